@@ -3,7 +3,9 @@
 // under their repository headings, over 1,000 sessions on 5 hosts, next to
 // the same group with 10 sessions in the same run. The snapshot hands out a
 // new list every frame, as after each sessions poll that changed something.
-// Text runs on the deterministic test engine.
+// Then the frame between polls, when the snapshot hands out the same list:
+// 2,000 sessions next to the demo's 4 (fewer rows than the column holds)
+// and next to 40, a screenful. Text runs on the deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -57,7 +59,7 @@ std::vector<kuvo::zibapi::OwnerSession> manySessions(int count) {
 }
 
 struct groupFrames {
-  explicit groupFrames(int count) {
+  groupFrames(int count, bool newListEachFrame) {
     clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
     kuvo::appstate::Deps deps;
     // Never read: the state model is not started.
@@ -67,12 +69,15 @@ struct groupFrames {
     options.clock = &clock;
     app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
     list = manySessions(count);
+    snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
     rt = ui::newRuntime(
-        [this](ui::context& c) {
+        [this, newListEachFrame](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
-          snap.OwnerSessions =
-              std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
-          ui::Scroll(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
+          if (newListEachFrame) {
+            snap.OwnerSessions =
+                std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
+          }
+          ui::Column(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
         },
         &host);
     rt->text = sys.get();
@@ -91,8 +96,8 @@ struct groupFrames {
   std::unique_ptr<ui::engine> rt;
 };
 
-void runFrames(benchmark::State& state, int count) {
-  groupFrames f(count);
+void runFrames(benchmark::State& state, int count, bool newListEachFrame = true) {
+  groupFrames f(count, newListEachFrame);
   f.frame();
   f.frame();
   for (auto _ : state) f.frame();
@@ -101,14 +106,24 @@ void runFrames(benchmark::State& state, int count) {
 
 void BM_Sessions10(benchmark::State& state) { runFrames(state, 10); }
 void BM_Sessions1000(benchmark::State& state) { runFrames(state, 1000); }
+void BM_SameDemo(benchmark::State& state) { runFrames(state, 4, false); }
+void BM_SameScreen(benchmark::State& state) { runFrames(state, 40, false); }
+void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sessions1000)->Name("SessionsGroup1000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SameDemo)->Name("SessionsGroupSameDemo4")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SameScreen)->Name("SessionsGroupSameScreen40")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("1,000 sessions / 10 sessions", "SessionsGroup1000", "SessionsGroup10");
+  reporter.AddRatio("2,000 sessions / the demo's 4, same list", "SessionsGroupSame2000",
+                    "SessionsGroupSameDemo4");
+  reporter.AddRatio("2,000 sessions / a screenful of 40, same list", "SessionsGroupSame2000",
+                    "SessionsGroupSameScreen40");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -2,7 +2,10 @@
 // tasks: once with the state model handing out the very same task list every
 // frame (the column's split is cached, so nothing is sorted), once with a new
 // list every frame (sorted and split again). The ratio is what the cache
-// saves per frame. Text runs on the deterministic test engine.
+// saves per frame. Then a frame of the column over a long history of 10,000
+// tasks next to the demo's 13, both with the same list every frame: the
+// column should cost what it shows, not what the history holds. Text runs on
+// the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
 
@@ -29,15 +32,15 @@ namespace {
 namespace ui = orvo::ui;
 using kuvo::appstate::Snapshot;
 
-constexpr int kTasks = 5000;
+constexpr int kDemoTasks = 13;
 constexpr int64_t kNowMs = 1'800'000'000'000;
 constexpr int64_t kHourMs = 3'600'000;
 
 // A working day's mix: a few running, a day's done tasks, and many older
 // done and closed ones, which fold away.
-std::vector<kuvo::zibapi::Task> manyTasks() {
+std::vector<kuvo::zibapi::Task> manyTasks(int count) {
   std::vector<kuvo::zibapi::Task> tasks;
-  for (int i = 1; i <= kTasks; i++) {
+  for (int i = 1; i <= count; i++) {
     kuvo::zibapi::Task t;
     t.ID = i;
     t.Title = "Task number " + std::to_string(i);
@@ -57,7 +60,7 @@ std::vector<kuvo::zibapi::Task> manyTasks() {
 }
 
 struct columnFrames {
-  explicit columnFrames(bool newListEachFrame) : fresh(newListEachFrame) {
+  columnFrames(int count, bool newListEachFrame) : fresh(newListEachFrame) {
     clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
     kuvo::appstate::Deps deps;
     // Never read: the state model is not started.
@@ -66,7 +69,7 @@ struct columnFrames {
     kuvo::mac::appOptions options;
     options.clock = &clock;
     app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
-    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks());
+    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
     rt = ui::newRuntime(
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
@@ -93,8 +96,8 @@ struct columnFrames {
   std::unique_ptr<ui::engine> rt;
 };
 
-void runFrames(benchmark::State& state, bool fresh) {
-  columnFrames f(fresh);
+void runFrames(benchmark::State& state, int count, bool fresh) {
+  columnFrames f(count, fresh);
   f.frame();
   f.frame();
   int64_t sortsBefore = f.app->lastSplit.sorts;
@@ -107,16 +110,21 @@ void runFrames(benchmark::State& state, bool fresh) {
       static_cast<double>(f.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
 }
 
-void BM_SameList(benchmark::State& state) { runFrames(state, false); }
-void BM_NewList(benchmark::State& state) { runFrames(state, true); }
+void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }
+void BM_NewList(benchmark::State& state) { runFrames(state, 5000, true); }
+void BM_Demo(benchmark::State& state) { runFrames(state, kDemoTasks, false); }
+void BM_Long(benchmark::State& state) { runFrames(state, 10'000, false); }
 
 BENCHMARK(BM_SameList)->Name("NavColumnSameList5000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewList)->Name("NavColumnNewList5000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Demo)->Name("NavColumnDemo13")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Long)->Name("NavColumn10000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("new list / same list", "NavColumnNewList5000", "NavColumnSameList5000");
+  reporter.AddRatio("10,000 tasks / the demo's 13", "NavColumn10000", "NavColumnDemo13");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

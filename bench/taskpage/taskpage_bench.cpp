@@ -1,5 +1,6 @@
 // One frame of a task's page (header, list and footer) with a timeline of
-// 10,000 entries, as a multiple of the same page with 100. The list builds
+// 10,000 entries, as a multiple of the same page with 100; and with 20,000
+// entries as a multiple of the demo's task of 2. The list builds
 // only the rows in view, so the ratio shows what still grows with the
 // timeline: the rows' keys, the pictures and the one pass of turn times.
 // Text runs on the deterministic test engine.
@@ -108,14 +109,20 @@ void runFrames(benchmark::State& state, int entries) {
 
 void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
 void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
+void BM_PageDemo(benchmark::State& state) { runFrames(state, 2); }
+void BM_Page20000(benchmark::State& state) { runFrames(state, 20'000); }
 
 BENCHMARK(BM_Page100)->Name("TaskPage100")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page10000)->Name("TaskPage10000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDemo)->Name("TaskPageDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page20000)->Name("TaskPage20000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("10,000 entries / 100 entries", "TaskPage10000", "TaskPage100");
+  reporter.AddRatio("20,000 entries / the demo's 2", "TaskPage20000", "TaskPageDemo2");
+  reporter.AddRatio("20,000 entries / a screenful of 100", "TaskPage20000", "TaskPage100");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

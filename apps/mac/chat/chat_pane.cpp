@@ -12,7 +12,9 @@
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/widgets/widgets.h"
+#include "base/time_layout.h"
 #include "base/unicode_space.h"
+#include "orvo/i18n/catalog.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/startup.h"
 #include "orvo/ui/motion/motion.h"
@@ -30,11 +32,22 @@ int64_t chatUnixMs(base::TimePoint t) {
 // What the chat list's rows are drawn from, shared with its row builder.
 struct chatBuilt {
   appstate::Snapshot snap;
-  std::vector<chatRow> rows;
+  std::shared_ptr<const std::vector<chatRow>> rows;
   size_t boundary = 0;
   std::optional<replyOffer> offer;
-  std::vector<galleryPic> pics;
+  std::shared_ptr<const std::vector<galleryPic>> pics;
 };
+
+bool sameOutgoing(const std::vector<appstate::Outgoing>& a,
+                  const std::vector<appstate::Outgoing>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const appstate::Outgoing& x, const appstate::Outgoing& y) {
+                      return x.ClientID == y.ClientID && x.Text == y.Text &&
+                             x.Attachments == y.Attachments && x.At == y.At &&
+                             x.Sending == y.Sending && x.Failed == y.Failed && x.Error == y.Error &&
+                             x.Held == y.Held;
+                    });
+}
 
 ui::Key listKey(const chatKey& key) {
   if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
@@ -62,25 +75,48 @@ std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
 }
 
 std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& snap) {
-  return unlistedCards(snap);
+  return unlistedCards(snap, chatRowsFor(snap).carded);
+}
+
+const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
+  const base::LocalTime today = base::LocalTimeOf(now());
+  const std::tuple<int, int, int> day{today.year, today.month, today.day};
+  std::string locale = orvo::i18n::Locale();
+  chatRowsMade& m = chatMade;
+  if (m.rows && m.events == snap.Events && m.tasks == snap.Tasks && m.day == day &&
+      m.locale == locale && sameOutgoing(m.outgoing, snap.Outgoing)) {
+    return m;
+  }
+  auto rows = std::make_shared<const std::vector<chatRow>>(chatRows(snap));
+  m.events = snap.Events;
+  m.tasks = snap.Tasks;
+  m.outgoing = snap.Outgoing;
+  m.locale = std::move(locale);
+  m.day = day;
+  m.boundary = replyBoundary(*rows);
+  m.carded = snap.Events ? cardEvents(*snap.Events) : std::unordered_set<int64_t>{};
+  m.pics = std::make_shared<const std::vector<galleryPic>>(chatGallery(*rows));
+  m.rows = std::move(rows);
+  m.made++;
+  return m;
 }
 
 void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   // The list builds rows it had not built yet while it lays out, after this
   // function (a taller window shows more of them), so the rows and what they
   // are drawn from live as long as the list holds its row builder.
-  auto built = std::make_shared<chatBuilt>(chatBuilt{.snap = snap, .rows = chatRows(snap)});
-  const std::vector<chatRow>& rows = built->rows;
-  built->boundary = replyBoundary(rows);
+  const chatRowsMade& made = chatRowsFor(snap);
+  auto built = std::make_shared<chatBuilt>(
+      chatBuilt{.snap = snap, .rows = made.rows, .boundary = made.boundary, .pics = made.pics});
+  const std::vector<chatRow>& rows = *built->rows;
   if (!snap.Progress.Running()) {
     built->offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
   }
-  built->pics = chatGallery(rows);
 
   static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
-  auto keys = std::make_shared<std::vector<ui::Key>>();
-  for (const chatRow& row : rows) keys->push_back(listKey(row.key));
-  chatList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
+  chatList.Key = [rows = built->rows](int i) {
+    return listKey((*rows)[static_cast<size_t>(i)].key);
+  };
   chatList.FollowEnd = true;
   chatList.FollowAnimation = &kFollow;
 
@@ -99,11 +135,11 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     } else {
       ui::List(ctx, &chatList, static_cast<int>(rows.size()), {[this, built](const ui::ListRow& r) {
                  size_t i = static_cast<size_t>(r.Index);
-                 if (i >= built->rows.size()) return;
+                 if (i >= built->rows->size()) return;
                  gallery = built->pics;
                  chatRowView(*r.Context, i >= built->boundary ? built->offer : std::nullopt,
-                             built->rows[i], built->snap);
-                 gallery.clear();
+                             (*built->rows)[i], built->snap);
+                 gallery.reset();
                }})
           .Grow(1)
           .FillWidth()

@@ -14,6 +14,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "fmt/format.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {
@@ -87,6 +88,38 @@ constexpr std::string_view kApprovalWorld = R"({
               "approval": {"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "tool": "Bash", "preview": "ls"}}],
   "pending": [{"target": "approval", "id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "eventId": 1,
                "approval": {"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "tool": "Bash", "preview": "ls"}}]})";
+
+// The chat's rows are made once per change of what they show, not on every
+// frame, and a frame draws only the rows in view of a long history.
+TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
+  constexpr int kEvents = 400;
+  std::string events;
+  for (int i = 1; i <= kEvents; i++) {
+    events += fmt::format(R"({}{{"id": {}, "kind": "in", "text": "message {}", "createdAt": {}}})",
+                          i == 1 ? "" : ",", i, i, 1'765'000'000'000 + i * 60'000);
+  }
+  load(R"({"events": [)" + events + "]}");
+  for (int page = 0; page < 4; page++) app->state->LoadOlder(base::Background());
+  const size_t loaded = app->state->Snapshot().Events->size();
+  ASSERT_GT(loaded, 100u);
+  frame();
+  const int64_t made = app->chatMade.made;
+  for (int i = 0; i < 5; i++) frame();
+  EXPECT_EQ(app->chatMade.made, made) << "nothing changed, nothing is made again";
+  std::vector<std::string> all = texts();
+  const auto drawn = std::count_if(all.begin(), all.end(),
+                                   [](const std::string& t) { return t.starts_with("message "); });
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(static_cast<size_t>(drawn), loaded / 2) << "only the rows in view of " << loaded;
+  EXPECT_TRUE(shows(fmt::format("message {}", kEvents))) << "the list follows the end";
+
+  ASSERT_TRUE(standin.engine->Data().AppendEvent(
+      fmt::format(R"({{"kind": "in", "text": "one more", "createdAt": {}}})",
+                  1'765'000'000'000 + (kEvents + 1) * 60'000)));
+  refresh();
+  EXPECT_EQ(app->chatMade.made, made + 1);
+  EXPECT_TRUE(shows("one more"));
+}
 
 TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {
   load(std::string(kApprovalWorld));

@@ -191,9 +191,9 @@ TEST_F(ChatRowView, APictureOfTheChatOpensTheViewerOnTheWholeGallery) {
   std::vector<zibapi::Attachment> sent = {{.ID = "b", .Kind = "image"}};
   auto showWith = [&](std::vector<galleryPic> gallery) {
     view = [&, gallery](const ui::Context& ctx) {
-      app->gallery = gallery;
+      app->gallery = std::make_shared<const std::vector<galleryPic>>(gallery);
       app->attachmentImages(ctx, sent);
-      app->gallery.clear();
+      app->gallery.reset();
     };
     frame();
     const ui::node* image = nullptr;

@@ -222,13 +222,21 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   return rows;
 }
 
-std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap) {
+std::unordered_set<int64_t> cardEvents(const appstate::EventList& events) {
   std::unordered_set<int64_t> carded;
-  if (snap.Events) {
-    for (const zibapi::Event& e : *snap.Events) {
-      if (e.Kind == "out" && isCardEvent(e)) carded.insert(e.ID);
-    }
+  for (const zibapi::Event& e : events) {
+    if (e.Kind == "out" && isCardEvent(e)) carded.insert(e.ID);
   }
+  return carded;
+}
+
+std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap) {
+  return unlistedCards(snap,
+                       snap.Events ? cardEvents(*snap.Events) : std::unordered_set<int64_t>{});
+}
+
+std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap,
+                                          const std::unordered_set<int64_t>& carded) {
   std::vector<appstate::Card> cards;
   for (const appstate::Card& card : snap.Pending) {
     if (card.Item.Approval && card.Item.Approval->Task) continue;

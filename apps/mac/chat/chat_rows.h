@@ -17,9 +17,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -71,6 +74,22 @@ struct galleryPic {
   int boxY = 0;
 };
 
+// The main chat's rows as the page last made them, with what they were made
+// from: the page makes them again only when one of those changes, not on
+// every frame over the whole history.
+struct chatRowsMade {
+  std::shared_ptr<const appstate::EventList> events;
+  std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::vector<appstate::Outgoing> outgoing;
+  std::string locale;
+  std::tuple<int, int, int> day;  // the local date the day labels were worded on
+  std::shared_ptr<const std::vector<chatRow>> rows;
+  std::shared_ptr<const std::vector<galleryPic>> pics;
+  std::unordered_set<int64_t> carded;  // cardEvents of the events
+  size_t boundary = 0;
+  int64_t made = 0;  // how many times rows were made, for the tests that count work
+};
+
 using outcomeMap = std::map<std::string, std::string>;
 
 // The outcome of every "decision" event with a target id, its text without
@@ -113,5 +132,10 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 // The pending cards the chat has no row for: no task named, no card event
 // loaded; in the snapshot's order.
 std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap);
+// The same with the ids of the card events already known (cardEvents).
+std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap,
+                                          const std::unordered_set<int64_t>& carded);
+// The ids of the chat's card events, which the chat's list shows as rows.
+std::unordered_set<int64_t> cardEvents(const appstate::EventList& events);
 
 }  // namespace kuvo::mac

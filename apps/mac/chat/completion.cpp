@@ -39,13 +39,53 @@ bool typedByTheUser(const zibapi::Event& e) {
 
 }  // namespace
 
+bool completionHistory::madeFrom(const std::string& source, std::shared_ptr<const void> list) {
+  auto was = from_.find(source);
+  if (list != nullptr && was != from_.end() && was->second == list && sources_.contains(source)) {
+    return true;
+  }
+  from_.insert_or_assign(source, std::move(list));
+  made_++;
+  return false;
+}
+
 void completionHistory::observe(const appstate::Snapshot& snap) {
   if (snap.Connection == appstate::Connection::Unpaired ||
       snap.Connection == appstate::Connection::Expired) {
     sources_.clear();
     order_.clear();
+    from_.clear();
     return;
   }
+  // Each frame hands out the same lists until something arrives: a long
+  // history is read again only when it changed.
+  if (!madeFrom("chat", snap.Events)) observeChat(snap);
+  if (snap.Task != nullptr && !snap.Task->Task.Locked) {
+    const std::string source = "task:" + std::to_string(snap.Task->Task.ID);
+    if (!madeFrom(source, snap.Task)) {
+      std::vector<completionMessage> task;
+      if (snap.Task->Timeline) {
+        for (const zibapi::TaskTimelineEntry& entry : *snap.Task->Timeline) {
+          if (entry.Kind == "owner") rememberIf(task, entry.Text, entry.At);
+        }
+      }
+      replace(source, std::move(task));
+    }
+  }
+  if (!snap.Terminal.ID.empty() && snap.Terminal.MessagesLoaded &&
+      snap.Terminal.Messages != nullptr) {
+    const std::string source = "session:" + snap.Terminal.ID;
+    if (!madeFrom(source, snap.Terminal.Messages)) {
+      std::vector<completionMessage> session;
+      for (const zibapi::SessionMessage& m : *snap.Terminal.Messages) {
+        if (m.Role == "owner") rememberIf(session, m.Text, m.At);
+      }
+      replace(source, std::move(session));
+    }
+  }
+}
+
+void completionHistory::observeChat(const appstate::Snapshot& snap) {
   std::vector<completionMessage> chat;
   if (snap.Events != nullptr) {
     std::unordered_set<int64_t> withdrawn;
@@ -59,24 +99,6 @@ void completionHistory::observe(const appstate::Snapshot& snap) {
     }
   }
   replace("chat", std::move(chat));
-
-  if (snap.Task != nullptr && !snap.Task->Task.Locked) {
-    std::vector<completionMessage> task;
-    for (const zibapi::TaskTimelineEntry& entry :
-         snap.Task->Timeline.value_or(std::vector<zibapi::TaskTimelineEntry>{})) {
-      if (entry.Kind == "owner") rememberIf(task, entry.Text, entry.At);
-    }
-    replace("task:" + std::to_string(snap.Task->Task.ID), std::move(task));
-  }
-
-  if (!snap.Terminal.ID.empty() && snap.Terminal.MessagesLoaded &&
-      snap.Terminal.Messages != nullptr) {
-    std::vector<completionMessage> session;
-    for (const zibapi::SessionMessage& m : *snap.Terminal.Messages) {
-      if (m.Role == "owner") rememberIf(session, m.Text, m.At);
-    }
-    replace("session:" + snap.Terminal.ID, std::move(session));
-  }
 }
 
 void completionHistory::replace(const std::string& source,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,11 @@ class completionHistory {
   static constexpr size_t kPerSource = 2000;
 
   // Rebuilds the chat, open task and watched session sources from the
-  // frame's snapshot; forgets everything while unpaired or expired.
+  // frame's snapshot, each only when its list is not the one it was last
+  // made from; forgets everything while unpaired or expired.
   void observe(const appstate::Snapshot& snap);
+  // How many times a source was made from a list, for the tests that count work.
+  int64_t made() const { return made_; }
   // Stores one source's messages, newest first and at most 2000; a new
   // source past the 32nd pushes out the oldest added.
   void replace(const std::string& source, std::vector<completionMessage> messages);
@@ -51,8 +55,15 @@ class completionHistory {
   const std::vector<std::string>& order() const { return order_; }
 
  private:
+  // Whether source is still held and was made from list; if not, notes
+  // that it is being made from list now.
+  bool madeFrom(const std::string& source, std::shared_ptr<const void> list);
+  void observeChat(const appstate::Snapshot& snap);
+
   std::map<std::string, std::vector<completionMessage>> sources_;
   std::vector<std::string> order_;
+  std::map<std::string, std::shared_ptr<const void>> from_;  // source: the list it came from
+  int64_t made_ = 0;
 };
 
 // One composer's completion.

@@ -109,6 +109,42 @@ TEST(CompletionHistory, ObservesOnlyTheUsersOwnMessages) {
   EXPECT_TRUE(h.order().empty());
 }
 
+// Every frame observes its snapshot; a source is read again only when its
+// list is another one (or the source was pushed out), not on each frame.
+TEST(CompletionHistory, ReadsAListAgainOnlyWhenItChanged) {
+  appstate::Snapshot snap;
+  snap.Connection = appstate::Connection::Online;
+  auto chat = [](std::string text) {
+    return std::make_shared<appstate::EventList>(std::vector<zibapi::Event>{
+        {.ID = 1, .Kind = "in", .Outlet = "app", .Text = std::move(text), .CreatedAt = kNow}});
+  };
+  auto task = std::make_shared<zibapi::TaskDetail>();
+  task->Task.ID = 7;
+  task->Timeline = std::vector<zibapi::TaskTimelineEntry>{
+      {.Kind = "owner", .At = kNow, .Text = "tidy the docs"}};
+  snap.Events = chat("ship the fix");
+  snap.Task = task;
+  completionHistory h;
+  h.observe(snap);
+  const int64_t made = h.made();
+  EXPECT_EQ(made, 2) << "the chat and the open task";
+  for (int frame = 0; frame < 10; frame++) h.observe(snap);
+  EXPECT_EQ(h.made(), made);
+
+  snap.Events = chat("ship it now");
+  h.observe(snap);
+  EXPECT_EQ(h.made(), made + 1) << "only the chat changed";
+  EXPECT_EQ(h.sources().at("chat")[0].text, "ship it now");
+  EXPECT_EQ(h.sources().at("task:7")[0].text, "tidy the docs");
+
+  snap.Connection = appstate::Connection::Expired;
+  h.observe(snap);
+  snap.Connection = appstate::Connection::Online;
+  h.observe(snap);
+  EXPECT_EQ(h.made(), made + 3) << "forgotten sources are read again";
+  EXPECT_EQ(h.sources().size(), 2u);
+}
+
 TEST(CompletionState, OffersOnlyAtTheEndOfAFocusedFieldAndAsksAfterThreeRunes) {
   completionHistory h;
   h.replace("chat", {{"deploy the site", kNow}});

@@ -162,8 +162,8 @@ void App::thumbTile(const ui::Context& ctx,
 
 void App::openImage(const std::vector<std::shared_ptr<sessionImage>>& images, size_t index) {
   if (index >= images.size()) return;
-  if (!gallery.empty()) {
-    std::vector<std::shared_ptr<sessionImage>> all = galleryImages(gallery);
+  if (gallery && !gallery->empty()) {
+    std::vector<std::shared_ptr<sessionImage>> all = galleryImages(*gallery);
     auto at = std::find(all.begin(), all.end(), images[index]);
     if (at != all.end()) return showImages(std::move(all), static_cast<size_t>(at - all.begin()));
   }

@@ -59,7 +59,10 @@ bool laterResting(const zibapi::Task& task);
 // The same tasks with the pinned ones first, order otherwise kept.
 taskRefs pinnedFirst(taskRefs tasks);
 // The tasks of list whose id is not in drop, order kept.
-taskRefs withoutTasks(taskRefs list, const std::vector<zibapi::Task>& drop);
+taskRefs withoutTasks(taskRefs list, const taskRefs& drop);
+// Whether a report task waits for the user: a decision, a reply, or a look
+// at its error. The asking ones come first in the needs-you group.
+bool reportAsks(const zibapi::Task& task);
 // (running, rest) in the given order; running has its pinned tasks first.
 std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks);
 
@@ -130,6 +133,11 @@ orvo::ui::Element ringed(orvo::ui::Element element, bool on, const palette& p);
 orvo::ui::Element navGroup(const orvo::ui::Context& ctx, const std::function<void()>& children);
 // The hairline between rows.
 orvo::ui::Element navRule(const orvo::ui::Context& ctx);
+// One row's slice of a group box that a virtualised list draws a row at a
+// time: the box's sides, and its top or bottom edge and rounding when the
+// row opens or closes the box; rule: a rule above the children.
+orvo::ui::Element navBoxSlice(const orvo::ui::Context& ctx, bool top, bool bottom, bool rule,
+                              const std::function<void()>& children);
 // A group heading: icon tile, title, count, and end content when given.
 orvo::ui::Element navHeadingEnd(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon,
                                 std::string_view title, int count,

@@ -1,8 +1,14 @@
 // The navigation column: the new-task row, the Highlights row, the needs-you
-// group, the task groups (new reports, running, done with its earlier fold,
-// later, the closed fold) and the connection line at its foot. The pin error
-// line and the sort button go with the first task heading that is drawn.
+// group, then one virtualised list of the task groups (new reports, running,
+// done with its earlier fold, later, the closed fold), the Review group, the
+// feature pages and the Sessions group, and the connection line at its foot.
+// The list's rows are made again only when what they show changed, and a
+// frame builds only those in view, however long the history. The sort button
+// goes with the first task heading that is drawn; the pin error line stands
+// just above the list.
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,20 +65,18 @@ void App::connectionLine(const ui::Context& ctx, const appstate::Snapshot& snap)
 
 void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
   palette p = colors(ctx);
-  std::vector<appstate::Card> cards = openCards(snap);
-  std::set<int64_t> carded;
   bool taskless = false;
-  for (const appstate::Card& card : cards) {
-    int64_t task = cardTask(card);
-    if (task != 0) carded.insert(task);
-    taskless = taskless || task == 0;
-  }
-  navTaskGroups groups = taskGroups(snap);
+  for (const appstate::Card& card : snap.Pending)
+    taskless = taskless || (card.Open() && cardTask(card) == 0);
   marks_ = {.held = true, .current = navCurrent(), .live = liveCard()};
   struct release {
     navMarks& marks;
     ~release() { marks.held = false; }
   } released{marks_};
+  // The feature pages are asked for from the foot group, drawn or not.
+  askApps(snap);
+  const navItemsMade& made = navItemsFor(ctx, /*tasks=*/true, itemsMade, snap);
+  followCurrent(navList, made);
   const float height = ctx.Size().second;
   ui::Column(ctx)
       .Width(navWidth())
@@ -89,102 +93,279 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
         ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(height * 0.45f).Children([&] {
           needsGroup(ctx, snap);
         });
-        ui::Scroll(ctx).FillWidth().Grow(1).Padding({0, 12, 14, 12}).Children([&] {
-          taskSection(ctx, groups, carded, snap);
-        });
+        // The pin error line stands above the list rather than in a row of
+        // it, so that a row's height never changes under an open menu.
+        if (!markError.empty()) {
+          ui::Column(ctx).FillWidth().Padding({4, 12, 0, 12}).Children([&] { markErrorLine(ctx); });
+        }
+        navItemsList(ctx, navList, made, snap).Grow(1).Padding({0, 12, 14, 12});
         connectionLine(ctx, snap);
       });
 }
 
-void App::taskSection(const ui::Context& ctx, const navTaskGroups& groups,
-                      const std::set<int64_t>& carded, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
-  newReportsGroup(ctx, snap);
-  // The sort button and the pin error line go with the first task heading.
-  bool first = true;
-  auto heading = [&](const ui::SVG& icon, std::string_view title, int count) {
-    if (!first) {
-      navHeading(ctx, icon, title, count);
-      return;
-    }
-    first = false;
-    navHeadingEnd(ctx, icon, title, count, [&] { taskSortButton(ctx); });
-    markErrorLine(ctx);
+namespace {
+
+// Marks the rows appended since `from` as one group box: the first opens
+// it, the last closes it.
+void box(std::vector<navItem>& items, size_t from) {
+  if (items.size() == from) return;
+  for (size_t i = from; i < items.size(); i++) items[i].boxed = true;
+  items[from].boxTop = true;
+  items.back().boxBottom = true;
+}
+
+}  // namespace
+
+void App::taskItems(std::vector<navItem>& items, const appstate::Snapshot& snap) {
+  const navTaskGroups& groups = taskGroupsFor(snap);
+  std::set<int64_t> carded;
+  for (const appstate::Card& card : snap.Pending) {
+    if (card.Open() && cardTask(card) != 0) carded.insert(cardTask(card));
+  }
+  auto unread = [&snap](int64_t id) {
+    auto found = snap.TaskUnread.find(id);
+    return found != snap.TaskUnread.end() && found->second;
   };
-  auto rows = [&](const taskRefs& tasks, bool cards) {
+  auto add = [&](const taskRefs& tasks, bool cards, bool ruleFirst) {
     for (size_t i = 0; i < tasks.size(); i++) {
-      if (i > 0) navRule(ctx);
-      const zibapi::Task& task = *tasks[i];
-      bool unread = snap.TaskUnread.contains(task.ID) && snap.TaskUnread.at(task.ID);
-      taskNavRow(ctx, cards && carded.contains(task.ID), unread, /*report=*/false, task, snap);
+      const zibapi::Task* task = tasks[i];
+      items.push_back({.kind = navItemKind::kTask,
+                       .task = task,
+                       .card = cards && carded.contains(task->ID),
+                       .unread = unread(task->ID),
+                       .rule = i > 0 || ruleFirst});
     }
+  };
+
+  size_t quiet = 0;
+  for (const zibapi::Task* task : groups.reports) quiet += reportAsks(*task) ? 0 : 1;
+  if (quiet > 0) {
+    items.push_back({.kind = navItemKind::kReportsHeading, .count = static_cast<int>(quiet)});
+    const size_t from = items.size();
+    for (const zibapi::Task* task : groups.reports) {
+      if (reportAsks(*task)) continue;
+      items.push_back({.kind = navItemKind::kReport,
+                       .task = task,
+                       .unread = unread(task->ID),
+                       .rule = items.size() > from});
+    }
+    box(items, from);
+  }
+
+  // The order button and the pin error line go with the first task heading.
+  bool first = true;
+  auto heading = [&](navItemKind kind, size_t count) {
+    items.push_back({.kind = kind, .count = static_cast<int>(count), .first = first});
+    first = false;
   };
   if (!groups.running.empty()) {
-    heading(icons().clock, locales::NavRunning(), static_cast<int>(groups.running.size()));
-    navGroup(ctx, [&] { rows(groups.running, true); });
+    heading(navItemKind::kRunningHeading, groups.running.size());
+    const size_t from = items.size();
+    add(groups.running, true, false);
+    box(items, from);
   }
   const size_t done = groups.recent.size() + groups.earlier.size();
   if (done > 0) {
-    heading(icons().check, locales::NavDone(), static_cast<int>(done));
-    navGroup(ctx, [&] {
-      rows(groups.recent, true);
-      earlierTasks(ctx, groups.earlier, !groups.recent.empty(), snap);
-    });
+    heading(navItemKind::kDoneHeading, done);
+    const size_t from = items.size();
+    add(groups.recent, true, false);
+    if (!groups.earlier.empty()) {
+      items.push_back({.kind = navItemKind::kEarlierFold,
+                       .count = static_cast<int>(groups.earlier.size()),
+                       .rule = !groups.recent.empty()});
+      if (tasksEarlierOpen) add(groups.earlier, false, true);
+    }
+    box(items, from);
   } else if (groups.running.empty() && groups.later.empty()) {
-    navHeading(ctx, icons().list, locales::NavTasks(), 0);
-    markErrorLine(ctx);
+    items.push_back({.kind = navItemKind::kTasksHeading, .first = true});
     first = false;
-    navGroup(ctx, [&] {
-      ui::Text(ctx, groups.hadActive ? locales::NavNoOtherTasks() : locales::NavNoTasks())
+    const size_t from = items.size();
+    items.push_back({.kind = navItemKind::kNoTasks, .count = groups.hadActive ? 1 : 0});
+    box(items, from);
+  }
+  if (!groups.later.empty()) {
+    heading(navItemKind::kLaterHeading, groups.later.size());
+    const size_t from = items.size();
+    add(groups.later, true, false);
+    box(items, from);
+  }
+  if (!groups.closed.empty()) {
+    items.push_back(
+        {.kind = navItemKind::kClosedFold, .count = static_cast<int>(groups.closed.size())});
+    if (closedOpen) {
+      const size_t from = items.size();
+      add(groups.closed, false, false);
+      box(items, from);
+    }
+  }
+}
+
+const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItemsMade& made,
+                                     const appstate::Snapshot& snap) {
+  // The rows' times ("2m ago") move on without any change of the list.
+  if (!sessionsClosed && snap.OwnerSessions && !snap.OwnerSessions->empty()) {
+    ctx.After(kSessionTimes);
+  }
+  int apps = 0;
+  for (const features::Feature* f : shownFeatures(featureList, names)) apps += f->Top ? 0 : 1;
+  if (tasks) taskGroupsFor(snap);
+  const int64_t groups = tasks ? groupsMade.made : 0;
+  const int64_t sessions = sessionsClosed ? 0 : sessionSplitFor(snap).made;
+  const bool review = tasks && snap.Review.Ready && !snap.Review.Hidden;
+  if (made.items && made.groups == groups && made.sessions == sessions &&
+      made.closedOpen == closedOpen && made.earlierOpen == tasksEarlierOpen &&
+      made.sessionsClosed == sessionsClosed && made.sessionsEarlier == earlierOpen &&
+      made.review == review && made.apps == (tasks ? apps : 0) &&
+      made.sessionsError == snap.SessionsError && made.sessionsLoaded == snap.SessionsLoaded &&
+      made.unreachable == snap.Unreachable) {
+    return made;
+  }
+  auto items = std::make_shared<std::vector<navItem>>();
+  if (tasks) {
+    taskItems(*items, snap);
+    if (review) items->push_back({.kind = navItemKind::kReview});
+    if (apps > 0) items->push_back({.kind = navItemKind::kApps});
+  }
+  sessionItems(*items, snap);
+  auto keys = std::make_shared<std::vector<std::string>>();
+  keys->reserve(items->size());
+  // Rows of the same kind without a record of their own are told apart by
+  // their place among their kind.
+  std::map<navItemKind, int> seen;
+  for (const navItem& item : *items) {
+    std::string key = std::to_string(static_cast<int>(item.kind));
+    if (item.task != nullptr) {
+      key += ":" + std::to_string(item.task->ID);
+    } else if (item.session != nullptr) {
+      key += ":" + item.session->ID;
+    } else {
+      key += "#" + std::to_string(seen[item.kind]++);
+    }
+    keys->push_back(std::move(key));
+  }
+  made.groups = groups;
+  made.sessions = sessions;
+  made.closedOpen = closedOpen;
+  made.earlierOpen = tasksEarlierOpen;
+  made.sessionsClosed = sessionsClosed;
+  made.sessionsEarlier = earlierOpen;
+  made.review = review;
+  made.apps = tasks ? apps : 0;
+  made.sessionsError = snap.SessionsError;
+  made.sessionsLoaded = snap.SessionsLoaded;
+  made.unreachable = snap.Unreachable;
+  made.items = std::move(items);
+  made.keys = std::move(keys);
+  made.made++;
+  return made;
+}
+
+void App::followCurrent(ui::ListState& list, const navItemsMade& made) {
+  // The row of the current page comes into view when the page changes (an
+  // arrow key, a search, a notification), as the focus would bring it.
+  const std::string& current = marks_.current;
+  if (current == navShown) return;
+  navShown = current;
+  for (size_t i = 0; i < made.items->size(); i++) {
+    const navItem& item = (*made.items)[i];
+    const bool match =
+        (item.task != nullptr &&
+         current == (item.kind == navItemKind::kReport ? reportSel(item.task->ID)
+                                                       : taskSel(item.task->ID))) ||
+        (item.kind == navItemKind::kSession && current == "session:" + item.session->ID);
+    if (match) return list.ScrollIntoView(static_cast<int>(i));
+  }
+}
+
+ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const navItemsMade& made,
+                              const appstate::Snapshot& snap) {
+  // The list builds rows it had not built yet while it lays out, after this
+  // function: the rows keep the snapshot their records live in.
+  auto items = made.items;
+  auto keys = made.keys;
+  auto kept = std::make_shared<const appstate::Snapshot>(snap);
+  list.Key = [keys](int i) { return ui::Key((*keys)[static_cast<size_t>(i)]); };
+  return ui::List(ctx, &list, static_cast<int>(items->size()),
+                  {[this, items, kept](const ui::ListRow& r) {
+                    const size_t i = static_cast<size_t>(r.Index);
+                    if (i < items->size()) navItemView(*r.Context, (*items)[i], *kept);
+                  }})
+      .FillWidth();
+}
+
+void App::navItemView(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
+  if (!item.boxed) {
+    ui::Column(ctx).FillWidth().Children([&] { navItemBody(ctx, item, snap); });
+    return;
+  }
+  navBoxSlice(ctx, item.boxTop, item.boxBottom, item.rule, [&] { navItemBody(ctx, item, snap); });
+}
+
+void App::navItemBody(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
+  palette p = colors(ctx);
+  auto heading = [&](const ui::SVG& icon, std::string_view title) {
+    if (!item.first) {
+      navHeading(ctx, icon, title, item.count);
+      return;
+    }
+    navHeadingEnd(ctx, icon, title, item.count, [&] { taskSortButton(ctx); });
+  };
+  switch (item.kind) {
+    case navItemKind::kReportsHeading:
+      navHeading(ctx, icons().book, locales::NeedsNewReports(), item.count);
+      return;
+    case navItemKind::kRunningHeading:
+      return heading(icons().clock, locales::NavRunning());
+    case navItemKind::kDoneHeading:
+      return heading(icons().check, locales::NavDone());
+    case navItemKind::kLaterHeading:
+      return heading(icons().bookmark, locales::NavLater());
+    case navItemKind::kTasksHeading:
+      navHeading(ctx, icons().list, locales::NavTasks(), 0);
+      return;
+    case navItemKind::kNoTasks:
+      ui::Text(ctx, item.count > 0 ? locales::NavNoOtherTasks() : locales::NavNoTasks())
           .FontSize(13)
           .TextColor(p.ink2)
           .Padding({10, 12});
-    });
-  }
-  if (!groups.later.empty()) {
-    heading(icons().bookmark, locales::NavLater(), static_cast<int>(groups.later.size()));
-    navGroup(ctx, [&] { rows(groups.later, true); });
-  }
-  if (!groups.closed.empty()) {
-    ui::Element fold = ui::ButtonBase(ctx);
-    fold.Label(locales::NavClosed()).FillWidth().Padding({16, 8, 8, 8});
-    fold.Children([&] {
-      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-        ui::Text(ctx, locales::NavClosed()).FontSize(13.5f).Bold().TextColor(p.ink2);
-        ui::Text(ctx, std::to_string(groups.closed.size())).FontSize(12.5f).TextColor(p.ink3);
-        ui::Spacer(ctx);
-        ui::Text(ctx, closedOpen ? "⌄" : "›").FontSize(13).TextColor(p.ink3);
+      return;
+    case navItemKind::kTask:
+      return taskNavRow(ctx, item.card, item.unread, /*report=*/false, *item.task, snap);
+    case navItemKind::kReport:
+      return taskNavRow(ctx, false, item.unread, /*report=*/true, *item.task, snap);
+    case navItemKind::kEarlierFold: {
+      ui::Element fold = ui::ButtonBase(ctx);
+      fold.Label(locales::NavEarlierTasks()).FillWidth().Padding({8, 12});
+      fold.Children([&] {
+        ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Text(ctx, locales::NavEarlierCount(item.count)).FontSize(12.5f).TextColor(p.ink3);
+          ui::Spacer(ctx);
+          ui::Text(ctx, tasksEarlierOpen ? "⌄" : "›").FontSize(13).TextColor(p.ink3);
+        });
       });
-    });
-    if (fold.Clicked()) closedOpen = !closedOpen;
-    if (closedOpen) navGroup(ctx, [&] { rows(groups.closed, false); });
-  }
-  reviewGroup(ctx, snap);
-  appsGroup(ctx, /*top=*/false, snap);
-  sessionsGroup(ctx, snap);
-}
-
-void App::earlierTasks(const ui::Context& ctx, const taskRefs& earlier, bool afterRecent,
-                       const appstate::Snapshot& snap) {
-  if (earlier.empty()) return;
-  palette p = colors(ctx);
-  if (afterRecent) navRule(ctx);
-  ui::Element fold = ui::ButtonBase(ctx);
-  fold.Label(locales::NavEarlierTasks()).FillWidth().Padding({8, 12});
-  fold.Children([&] {
-    ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-      ui::Text(ctx, locales::NavEarlierCount(static_cast<int>(earlier.size())))
-          .FontSize(12.5f)
-          .TextColor(p.ink3);
-      ui::Spacer(ctx);
-      ui::Text(ctx, tasksEarlierOpen ? "⌄" : "›").FontSize(13).TextColor(p.ink3);
-    });
-  });
-  if (fold.Clicked()) tasksEarlierOpen = !tasksEarlierOpen;
-  if (!tasksEarlierOpen) return;
-  for (const zibapi::Task* task : earlier) {
-    navRule(ctx);
-    taskNavRow(ctx, false, false, false, *task, snap);
+      if (fold.Clicked()) tasksEarlierOpen = !tasksEarlierOpen;
+      return;
+    }
+    case navItemKind::kClosedFold: {
+      ui::Element fold = ui::ButtonBase(ctx);
+      fold.Label(locales::NavClosed()).FillWidth().Padding({16, 8, 8, 8});
+      fold.Children([&] {
+        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Text(ctx, locales::NavClosed()).FontSize(13.5f).Bold().TextColor(p.ink2);
+          ui::Text(ctx, std::to_string(item.count)).FontSize(12.5f).TextColor(p.ink3);
+          ui::Spacer(ctx);
+          ui::Text(ctx, closedOpen ? "⌄" : "›").FontSize(13).TextColor(p.ink3);
+        });
+      });
+      if (fold.Clicked()) closedOpen = !closedOpen;
+      return;
+    }
+    case navItemKind::kReview:
+      return reviewGroup(ctx, snap);
+    case navItemKind::kApps:
+      return appsGroup(ctx, /*top=*/false, snap);
+    default:
+      return sessionItemBody(ctx, item, snap);
   }
 }
 

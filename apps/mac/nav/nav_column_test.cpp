@@ -92,8 +92,21 @@ class NavColumn : public testing::viewFrames {
     return found;
   }
   // Opens the row's right-click menu and chooses the item labelled so.
-  void choose(const std::string& key, const std::string& item) {
+  // The row of key once it stays where it is: the column's list places rows
+  // whose place moved (a line appeared above them, a fold opened) over the
+  // next frames, and a press lands on the row the list has placed.
+  ui::node* settledRow(const std::string& key) {
     ui::node* row = rowOf(key);
+    for (int frames = 0; row != nullptr && frames < 5; frames++) {
+      const ui::Rect was = row->Bounds();
+      frame();
+      row = rowOf(key);
+      if (row != nullptr && row->Bounds().Y == was.Y) break;
+    }
+    return row;
+  }
+  void choose(const std::string& key, const std::string& item) {
+    ui::node* row = settledRow(key);
     ASSERT_NE(row, nullptr) << key;
     ui::Rect b = row->Bounds();
     for (auto kind :
@@ -204,6 +217,43 @@ TEST_F(NavColumn, TheStandinsTasksInTheirGroups) {
                                 "report:2", "task:3", "task:1", "task:4", "task:5", "task:7"}));
 }
 
+// A long history: the column builds the rows in view only, and frames in
+// which nothing changed make neither the groups nor the list's rows again.
+TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
+  constexpr int kTasks = 400;
+  std::string list;
+  for (int i = 1; i <= kTasks; i++) {
+    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                        R"("displayState": "done", "createdAt": {}}})",
+                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
+  }
+  load(R"({"tasks": [)" + list + "]}");
+  frame();
+  auto taskRows = [this] {
+    std::vector<std::string> rows = listing();
+    return std::count_if(rows.begin(), rows.end(),
+                         [](const std::string& r) { return r.starts_with("task:"); });
+  };
+  const int64_t groups = app->groupsMade.made;
+  const int64_t items = app->itemsMade.made;
+  ASSERT_EQ(app->taskGroups(app->state->Snapshot()).recent.size(), static_cast<size_t>(kTasks));
+  EXPECT_GT(taskRows(), 0);
+  EXPECT_LT(taskRows(), 60) << "only the rows in view of " << kTasks;
+  for (int i = 0; i < 5; i++) frame();
+  EXPECT_EQ(app->groupsMade.made, groups);
+  EXPECT_EQ(app->itemsMade.made, items);
+
+  // A change of the list makes them once more.
+  app->closedOpen = !app->closedOpen;
+  frame();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups);
+  EXPECT_EQ(app->itemsMade.made, items + 1);
+  refresh();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups + 1) << "a new task list from the engine";
+}
+
 // Down and Up walk the order, Cmd+J steps through the needs-you rows; a
 // card row opens its task (or Highlights) and marks it for two seconds.
 TEST_F(NavColumn, ArrowsAndNextNeedsWalkTheRows) {
@@ -276,7 +326,7 @@ TEST_F(NavColumn, PinAndLaterFromTheRowsMenu) {
   // report row does not exist.
   app->closedOpen = true;
   frame();
-  ui::node* stopped = rowOf("task:8");
+  ui::node* stopped = settledRow("task:8");
   ASSERT_NE(stopped, nullptr);
   ui::Rect b = stopped->Bounds();
   for (auto kind :

@@ -43,10 +43,10 @@ taskRefs pinnedFirst(taskRefs tasks) {
   return tasks;
 }
 
-taskRefs withoutTasks(taskRefs list, const std::vector<zibapi::Task>& drop) {
+taskRefs withoutTasks(taskRefs list, const taskRefs& drop) {
   if (drop.empty()) return list;
   std::set<int64_t> ids;
-  for (const zibapi::Task& task : drop) ids.insert(task.ID);
+  for (const zibapi::Task* task : drop) ids.insert(task->ID);
   std::erase_if(list, [&ids](const zibapi::Task* task) { return ids.contains(task->ID); });
   return list;
 }
@@ -59,61 +59,104 @@ std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks) {
 }
 
 std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi::Task>& tasks) {
-  auto refs = [](const std::vector<zibapi::Task>& list) {
-    taskRefs out;
-    out.reserve(list.size());
-    for (const zibapi::Task& task : list) out.push_back(&task);
-    return out;
-  };
   // The state model hands out the very same list until it changes, so the
   // pointer tells whether the sort can be skipped.
-  if (tasks && !tasks->empty() && tasks == lastSplit.of) {
-    return {refs(lastSplit.active), refs(lastSplit.closed)};
+  if (tasks && !tasks->empty() && tasks == lastSplit.of)
+    return {lastSplit.active, lastSplit.closed};
+  // A new list sorts the records' addresses; the records stay where the
+  // snapshot holds them.
+  taskRefs sorted;
+  if (tasks) {
+    sorted.reserve(tasks->size());
+    for (const zibapi::Task& task : *tasks) sorted.push_back(&task);
   }
-  std::vector<zibapi::Task> sorted;
-  if (tasks) sorted = *tasks;
-  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task& a, const zibapi::Task& b) {
-    return taskSortedBefore(taskSort, a, b);
+  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task* a, const zibapi::Task* b) {
+    return taskSortedBefore(taskSort, *a, *b);
   });
   lastSplit.sorts++;
   lastSplit.of = tasks;
   lastSplit.active.clear();
   lastSplit.closed.clear();
-  for (zibapi::Task& task : sorted) {
-    (taskActive(task) ? lastSplit.active : lastSplit.closed).push_back(std::move(task));
+  for (const zibapi::Task* task : sorted) {
+    (taskActive(*task) ? lastSplit.active : lastSplit.closed).push_back(task);
   }
-  return {refs(lastSplit.active), refs(lastSplit.closed)};
+  return {lastSplit.active, lastSplit.closed};
 }
 
 std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
                                                      const appstate::Snapshot& snap) {
+  int64_t until = 0;
+  return splitEarlierTasks(done, snap, until);
+}
+
+std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
+                                                     const appstate::Snapshot& snap,
+                                                     int64_t& until) {
   std::set<int64_t> carded;
-  for (const appstate::Card& card : openCards(snap)) carded.insert(cardTask(card));
-  const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
+  for (const appstate::Card& card : snap.Pending) {
+    if (card.Open()) carded.insert(cardTask(card));
+  }
+  const int64_t at = unixMilli(now());
+  const int64_t cutoff = at - kEarlierAfterMs;
+  const int64_t open = selectedTask();
   taskRefs recent;
   taskRefs earlier;
   for (const zibapi::Task* task : done) {
-    bool quiet =
-        task->Status == "idle" && (task->DisplayState.empty() || task->DisplayState == "done") &&
-        !task->Pinned && !task->Decide && !snap.TaskUnread.contains(task->ID) &&
-        !carded.contains(task->ID) && sel != taskSel(task->ID) && taskLastAt(*task) < cutoff;
+    bool quiet = task->Status == "idle" &&
+                 (task->DisplayState.empty() || task->DisplayState == "done") && !task->Pinned &&
+                 !task->Decide && !snap.TaskUnread.contains(task->ID) &&
+                 !carded.contains(task->ID) && task->ID != open;
+    if (quiet && taskLastAt(*task) >= cutoff) {
+      // Recent only for its time: it folds away a day after its last report.
+      const int64_t folds = taskLastAt(*task) + kEarlierAfterMs + 1;
+      until = until == 0 ? folds : std::min(until, folds);
+      quiet = false;
+    }
     (quiet ? earlier : recent).push_back(task);
   }
   return {pinnedFirst(std::move(recent)), std::move(earlier)};
 }
 
-navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
+navTaskGroups App::taskGroups(const appstate::Snapshot& snap) { return taskGroupsFor(snap); }
+
+const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
+  navGroupsMade& m = groupsMade;
+  const int64_t at = unixMilli(now());
+  std::set<int64_t> carded;
+  for (const appstate::Card& card : snap.Pending) {
+    if (card.Open()) carded.insert(cardTask(card));
+  }
+  // A new order drops the cached split (setTaskSort), and a split made since
+  // moves the sort count: either way the groups are made again.
+  if (m.made > 0 && m.tasks == snap.Tasks && lastSplit.of == snap.Tasks &&
+      m.sorts == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
+      (m.until == 0 || at < m.until) && m.carded == carded && m.unread == snap.TaskUnread) {
+    return m.groups;
+  }
+  m.until = 0;
+  m.groups = makeTaskGroups(snap, m.until);
+  m.tasks = snap.Tasks;
+  m.sorts = lastSplit.sorts;
+  m.sel = sel;
+  m.needsReport = needsReport;
+  m.carded = std::move(carded);
+  m.unread = snap.TaskUnread;
+  m.made++;
+  return m.groups;
+}
+
+navTaskGroups App::makeTaskGroups(const appstate::Snapshot& snap, int64_t& until) {
   navTaskGroups groups;
   auto [active, closed] = splitTasks(snap.Tasks);
   groups.hadActive = !active.empty();
-  groups.reports = reportTasks(snap);
+  groups.reports = findReportTasks(snap);
   auto [later, open, shut] = splitLater(withoutTasks(std::move(active), groups.reports),
                                         withoutTasks(std::move(closed), groups.reports));
   groups.later = std::move(later);
   groups.closed = std::move(shut);
   auto [running, done] = splitRunning(std::move(open));
   groups.running = std::move(running);
-  auto [recent, earlier] = splitEarlierTasks(std::move(done), snap);
+  auto [recent, earlier] = splitEarlierTasks(std::move(done), snap, until);
   groups.recent = std::move(recent);
   groups.earlier = std::move(earlier);
   return groups;
@@ -127,7 +170,9 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   // The sessions come right after the needs-you rows although their group is
   // drawn at the foot of the column; the waiting ones stand in needs-you.
   if (!sessionsClosed && snap.OwnerSessions) {
-    auto [current, earlier] = splitSessions(*snap.OwnerSessions);
+    const sessionsMade& split = sessionSplitFor(snap);
+    const sessionRefs& current = split.current;
+    const sessionRefs& earlier = split.earlier;
     auto addSessions = [&order](const sessionRefs& sessions) {
       for (const zibapi::OwnerSession* s : sessions) {
         if (s->State != "waiting") order.push_back("session:" + s->ID);
@@ -136,7 +181,7 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
     addSessions(current);
     if (earlierOpen) addSessions(earlier);
   }
-  navTaskGroups groups = taskGroups(snap);
+  const navTaskGroups& groups = taskGroupsFor(snap);
   auto add = [&order](const taskRefs& tasks) {
     for (const zibapi::Task* task : tasks) order.push_back(taskSel(task->ID));
   };
@@ -157,8 +202,11 @@ void App::navMove(int step, const appstate::Snapshot& snap) {
   std::vector<std::string> order = navOrder(snap);
   std::string current = navCurrent();
   auto found = std::find(order.begin(), order.end(), current);
-  int64_t at = found == order.end() ? 0 : found - order.begin();
-  at = std::clamp<int64_t>(at + step, 0, static_cast<int64_t>(order.size()) - 1);
+  int64_t from = found == order.end() ? 0 : found - order.begin();
+  int64_t at = std::clamp<int64_t>(from + step, 0, static_cast<int64_t>(order.size()) - 1);
+  // An arrow past either end leaves the page as it is: choosing the shown
+  // row again would read its page again on every press.
+  if (found != order.end() && at == from) return;
   navChoose(order[at], snap);
 }
 

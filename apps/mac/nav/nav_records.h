@@ -1,12 +1,16 @@
 #pragma once
 
 // The navigation column's records that App keeps between frames: the cached
-// split of the task list, the groups of one frame and the search jump
-// target. Kept apart from nav.h so that app.h needs no toolkit header.
+// split of the task list, the groups of one frame, the rows of its list and
+// what they were made from, and the search jump target. Kept apart from nav.h so that app.h needs
+// no toolkit header.
 //
 // Thread contract: plain values, touched on the UI thread.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,25 +19,25 @@
 
 namespace kuvo::mac {
 
+// Tasks by address, into the snapshot's list: a frame's groups point into
+// it rather than copying thousands of task records.
+using taskRefs = std::vector<const zibapi::Task*>;
+
 // The cached split of the engine's task list into open and other tasks,
-// each in the column's order. of keeps the split list alive, so comparing
-// the pointer recognises the very list the state model handed out before.
+// each in the column's order, by address into `of`. of keeps the split list
+// alive, so comparing the pointer recognises the very list the state model
+// handed out before, and the addresses stay valid.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
-  std::vector<zibapi::Task> active;
-  std::vector<zibapi::Task> closed;
+  taskRefs active;
+  taskRefs closed;
   int64_t sorts = 0;  // how many times a list was sorted, for the benchmark
 };
-
-// Tasks of the cached split, by address: a frame's groups point into it
-// rather than copying thousands of task records twice a frame. Valid until
-// the split is made again from another list.
-using taskRefs = std::vector<const zibapi::Task*>;
 
 // The task groups of one frame, each in its drawing order. Report tasks are
 // in none of the others: the needs-you group shows them.
 struct navTaskGroups {
-  std::vector<zibapi::Task> reports;
+  taskRefs reports;  // in the needs-you order, into the snapshot's list
   taskRefs running;
   taskRefs recent;   // done, pinned first
   taskRefs earlier;  // done and quiet for a day
@@ -41,6 +45,76 @@ struct navTaskGroups {
   taskRefs closed;
   // The engine's open list was not empty before the reports were taken out.
   bool hadActive = false;
+};
+
+// What the groups were made from: while all of it is the same and the clock
+// has not reached `until` (when the next done task becomes a day quiet),
+// the groups of the last frame are the groups of this one.
+struct navGroupsMade {
+  appstate::SharedList<zibapi::Task> tasks;
+  std::map<int64_t, bool> unread;
+  std::set<int64_t> carded;  // tasks an open card asks about
+  std::string sel;
+  int64_t needsReport = 0;
+  int64_t sorts = -1;  // lastSplit.sorts: a new order sorts again
+  int64_t until = 0;   // Unix milliseconds
+  navTaskGroups groups;
+  int64_t made = 0;  // how many times groups were made, for the tests that count work
+};
+
+// The kinds of rows of the column's list below the needs-you group.
+enum class navItemKind : uint8_t {
+  kReportsHeading,  // "New reports"
+  kRunningHeading,
+  kDoneHeading,
+  kTasksHeading,  // the heading of an empty task section
+  kLaterHeading,
+  kNoTasks,
+  kTask,
+  kReport,
+  kEarlierFold,
+  kClosedFold,
+  kReview,  // the Review heading and its pages, one row
+  kApps,    // the feature pages' group at the foot, one row
+  kSessionsHeading,
+  kSessionsNote,  // loading or none yet
+  kSessionsError,
+  kRepo,
+  kSession,
+  kSessionsEarlier,
+  kUnreachable,
+};
+
+// One row of the column's virtualised list. The rows of a group's box know
+// their place in it, so the box is drawn a slice per row and a frame builds
+// only the rows in view. Tasks and sessions are read by address from the
+// snapshot's lists, which the list's row builder keeps alive.
+struct navItem {
+  navItemKind kind = navItemKind::kTask;
+  const zibapi::Task* task = nullptr;
+  const zibapi::OwnerSession* session = nullptr;
+  const std::string* text = nullptr;  // the repository or the unreachable host
+  int count = 0;                      // a heading's or a fold's number
+  bool first = false;   // the first task heading: the order button and the pin error line
+  bool card = false;    // a task row whose task an open card asks about
+  bool unread = false;  // a report row's task has an unread report
+  bool boxed = false, boxTop = false, boxBottom = false, rule = false;
+};
+
+// The column's rows as last made, and what they were made from besides the
+// groups and the sessions' split, which have their own generations.
+struct navItemsMade {
+  int64_t groups = -1;    // navGroupsMade::made
+  int64_t sessions = -1;  // sessionsMade::made
+  bool closedOpen = false, earlierOpen = false, sessionsClosed = false, sessionsEarlier = false;
+  bool review = false;
+  int apps = 0;
+  std::string sessionsError;
+  bool sessionsLoaded = false;
+  std::shared_ptr<const std::vector<std::string>> unreachable;
+  std::shared_ptr<const std::vector<navItem>> items;
+  std::shared_ptr<const std::vector<std::string>> keys;  // the rows' identities
+  int64_t made = 0;
 };
 
 // How a task row's second line reads (task_rows.cpp).

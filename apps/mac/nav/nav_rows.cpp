@@ -32,6 +32,24 @@ ui::Element navRule(const ui::Context& ctx) {
   return ui::Box(ctx).Height(1).FillWidth().Background(colors(ctx).line);
 }
 
+ui::Element navBoxSlice(const ui::Context& ctx, bool top, bool bottom, bool rule,
+                        const std::function<void()>& children) {
+  palette p = colors(ctx);
+  const float up = top ? 8.f : 0.f;
+  const float down = bottom ? 8.f : 0.f;
+  ui::Element slice = ui::Column(ctx)
+                          .FillWidth()
+                          .Background(p.card)
+                          .BorderColor(p.line)
+                          .BorderWidth({top ? 1.f : 0.f, 1, bottom ? 1.f : 0.f, 1})
+                          .Radius({up, up, down, down})
+                          .Clip();
+  return slice.Children([&] {
+    if (rule) navRule(ctx);
+    children();
+  });
+}
+
 ui::Element navHeadingEnd(const ui::Context& ctx, const ui::SVG& icon, std::string_view title,
                           int count, const std::function<void()>& end) {
   palette p = colors(ctx);

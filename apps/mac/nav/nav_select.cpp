@@ -86,9 +86,7 @@ void App::openHighlights() {
 void App::selectTask(int64_t taskID) {
   trayRefresh refresh{this};
   needsReport = 0;
-  for (const zibapi::Task& task : reportTasks(state->Snapshot())) {
-    if (task.ID == taskID) needsReport = taskID;
-  }
+  if (isReport(taskID, state->Snapshot())) needsReport = taskID;
   state->ShowTerminal("", "");
   selCard.clear();
   cardFocusKey.clear();
@@ -140,9 +138,10 @@ std::string App::navCurrent() {
   std::string live = liveCard();
   appstate::Snapshot snap = state->Snapshot();
   if (live.empty()) {
-    for (const zibapi::Task& task : reportTasks(snap)) {
-      if (sel == taskSel(task.ID)) return reportSel(task.ID);
-    }
+    // Only the open task's own record is looked at: the groups are made
+    // from the frame's snapshot, not from this one.
+    const int64_t open = selectedTask();
+    if (isReport(open, snap)) return reportSel(open);
   }
   if (sel.starts_with("session:") && snap.OwnerSessions) {
     for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {

@@ -53,12 +53,6 @@ appstate::Card navQuestion(std::string id, std::string kind = "", std::string te
   return c;
 }
 
-std::vector<int64_t> navIDs(const std::vector<zibapi::Task>& tasks) {
-  std::vector<int64_t> ids;
-  for (const zibapi::Task& t : tasks) ids.push_back(t.ID);
-  return ids;
-}
-
 std::vector<int64_t> navIDs(const taskRefs& tasks) {
   std::vector<int64_t> ids;
   for (const zibapi::Task* t : tasks) ids.push_back(t->ID);
@@ -304,6 +298,32 @@ TEST_F(Nav, TheKeyboardOrderAndItsMoves) {
     EXPECT_EQ(app->sel, m.to) << m.from << " " << m.step;
   }
   settle();
+}
+
+// An arrow past the first or the last row keeps the page and reads nothing
+// again; the step onto that row still opens it.
+TEST_F(Nav, AnArrowPastEitherEndReadsNoPageAgain) {
+  seed({navTask(1, "idle", nowMs())});
+  appstate::Snapshot s = snap();
+  s.Review.Ready = true;
+  const std::vector<std::string> order = app->navOrder(s);
+  ASSERT_GE(order.size(), 2u);
+  const std::string last = order.back();
+  ASSERT_TRUE(last.starts_with("review:")) << last;
+  app->sel = order[order.size() - 2];
+  app->navMove(+1, s);
+  EXPECT_EQ(app->sel, last);
+  EXPECT_EQ(settle(), 1u) << "the last page is read when the arrow reaches it";
+  struct {
+    std::string from;
+    int step;
+  } ends[] = {{last, +1}, {last, +5}, {"new", -1}};
+  for (const auto& e : ends) {
+    app->sel = e.from;
+    for (int press = 0; press < 3; press++) app->navMove(e.step, s);
+    EXPECT_EQ(app->sel, e.from);
+    EXPECT_EQ(settle(), 0u) << e.from << " " << e.step;
+  }
 }
 
 TEST_F(Nav, ChoosingAnAnsweredCardDoesNothing) {

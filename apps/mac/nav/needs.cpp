@@ -22,12 +22,6 @@ namespace ui = orvo::ui;
 // The needs-you group shows this many asking items until it is unfolded.
 constexpr size_t kNeedsFolded = 3;
 
-// The task waits for a decision, a reply, or a look at its error.
-bool asks(const zibapi::Task& task) {
-  return task.Decide || task.DisplayState == "waiting" ||
-         (task.Status == "idle" && task.DisplayState == "error");
-}
-
 bool beingRead(const zibapi::Task& task) {
   return task.Status == "idle" || task.Status == "closing" || task.Status == "running" ||
          task.Status == "stopping";
@@ -38,31 +32,61 @@ bool unreadOf(const appstate::Snapshot& snap, int64_t id) {
   return found != snap.TaskUnread.end() && found->second;
 }
 
+bool asks(const zibapi::Task& task) { return reportAsks(task); }
+
 }  // namespace
 
-std::vector<zibapi::Task> App::reportTasks(const appstate::Snapshot& snap) {
-  // An open card stands for the task it asks about.
+bool reportAsks(const zibapi::Task& task) {
+  return task.Decide || task.DisplayState == "waiting" ||
+         (task.Status == "idle" && task.DisplayState == "error");
+}
+
+taskRefs App::reportTasks(const appstate::Snapshot& snap) { return taskGroupsFor(snap).reports; }
+
+namespace {
+
+// The tasks an open card stands for: it asks about them itself.
+std::set<int64_t> cardedTasks(const appstate::Snapshot& snap) {
   std::set<int64_t> carded;
   for (const appstate::Card& card : snap.Pending) {
     if (card.Open() && card.Item.Approval && card.Item.Approval->Task) {
       carded.insert(*card.Item.Approval->Task);
     }
   }
-  std::vector<zibapi::Task> reports;
+  return carded;
+}
+
+}  // namespace
+
+bool App::isReport(const zibapi::Task& task, const std::set<int64_t>& carded,
+                   const appstate::Snapshot& snap) {
+  if (carded.contains(task.ID)) return false;
+  bool reading = task.ID == needsReport && task.ID == selectedTask() && beingRead(task);
+  return reading || snap.TaskUnread.contains(task.ID) || asks(task);
+}
+
+bool App::isReport(int64_t id, const appstate::Snapshot& snap) {
+  if (!snap.Tasks || id == 0) return false;
+  for (const zibapi::Task& task : *snap.Tasks) {
+    if (task.ID == id) return isReport(task, cardedTasks(snap), snap);
+  }
+  return false;
+}
+
+taskRefs App::findReportTasks(const appstate::Snapshot& snap) {
+  const std::set<int64_t> carded = cardedTasks(snap);
+  taskRefs reports;
   if (!snap.Tasks) return reports;
   for (const zibapi::Task& task : *snap.Tasks) {
-    if (carded.contains(task.ID)) continue;
-    bool reading =
-        task.ID == needsReport && sel == "task:" + std::to_string(task.ID) && beingRead(task);
-    if (reading || snap.TaskUnread.contains(task.ID) || asks(task)) reports.push_back(task);
+    if (isReport(task, carded, snap)) reports.push_back(&task);
   }
   std::stable_sort(reports.begin(), reports.end(),
-                   [](const zibapi::Task& a, const zibapi::Task& b) {
-                     if (asks(a) != asks(b)) return asks(a);
-                     int64_t at = std::max(a.CreatedAt, a.ReportedAt);
-                     int64_t bt = std::max(b.CreatedAt, b.ReportedAt);
+                   [](const zibapi::Task* a, const zibapi::Task* b) {
+                     if (asks(*a) != asks(*b)) return asks(*a);
+                     int64_t at = std::max(a->CreatedAt, a->ReportedAt);
+                     int64_t bt = std::max(b->CreatedAt, b->ReportedAt);
                      if (at != bt) return at > bt;
-                     return a.ID > b.ID;
+                     return a->ID > b->ID;
                    });
   return reports;
 }
@@ -77,16 +101,16 @@ std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
       if (session.State == "waiting") keys.push_back("waiting-session:" + session.ID);
     }
   }
-  for (const zibapi::Task& task : reportTasks(snap)) {
-    if (asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  for (const zibapi::Task* task : reportTasks(snap)) {
+    if (asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
   }
   return keys;
 }
 
 std::vector<std::string> App::needsOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> keys = askOrder(snap);
-  for (const zibapi::Task& task : reportTasks(snap)) {
-    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  for (const zibapi::Task* task : reportTasks(snap)) {
+    if (!asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
   }
   return keys;
 }
@@ -105,8 +129,8 @@ std::vector<std::string> App::visibleNeeds(const std::vector<std::string>& keys)
 std::vector<std::string> App::needsNav(const appstate::Snapshot& snap) {
   std::vector<std::string> asking = askOrder(snap);
   std::vector<std::string> keys = visibleNeeds(asking);
-  for (const zibapi::Task& task : reportTasks(snap)) {
-    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  for (const zibapi::Task* task : reportTasks(snap)) {
+    if (!asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
   }
   return keys;
 }
@@ -130,9 +154,9 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (asking.empty()) return;
   palette p = colors(ctx);
   std::vector<appstate::Card> cards = openCards(snap);
-  std::vector<zibapi::Task> reports = reportTasks(snap);
+  const taskRefs reports = reportTasks(snap);
   navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(asking.size()));
-  std::optional<sessionLabelSet> labels;
+  const sessionLabelSet* labels = nullptr;
   navGroup(ctx, [&] {
     bool first = true;
     for (const std::string& key : visibleNeeds(asking)) {
@@ -143,16 +167,16 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
           if (cardSel(card.Key()) == key) cardRowNav(ctx, card, snap);
         }
       } else if (key.starts_with("waiting-session:") && snap.OwnerSessions) {
-        if (!labels) labels = sessionLabels(*snap.OwnerSessions);
+        if (labels == nullptr) labels = &sessionSplitFor(snap).labels;
         for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
           if ("waiting-session:" + session.ID == key) {
             ownerSessionRow(ctx, /*waiting=*/true, *labels, session, snap);
           }
         }
       } else {
-        for (const zibapi::Task& task : reports) {
-          if (reportSel(task.ID) == key) {
-            taskNavRow(ctx, false, unreadOf(snap, task.ID), /*report=*/true, task, snap);
+        for (const zibapi::Task* task : reports) {
+          if (reportSel(task->ID) == key) {
+            taskNavRow(ctx, false, unreadOf(snap, task->ID), /*report=*/true, *task, snap);
           }
         }
       }
@@ -165,21 +189,6 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
     more.Label(text).FillWidth().Padding({10, 12});
     more.Children([&] { ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2); });
     if (more.Clicked()) needsOpen = !needsOpen;
-  });
-}
-
-void App::newReportsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  std::vector<zibapi::Task> quiet;
-  for (const zibapi::Task& task : reportTasks(snap)) {
-    if (!asks(task)) quiet.push_back(task);
-  }
-  if (quiet.empty()) return;
-  navHeading(ctx, icons().book, locales::NeedsNewReports(), static_cast<int>(quiet.size()));
-  navGroup(ctx, [&] {
-    for (size_t i = 0; i < quiet.size(); i++) {
-      if (i > 0) navRule(ctx);
-      taskNavRow(ctx, false, unreadOf(snap, quiet[i].ID), /*report=*/true, quiet[i], snap);
-    }
   });
 }
 

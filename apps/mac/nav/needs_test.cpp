@@ -39,9 +39,9 @@ zibapi::OwnerSession session(std::string id, std::string state) {
   return s;
 }
 
-std::vector<int64_t> idsOf(const std::vector<zibapi::Task>& tasks) {
+std::vector<int64_t> idsOf(const taskRefs& tasks) {
   std::vector<int64_t> ids;
-  for (const zibapi::Task& t : tasks) ids.push_back(t.ID);
+  for (const zibapi::Task* t : tasks) ids.push_back(t->ID);
   return ids;
 }
 

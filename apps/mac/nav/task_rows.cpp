@@ -233,7 +233,7 @@ void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool re
   ui::Element row = navRow(ctx, state.key);
   if (!state.tip.empty()) row.Tooltip(state.tip);
   const bool pinned = taskMenu(ctx, row, report, task);
-  const bool highlighted = row.Hovered() || state.key == navCurrent();
+  const bool highlighted = row.Hovered() || state.key == currentMarks().first;
   row.Children([&] {
     ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
       taskTile(ctx, state.look, state.attention, looks.quiet);

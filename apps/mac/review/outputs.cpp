@@ -2,6 +2,7 @@
 // revealed or dragged out; one that is not on this Mac is copied into the
 // output cache first. A task's timeline button opens the page for that task.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,18 +86,20 @@ std::string outputLine(const zibapi::Output& output, base::TimePoint now) {
 
 void App::outputsPane(const ui::Context& ctx, const appstate::ReviewView& view) {
   palette p = colors(ctx);
-  std::vector<zibapi::Output> shown;
+  // The rows point into the view's list, which the list's row builder keeps.
+  auto shownRefs = std::make_shared<std::vector<const zibapi::Output*>>();
   if (view.Outputs) {
     for (const zibapi::Output& output : *view.Outputs) {
-      if (outputs.task == 0 || output.Task == outputs.task) shown.push_back(output);
+      if (outputs.task == 0 || output.Task == outputs.task) shownRefs->push_back(&output);
     }
   }
+  const std::vector<const zibapi::Output*>& shown = *shownRefs;
   ui::Column(ctx).Fill().Padding({24}).Gap(14).Children([&] {
     reviewTitle(ctx, locales::OutputsTitle(), locales::OutputsSubtitle());
     if (outputs.task != 0) {
       ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
         std::string label = locales::OutputsTask(outputs.task);
-        if (!shown.empty()) label += " " + shown.front().Title;
+        if (!shown.empty()) label += " " + shown.front()->Title;
         ui::Text(ctx, label).FontSize(13).TextColor(p.ink2).SingleLine().Shrink(1);
         if (accentTextButton(ctx, locales::OutputsShowAll()).Clicked()) outputs.task = 0;
         if (accentTextButton(ctx, locales::OutputsOpenTask()).Clicked()) selectTask(outputs.task);
@@ -109,20 +112,28 @@ void App::outputsPane(const ui::Context& ctx, const appstate::ReviewView& view) 
     if (!outputsErr.empty()) {
       ui::Text(ctx, displayText(outputsErr)).FontSize(13).TextColor(p.danger).Selectable();
     }
-    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
+    if (shown.empty()) {
       navGroup(ctx, [&] {
-        if (view.OutputsReady && shown.empty()) {
-          ui::Text(ctx, locales::OutputsEmpty()).FontSize(13).TextColor(p.ink2).Padding({10, 12});
-          return;
-        }
-        bool first = true;
-        for (const zibapi::Output& output : shown) {
-          if (!first) navRule(ctx);
-          first = false;
-          outputRow(ctx, output);
-        }
+        if (!view.OutputsReady) return;
+        ui::Text(ctx, locales::OutputsEmpty()).FontSize(13).TextColor(p.ink2).Padding({10, 12});
       });
-    });
+      return;
+    }
+    // A long history of outputs: the list builds only the rows in view, each
+    // drawing its slice of the group box.
+    outputsList.Key = [shownRefs](int i) {
+      const zibapi::Output& o = *(*shownRefs)[static_cast<size_t>(i)];
+      return ui::Key("output:" + o.Ref + ":" + std::to_string(o.Task));
+    };
+    ui::List(ctx, &outputsList, static_cast<int>(shown.size()),
+             {[this, shownRefs, kept = view.Outputs](const ui::ListRow& r) {
+               const size_t i = static_cast<size_t>(r.Index);
+               if (kept == nullptr || i >= shownRefs->size()) return;
+               navBoxSlice(*r.Context, i == 0, i + 1 == shownRefs->size(), i > 0,
+                           [&] { outputRow(*r.Context, *(*shownRefs)[i]); });
+             }})
+        .Grow(1)
+        .FillWidth();
   });
 }
 

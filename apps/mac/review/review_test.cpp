@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +208,38 @@ TEST_F(ReviewFrames, TheGroupListsThePagesWithRulesBetween) {
   snap.Review.Hidden = true;
   frame();
   EXPECT_TRUE(texts().empty()) << "a hidden section draws no group";
+}
+
+// A long list of outputs builds only the rows in view; an empty one that
+// was read says so.
+TEST_F(ReviewFrames, TheOutputsListBuildsOnlyTheRowsInView) {
+  constexpr int kOutputs = 300;
+  std::vector<zibapi::Output> list;
+  for (int i = 0; i < kOutputs; i++) {
+    list.push_back({.Task = 1 + i % 7,
+                    .Title = "Task",
+                    .Ref = "r" + std::to_string(i),
+                    .Path = "/nonexistent/out" + std::to_string(i),
+                    .Name = "output " + std::to_string(i),
+                    .Missing = true});
+  }
+  appstate::ReviewView review;
+  review.OutputsReady = true;
+  review.Outputs = std::make_shared<const std::vector<zibapi::Output>>(list);
+  view = [&](const ui::Context& ctx) { app->outputsPane(ctx, review); };
+  frame();
+  frame();
+  std::vector<std::string> words = texts();
+  const auto rows = std::count_if(words.begin(), words.end(),
+                                  [](const std::string& w) { return w.starts_with("output "); });
+  EXPECT_TRUE(std::find(words.begin(), words.end(), "output 0") != words.end());
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 60) << "only the rows in view of " << kOutputs;
+
+  review.Outputs = std::make_shared<const std::vector<zibapi::Output>>();
+  frame();
+  words = texts();
+  EXPECT_TRUE(std::find(words.begin(), words.end(), locales::OutputsEmpty()) != words.end());
 }
 
 TEST_F(ReviewFrames, TheRouterFallsBackToProjectsAndHidesWhenRefused) {

@@ -1,7 +1,9 @@
 // The Sessions group of the navigation column: its heading and fold, the
 // sessions grouped by repository in state order with the finished and seen
 // ones folded into an earlier list, the regular and waiting rows, and what
-// selecting one does. The shared text pieces and marks live here too.
+// selecting one does. The group's rows are rows of the column's list
+// (navItem), made again only when the sessions change. The shared text
+// pieces and marks live here too.
 
 #include "apps/mac/sessions/sessions.h"
 
@@ -25,8 +27,6 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 namespace {
-
-constexpr auto kTimesRefresh = std::chrono::seconds(60);
 
 int stateRank(std::string_view state) {
   if (state == "working") return 1;
@@ -287,35 +287,96 @@ void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLab
   if (row.Clicked()) selectOwnerSession(session);
 }
 
-void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   static const std::vector<zibapi::OwnerSession> none;
+  sessionsMade& m = sessionSplit;
+  if (m.made > 0 && m.of == snap.OwnerSessions && m.sel == sel && m.opened == openedHere.size()) {
+    return m;
+  }
   const std::vector<zibapi::OwnerSession>& sessions =
       snap.OwnerSessions ? *snap.OwnerSessions : none;
-  ui::Element heading = ui::ButtonBase(ctx);
-  heading.Label(locales::SessionsTitle()).FillWidth().Padding({16, 8, 8, 8});
-  heading.Children([&] {
-    ui::Row(ctx).Grow(1).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-      ui::Box(ctx).Size(22, 22).Radius({6}).Background(p.card2).Center().Children(
-          [&] { ui::Icon(ctx, &icons().terminal).FontSize(13).TextColor(p.ink2); });
-      ui::Text(ctx, locales::SessionsTitle()).Bold().FontSize(13.5f).TextColor(p.inkStrong);
-      ui::Text(ctx, std::to_string(sessions.size())).FontSize(12.5f).TextColor(p.ink3);
-      ui::Spacer(ctx);
-      ui::Text(ctx, sessionsClosed ? "›" : "⌄").FontSize(13).TextColor(p.ink3);
-    });
-  });
-  if (heading.Clicked()) sessionsClosed = !sessionsClosed;
+  std::tie(m.current, m.earlier) = splitSessions(sessions);
+  m.labels = sessionLabels(sessions);
+  m.of = snap.OwnerSessions;
+  m.sel = sel;
+  m.opened = openedHere.size();
+  m.made++;
+  return m;
+}
+
+void App::sessionItems(std::vector<navItem>& items, const appstate::Snapshot& snap) {
+  const int count = snap.OwnerSessions ? static_cast<int>(snap.OwnerSessions->size()) : 0;
+  items.push_back({.kind = navItemKind::kSessionsHeading, .count = count});
   if (sessionsClosed) return;
-  // The rows' times ("2m ago") move on without any change of the list.
-  if (!sessions.empty()) ctx.After(kTimesRefresh);
-  navGroup(ctx, [&] {
-    if (sessions.empty() && snap.SessionsError.empty()) {
+  const size_t from = items.size();
+  if (count == 0 && snap.SessionsError.empty())
+    items.push_back({.kind = navItemKind::kSessionsNote});
+  if (!snap.SessionsError.empty()) items.push_back({.kind = navItemKind::kSessionsError});
+  const sessionsMade& m = sessionSplitFor(snap);
+  const zibapi::OwnerSession* previous = nullptr;
+  for (const zibapi::OwnerSession* s : m.current) {
+    if (previous == nullptr || previous->Repo != s->Repo) {
+      items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = previous != nullptr});
+    }
+    items.push_back({.kind = navItemKind::kSession, .session = s});
+    previous = s;
+  }
+  if (!m.earlier.empty()) {
+    items.push_back({.kind = navItemKind::kSessionsEarlier,
+                     .count = static_cast<int>(m.earlier.size()),
+                     .rule = !m.current.empty()});
+    if (earlierOpen) {
+      const zibapi::OwnerSession* before = nullptr;
+      for (const zibapi::OwnerSession* s : m.earlier) {
+        if (before == nullptr || before->Repo != s->Repo) {
+          items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = true});
+          items.push_back({.kind = navItemKind::kSession, .session = s});
+        } else {
+          items.push_back({.kind = navItemKind::kSession, .session = s, .rule = true});
+        }
+        before = s;
+      }
+    }
+  }
+  if (snap.Unreachable) {
+    for (const std::string& host : *snap.Unreachable) {
+      items.push_back({.kind = navItemKind::kUnreachable, .text = &host});
+    }
+  }
+  for (size_t i = from; i < items.size(); i++) items[i].boxed = true;
+  if (items.size() > from) {
+    items[from].boxTop = true;
+    items.back().boxBottom = true;
+  }
+}
+
+void App::sessionItemBody(const ui::Context& ctx, const navItem& item,
+                          const appstate::Snapshot& snap) {
+  palette p = colors(ctx);
+  switch (item.kind) {
+    case navItemKind::kSessionsHeading: {
+      ui::Element heading = ui::ButtonBase(ctx);
+      heading.Label(locales::SessionsTitle()).FillWidth().Padding({16, 8, 8, 8});
+      heading.Children([&] {
+        ui::Row(ctx).Grow(1).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Box(ctx).Size(22, 22).Radius({6}).Background(p.card2).Center().Children(
+              [&] { ui::Icon(ctx, &icons().terminal).FontSize(13).TextColor(p.ink2); });
+          ui::Text(ctx, locales::SessionsTitle()).Bold().FontSize(13.5f).TextColor(p.inkStrong);
+          ui::Text(ctx, std::to_string(item.count)).FontSize(12.5f).TextColor(p.ink3);
+          ui::Spacer(ctx);
+          ui::Text(ctx, sessionsClosed ? "›" : "⌄").FontSize(13).TextColor(p.ink3);
+        });
+      });
+      if (heading.Clicked()) sessionsClosed = !sessionsClosed;
+      return;
+    }
+    case navItemKind::kSessionsNote:
       ui::Text(ctx, snap.SessionsLoaded ? locales::SessionsEmpty() : locales::SessionsLoading())
           .FontSize(13)
           .TextColor(p.ink2)
           .Padding({10, 12});
-    }
-    if (!snap.SessionsError.empty()) {
+      return;
+    case navItemKind::kSessionsError:
       ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Padding({8, 12}).Children([&] {
         ui::Text(ctx, locales::SessionsRefreshFailed(snap.SessionsError))
             .FontSize(12)
@@ -327,22 +388,16 @@ void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) 
           run([this] { state->RefreshSessions(context()); });
         }
       });
-    }
-    const sessionLabelSet labels = sessionLabels(sessions);
-    auto [current, earlier] = splitSessions(sessions);
-    const zibapi::OwnerSession* previous = nullptr;
-    for (const zibapi::OwnerSession* s : current) {
-      if (previous == nullptr || previous->Repo != s->Repo) {
-        if (previous != nullptr) navRule(ctx);
-        repoHeading(ctx, s->Repo);
-      }
-      ownerSessionRow(ctx, false, labels, *s, snap);
-      previous = s;
-    }
-    if (!earlier.empty()) {
-      if (!current.empty()) navRule(ctx);
+      return;
+    case navItemKind::kRepo:
+      repoHeading(ctx, *item.text);
+      return;
+    case navItemKind::kSession:
+      ownerSessionRow(ctx, false, sessionSplitFor(snap).labels, *item.session, snap);
+      return;
+    case navItemKind::kSessionsEarlier: {
       ui::Element fold = ui::ButtonBase(ctx);
-      std::string text = locales::SessionsEarlier(static_cast<int64_t>(earlier.size()));
+      std::string text = locales::SessionsEarlier(static_cast<int64_t>(item.count));
       fold.Label(text).FillWidth().Padding({8, 12});
       fold.Children([&] {
         ui::Row(ctx).Grow(1).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
@@ -352,25 +407,24 @@ void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) 
         });
       });
       if (fold.Clicked()) earlierOpen = !earlierOpen;
-      if (earlierOpen) {
-        const zibapi::OwnerSession* before = nullptr;
-        for (const zibapi::OwnerSession* s : earlier) {
-          navRule(ctx);
-          if (before == nullptr || before->Repo != s->Repo) repoHeading(ctx, s->Repo);
-          ownerSessionRow(ctx, false, labels, *s, snap);
-          before = s;
-        }
-      }
+      return;
     }
-    if (snap.Unreachable) {
-      for (const std::string& host : *snap.Unreachable) {
-        ui::Text(ctx, locales::SessionsUnreachable(host))
-            .FontSize(12)
-            .TextColor(p.ink3)
-            .Padding({8, 12});
-      }
-    }
-  });
+    case navItemKind::kUnreachable:
+      ui::Text(ctx, locales::SessionsUnreachable(*item.text))
+          .FontSize(12)
+          .TextColor(p.ink3)
+          .Padding({8, 12});
+      return;
+    default:
+      return;
+  }
+}
+
+void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  // The group alone (the column shows it at the foot of its own list): its
+  // rows in a list of their own that fills the space it is given.
+  const navItemsMade& made = navItemsFor(ctx, /*tasks=*/false, sessionRows, snap);
+  navItemsList(ctx, sessionsList, made, snap).Grow(1);
 }
 
 void App::selectOwnerSession(const zibapi::OwnerSession& session) {

@@ -13,8 +13,10 @@
 // Thread contract: the text functions are pure, any thread; the marks are
 // UI-thread calls inside a build pass.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +60,22 @@ sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions)
 // The group's order: repository without letter case, then waiting (and
 // unknown states), working, done, then newest first, then by id.
 sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions);
+
+// How often the Sessions group's relative times ("2m ago") are worded again.
+inline constexpr std::chrono::seconds kSessionTimes{60};
+
+// The Sessions group's order, split and labels as last made, and what they
+// were made from: made again only when the list, the selection or the
+// sessions opened in this run change, not on every frame.
+struct sessionsMade {
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> of;
+  std::string sel;
+  size_t opened = 0;  // how many sessions were opened in this run
+  sessionRefs current;
+  sessionRefs earlier;
+  sessionLabelSet labels;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
 
 // A 7 x 7 dot: filled for waiting and working, a ring otherwise.
 orvo::ui::Element stateDot(const orvo::ui::Context& ctx, std::string_view state);

@@ -45,7 +45,7 @@ class SessionsStandin : public testing::viewFrames {
     StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
     view = [this](const ui::Context& ctx) {
       appstate::Snapshot snap = app->state->Snapshot();
-      ui::Column(ctx).Width(320).Children([&] {
+      ui::Column(ctx).Width(320).FillHeight().Children([&] {
         app->needsGroup(ctx, snap);
         app->sessionsGroup(ctx, snap);
       });

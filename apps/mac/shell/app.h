@@ -278,7 +278,7 @@ class App {
   void openNextNeeds();
   // The tasks that are reports (unread, asking, or the one being read), the
   // asking ones first, then newest first, then the higher id.
-  std::vector<zibapi::Task> reportTasks(const appstate::Snapshot& snap);
+  taskRefs reportTasks(const appstate::Snapshot& snap);
   // The keys of everything that asks the user: "card:" + card key of the
   // open cards, "waiting-session:" + id of the waiting agent sessions, then
   // "report:" + id of the asking reports.
@@ -493,8 +493,6 @@ class App {
   };
   navMarks marks_;
   std::pair<std::string, std::string> currentMarks();
-  void taskSection(const orvo::ui::Context& ctx, const navTaskGroups& groups,
-                   const std::set<int64_t>& carded, const appstate::Snapshot& snap);
 
   std::mutex mu;  // guards the fields below; taken alone
   base::Context ctx_;

@@ -34,10 +34,13 @@ int64_t turnStart(const zibapi::TaskDetail& detail) {
 }  // namespace
 
 std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now) {
+  return taskStepText(detail, now, detail.Task.Status == "running" ? turnStart(detail) : 0);
+}
+
+std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now, int64_t start) {
   const zibapi::Task& task = detail.Task;
   bool step = task.Step && !task.Step->Summary.empty();
   if (task.Status == "running") {
-    int64_t start = turnStart(detail);
     std::string line = start <= 0 ? locales::TasksWorkingChinese()
                                   : locales::TasksWorkingTime(elapsedText(
                                         std::max<int64_t>(0, footerNowMs(now) - start)));
@@ -66,10 +69,13 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
   bool composing = false;
   if (detail != nullptr) {
     const base::TimePoint at = now();
-    step = taskStepText(*detail, at);
+    // The page's list made the turn times of this very detail already.
+    const int64_t start =
+        taskShown && taskShown->detail.get() == detail ? taskShown->turnStart : turnStart(*detail);
+    step = taskStepText(*detail, at, start);
     composing = taskActive(detail->Task);
     err = snap.TaskError;
-    if (int64_t start = turnStart(*detail); detail->Task.Status == "running" && start > 0) {
+    if (detail->Task.Status == "running" && start > 0) {
       ctx.After(elapsedTick(footerNowMs(at) - start));
     }
     std::tie(summary, lines) = taskBackgroundLines(at, detail->Task);

@@ -21,6 +21,8 @@ namespace kuvo::mac {
 // "Still working (2m) · Latest: <step>" while running, "Latest: <step>"
 // otherwise, or empty.
 std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now);
+// The same with the current turn's start already known (turnTimes).
+std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now, int64_t start);
 // "Do as you suggested" once the timeline holds a report, unless the task
 // asks the user to decide; empty otherwise.
 std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued);

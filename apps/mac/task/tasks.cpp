@@ -108,6 +108,41 @@ std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
   return {std::move(took), pending < 1 ? 0 : std::max(pending, report)};
 }
 
+const std::string& taskRows::key(size_t row) const {
+  const size_t n = entries ? entries->shown.size() : 0;
+  return row < n ? entries->keys[row] : after[row - n].key;
+}
+
+void taskRows::draw(const ui::Context& ctx, size_t row) const {
+  const size_t n = entries ? entries->shown.size() : 0;
+  if (row < n) return entry(ctx, row);
+  if (row - n < after.size()) after[row - n].draw(ctx);
+}
+
+std::shared_ptr<const taskEntries> App::taskEntriesOf(
+    std::shared_ptr<const zibapi::TaskDetail> detail, std::vector<int64_t> queued) {
+  if (taskShown && taskShown->detail == detail && taskShown->queued == queued) return taskShown;
+  auto made = std::make_shared<taskEntries>();
+  made->made = (taskShown ? taskShown->made : 0) + 1;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
+  const std::set<int64_t> waiting(queued.begin(), queued.end());
+  made->shown.reserve(timeline.size());
+  made->keys.reserve(timeline.size());
+  for (size_t i = 0; i < timeline.size(); i++) {
+    const zibapi::TaskTimelineEntry& e = timeline[i];
+    if (replyKind(e.Kind)) made->replyAt = i + 1;
+    if (e.Status == "queued" && waiting.contains(e.ID)) continue;
+    made->shown.push_back(i);
+    made->keys.push_back(fmt::format("entry:{}:{}:{}", e.At, e.Kind, i));
+  }
+  std::tie(made->took, made->turnStart) = turnTimes(timeline);
+  made->pics = std::make_shared<const std::vector<galleryPic>>(taskGallery(timeline, waiting));
+  made->detail = std::move(detail);
+  made->queued = std::move(queued);
+  taskShown = made;
+  return taskShown;
+}
+
 taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
                            const appstate::Snapshot& snap) {
   // The list builds rows in view while it lays out, after the page's build
@@ -115,27 +150,25 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
   taskRows out;
   if (detail == nullptr) {
     bool loading = snap.TaskLoading || (snap.TaskID == taskID && snap.TaskError.empty());
-    out.rows.push_back({"loading", [loading, err = snap.TaskError](const ui::Context& ctx) {
-                          const palette p = colors(ctx);
-                          if (loading) {
-                            ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
-                          }
-                          if (!err.empty()) ui::Text(ctx, err).FontSize(13).TextColor(p.danger);
-                        }});
+    out.after.push_back({"loading", [loading, err = snap.TaskError](const ui::Context& ctx) {
+                           const palette p = colors(ctx);
+                           if (loading) {
+                             ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
+                           }
+                           if (!err.empty()) ui::Text(ctx, err).FontSize(13).TextColor(p.danger);
+                         }});
     return out;
   }
   const zibapi::Task& task = detail->Task;
   const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
   const zibapi::QueueView queue = taskQueueView(snap, taskID);
-  std::set<int64_t> queued;
+  std::vector<int64_t> queued;
   for (const zibapi::QueueItem& item : queue.Items.value_or(std::vector<zibapi::QueueItem>{})) {
-    queued.insert(item.ID);
+    queued.push_back(item.ID);
   }
+  std::shared_ptr<const taskEntries> entries = taskEntriesOf(detail, std::move(queued));
+  out.entries = entries;
 
-  size_t replyAt = 0;
-  for (size_t i = 0; i < timeline.size(); i++) {
-    if (replyKind(timeline[i].Kind)) replyAt = i + 1;
-  }
   std::optional<replyOffer> offer;
   if (task.Status == "idle" || task.Status == "closing" || task.Status == "stopping" ||
       (task.Status == "running" && queue.Paused)) {
@@ -144,62 +177,62 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
                     const std::string& text) { sendTaskMessage(taskID, text, {}, std::nullopt); },
         .busy = state->TaskSending(taskID)};
   }
-  auto took = std::make_shared<std::map<size_t, int64_t>>(turnTimes(timeline).first);
-  auto pics = std::make_shared<std::vector<galleryPic>>(taskGallery(timeline, queued));
   const bool live = taskActive(task);
 
-  for (size_t i = 0; i < timeline.size(); i++) {
-    const zibapi::TaskTimelineEntry& e = timeline[i];
-    if (e.Status == "queued" && queued.contains(e.ID)) continue;
-    const int index = static_cast<int>(out.rows.size());
+  // A jump to a report and a search hit look for their entry only while
+  // they wait to be shown.
+  const bool finding = !findSpot.sel.empty() && findSpot.sel == taskSel(taskID);
+  if (!taskJump.empty() || finding) {
+    for (size_t row = 0; row < entries->shown.size(); row++) {
+      const zibapi::TaskTimelineEntry& e = timeline[entries->shown[row]];
+      const int index = static_cast<int>(row);
+      if (!e.Ref.empty() && e.Ref == taskJump) {
+        taskList.ScrollTo(index, ui::kAlignStart);
+        taskJump.clear();
+      }
+      if (finding && findRings(taskSel(taskID), e.At, e.Kind, 0,
+                               [this, index] { taskList.ScrollTo(index, ui::kAlignCenter); })) {
+        out.ringed = index;
+      }
+    }
+  }
+  out.entry = [this, entries, taskID, offer, live](const ui::Context& ctx, size_t row) {
+    const size_t i = entries->shown[row];
+    const std::shared_ptr<const zibapi::TaskDetail>& detail = entries->detail;
+    const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
     std::function<void(const std::string&)> reply;
-    if (!e.Ref.empty() && live) {
+    if (!entry.Ref.empty() && live) {
       reply = [this, taskID, detail, i](const std::string& quote) {
-        const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
-        taskReplying[taskID] = zibapi::TaskReply{.Ref = entry.Ref,
-                                                 .Kind = entry.Kind,
-                                                 .At = entry.At,
-                                                 .Text = collapsedLine(entry.Text),
+        const zibapi::TaskTimelineEntry& e = timelineOf(*detail)[i];
+        taskReplying[taskID] = zibapi::TaskReply{.Ref = e.Ref,
+                                                 .Kind = e.Kind,
+                                                 .At = e.At,
+                                                 .Text = collapsedLine(e.Text),
                                                  .Quote = clipQuote(quote)};
       };
     }
-    if (!e.Ref.empty() && e.Ref == taskJump) {
-      taskList.ScrollTo(index, ui::kAlignStart);
-      taskJump.clear();
-    }
-    if (findRings(taskSel(taskID), e.At, e.Kind, 0,
-                  [this, index] { taskList.ScrollTo(index, ui::kAlignCenter); })) {
-      out.ringed = index;
-    }
-    std::optional<replyOffer> rowOffer = i >= replyAt ? offer : std::nullopt;
-    out.rows.push_back({fmt::format("entry:{}:{}:{}", e.At, e.Kind, i),
-                        [this, detail, taskID, i, took, pics, rowOffer,
-                         reply = std::move(reply)](const ui::Context& ctx) {
-                          const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
-                          gallery = *pics;
-                          auto t = took->find(i);
-                          timelineEntry(
-                              ctx, taskID,
-                              fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                              t == took->end() ? 0 : t->second, rowOffer, reply, entry);
-                          gallery.clear();
-                        }});
-  }
+    gallery = entries->pics;
+    auto t = entries->took.find(i);
+    timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
+                  t == entries->took.end() ? 0 : t->second,
+                  i >= entries->replyAt ? offer : std::nullopt, reply, entry);
+    gallery.reset();
+  };
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
     if (shownOnPage(m, *detail, queue)) continue;
-    out.rows.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
-                          taskMessageRow(ctx, taskID, m);
-                        }});
+    out.after.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
+                           taskMessageRow(ctx, taskID, m);
+                         }});
   }
-  if (out.rows.empty()) {
-    out.rows.push_back(
+  if (out.size() == 0) {
+    out.after.push_back(
         {"empty", [](const ui::Context& ctx) {
            ui::Text(ctx, locales::TasksEmpty()).FontSize(13).TextColor(colors(ctx).ink2);
          }});
   }
   if (askedToDecide(detail.get(), queue.Items ? static_cast<int64_t>(queue.Items->size()) : 0)) {
-    out.rows.push_back({fmt::format("decide:{}", timeline.back().At),
-                        [this, taskID](const ui::Context& ctx) { adviceButton(ctx, taskID); }});
+    out.after.push_back({fmt::format("decide:{}", timeline.back().At),
+                         [this, taskID](const ui::Context& ctx) { adviceButton(ctx, taskID); }});
   }
   return out;
 }
@@ -233,16 +266,14 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
     taskHeader(ctx, taskID, detail != nullptr || listed != nullptr, snap, task);
     auto list = std::make_shared<const taskRows>(taskPageRows(taskID, detail, snap));
     // The list asks for keys again while it lays out, after this function.
-    auto keys = std::make_shared<std::vector<ui::Key>>();
-    for (const taskRow& row : list->rows) keys->push_back(ui::Key(row.key));
-    taskList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
+    taskList.Key = [list](int i) { return ui::Key(list->key(static_cast<size_t>(i))); };
     taskList.FollowEnd = true;
     taskList.FollowAnimation = &kFollow;
-    ui::List(ctx, &taskList, static_cast<int>(list->rows.size()), {[list](const ui::ListRow& r) {
+    ui::List(ctx, &taskList, static_cast<int>(list->size()), {[list](const ui::ListRow& r) {
                const ui::Context& c = *r.Context;
                ui::Element row = ui::Column(c).FillWidth().Padding({6, 28}).Gap(12);
                ringed(row, r.Index == list->ringed, colors(c)).Children([&] {
-                 list->rows[static_cast<size_t>(r.Index)].draw(c);
+                 list->draw(c, static_cast<size_t>(r.Index));
                });
              }})
         .Grow(1)

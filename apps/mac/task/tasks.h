@@ -2,8 +2,9 @@
 
 // One task's page (App::taskDetail): the header, one virtualised list of the
 // task's timeline, its messages on their way and the loading, empty and
-// "decide" rows, then the footer. The rows are made anew every frame from
-// the snapshot; their keys keep the list's positions and heights apart
+// "decide" rows, then the footer. The timeline's part of the rows is made
+// once per change of the task's detail or queue and drawn only where the
+// list shows it; their keys keep the list's positions and heights apart
 // across frames and tasks.
 //
 //   auto [took, turnStart] = turnTimes(detail.Timeline.value_or({}));
@@ -15,11 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
 #include "apps/mac/internal/zibapi/records/records_task_detail.h"
 
@@ -40,10 +43,35 @@ struct taskRow {
   std::function<void(const orvo::ui::Context&)> draw;
 };
 
-// The rows of one frame and the one a search hit rings (-1: none).
+// What the page's list shows of a task's timeline, made once per change of
+// the task's detail or of its queue, never per frame: the entries shown (a
+// queued message stands in the queue bar instead), their keys, how long
+// each report took and the page's pictures.
+struct taskEntries {
+  std::shared_ptr<const zibapi::TaskDetail> detail;
+  std::vector<int64_t> queued;  // the queue's ids it was made with, in order
+  std::vector<size_t> shown;    // timeline indices, in order
+  std::vector<std::string> keys;
+  std::map<size_t, int64_t> took;
+  int64_t turnStart = 0;  // turnTimes' second half
+  std::shared_ptr<const std::vector<galleryPic>> pics;
+  size_t replyAt = 0;  // the entries from here on may be answered inline
+  // How many times an index was made, for the tests that count work.
+  int64_t made = 0;
+};
+
+// The rows of one frame: the timeline's entries, drawn on demand, then the
+// few rows after them (messages on their way, the empty and "decide" rows,
+// or only the loading row); and the row a search hit rings (-1: none).
 struct taskRows {
-  std::vector<taskRow> rows;
+  std::shared_ptr<const taskEntries> entries;  // none before the detail
+  std::function<void(const orvo::ui::Context&, size_t shown)> entry;
+  std::vector<taskRow> after;
   int ringed = -1;
+
+  size_t size() const { return (entries ? entries->shown.size() : 0) + after.size(); }
+  const std::string& key(size_t row) const;
+  void draw(const orvo::ui::Context& ctx, size_t row) const;
 };
 
 // The task's queue view in the snapshot: its entry, or an empty view.

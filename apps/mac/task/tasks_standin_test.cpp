@@ -44,9 +44,8 @@ class TaskPageAgainstStandin : public testing::taskViews {
           {.ID = 3, .Revision = 8, .Kind = "tests", .Lane = "review"}};
       snap.Team.Policy = std::make_shared<const zibapi::Team>(policy);
       keys.clear();
-      for (const taskRow& row : app->taskPageRows(7, snap.Task, snap).rows) {
-        keys.push_back(row.key);
-      }
+      taskRows rows = app->taskPageRows(7, snap.Task, snap);
+      for (size_t i = 0; i < rows.size(); i++) keys.push_back(rows.key(i));
       app->taskDetail(ctx, snap);
     };
   }

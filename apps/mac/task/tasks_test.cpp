@@ -95,9 +95,8 @@ class TaskPage : public testing::taskViews {
     view = [this](const orvo::ui::Context& ctx) {
       if (withDetail) snap.Task = std::make_shared<const zibapi::TaskDetail>(detail);
       keys.clear();
-      for (const taskRow& row : app->taskPageRows(7, snap.Task, snap).rows) {
-        keys.push_back(row.key);
-      }
+      taskRows rows = app->taskPageRows(7, snap.Task, snap);
+      for (size_t i = 0; i < rows.size(); i++) keys.push_back(rows.key(i));
       app->taskDetail(ctx, snap);
     };
   }
@@ -179,6 +178,49 @@ TEST_F(TaskPage, APendingMessageTakesThePlaceOfTheEmptyRow) {
   ASSERT_TRUE(id) << id.error().Message();
   frame();
   EXPECT_EQ(keys, std::vector<std::string>{"sending:" + *id});
+}
+
+// A long timeline is indexed once per change of the task's detail, not on
+// every frame, and a frame draws only the entries in view (the newest, as
+// the list follows the end).
+TEST_F(TaskPage, ALongTimelineIsIndexedOncePerDetailAndDrawnOnlyInView) {
+  constexpr int kEntries = 2000;
+  auto longDetail = [this](const std::string& newest) {
+    zibapi::TaskDetail d = detail;
+    std::vector<zibapi::TaskTimelineEntry> t(kEntries);
+    for (int i = 0; i < kEntries; i++) {
+      t[i].ID = i + 1;
+      t[i].Kind = "owner";
+      t[i].Status = "answered";
+      t[i].At = 1000 + i;
+      t[i].Text = "entry " + std::to_string(i);
+    }
+    t.back().Text = newest;
+    d.Timeline = std::move(t);
+    return std::make_shared<const zibapi::TaskDetail>(std::move(d));
+  };
+  auto drawnEntries = [this] {
+    std::vector<std::string> all = texts();
+    return std::count_if(all.begin(), all.end(),
+                         [](const std::string& t) { return t.starts_with("entry "); });
+  };
+  withDetail = false;
+  snap.Task = longDetail("the newest");
+  frame();
+  ASSERT_NE(app->taskShown, nullptr);
+  const int64_t made = app->taskShown->made;
+  for (int i = 0; i < 5; i++) frame();
+  EXPECT_EQ(app->taskShown->made, made) << "the same detail is not indexed again";
+  EXPECT_TRUE(shows("the newest"));
+  EXPECT_GT(drawnEntries(), 0);
+  EXPECT_LT(drawnEntries(), 100) << "only the rows in view of " << kEntries;
+
+  snap.Task = longDetail("newer still");
+  frame();
+  EXPECT_EQ(app->taskShown->made, made + 1) << "a new detail is indexed once";
+  frame();
+  EXPECT_EQ(app->taskShown->made, made + 1);
+  EXPECT_TRUE(shows("newer still"));
 }
 
 TEST_F(TaskPage, TheDecideButtonSendsTheSuggestion) {

@@ -139,6 +139,19 @@ bool TaskQueueChanged(const zibapi::Queue* before, const zibapi::Queue& after, i
   return false;
 }
 
+bool TaskChanged(const std::vector<zibapi::Task>& current,
+                 const std::vector<zibapi::Task>& incoming, int64_t task) {
+  auto before = std::ranges::find(current, task, &zibapi::Task::ID);
+  auto after = std::ranges::find(incoming, task, &zibapi::Task::ID);
+  if ((before == current.end()) != (after == incoming.end())) return true;
+  if (before == current.end()) return false;
+  // The records' own JSON form compares every field, present and future;
+  // a record that cannot be written is taken as changed.
+  base::Result<std::string> was = zibapi::EncodeRecord(*before);
+  base::Result<std::string> is = zibapi::EncodeRecord(*after);
+  return !was || !is || *was != *is;
+}
+
 bool NewReports(const std::vector<zibapi::Task>& current,
                 const std::vector<zibapi::Task>& incoming) {
   return std::ranges::any_of(incoming, [&](const zibapi::Task& task) {

@@ -44,6 +44,12 @@ struct SessionFrame {
 // be null): by its number of items, or by an item id at the same place.
 bool TaskQueueChanged(const zibapi::Queue* before, const zibapi::Queue& after, int64_t task);
 
+// Whether task `task`'s record differs between two task lists: it came,
+// went, or some field of it changed. A "tasks" frame that leaves the open
+// task's record as it was has nothing new for its page.
+bool TaskChanged(const std::vector<zibapi::Task>& current,
+                 const std::vector<zibapi::Task>& incoming, int64_t task);
+
 // Whether some task of `incoming` has a non-empty latest report that differs
 // from the one of the same task in `current` (a task not listed yet differs).
 bool NewReports(const std::vector<zibapi::Task>& current,

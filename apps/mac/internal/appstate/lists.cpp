@@ -122,14 +122,20 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
 
 void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
   bool reported = false;
+  bool openChanged = false;
   {
     std::lock_guard lock(mu_);
     reported = detail::NewReports(*taskArea_.tasks, tasks);
+    // The open task's page is read again only when its own record moved: a
+    // stream of frames about other tasks, or frames that repeat it, cost no
+    // read of its whole detail.
+    openChanged =
+        taskArea_.taskID != 0 && detail::TaskChanged(*taskArea_.tasks, tasks, taskArea_.taskID);
   }
   setTasks(std::move(tasks));
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
   if (reported) markHighlightsStale(ctx);
-  RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
+  if (openChanged) RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
 }
 
 void State::pendingFrame(const base::Context& ctx, std::string_view data) {

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -267,6 +268,33 @@ zibapi::Task reported(int64_t id, std::string report = "") {
   task.ID = id;
   task.LatestReport = std::move(report);
   return task;
+}
+
+TEST(StreamRules, TaskChanged) {
+  const std::vector<zibapi::Task> current = {reported(1, "r1"), reported(2, "r2")};
+  auto with = [&](std::function<void(std::vector<zibapi::Task>&)> edit) {
+    std::vector<zibapi::Task> tasks = current;
+    edit(tasks);
+    return tasks;
+  };
+  const struct {
+    const char* what;
+    std::vector<zibapi::Task> incoming;
+    bool changed;
+  } cases[] = {
+      {"the same list", current, false},
+      {"only another task changed", with([](auto& t) { t[1].LatestReport = "r2 and more"; }),
+       false},
+      {"the list in another order", {current[1], current[0]}, false},
+      {"its report grew", with([](auto& t) { t[0].LatestReport = "r1 and more"; }), true},
+      {"its status moved", with([](auto& t) { t[0].Status = "running"; }), true},
+      {"its step moved", with([](auto& t) { t[0].Step = zibapi::TaskStep{.Summary = "s"}; }), true},
+      {"it went", {current[1]}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::TaskChanged(current, c.incoming, 1), c.changed) << c.what;
+  EXPECT_TRUE(detail::TaskChanged({current[1]}, current, 1)) << "it came";
+  EXPECT_FALSE(detail::TaskChanged({current[1]}, {current[1]}, 1)) << "listed in neither";
 }
 
 TEST(StreamRules, NewReports) {

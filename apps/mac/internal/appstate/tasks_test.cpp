@@ -7,6 +7,7 @@
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/context.h"
 #include "base/user_dirs.h"
 
@@ -146,6 +147,46 @@ TEST_F(TasksFixture, ReadPositionBelongsToOneTask) {
   state().OpenTask(base::Background(), 1);
   EXPECT_EQ(detailReads(1), (std::vector<std::string>{"/api/tasks/1?from=2", "/api/tasks/1?from=2",
                                                       "/api/tasks/1"}));
+}
+
+// "tasks" frames read the open task again only when its own record moved:
+// frames that repeat the list or change other tasks read nothing, and a
+// report streaming in chunks costs at most one read per chunk (fewer while a
+// read is under way). Dropping the state waits for the reads it started.
+TEST_F(TasksFixture, TasksFramesReadTheOpenTaskOnlyWhenItsRecordMoves) {
+  constexpr int kChunks = 65;
+  auto frame = [this](const std::vector<zibapi::Task>& tasks) {
+    base::Result<std::string> payload = zibapi::EncodeRecord(zibapi::TaskList{.Tasks = tasks});
+    ASSERT_TRUE(payload);
+    state().HandleFrame(base::Background(), "tasks", *payload);
+  };
+  auto opened = [this] {
+    MakeState();
+    state().RefreshTasks(base::Background());
+    state().OpenTask(base::Background(), 2);
+    return detailReads(2).size();
+  };
+
+  size_t before = opened();
+  std::vector<zibapi::Task> tasks = *state().Snapshot().Tasks;
+  ASSERT_EQ(tasks[1].ID, 2);
+  for (int i = 0; i < kChunks; i++) {
+    if (i % 2 == 0) tasks[0].Title = "Fix, step " + std::to_string(i);
+    frame(tasks);
+  }
+  state_.reset();
+  EXPECT_EQ(detailReads(2).size(), before) << "no frame changed the open task";
+
+  before = opened();
+  tasks = *state().Snapshot().Tasks;
+  for (int i = 0; i < kChunks; i++) {
+    tasks[1].LatestReport += "chunk " + std::to_string(i) + " ";
+    frame(tasks);
+  }
+  state_.reset();
+  const size_t reads = detailReads(2).size() - before;
+  EXPECT_GE(reads, 1u) << "the growing report is read";
+  EXPECT_LE(reads, static_cast<size_t>(kChunks));
 }
 
 TEST_F(TasksFixture, OpenTaskMarksAnUnseenReportSeen) {

@@ -1,0 +1,122 @@
+// One frame of the main chat (its bar, the virtualised list and the footer)
+// over a history of 100,000 events, as a multiple of the same page with the
+// demo's 2 events (fewer rows than the page holds) and with 200, a
+// screenful. The state model hands out the same event list until
+// something arrives, so a frame between arrivals should cost what the list
+// shows, not what the history holds. Text runs on the deterministic test
+// engine.
+//
+//   build/bench/chat/chat_pane_bench
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/shell/app.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
+
+namespace {
+
+namespace ui = orvo::ui;
+
+constexpr int64_t kNowMs = 1'800'000'000'000;
+constexpr int64_t kMinuteMs = 60'000;
+
+// The user's messages and the assistant's answers in turn, a few a day over
+// the months the history covers.
+std::shared_ptr<const kuvo::appstate::EventList> history(int count) {
+  std::vector<kuvo::zibapi::Event> events;
+  events.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) {
+    kuvo::zibapi::Event e;
+    e.ID = i + 1;
+    e.CreatedAt = kNowMs - int64_t{count - i} * 7 * kMinuteMs;
+    if (i % 2 == 0) {
+      e.Kind = "in";
+      e.Text = "Please look at item " + std::to_string(i);
+    } else {
+      e.Kind = "out";
+      e.Type = "reply";
+      e.Text = "Item " + std::to_string(i) + " is done; the **tests** pass.";
+    }
+    events.push_back(std::move(e));
+  }
+  return std::make_shared<const kuvo::appstate::EventList>(std::move(events));
+}
+
+struct chatFrames {
+  explicit chatFrames(int count) {
+    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
+    kuvo::appstate::Deps deps;
+    // Never read: the state model is not started.
+    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
+    deps.Clock = &clock;
+    kuvo::mac::appOptions options;
+    options.clock = &clock;
+    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
+    app->sel = "chat";
+    snap.Events = history(count);
+    snap.HistoryLoaded = true;
+    rt = ui::newRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          app->chatPane(ctx, snap);
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  base::FakeClock clock;
+  std::unique_ptr<kuvo::mac::App> app;
+  kuvo::appstate::Snapshot snap;
+  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
+      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
+  ::bench::stillHost host{{1120, 740, 2}};
+  std::unique_ptr<ui::engine> rt;
+};
+
+void runFrames(benchmark::State& state, int count) {
+  chatFrames f(count);
+  // The first frames measure the rows in view and settle at the end.
+  for (int i = 0; i < 3; i++) f.frame();
+  const int64_t madeBefore = f.app->chatMade.made;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    f.frame();
+    frames++;
+  }
+  state.counters["events"] = count;
+  state.counters["rows made/frame"] =
+      static_cast<double>(f.app->chatMade.made - madeBefore) / static_cast<double>(frames);
+}
+
+void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
+void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
+void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
+
+BENCHMARK(BM_ChatDemo)->Name("ChatPaneDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatScreen)->Name("ChatPaneScreen200")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("100,000 events / the demo's 2", "ChatPane100000", "ChatPaneDemo2");
+  reporter.AddRatio("100,000 events / a screenful of 200", "ChatPane100000", "ChatPaneScreen200");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
