@@ -158,7 +158,7 @@ struct Snapshot {
   // and changing under its own lock (search_index.h). Null in a snapshot
   // made by hand: the search then scans.
   std::shared_ptr<const SearchIndex> Search;
-  std::vector<appstate::Outgoing> Outgoing;    // copied, errors worded
+  std::vector<appstate::Outgoing> Outgoing;  // copied, errors worded
   bool Pairing = false;
   std::string PairingError;
   TerminalView Terminal;  // copied, error and reasons in words
