@@ -113,6 +113,25 @@ void App::uiUpdate(std::function<void()> fn) {
   });
 }
 
+void App::uiStep(std::function<bool()> fn) {
+  if (!mainWindow()) {
+    fn();
+    return;
+  }
+  orvo::App().post([this, fn = std::move(fn)] {
+    if (!fn()) return;
+    std::shared_ptr<orvo::Window> windows[2];
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      windows[0] = win;
+      windows[1] = settingsWin;
+    }
+    for (const auto& w : windows) {
+      if (w) w->Invalidate();
+    }
+  });
+}
+
 void App::stateChanged() {
   frames.change(clock->Now());
   invalidateWindows();
@@ -175,7 +194,17 @@ void App::sharedModals(const orvo::ui::Context& ctx) {
   cloudAllowModal(ctx);
 }
 
-std::string App::relative(int64_t ms) { return relativeText(ms, now()); }
+base::TimePoint App::relativeNow(int64_t ms) {
+  const base::TimePoint t = now();
+  // The window draws again when the text would read otherwise (mainView
+  // asks for that frame), not on a timer of its own.
+  if (std::optional<base::TimePoint> turn = relativeTextTurn(ms, t)) {
+    if (!relativeTurn || *turn < *relativeTurn) relativeTurn = turn;
+  }
+  return t;
+}
+
+std::string App::relative(int64_t ms) { return relativeText(ms, relativeNow(ms)); }
 
 void App::dropMainQuestion() {
   if (settingsFront || !asking) return;

@@ -125,6 +125,22 @@ std::string relativeText(int64_t ms, base::TimePoint now) {
   return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
 }
 
+std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now) {
+  if (ms <= 0) return std::nullopt;
+  const int64_t d = unixMsOf(now) - ms;
+  // "now" lasts until a minute after the instant, a future one included.
+  if (d < kRelativeMinute) return instantOfMs(ms + kRelativeMinute);
+  int64_t step = kRelativeDay;
+  if (d < kRelativeHour) {
+    step = kRelativeMinute;
+  } else if (d < kRelativeDay) {
+    step = kRelativeHour;
+  } else if (d >= 7 * kRelativeDay) {
+    return std::nullopt;
+  }
+  return instantOfMs(ms + (d / step + 1) * step);
+}
+
 std::string skeletonDate(int64_t ms, std::string_view skeleton) {
   orvo::i18n::DateOptions options;
   options.Skeleton = std::string(skeleton);

@@ -53,6 +53,10 @@ std::string clockText(int64_t ms);
 // future instant), then minutes, hours, days, and from 7 days a local date
 // ("Mar 12", with the year when it differs from now's). Empty for 0 or less.
 std::string relativeText(int64_t ms, base::TimePoint now);
+// The instant after now at which relativeText(ms, ...) next reads otherwise,
+// so that a view showing it asks for a frame then and not before; none for
+// 0 or less, and none once it shows a date.
+std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now);
 // The Unix-millisecond instant in local time, formatted for the current
 // language with a date skeleton such as "MMMdjm".
 std::string skeletonDate(int64_t ms, std::string_view skeleton);

@@ -80,6 +80,32 @@ TEST_F(Formatting, RelativeTextStepsFromNowToADate) {
             "2025年2月13日");
 }
 
+TEST_F(Formatting, RelativeTextTurnsExactlyWhenItsTextChanges) {
+  const base::TimePoint now = instantAt(kFormatNowMs);
+  const int64_t agos[] = {
+      0,
+      -kFormatHour,
+      59 * kFormatSecond,
+      61 * kFormatSecond,
+      59 * kFormatMinute + 59 * kFormatSecond,
+      5 * kFormatHour + 1,
+      23 * kFormatHour + 59 * kFormatMinute,
+      6 * kFormatDay + 23 * kFormatHour,
+  };
+  for (int64_t ago : agos) {
+    const int64_t ms = kFormatNowMs - ago;
+    std::optional<base::TimePoint> turn = relativeTextTurn(ms, now);
+    ASSERT_TRUE(turn) << ago;
+    EXPECT_GT(*turn, now) << ago;
+    const std::string shown = relativeText(ms, now);
+    EXPECT_EQ(relativeText(ms, *turn - std::chrono::milliseconds(1)), shown) << ago;
+    EXPECT_NE(relativeText(ms, *turn), shown) << ago;
+  }
+  // A date stays as it is; nothing is shown for no instant.
+  EXPECT_FALSE(relativeTextTurn(kFormatNowMs - 8 * kFormatDay, now));
+  EXPECT_FALSE(relativeTextTurn(0, now));
+}
+
 TEST_F(Formatting, ADateIsTakenInTheLocalZone) {
   // 8 days ago at 02:00 UTC is still the day before in New York.
   setenv("TZ", "EST5", 1);
