@@ -4,12 +4,13 @@
 # world), waits until it follows the engine's events and has settled, then
 # counts the frames its windows drew and the processor time it used over a
 # window of time. Frames are counted from the toolkit's per-frame lines
-# (ORVO_FRAME_STATS=all, on its standard error), processor time from /proc (user and system time of
-# every thread).
+# (ORVO_FRAME_STATS=all, on its standard error), processor time from /proc
+# (user and system time of every thread, in ticks of 10 ms).
 # Usage: tools/run/idle.sh BUILD_DIR [SECONDS] [SETTLE]
 #   SECONDS  the window measured (default 10)
 #   SETTLE   the wait after the event stream opened, for the first lists and
-#            pictures to land (default 20)
+#            pictures to land and for the focused field's caret, which blinks
+#            for 30 s after the last input, to stop (default 40)
 # Prints one line: "frames N over S s (F a second; R only painted again),
 # cpu P % of a core", R being the frames of animations, which build nothing.
 # KUVO_IDLE_LOG=FILE keeps the application's output there.
@@ -17,7 +18,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
-settle=${3:-20}
+settle=${3:-40}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 run=$(mktemp -d)
