@@ -93,11 +93,17 @@ std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
   taskRefs recent;
   taskRefs earlier;
   for (const zibapi::Task* task : done) {
-    bool quiet =
-        task->Status == "idle" && (task->DisplayState.empty() || task->DisplayState == "done") &&
-        !task->Pinned && !task->Decide && !snap.TaskUnread.contains(task->ID) &&
-        !carded.contains(task->ID) && sel != taskSel(task->ID) && taskLastAt(*task) < cutoff;
-    (quiet ? earlier : recent).push_back(task);
+    const bool resting = task->Status == "idle" &&
+                         (task->DisplayState.empty() || task->DisplayState == "done") &&
+                         !task->Pinned && !task->Decide && !snap.TaskUnread.contains(task->ID) &&
+                         !carded.contains(task->ID) && sel != taskSel(task->ID);
+    const int64_t lastAt = taskLastAt(*task);
+    // A resting task folds away by the clock alone: the column draws again
+    // the moment its cutoff passes.
+    if (resting && lastAt >= cutoff) {
+      redrawAt(base::TimePoint(std::chrono::milliseconds(lastAt + kEarlierAfterMs + 1)));
+    }
+    (resting && lastAt < cutoff ? earlier : recent).push_back(task);
   }
   return {pinnedFirst(std::move(recent)), std::move(earlier)};
 }

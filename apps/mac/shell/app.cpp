@@ -1,5 +1,6 @@
 #include "apps/mac/shell/app.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "apps/mac/chat/session_files.h"
@@ -15,6 +16,7 @@
 #include "orvo/system/clipboard.h"
 #include "orvo/system/secrets.h"
 #include "orvo/system/theme.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {
@@ -194,13 +196,20 @@ void App::sharedModals(const orvo::ui::Context& ctx) {
   cloudAllowModal(ctx);
 }
 
+void App::redrawAt(std::optional<base::TimePoint> at) {
+  // The window draws again when the text would read otherwise, not on a
+  // timer of its own; a past instant would ask for frames without end.
+  if (!at || *at <= now()) return;
+  if (!relativeTurn || *at < *relativeTurn) relativeTurn = at;
+}
+
+void App::askTurnFrame(const orvo::ui::Context& ctx) {
+  if (relativeTurn) ctx.After(std::max(*relativeTurn - now(), base::Duration(0)));
+}
+
 base::TimePoint App::relativeNow(int64_t ms) {
   const base::TimePoint t = now();
-  // The window draws again when the text would read otherwise (mainView
-  // asks for that frame), not on a timer of its own.
-  if (std::optional<base::TimePoint> turn = relativeTextTurn(ms, t)) {
-    if (!relativeTurn || *turn < *relativeTurn) relativeTurn = turn;
-  }
+  redrawAt(relativeTextTurn(ms, t));
   return t;
 }
 

@@ -178,9 +178,16 @@ class App {
   // Now, for a view that shows relativeText of ms itself: notes the turn as
   // relative does.
   base::TimePoint relativeNow(int64_t ms);
-  // The earliest instant at which a relative time shown in the main view's
-  // current build reads otherwise; the build asks for a frame then.
+  // For a view that shows a text or grouping read against the clock: the
+  // window being built draws again at that instant, when the text reads
+  // otherwise. Nothing for none or an instant not after now. UI thread.
+  void redrawAt(std::optional<base::TimePoint> at);
+  // The earliest instant noted by redrawAt (relative and relativeNow
+  // included) in the current build of a window; each window's view resets
+  // it first and asks for a frame then at its end.
   std::optional<base::TimePoint> relativeTurn;
+  // The end of a window's view: asks ctx for the frame at relativeTurn.
+  void askTurnFrame(const orvo::ui::Context& ctx);
 
   // ---- Start-up and the listeners (main thread) ----
   void ready();

@@ -176,7 +176,7 @@ void App::mainView(const ui::Context& ctx) {
   if (!settingsFront) reportModals(ctx);
   keepDrafts();
   trimImages();
-  if (relativeTurn) ctx.After(std::max(*relativeTurn - now(), base::Duration(0)));
+  askTurnFrame(ctx);
 }
 
 void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {

@@ -65,6 +65,12 @@ bool sameDay(const base::LocalTime& a, const base::LocalTime& b);
 // "Valid until <clock>" while the instant is after now, else "Expired";
 // empty for 0 or less.
 std::string expiryText(int64_t ms, base::TimePoint now);
+// The instant after now at which expiryText(ms, ...) reads "Expired"; none
+// once it does or for 0 or less.
+std::optional<base::TimePoint> expiryTextTurn(int64_t ms, base::TimePoint now);
+// The start of the local calendar day after now's, where texts that say
+// "today" or leave out the date read otherwise.
+base::TimePoint nextLocalDay(base::TimePoint now);
 // A duration in seconds, minutes, or hours and minutes ("2 hr 1 min").
 std::string elapsedText(int64_t ms);
 // As elapsedText, but under an hour with minutes and seconds ("1 min 30 sec").
