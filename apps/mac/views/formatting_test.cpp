@@ -15,6 +15,7 @@
 #include "apps/mac/internal/zibapi/records/records_pending.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/views/palette.h"
 #include "orvo/ui/markdown/theme.h"
 #include "orvo/ui/style/theme.h"
@@ -112,6 +113,29 @@ TEST_F(Formatting, ADateIsTakenInTheLocalZone) {
   tzset();
   int64_t ms = kFormatNowMs - 8 * kFormatDay - 10 * kFormatHour;
   EXPECT_EQ(relativeText(ms, instantAt(kFormatNowMs)), "Mar 11");
+}
+
+TEST_F(Formatting, AnExpiryTurnsToExpiredAtItsInstant) {
+  const base::TimePoint now = instantAt(kFormatNowMs);
+  const int64_t ms = kFormatNowMs + 5 * kFormatMinute;
+  std::optional<base::TimePoint> turn = expiryTextTurn(ms, now);
+  ASSERT_TRUE(turn);
+  EXPECT_EQ(expiryText(ms, *turn - 1ms), expiryText(ms, now));
+  EXPECT_EQ(expiryText(ms, *turn), locales::FormatExpired());
+  EXPECT_FALSE(expiryTextTurn(ms, *turn)) << "expired stays";
+  EXPECT_FALSE(expiryTextTurn(0, now));
+}
+
+TEST_F(Formatting, TheNextLocalDayFollowsTheZonesCalendar) {
+  // New York moves its clocks on 8 March 2026: that day lasts 23 hours.
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  const int64_t mar8Start = kFormatNowMs - 12 * kFormatDay - 7 * kFormatHour;  // 05:00Z
+  const int64_t mar9Start = kFormatNowMs - 11 * kFormatDay - 8 * kFormatHour;  // 04:00Z
+  EXPECT_EQ(nextLocalDay(instantAt(kFormatNowMs - 12 * kFormatDay - 19 * kFormatHour)),
+            instantAt(mar8Start));
+  EXPECT_EQ(nextLocalDay(instantAt(mar8Start)), instantAt(mar9Start));
+  EXPECT_EQ(nextLocalDay(instantAt(mar9Start) - 1ns), instantAt(mar9Start));
 }
 
 TEST_F(Formatting, Durations) {
