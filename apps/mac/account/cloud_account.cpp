@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include "apps/mac/account/cloud_state.h"
 #include "apps/mac/config/distribution.h"
@@ -242,10 +243,33 @@ void App::joinZib() {
 
 // ---- Housekeeping ----
 
+namespace {
+
+// What a housekeeping step may change at once that the account views show;
+// the rest of what it starts comes back through uiUpdate.
+auto tickShown(const cloudState& c) {
+  return std::tuple(c.joining, c.joinErr, c.joinStop, c.loading, c.devicesErr);
+}
+
+bool sameWaiting(const std::vector<zibapi::CloudPending>& a,
+                 const std::vector<zibapi::CloudPending>& b) {
+  auto fields = [](const zibapi::CloudPending& d) {
+    return std::tie(d.Device, d.Cloud, d.Name, d.Since);
+  };
+  return std::ranges::equal(a, b, {}, fields, fields);
+}
+
+}  // namespace
+
 void App::watchCloud(const base::Context& ctx) {
   while (!clock->Sleep(ctx, kTick)) {
-    uiUpdate([this, ctx] {
-      if (state) cloudTick(ctx, state->Snapshot());
+    // Most steps start nothing: those leave the windows at rest.
+    uiStep([this, ctx] {
+      std::shared_ptr<cloudState> c = cloud;
+      if (!state || !c) return false;
+      const auto before = tickShown(*c);
+      cloudTick(ctx, state->Snapshot());
+      return tickShown(*c) != before;
     });
   }
 }
@@ -268,20 +292,23 @@ void App::cloudTick(const base::Context& ctx, const appstate::Snapshot& snap) {
   }
   run([this, c, ctx] {
     base::Result<std::vector<zibapi::CloudPending>> waiting = state->CloudPending(ctx);
-    uiUpdate([this, c, waiting = std::move(waiting)] {
+    // The same answer as last time, the usual one, changes nothing shown.
+    uiStep([this, c, waiting = std::move(waiting)] {
       if (!waiting) {
         const zibapi::Error* engine = base::As<zibapi::Error>(waiting.error());
-        if (engine != nullptr && engine->Code == "not-found") {
-          c->pending.clear();
-          c->pendingNext = now() + kPendingPollUnsupported;
-        }
-        return;
+        if (engine == nullptr || engine->Code != "not-found") return false;
+        c->pendingNext = now() + kPendingPollUnsupported;
+        if (c->pending.empty()) return false;
+        c->pending.clear();
+        return true;
       }
+      bool changed = !sameWaiting(c->pending, *waiting);
       c->pending = *waiting;
-      if (c->allow) return;
+      if (c->allow) return changed;
       for (const zibapi::CloudPending& device : *waiting) {
         if (c->pendingSeen.contains(device.Device)) continue;
         c->pendingSeen.insert(device.Device);
+        changed = true;
         // A device approved by code on this Mac was already vouched for.
         if (c->approved.contains(device.Device) ||
             (!device.Cloud.empty() && c->approved.contains(device.Cloud))) {
@@ -292,6 +319,7 @@ void App::cloudTick(const base::Context& ctx, const appstate::Snapshot& snap) {
         c->allowOpen = true;
         break;
       }
+      return changed;
     });
   });
 }

@@ -16,6 +16,11 @@
 #include "apps/mac/internal/zibapi/identity/store.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/views/deferred_texts.h"
+#include "base/queue.h"
+#include "orvo/app.h"
+#include "orvo/internal/platform/testbackend/test_window.h"
+#include "orvo/window/window.h"
+#include "orvo/window/window_test_support.h"
 #include "standin/zib/state.h"
 #include "standin/zib/state_edit.h"
 
@@ -371,6 +376,90 @@ TEST_F(CloudHousekeeping, TheLoopStepsEveryTwoSecondsOfTheClockUntilItsContextEn
   loop.join();
   joinTasks();
   EXPECT_TRUE(c().session->Joined);
+}
+
+// The housekeeping under a shown main window on the framework's test
+// backend, counting the frames the window asks its surface for.
+class CloudHousekeepingDrawn : public CloudHousekeeping {
+ protected:
+  // From a thread of the test while the framework runs: returns once the
+  // steps posted so far, the background work they started and the answers
+  // that work posted have all run.
+  void settle() {
+    for (int round = 0; round < 3; ++round) {
+      auto ran = std::make_shared<base::Slot<bool>>();
+      orvo::App().post([ran] { ran->Put(true); });
+      ran->Take();
+      joinTasks();
+    }
+  }
+  // Lets the loop take n steps of two seconds each, then settles. `others`
+  // is how many timers of the state model wait on the clock besides the
+  // loop's.
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.BlockUntilPending(others + 1);
+      clock.Advance(2s);
+    }
+    clock.BlockUntilPending(others + 1);
+    settle();
+  }
+  // From the test's thread: the frames the main window asked its surface for.
+  int framesAsked() {
+    auto got = std::make_shared<base::Slot<int>>();
+    orvo::App().post(
+        [this, got] { got->Put(framework.native(*app->mainWindow()).surface()->framesRequested); });
+    return got->Take();
+  }
+
+  int others = 0;
+  orvo::testing::WindowApp framework;
+};
+
+TEST_F(CloudHousekeepingDrawn, StepsAndPollsThatChangeNothingDrawNoFrameAndAWaitingDeviceDoes) {
+  connect();
+  signInByEmail("olga@example.com");  // the account phoneSignsIn joins
+  tick();                             // joins the engine
+  ASSERT_TRUE(c().session->Joined) << sayM1Text(c().joinErr);
+  ASSERT_TRUE(
+      waitFor([&] { return app->state->Snapshot().Connection == appstate::Connection::Online; }));
+  clock.Advance(5s);
+  tick();  // the first poll: nobody waits
+  ASSERT_TRUE(c().pending.empty());
+  others = clock.Pending();
+
+  auto [ctx, cancel] = base::WithCancel(base::Background());
+  int atRest = -1;
+  bool polled = false;
+  int afterPhone = -1;
+  std::thread driver;
+  framework.runWith([&] {
+    app->createMainWindow();
+    app->mainWindow()->Show();
+    driver = std::thread([&, release = framework.hold()] {
+      std::thread loop([this, ctx] { app->watchCloud(ctx); });
+      settle();
+      const int before = framesAsked();
+      // Ten seconds of the clock: five steps and two polls of the engine.
+      const base::TimePoint polledBefore = c().pendingNext;
+      steps(5);
+      atRest = framesAsked() - before;
+      polled = c().pendingNext > polledBefore;
+      // A device that starts waiting opens the allow dialog: a frame.
+      phoneSignsIn("Una's iPad");
+      steps(3);
+      afterPhone = framesAsked() - before;
+      cancel();
+      loop.join();
+      joinTasks();
+      release();
+    });
+  });
+  driver.join();
+  EXPECT_TRUE(polled) << "the engine was asked within the ten seconds";
+  EXPECT_EQ(atRest, 0);
+  EXPECT_GE(afterPhone, 1);
+  EXPECT_TRUE(c().allowOpen);
 }
 
 }  // namespace cloud_account_flow_test

@@ -9,6 +9,7 @@
 //
 // Thread contract: UI thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct invitesView {
 // An invite as the list shows it at a moment.
 enum class inviteState { unused, used, expired };
 inviteState inviteStateAt(const cloud::Invite& invite, base::TimePoint now);
+// The instant after now at which an unused invite turns expired; none for
+// one that is used or expired.
+std::optional<base::TimePoint> inviteStateTurn(const cloud::Invite& invite, base::TimePoint now);
 
 // The local date as MM-DD, without the year.
 std::string fmtDay(base::TimePoint t);

@@ -35,6 +35,14 @@ bool laterSeen(const std::optional<base::TimePoint>& a, const std::optional<base
   return a && (!b || *a > *b);
 }
 
+// The earlier of a and b, either of which may be none.
+std::optional<base::TimePoint> earlierOf(std::optional<base::TimePoint> a,
+                                         std::optional<base::TimePoint> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
 }  // namespace
 
 std::string cloudUserDevice::line() const {
@@ -162,6 +170,25 @@ std::string agoText(base::TimePoint t, base::TimePoint now) {
   return stampOf(local, "01-02 15:04");
 }
 
+std::optional<base::TimePoint> agoTextTurn(base::TimePoint t, base::TimePoint now) {
+  const auto d = now - t;
+  if (d < std::chrono::minutes(2)) return t + std::chrono::minutes(2);
+  if (d < std::chrono::minutes(60)) {
+    return t +
+           std::chrono::minutes(std::chrono::duration_cast<std::chrono::minutes>(d).count() + 1);
+  }
+  if (sameDay(base::LocalTimeOf(t), base::LocalTimeOf(now))) return nextLocalDay(now);
+  return std::nullopt;
+}
+
+std::optional<base::TimePoint> seenTurn(const std::optional<base::TimePoint>& t,
+                                        base::TimePoint now) {
+  if (!t) return std::nullopt;
+  std::optional<base::TimePoint> offline;
+  if (recentlyOnline(t, now)) offline = *t + std::chrono::minutes(5);
+  return earlierOf(offline, agoTextTurn(*t, now));
+}
+
 std::string seenText(const std::optional<base::TimePoint>& t, base::TimePoint now) {
   if (!t) return locales::CloudUsersNever();
   return locales::CloudUsersSeen(agoText(*t, now));
@@ -182,6 +209,19 @@ std::string cloudUsersSummaryText(const std::vector<cloudUserRow>& rows, int64_t
   }
   return locales::CloudUsersSummary(static_cast<int64_t>(rows.size()), online, devices,
                                     at > 0 ? "true" : "false", at > 0 ? clockText(at) : "");
+}
+
+std::optional<base::TimePoint> cloudUsersSummaryTurn(const std::vector<cloudUserRow>& rows,
+                                                     base::TimePoint now) {
+  const base::LocalTime today = base::LocalTimeOf(now);
+  for (const cloudUserRow& row : rows) {
+    // One seen today stops counting tomorrow; one seen ahead of now may
+    // start to.
+    if (row.seen && (sameDay(base::LocalTimeOf(*row.seen), today) || *row.seen > now)) {
+      return nextLocalDay(now);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string cloudUsersSyncNote(const std::string& sync) {

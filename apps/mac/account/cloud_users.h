@@ -69,13 +69,23 @@ std::string inviteUserIn(const std::optional<zibapi::CloudUsers>& users, const s
 
 // "Just now", "5 minutes ago", "Today 9:30 AM" or "03-05 9:30 AM".
 std::string agoText(base::TimePoint t, base::TimePoint now);
+// The instant after now at which agoText(t, ...) next reads otherwise; none
+// once it shows a date.
+std::optional<base::TimePoint> agoTextTurn(base::TimePoint t, base::TimePoint now);
 // "Never online" or "Last online: <agoText>".
 std::string seenText(const std::optional<base::TimePoint>& t, base::TimePoint now);
 // Whether a device seen at t counts as online now: under 5 minutes ago, or
 // in the future.
 bool recentlyOnline(const std::optional<base::TimePoint>& t, base::TimePoint now);
+// The instant after now at which seenText or recentlyOnline of t next
+// answers otherwise; none for never seen or once they stay.
+std::optional<base::TimePoint> seenTurn(const std::optional<base::TimePoint>& t,
+                                        base::TimePoint now);
 std::string cloudUsersSummaryText(const std::vector<cloudUserRow>& rows, int64_t at,
                                   base::TimePoint now);
+// The next local midnight while the summary counts an account seen today.
+std::optional<base::TimePoint> cloudUsersSummaryTurn(const std::vector<cloudUserRow>& rows,
+                                                     base::TimePoint now);
 // The engine's remark that the two servers disagree, worded; empty for
 // any other remark.
 std::string cloudUsersSyncNote(const std::string& sync);

@@ -48,6 +48,7 @@ void App::cloudUsersTab(const ui::Context& ctx) {
   if (v.data->Accounts) accounts = *v.data->Accounts;
   const std::vector<cloudUserRow> rows = cloudUserRows(accounts, me, mine);
   ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
+    redrawAt(cloudUsersSummaryTurn(rows, at));
     ui::Text(ctx, cloudUsersSummaryText(rows, v.data->At, at))
         .FontSize(12.5f)
         .TextColor(p.ink2)
@@ -76,6 +77,7 @@ void App::cloudUsersTab(const ui::Context& ctx) {
           }
         });
         ui::Text(ctx, row.line(at)).FontSize(12.5f).TextColor(p.ink2);
+        redrawAt(seenTurn(row.seen, at));
       });
       navGroup(ctx, [&] {
         for (size_t i = 0; i < row.devices.size(); ++i) {
@@ -97,6 +99,7 @@ void App::cloudUsersTab(const ui::Context& ctx) {
                   });
                   ui::Text(ctx, d.line()).FontSize(12).TextColor(p.ink3);
                 });
+                redrawAt(seenTurn(d.seen, at));
                 if (recentlyOnline(d.seen, at)) {
                   dot(ctx, 7, p.online);
                   ui::Text(ctx, locales::CloudUsersOnline()).FontSize(12.5f).TextColor(p.ink);

@@ -143,6 +143,27 @@ TEST_F(Words, AgoTextAndPresenceBoundaries) {
   EXPECT_FALSE(recentlyOnline(std::nullopt, now));
 }
 
+// Where a device's or account's line next reads otherwise, for the page's
+// frame then: the words and the presence hold until the turn and not past
+// it; a date and never seen stay as they are.
+TEST_F(Words, SeenLinesTurnExactlyWhereTheyReadOtherwise) {
+  const base::TimePoint now = at(kNoon);
+  const std::chrono::seconds agos[] = {-30s, 119s, 120s, 4min, 6min, 59min + 59s, 2h};
+  auto line = [](const std::optional<base::TimePoint>& t, base::TimePoint when) {
+    return seenText(t, when) + (recentlyOnline(t, when) ? " online" : "");
+  };
+  for (std::chrono::seconds ago : agos) {
+    const std::optional<base::TimePoint> t = now - ago;
+    const std::optional<base::TimePoint> turn = seenTurn(t, now);
+    ASSERT_TRUE(turn) << ago.count();
+    EXPECT_GT(*turn, now) << ago.count();
+    EXPECT_EQ(line(t, *turn - 1ms), line(t, now)) << ago.count();
+    EXPECT_NE(line(t, *turn), line(t, now)) << ago.count();
+  }
+  EXPECT_EQ(seenTurn(now - 13h, now), std::nullopt) << "a date stays";
+  EXPECT_EQ(seenTurn(std::nullopt, now), std::nullopt);
+}
+
 TEST_F(Words, TheSyncRemarkIsWordedOnlyForADisagreement) {
   EXPECT_EQ(cloudUsersSyncNote("注意：cn节点比intl节点多2个账号，还没同步齐"),
             "The two servers haven’t fully synced yet: cn比intl多2个账号");

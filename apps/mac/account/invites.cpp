@@ -36,6 +36,11 @@ inviteState inviteStateAt(const cloud::Invite& invite, base::TimePoint now) {
   return inviteState::unused;
 }
 
+std::optional<base::TimePoint> inviteStateTurn(const cloud::Invite& invite, base::TimePoint now) {
+  if (inviteStateAt(invite, now) != inviteState::unused) return std::nullopt;
+  return base::TimePoint(std::chrono::seconds(invite.Expires)) + base::Duration(1);
+}
+
 void App::invitesSection(const ui::Context& ctx) {
   if (!cloud || !cloud->session) return;
   matchInvites();
@@ -129,6 +134,8 @@ void App::invitesList(const ui::Context& ctx) {
         const std::string expires = fmtDay(base::TimePoint(std::chrono::seconds(invite.Expires)));
         std::string line;
         Color ink = p.ink2;
+        // An unused code's line reads "expired" once its instant has passed.
+        redrawAt(inviteStateTurn(invite, at));
         switch (inviteStateAt(invite, at)) {
           case inviteState::used: {
             std::string who = inviteUser(invite.UsedBy);

@@ -121,7 +121,9 @@ void App::approvalBody(const ui::Context& ctx, const std::string& key, const app
     preview(ctx, a.Preview, key);
   }
   if (card.Item.ExpiresAt > 0) {
-    ui::Text(ctx, expiryText(card.Item.ExpiresAt, now())).FontSize(11.5f).TextColor(p.ink3);
+    const base::TimePoint at = now();
+    ui::Text(ctx, expiryText(card.Item.ExpiresAt, at)).FontSize(11.5f).TextColor(p.ink3);
+    redrawAt(expiryTextTurn(card.Item.ExpiresAt, at));
   }
   if (!card.Status.empty() || card.Item.Answered) {
     return resultLine(ctx, outcomeText(card.Status, card.StatusText, /*approval=*/true));

@@ -11,6 +11,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
 #include "apps/mac/widgets/widgets.h"
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
@@ -71,7 +72,13 @@ std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
 }
 
 std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
-  return chatRowsAt(snap, now());
+  const base::TimePoint at = now();
+  std::vector<chatRow> rows = chatRowsAt(snap, at);
+  // "Today" and "Yesterday" move on at midnight.
+  if (std::ranges::any_of(rows, [](const chatRow& row) { return row.kind == chatDay; })) {
+    redrawAt(nextLocalDay(at));
+  }
+  return rows;
 }
 
 std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& snap) {

@@ -70,7 +70,7 @@ std::vector<pendingSend> stillPending(const std::vector<pendingSend>& pending,
           return m.Role == kRoleOwner && m.At >= earliest && base::TrimSpace(m.Text) == p.text;
         });
     if (shown) continue;
-    if (p.sent && now - p.at > std::chrono::seconds(120)) continue;
+    if (p.sent && now - p.at > kPendingSendKept) continue;
     kept.push_back(p);
   }
   return kept;

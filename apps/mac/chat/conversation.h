@@ -13,6 +13,7 @@
 // Thread contract: pure functions and plain values, any thread; quoteView
 // only in a build.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,9 +53,11 @@ struct pendingSend {
 std::vector<conversationBlock> conversationBlocks(
     const std::vector<zibapi::SessionMessage>& messages);
 
+// How long an accepted send stays pending without the transcript showing it.
+inline constexpr std::chrono::seconds kPendingSendKept{120};
 // The pending sends still to show at now: those the transcript holds (an
 // owner message with the same trimmed text, at most 60 s older than the
-// send) are gone, and so are accepted ones more than 120 s old.
+// send) are gone, and so are accepted ones more than kPendingSendKept old.
 std::vector<pendingSend> stillPending(const std::vector<pendingSend>& pending,
                                       const std::vector<zibapi::SessionMessage>& messages,
                                       base::TimePoint now);

@@ -79,6 +79,10 @@ std::vector<pendingSend> App::pendingSends(const std::string& sessionID,
   auto it = sessionPending.find(sessionID);
   if (it == sessionPending.end()) return {};
   it->second = stillPending(it->second, messages, now());
+  // A sent message the session never showed is let go after a while.
+  for (const pendingSend& p : it->second) {
+    if (p.sent) redrawAt(p.at + kPendingSendKept + base::Duration(1));
+  }
   return it->second;
 }
 

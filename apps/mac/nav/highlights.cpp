@@ -111,7 +111,12 @@ void liveAlertRow(const ui::Context& ctx, const std::string&, const std::string&
 std::string App::highlightTime(int64_t ms) {
   if (ms <= 0) return "";
   base::LocalTime t = base::LocalTimeOf(highlightInstant(ms));
-  if (sameDay(t, base::LocalTimeOf(now()))) return clockText(ms);
+  const base::TimePoint at = now();
+  if (sameDay(t, base::LocalTimeOf(at))) {
+    // Tomorrow the time of day alone no longer says which day it was.
+    redrawAt(nextLocalDay(at));
+    return clockText(ms);
+  }
   return fmt::format("{}/{}", t.month, t.day);
 }
 

@@ -120,6 +120,11 @@ std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
 navTaskGroups App::taskGroups(const appstate::Snapshot& snap) { return taskGroupsFor(snap); }
 
 const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
+  // A done task folds under Earlier by the clock alone: the column draws
+  // again the moment the first one's day passes.
+  auto foldFrame = [this](int64_t until) {
+    if (until != 0) redrawAt(base::TimePoint(std::chrono::milliseconds(until)));
+  };
   navGroupsMade& m = groupsMade;
   const int64_t at = unixMilli(now());
   std::set<int64_t> carded;
@@ -131,10 +136,12 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
   if (m.made > 0 && m.tasks == snap.Tasks && lastSplit.of == snap.Tasks &&
       m.sorts == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
       (m.until == 0 || at < m.until) && m.carded == carded && m.unread == snap.TaskUnread) {
+    foldFrame(m.until);
     return m.groups;
   }
   m.until = 0;
   m.groups = makeTaskGroups(snap, m.until);
+  foldFrame(m.until);
   m.tasks = snap.Tasks;
   m.sorts = lastSplit.sorts;
   m.sel = sel;

@@ -100,7 +100,12 @@ void App::appsAnswered(int link, base::Result<std::vector<std::string>> answer) 
 }
 
 void App::appsGroup(const ui::Context& ctx, bool top, const appstate::Snapshot& snap) {
-  if (!top) askApps(snap);
+  if (!top) {
+    askApps(snap);
+    // A failed ask is retried in a build: the frame for it comes at its time
+    // rather than with whatever else draws the window meanwhile.
+    if (!apps.asked && apps.online && apps.retryAt > now()) ctx.After(apps.retryAt - now());
+  }
   std::vector<const features::Feature*> rows;
   for (const features::Feature* f : shownFeatures(featureList, names)) {
     if (f->Top == top) rows.push_back(f);

@@ -165,7 +165,7 @@ void App::outputRow(const ui::Context& ctx, const zibapi::Output& output) {
                   .FontSize(14)
                   .TextColor(output.Missing ? p.ink3 : p.ink)
                   .SingleLine();
-              ui::Text(ctx, outputLine(output, now()))
+              ui::Text(ctx, outputLine(output, relativeNow(output.At)))
                   .FontSize(12.5f)
                   .TextColor(p.ink3)
                   .SingleLine();

@@ -48,8 +48,13 @@ std::string App::findPlace(const appstate::Snapshot& snap) {
 std::string App::findWhen(int64_t ms) {
   if (ms <= 0) return "";
   const base::LocalTime t = base::LocalTimeOf(base::TimePoint(std::chrono::milliseconds(ms)));
-  const base::LocalTime today = base::LocalTimeOf(now());
-  if (sameDay(t, today)) return clockOf(t);
+  const base::TimePoint at = now();
+  const base::LocalTime today = base::LocalTimeOf(at);
+  if (sameDay(t, today)) {
+    // Tomorrow the time of day alone no longer says which day it was.
+    redrawAt(nextLocalDay(at));
+    return clockOf(t);
+  }
   if (t.year == today.year) return stampOf(t, "01-02 15:04");
   return base::FormatLayout("2006-01-02", t);
 }

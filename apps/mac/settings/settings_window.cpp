@@ -134,6 +134,7 @@ void settingsTitleBar(const ui::Context& ctx) {
 }
 
 void App::settingsView(const ui::Context& ctx) {
+  relativeTurn.reset();
   const palette p = usePalette(ctx);
   const appstate::Snapshot snap = state->Snapshot();
   ui::Column(ctx).Fill().Background(p.ground).Children([&] {
@@ -169,6 +170,7 @@ void App::settingsView(const ui::Context& ctx) {
     }
     if (!closed) closeSettings();
   });
+  askTurnFrame(ctx);
 }
 
 std::vector<std::string> settingsTabs(bool usersShown, bool reports) {

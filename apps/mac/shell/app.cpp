@@ -1,5 +1,6 @@
 #include "apps/mac/shell/app.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "apps/mac/chat/session_files.h"
@@ -15,6 +16,7 @@
 #include "orvo/system/clipboard.h"
 #include "orvo/system/secrets.h"
 #include "orvo/system/theme.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {
@@ -113,6 +115,25 @@ void App::uiUpdate(std::function<void()> fn) {
   });
 }
 
+void App::uiStep(std::function<bool()> fn) {
+  if (!mainWindow()) {
+    fn();
+    return;
+  }
+  orvo::App().post([this, fn = std::move(fn)] {
+    if (!fn()) return;
+    std::shared_ptr<orvo::Window> windows[2];
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      windows[0] = win;
+      windows[1] = settingsWin;
+    }
+    for (const auto& w : windows) {
+      if (w) w->Invalidate();
+    }
+  });
+}
+
 void App::stateChanged() {
   frames.change(clock->Now());
   invalidateWindows();
@@ -175,7 +196,24 @@ void App::sharedModals(const orvo::ui::Context& ctx) {
   cloudAllowModal(ctx);
 }
 
-std::string App::relative(int64_t ms) { return relativeText(ms, now()); }
+void App::redrawAt(std::optional<base::TimePoint> at) {
+  // The window draws again when the text would read otherwise, not on a
+  // timer of its own; a past instant would ask for frames without end.
+  if (!at || *at <= now()) return;
+  if (!relativeTurn || *at < *relativeTurn) relativeTurn = at;
+}
+
+void App::askTurnFrame(const orvo::ui::Context& ctx) {
+  if (relativeTurn) ctx.After(std::max(*relativeTurn - now(), base::Duration(0)));
+}
+
+base::TimePoint App::relativeNow(int64_t ms) {
+  const base::TimePoint t = now();
+  redrawAt(relativeTextTurn(ms, t));
+  return t;
+}
+
+std::string App::relative(int64_t ms) { return relativeText(ms, relativeNow(ms)); }
 
 void App::dropMainQuestion() {
   if (settingsFront || !asking) return;

@@ -153,6 +153,10 @@ class App {
   // posts it to the UI thread, where the settings and main windows redraw
   // after it. Dropped once the framework's queue has shut.
   void uiUpdate(std::function<void()> fn);
+  // uiUpdate for work that often changes nothing, such as a periodic step or
+  // a poll's answer: the windows redraw only when fn answers true, that is
+  // when it changed something a view reads.
+  void uiStep(std::function<bool()> fn);
   // The state model's change hook.
   void stateChanged();
   void invalidateWindows();
@@ -169,7 +173,21 @@ class App {
   // rules, the question, the allow-device request. UI thread, in a build.
   void sharedModals(const orvo::ui::Context& ctx);
   // How long ago the Unix-millisecond instant was, against now. UI thread.
+  // Notes in relativeTurn when the text changes next.
   std::string relative(int64_t ms);
+  // Now, for a view that shows relativeText of ms itself: notes the turn as
+  // relative does.
+  base::TimePoint relativeNow(int64_t ms);
+  // For a view that shows a text or grouping read against the clock: the
+  // window being built draws again at that instant, when the text reads
+  // otherwise. Nothing for none or an instant not after now. UI thread.
+  void redrawAt(std::optional<base::TimePoint> at);
+  // The earliest instant noted by redrawAt (relative and relativeNow
+  // included) in the current build of a window; each window's view resets
+  // it first and asks for a frame then at its end.
+  std::optional<base::TimePoint> relativeTurn;
+  // The end of a window's view: asks ctx for the frame at relativeTurn.
+  void askTurnFrame(const orvo::ui::Context& ctx);
 
   // ---- Start-up and the listeners (main thread) ----
   void ready();

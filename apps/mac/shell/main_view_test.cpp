@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,49 @@ TEST_F(MainView, ACardFocusEndsOnceItsTimeIsOver) {
   frame(Connection::Online);
   EXPECT_EQ(app->focusEventID, 0);
   EXPECT_FALSE(app->focusArmed);
+}
+
+// A done task folds under Earlier by the clock alone: the window asks for a
+// frame at each instant its texts or groups read otherwise, and for none
+// sooner, so the fold shows without any other change drawing it.
+TEST_F(MainView, ADoneTaskFoldsUnderEarlierInTheFrameTheWindowAskedFor) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  using std::chrono::minutes;
+  rt->clock = &clock;
+  const base::TimePoint createdAt = clock.Now() - hours(23) - minutes(30);
+  zibapi::Task done;
+  done.ID = 1;
+  done.Title = "Tidy README";
+  done.Status = "idle";
+  done.DisplayState = "done";
+  done.CreatedAt = std::chrono::duration_cast<milliseconds>(createdAt.time_since_epoch()).count();
+  appstate::StateTestAccess::SetLists(
+      *app->state, std::make_shared<const std::vector<zibapi::Task>>(std::vector{done}), nullptr);
+  const std::string earlier = locales::NavEarlierCount(1);
+  // The row's "23h ago" reads "1d ago" a day after the task; the task
+  // folds once that day has passed.
+  const base::TimePoint dayOld = createdAt + hours(24);
+  const base::TimePoint folds = dayOld + milliseconds(1);
+
+  frame(Connection::Online);
+  ASSERT_TRUE(drew("Tidy README"));
+  EXPECT_FALSE(drew(earlier));
+  ASSERT_FALSE(host.afterTimers.empty());
+  EXPECT_EQ(host.afterTimers.back(), dayOld) << "no frame is asked for before then";
+
+  clock.Advance(dayOld - clock.Now());
+  frame(Connection::Online);
+  EXPECT_TRUE(drew("Tidy README")) << "not yet past the day";
+  EXPECT_FALSE(drew(earlier));
+  ASSERT_FALSE(host.afterTimers.empty());
+  EXPECT_EQ(host.afterTimers.back(), folds);
+
+  clock.Advance(folds - clock.Now());
+  frame(Connection::Online);
+  EXPECT_TRUE(drew(earlier));
+  EXPECT_FALSE(drew("Tidy README")) << "the fold starts closed";
+  EXPECT_FALSE(app->relativeTurn) << "nothing left on screen reads otherwise later";
 }
 
 TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {

@@ -2,6 +2,7 @@
 // its view, which shows either one full-window gate or the three columns
 // under the engine's alert bars.
 
+#include <algorithm>
 #include <utility>
 
 #include "apps/mac/locales/messages.h"
@@ -160,6 +161,7 @@ void App::notificationClicked(const std::string& id) {
 
 void App::mainView(const ui::Context& ctx) {
   frames.draw(clock->Now());
+  relativeTurn.reset();
   imageFrame++;
   usePalette(ctx);
   appstate::Snapshot snap = state->Snapshot();
@@ -174,6 +176,7 @@ void App::mainView(const ui::Context& ctx) {
   if (!settingsFront) reportModals(ctx);
   keepDrafts();
   trimImages();
+  askTurnFrame(ctx);
 }
 
 void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {

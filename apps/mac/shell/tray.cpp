@@ -91,17 +91,20 @@ void App::updateTray() {
     std::lock_guard<std::mutex> lock(mu);
     if (!tray) return;
   }
-  uiUpdate([this] {
+  // The title belongs to the menu bar, not to a window: the callers redraw
+  // the windows for what they changed themselves.
+  uiStep([this] {
     appstate::Snapshot snap = state->Snapshot();
     std::string title = signedOut.load() ? "" : needsTrayTitle(snap);
     std::shared_ptr<orvo::Tray> shown;
     {
       std::lock_guard<std::mutex> lock(mu);
-      if (title == trayTitle) return;
+      if (title == trayTitle) return false;
       trayTitle = title;
       shown = tray;
     }
     if (shown) shown->SetTitle(title);
+    return false;
   });
 }
 

@@ -67,7 +67,10 @@ void App::aiSourceRow(const ui::Context& ctx, const zibapi::AccountsResponse* re
       }
     });
     for (const zibapi::QuotaWindow& q : source.Quota.value_or(std::vector<zibapi::QuotaWindow>{})) {
-      teamText(ctx, quotaLine(q, source.QuotaAt, now()));
+      const base::TimePoint at = now();
+      teamText(ctx, quotaLine(q, source.QuotaAt, at));
+      redrawAt(quotaTextTurn(q, at));
+      redrawAt(quotaAgeTurn(source.QuotaAt, at));
     }
     if (source.Kind == "tool") {
       ui::Row(ctx).Gap(8).Children([&] {

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/team/ais.h"
+#include "apps/mac/views/formatting.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "fmt/format.h"
 
 namespace kuvo::mac {
 namespace {
@@ -111,6 +114,41 @@ TEST_F(AIsTab, SourcesWithTheirRows) {
   EXPECT_TRUE(shows("Use for chat"));
   EXPECT_TRUE(labelled("Toggle model a")) << "two models: each has its switch";
   EXPECT_FALSE(labelled("Toggle model b")) << "one model, not paused: no switch";
+}
+
+// A quota line reads "Reset" once its reset passes, by the clock alone: the
+// Settings window asks for its frame at that instant and for none sooner.
+TEST_F(AIsTab, AQuotaResetShowsInTheFrameTheSettingsWindowAskedFor) {
+  using std::chrono::milliseconds;
+  using std::chrono::minutes;
+  // An hour into a local day, so that the reset comes well before midnight.
+  clock.Advance(nextLocalDay(clock.Now()) - clock.Now() + std::chrono::hours(1));
+  const base::TimePoint resets = clock.Now() + minutes(10);
+  std::string world = kAIsWorld;
+  const std::string quota = R"("quota": [{"window": "5h", "used": 20}])";
+  world.replace(
+      world.find(quota), quota.size(),
+      fmt::format(R"("quota": [{{"window": "5h", "used": 20, "resetsAt": {}}}])",
+                  std::chrono::duration_cast<milliseconds>(resets.time_since_epoch()).count()));
+  ASSERT_TRUE(standin.engine->Data().Load(world));
+  refresh();
+  view = [this](const ui::Context& ctx) { app->settingsView(ctx); };
+  const std::string reset = "5 hours · Reset";
+  frame();
+  ASSERT_TRUE(shows("Claude Code"));
+  EXPECT_FALSE(shows(reset));
+  ASSERT_FALSE(host.afterTimers.empty());
+  EXPECT_EQ(host.afterTimers.back(), resets) << "no frame is asked for before the reset";
+
+  clock.Advance(minutes(10) - milliseconds(1));
+  frame();
+  EXPECT_FALSE(shows(reset));
+  EXPECT_EQ(host.afterTimers.back(), resets);
+
+  clock.Advance(milliseconds(1));
+  frame();
+  EXPECT_TRUE(shows(reset));
+  EXPECT_EQ(host.afterTimers.back(), base::TimePoint{}) << "nothing left to turn: no timer";
 }
 
 TEST_F(AIsTab, TheSourceSwitchChipsAndManageArea) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -42,6 +43,16 @@ base::LocalTime seatDayAfter(const base::LocalTime& t) {
 }
 
 std::string seatDate(const base::LocalTime& t) { return stampOf(t, locales::SeatsDateFormat()); }
+
+// The earliest of the instants that lies after now.
+std::optional<base::TimePoint> firstAfter(base::TimePoint now,
+                                          std::initializer_list<base::TimePoint> instants) {
+  std::optional<base::TimePoint> first;
+  for (base::TimePoint t : instants) {
+    if (t > now && (!first || t < *first)) first = t;
+  }
+  return first;
+}
 
 }  // namespace
 
@@ -108,6 +119,23 @@ std::string quotaAge(int64_t readAt, base::TimePoint now) {
   return locales::SeatsReadDate(seatDate(at));
 }
 
+std::optional<base::TimePoint> quotaTextTurn(const zibapi::QuotaWindow& quota,
+                                             base::TimePoint now) {
+  if (!quota.ResetsAt || *quota.ResetsAt <= seatMsOf(now)) return std::nullopt;
+  return firstAfter(now, {seatInstant(*quota.ResetsAt), nextLocalDay(now)});
+}
+
+std::optional<base::TimePoint> quotaAgeTurn(int64_t readAt, base::TimePoint now) {
+  if (readAt <= 0) return std::nullopt;
+  if (seatMsOf(now) - readAt <= 30 * kSeatMinuteMs) {
+    return seatInstant(readAt + 30 * kSeatMinuteMs + 1);
+  }
+  if (sameDay(base::LocalTimeOf(seatInstant(readAt)), base::LocalTimeOf(now))) {
+    return nextLocalDay(now);
+  }
+  return std::nullopt;
+}
+
 std::vector<dispatchSpan> dispatchSpans() {
   return {{"midnight", locales::SeatsMidnight()},
           {"2h", locales::SeatsTwoHours()},
@@ -131,6 +159,15 @@ std::string untilText(const std::optional<int64_t>& until, base::TimePoint now) 
   }
   if (sameDay(t, base::LocalTimeOf(now))) return locales::SeatsUntilTime(clockOf(t));
   return locales::SeatsUntilDate(seatDate(t));
+}
+
+std::optional<base::TimePoint> untilTextTurn(const std::optional<int64_t>& until,
+                                             base::TimePoint now) {
+  if (!until) return std::nullopt;
+  const base::TimePoint end = seatInstant(*until);
+  // A past end's date stays as it is.
+  if (end < now && !sameDay(base::LocalTimeOf(end), base::LocalTimeOf(now))) return std::nullopt;
+  return firstAfter(now, {end - std::chrono::milliseconds(kSeatDayMs), end, nextLocalDay(now)});
 }
 
 std::string effortLabel(std::string_view effort) {

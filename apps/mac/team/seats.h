@@ -54,6 +54,11 @@ std::pair<std::string, std::string> quotaText(const zibapi::QuotaWindow& quota,
 // "As of …" for a reading more than 30 minutes old; empty for a fresh one or
 // a reading time of 0 or less.
 std::string quotaAge(int64_t readAt, base::TimePoint now);
+// The instants after now at which quotaText and quotaAge next may read
+// otherwise (a reset passing, the age showing, a local midnight); none once
+// they stay as they are.
+std::optional<base::TimePoint> quotaTextTurn(const zibapi::QuotaWindow& quota, base::TimePoint now);
+std::optional<base::TimePoint> quotaAgeTurn(int64_t readAt, base::TimePoint now);
 
 // A span the hand-offs can be switched off for.
 struct dispatchSpan {
@@ -67,6 +72,10 @@ std::string spanOf(const std::optional<int64_t>& until);
 // When switched-off hand-offs come back: "Until midnight", "Until 3:00 PM",
 // with a date when not today, or "Until I turn it on".
 std::string untilText(const std::optional<int64_t>& until, base::TimePoint now);
+// The instant after now at which untilText next may read otherwise; none
+// once it stays as it is.
+std::optional<base::TimePoint> untilTextTurn(const std::optional<int64_t>& until,
+                                             base::TimePoint now);
 
 // The word of an effort key ("Extra high" for "xhigh"); an unknown key as it stands.
 std::string effortLabel(std::string_view effort);

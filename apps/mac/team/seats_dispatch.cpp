@@ -21,8 +21,10 @@ void App::dispatchRows(const ui::Context& ctx, const appstate::Snapshot& snap) {
   ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Column(ctx).Grow(1).Gap(3).Children([&] {
       ui::Text(ctx, locales::SeatsAllow()).FontSize(14).TextColor(p.ink);
-      std::string note = dispatch.Off ? locales::SeatsOffNote(untilText(dispatch.Until, now()))
+      const base::TimePoint at = now();
+      std::string note = dispatch.Off ? locales::SeatsOffNote(untilText(dispatch.Until, at))
                                       : locales::SeatsAllowNote();
+      if (dispatch.Off) redrawAt(untilTextTurn(dispatch.Until, at));
       ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2);
     });
     if (snap.SeatSwitching == "dispatch") spinner(ctx);

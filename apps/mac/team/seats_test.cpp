@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,61 @@ TEST_P(SeatTimes, UntilAndSpan) {
     EXPECT_EQ(untilText(c.until, now), c.text) << c.name;
     EXPECT_EQ(spanOf(c.until), c.span) << c.name;
   }
+}
+
+// The texts a view shows from `from` on, stepping from turn to turn: each
+// turn lies ahead and the text holds until it; "∎" once none is left.
+std::vector<std::string> seatTurns(
+    base::TimePoint from, const std::function<std::string(base::TimePoint)>& text,
+    const std::function<std::optional<base::TimePoint>(base::TimePoint)>& turn) {
+  std::vector<std::string> shown = {text(from)};
+  for (int i = 0; i < 8; ++i) {
+    std::optional<base::TimePoint> next = turn(from);
+    if (!next) {
+      shown.push_back("∎");
+      break;
+    }
+    EXPECT_GT(*next, from) << shown.back();
+    EXPECT_EQ(text(*next - std::chrono::milliseconds(1)), shown.back());
+    from = *next;
+    if (text(from) != shown.back()) shown.push_back(text(from));
+  }
+  return shown;
+}
+
+TEST_P(SeatTimes, TextsTurnWhereTheyReadOtherwise) {
+  using texts = std::vector<std::string>;
+  const base::TimePoint now = seatAt(seatLocalMs(10, 10, 0));
+  const zibapi::QuotaWindow quota{.Window = "5h", .Used = 50, .ResetsAt = seatLocalMs(11, 9, 5)};
+  EXPECT_EQ(seatTurns(
+                now,
+                [&](base::TimePoint t) {
+                  auto [usage, reset] = quotaText(quota, t);
+                  return usage + "|" + reset;
+                },
+                [&](base::TimePoint t) { return quotaTextTurn(quota, t); }),
+            (texts{"50% used|Resets tomorrow 9:05 AM", "50% used|Resets 9:05 AM", "Reset|", "∎"}));
+  const int64_t readAt = seatLocalMs(10, 9, 45);
+  EXPECT_EQ(seatTurns(
+                now, [&](base::TimePoint t) { return quotaAge(readAt, t); },
+                [&](base::TimePoint t) { return quotaAgeTurn(readAt, t); }),
+            (texts{"", "As of 9:45 AM", "As of Mar 10 9:45 AM", "∎"}));
+  struct untilCase {
+    int64_t until;
+    texts want;
+  };
+  const untilCase untils[] = {
+      {seatLocalMs(12, 0, 0),
+       {"Until Mar 12 12:00 AM", "Until midnight", "Until 12:00 AM", "Until Mar 12 12:00 AM", "∎"}},
+      {seatLocalMs(10, 12, 0), {"Until 12:00 PM", "Until Mar 10 12:00 PM", "∎"}},
+  };
+  for (const untilCase& c : untils) {
+    EXPECT_EQ(seatTurns(
+                  now, [&](base::TimePoint t) { return untilText(c.until, t); },
+                  [&](base::TimePoint t) { return untilTextTurn(c.until, t); }),
+              c.want);
+  }
+  EXPECT_EQ(untilTextTurn(std::nullopt, now), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, SeatTimes, ::testing::ValuesIn(kZones));

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "apps/mac/internal/appstate/records.h"
@@ -125,6 +126,22 @@ std::string relativeText(int64_t ms, base::TimePoint now) {
   return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
 }
 
+std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now) {
+  if (ms <= 0) return std::nullopt;
+  const int64_t d = unixMsOf(now) - ms;
+  // "now" lasts until a minute after the instant, a future one included.
+  if (d < kRelativeMinute) return instantOfMs(ms + kRelativeMinute);
+  int64_t step = kRelativeDay;
+  if (d < kRelativeHour) {
+    step = kRelativeMinute;
+  } else if (d < kRelativeDay) {
+    step = kRelativeHour;
+  } else if (d >= 7 * kRelativeDay) {
+    return std::nullopt;
+  }
+  return instantOfMs(ms + (d / step + 1) * step);
+}
+
 std::string skeletonDate(int64_t ms, std::string_view skeleton) {
   orvo::i18n::DateOptions options;
   options.Skeleton = std::string(skeleton);
@@ -139,6 +156,24 @@ std::string expiryText(int64_t ms, base::TimePoint now) {
   if (ms <= 0) return "";
   if (ms > unixMsOf(now)) return locales::FormatExpiresAt(clockText(ms));
   return locales::FormatExpired();
+}
+
+std::optional<base::TimePoint> expiryTextTurn(int64_t ms, base::TimePoint now) {
+  if (ms <= 0 || ms <= unixMsOf(now)) return std::nullopt;
+  return instantOfMs(ms);
+}
+
+base::TimePoint nextLocalDay(base::TimePoint now) {
+  const base::LocalTime today = base::LocalTimeOf(now);
+  // By the zone's calendar rather than 24 hours on, which a daylight-saving
+  // change would skew; mktime carries the day over the month's end.
+  std::tm tm{};
+  tm.tm_year = today.year - 1900;
+  tm.tm_mon = today.month - 1;
+  tm.tm_mday = today.day + 1;
+  tm.tm_isdst = -1;
+  return std::chrono::time_point_cast<base::Duration>(
+      std::chrono::system_clock::from_time_t(std::mktime(&tm)));
 }
 
 std::string elapsedText(int64_t ms) {

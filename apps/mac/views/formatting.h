@@ -53,6 +53,10 @@ std::string clockText(int64_t ms);
 // future instant), then minutes, hours, days, and from 7 days a local date
 // ("Mar 12", with the year when it differs from now's). Empty for 0 or less.
 std::string relativeText(int64_t ms, base::TimePoint now);
+// The instant after now at which relativeText(ms, ...) next reads otherwise,
+// so that a view showing it asks for a frame then and not before; none for
+// 0 or less, and none once it shows a date.
+std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now);
 // The Unix-millisecond instant in local time, formatted for the current
 // language with a date skeleton such as "MMMdjm".
 std::string skeletonDate(int64_t ms, std::string_view skeleton);
@@ -61,6 +65,12 @@ bool sameDay(const base::LocalTime& a, const base::LocalTime& b);
 // "Valid until <clock>" while the instant is after now, else "Expired";
 // empty for 0 or less.
 std::string expiryText(int64_t ms, base::TimePoint now);
+// The instant after now at which expiryText(ms, ...) reads "Expired"; none
+// once it does or for 0 or less.
+std::optional<base::TimePoint> expiryTextTurn(int64_t ms, base::TimePoint now);
+// The start of the local calendar day after now's, where texts that say
+// "today" or leave out the date read otherwise.
+base::TimePoint nextLocalDay(base::TimePoint now);
 // A duration in seconds, minutes, or hours and minutes ("2 hr 1 min").
 std::string elapsedText(int64_t ms);
 // As elapsedText, but under an hour with minutes and seconds ("1 min 30 sec").

@@ -15,6 +15,7 @@
 #include "apps/mac/internal/zibapi/records/records_pending.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/views/palette.h"
 #include "orvo/ui/markdown/theme.h"
 #include "orvo/ui/style/theme.h"
@@ -80,12 +81,61 @@ TEST_F(Formatting, RelativeTextStepsFromNowToADate) {
             "2025年2月13日");
 }
 
+TEST_F(Formatting, RelativeTextTurnsExactlyWhenItsTextChanges) {
+  const base::TimePoint now = instantAt(kFormatNowMs);
+  const int64_t agos[] = {
+      0,
+      -kFormatHour,
+      59 * kFormatSecond,
+      61 * kFormatSecond,
+      59 * kFormatMinute + 59 * kFormatSecond,
+      5 * kFormatHour + 1,
+      23 * kFormatHour + 59 * kFormatMinute,
+      6 * kFormatDay + 23 * kFormatHour,
+  };
+  for (int64_t ago : agos) {
+    const int64_t ms = kFormatNowMs - ago;
+    std::optional<base::TimePoint> turn = relativeTextTurn(ms, now);
+    ASSERT_TRUE(turn) << ago;
+    EXPECT_GT(*turn, now) << ago;
+    const std::string shown = relativeText(ms, now);
+    EXPECT_EQ(relativeText(ms, *turn - std::chrono::milliseconds(1)), shown) << ago;
+    EXPECT_NE(relativeText(ms, *turn), shown) << ago;
+  }
+  // A date stays as it is; nothing is shown for no instant.
+  EXPECT_FALSE(relativeTextTurn(kFormatNowMs - 8 * kFormatDay, now));
+  EXPECT_FALSE(relativeTextTurn(0, now));
+}
+
 TEST_F(Formatting, ADateIsTakenInTheLocalZone) {
   // 8 days ago at 02:00 UTC is still the day before in New York.
   setenv("TZ", "EST5", 1);
   tzset();
   int64_t ms = kFormatNowMs - 8 * kFormatDay - 10 * kFormatHour;
   EXPECT_EQ(relativeText(ms, instantAt(kFormatNowMs)), "Mar 11");
+}
+
+TEST_F(Formatting, AnExpiryTurnsToExpiredAtItsInstant) {
+  const base::TimePoint now = instantAt(kFormatNowMs);
+  const int64_t ms = kFormatNowMs + 5 * kFormatMinute;
+  std::optional<base::TimePoint> turn = expiryTextTurn(ms, now);
+  ASSERT_TRUE(turn);
+  EXPECT_EQ(expiryText(ms, *turn - 1ms), expiryText(ms, now));
+  EXPECT_EQ(expiryText(ms, *turn), locales::FormatExpired());
+  EXPECT_FALSE(expiryTextTurn(ms, *turn)) << "expired stays";
+  EXPECT_FALSE(expiryTextTurn(0, now));
+}
+
+TEST_F(Formatting, TheNextLocalDayFollowsTheZonesCalendar) {
+  // New York moves its clocks on 8 March 2026: that day lasts 23 hours.
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  const int64_t mar8Start = kFormatNowMs - 12 * kFormatDay - 7 * kFormatHour;  // 05:00Z
+  const int64_t mar9Start = kFormatNowMs - 11 * kFormatDay - 8 * kFormatHour;  // 04:00Z
+  EXPECT_EQ(nextLocalDay(instantAt(kFormatNowMs - 12 * kFormatDay - 19 * kFormatHour)),
+            instantAt(mar8Start));
+  EXPECT_EQ(nextLocalDay(instantAt(mar8Start)), instantAt(mar9Start));
+  EXPECT_EQ(nextLocalDay(instantAt(mar9Start) - 1ns), instantAt(mar9Start));
 }
 
 TEST_F(Formatting, Durations) {
