@@ -352,6 +352,29 @@ void selectKeyViewPreceding(WindowObject& w, Id view) {
   }
 }
 
+// As AppKit: a window that first goes on screen while its first responder
+// is still the window itself hands that role to its initialFirstResponder,
+// or else to the first of its views that takes it. Without this, keys typed
+// into a window nobody has clicked yet would reach no view.
+void chooseFirstResponder(WindowObject& w) {
+  if (w.Get<Word>("firstResponder") != 0) return;
+  Id initial = darwin::Responds(w.AsId(), "initialFirstResponder")
+                   ? Send<Id>(w.AsId(), "initialFirstResponder")
+                   : 0;
+  if (initial != 0) {
+    makeFirstResponder(w, initial);
+    return;
+  }
+  std::vector<Id> views;
+  collectViews(w.Get<Word>("contentView"), views);
+  for (Id v : views) {
+    if (Send<bool>(v, "acceptsFirstResponder")) {
+      makeFirstResponder(w, v);
+      return;
+    }
+  }
+}
+
 // ---- Ordering, key and main ----
 
 void orderWindow(WindowObject& w, std::int64_t place, std::int64_t relativeTo) {
@@ -365,6 +388,10 @@ void orderWindow(WindowObject& w, std::int64_t place, std::int64_t relativeTo) {
     ServerOrderOut(w);
     occlusionMayHaveChanged(w);
     return;
+  }
+  if (!w.shownOnce) {
+    w.shownOnce = true;
+    chooseFirstResponder(w);
   }
   w.visible = true;
   w.miniaturized = false;

@@ -53,6 +53,8 @@ class WindowObject : public darwin::Object {
   bool xCovered = false;      // the X server last reported it fully covered
   Word occlusion = 0;         // the occlusion state last told to the delegate
   bool closed = false;
+  // AppKit picks a first responder on the first showing only.
+  bool shownOnce = false;
   Id mouseView = 0;  // the view that took the last mouse-down (retained)
   Id hoverView = 0;  // the view the pointer is over (retained)
   // The last event handed to performWindowDragWithEvent: (retained).

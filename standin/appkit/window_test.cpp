@@ -196,5 +196,49 @@ TEST_F(StandinWindowTest, ZoomFillsTheVisibleFrameAndRestores) {
   Send<void>(w, "close");
 }
 
+// A window nobody has clicked yet must still have a view that takes the
+// keys typed into it once it shows.
+TEST_F(StandinWindowTest, FirstShowingChoosesAFirstResponder) {
+  enum Pick { kNone, kFirstField, kSecondField };
+  struct Case {
+    const char* name;
+    Pick initial;       // the window's initialFirstResponder
+    Pick chosenBefore;  // made first responder before the window shows
+    Pick expected;
+  };
+  const Case cases[] = {
+      {"the first view that takes it", kNone, kNone, kFirstField},
+      {"the initial first responder", kSecondField, kNone, kSecondField},
+      {"a responder chosen before showing stays", kFirstField, kSecondField, kSecondField},
+  };
+  auto newView = [](const char* cls) {
+    Id view = Send<Id>(darwin::GetRuntime().FindClass(cls)->AsId(), "alloc");
+    return Send<Id>(view, "initWithFrame:", CGRect{{0, 0}, {100, 20}});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Id w = makeWindow(1 | 2);
+    Id content = Send<Id>(w, "contentView");
+    // A plain view first: it refuses, so the choice moves past it.
+    Id views[] = {newView("NSView"), newView("NSTextField"), newView("NSTextField")};
+    for (Id v : views) {
+      Send<void>(content, "addSubview:", v);
+      Send<void>(v, "release");
+    }
+    auto viewOf = [&](Pick p) { return p == kNone ? Id{0} : views[p]; };
+    Send<void>(w, "setInitialFirstResponder:", viewOf(c.initial));
+    if (c.chosenBefore != kNone) Send<bool>(w, "makeFirstResponder:", viewOf(c.chosenBefore));
+    EXPECT_EQ(Send<Id>(w, "firstResponder"), viewOf(c.chosenBefore)) << "not before it shows";
+    Send<void>(w, "makeKeyAndOrderFront:", Word{0});
+    EXPECT_EQ(Send<Id>(w, "firstResponder"), viewOf(c.expected));
+    // Only the first showing chooses: a responder given up stays given up.
+    Send<bool>(w, "makeFirstResponder:", Id{0});
+    Send<void>(w, "orderOut:", Word{0});
+    Send<void>(w, "makeKeyAndOrderFront:", Word{0});
+    EXPECT_EQ(Send<Id>(w, "firstResponder"), Id{0});
+    Send<void>(w, "close");
+  }
+}
+
 }  // namespace
 }  // namespace standin::appkit

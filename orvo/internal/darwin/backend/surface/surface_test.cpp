@@ -274,10 +274,17 @@ TEST_F(SurfaceTest, OcclusionChangesArriveAsShownAndHidden) {
   w->Restore();
   w->Hide();
   w->Hide();  // no change, no event
-  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventShown, platform::EventHidden,
-                                           platform::EventShown, platform::EventHidden}));
+  // The focus the showing and hiding move as well is not what is looked at.
+  auto shownOrHidden = [&] {
+    std::vector<int> kinds = takeKinds();
+    std::erase_if(kinds,
+                  [](int k) { return k == platform::EventFocus || k == platform::EventBlur; });
+    return kinds;
+  };
+  EXPECT_EQ(shownOrHidden(), (std::vector<int>{platform::EventShown, platform::EventHidden,
+                                               platform::EventShown, platform::EventHidden}));
   w->Show();
-  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventShown});
+  EXPECT_EQ(shownOrHidden(), std::vector<int>{platform::EventShown});
   w->Close();
   EXPECT_TRUE(takeKinds().empty());
 }

@@ -166,7 +166,9 @@ TEST_F(FlyoutTest, APressOnTheOpenerClosesTheFlyoutAndNoneOfItReachesTheWindow) 
     deliver(event(standin::appkit::kLeftMouseDown, 20, 15));
     deliver(event(standin::appkit::kLeftMouseDragged, 25, 18));
     deliver(event(standin::appkit::kLeftMouseUp, 25, 18));
-    EXPECT_TRUE(takeKinds().empty());
+    // Of the press, nothing; the window, key again once the flyout is
+    // gone, has its focus back.
+    EXPECT_EQ(takeKinds(), agrees ? std::vector<int>{platform::EventFocus} : std::vector<int>{});
     EXPECT_EQ(h.count("ShouldClose"), 1);
     EXPECT_EQ(f->closed, agrees);
     // A press beside the anchor reaches the window.
@@ -290,8 +292,11 @@ TEST_F(FlyoutTest, AModalWindowOverAFlyoutTakesItsLevelAndItsInput) {
     standin::appkit::DeliverInput(e.AsId());
     standin::darwin::Release(e.AsId());
   }
-  EXPECT_TRUE(h.surfaceEvents.empty());
-  EXPECT_TRUE(m->IsFocused());  // the press brought the modal window forward
+  // Neither the key nor the press reached the flyout; the modal window the
+  // press brought forward took its focus.
+  ASSERT_EQ(h.surfaceEvents.size(), 1u);
+  EXPECT_EQ(h.surfaceEvents[0].Kind, platform::EventBlur);
+  EXPECT_TRUE(m->IsFocused());
 }
 
 TEST_F(FlyoutTest, HidingAKeyFlyoutMakesItsParentKey) {
