@@ -76,10 +76,13 @@ cy=$(((qy0 + qy1) / 2))
 x xdotool mousemove --window "$(win)" $(((qx0 + qx1) / 2)) "$cy" click 1
 opened() { grep -qs "GET /api/tasks/4$" "$KUVO_RUN_DIR/engine.log"; }
 waitFor "the state model to open task 4" opened
-# The row's ground beside its tile, 16 points in from the column's edge.
+# The row's ground beside its tile, 16 points in from the column's edge. The
+# row is found again: the column scrolls a chosen row wholly into view.
 chosen() {
-  local c
-  c=$(pixel 16 "$cy")
+  local c x0 y0 x1 y1
+  read -r x0 y0 x1 y1 <<<"$(quiet)"
+  [[ -n "$y1" ]] || return 1
+  c=$(pixel 16 $(((y0 + y1) / 2)))
   [[ "$c" != "FFFDF9" && "$c" != "F3ECE3" && "$c" != "F3EDE5" ]]
 }
 waitFor "the selected look of the row" chosen
