@@ -18,7 +18,7 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/still_host.h"
+#include "bench/support/screen_frames.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -55,45 +55,22 @@ std::shared_ptr<const kuvo::appstate::EventList> history(int count) {
 }
 
 struct chatFrames {
-  explicit chatFrames(int count) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
-    kuvo::appstate::Deps deps;
-    // Never read: the state model is not started.
-    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
-    deps.Clock = &clock;
-    kuvo::mac::appOptions options;
-    options.clock = &clock;
-    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
-    app->sel = "chat";
+  explicit chatFrames(int count)
+      : s(kNowMs, [this](const ui::Context& ctx) { s.app->chatPane(ctx, snap); }) {
+    s.app->sel = "chat";
     snap.Events = history(count);
     snap.HistoryLoaded = true;
-    rt = ui::newRuntime(
-        [this](ui::context& c) {
-          ui::Context ctx = ui::makeContext(&c);
-          app->chatPane(ctx, snap);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
   }
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
-  base::FakeClock clock;
-  std::unique_ptr<kuvo::mac::App> app;
+  void frame() { s.frame(); }
   kuvo::appstate::Snapshot snap;
-  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
-      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  ::bench::stillHost host{{1120, 740, 2}};
-  std::unique_ptr<ui::engine> rt;
+  bench::screenFrames s;
 };
 
 void runFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
-  const int64_t madeBefore = f.app->chatMade.made;
+  const int64_t madeBefore = f.s.app->chatMade.made;
   int64_t frames = 0;
   for (auto _ : state) {
     f.frame();
@@ -101,7 +78,7 @@ void runFrames(benchmark::State& state, int count) {
   }
   state.counters["events"] = count;
   state.counters["rows made/frame"] =
-      static_cast<double>(f.app->chatMade.made - madeBefore) / static_cast<double>(frames);
+      static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
 }
 
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }

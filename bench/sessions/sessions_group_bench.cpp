@@ -19,7 +19,7 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/still_host.h"
+#include "bench/support/screen_frames.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -59,41 +59,21 @@ std::vector<kuvo::zibapi::OwnerSession> manySessions(int count) {
 }
 
 struct groupFrames {
-  groupFrames(int count, bool newListEachFrame) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
-    kuvo::appstate::Deps deps;
-    // Never read: the state model is not started.
-    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
-    deps.Clock = &clock;
-    kuvo::mac::appOptions options;
-    options.clock = &clock;
-    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
-    list = manySessions(count);
-    snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
-    rt = ui::newRuntime(
-        [this, newListEachFrame](ui::context& c) {
-          ui::Context ctx = ui::makeContext(&c);
+  groupFrames(int count, bool newListEachFrame)
+      : list(manySessions(count)), s(kNowMs, [this, newListEachFrame](const ui::Context& ctx) {
           if (newListEachFrame) {
             snap.OwnerSessions =
                 std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
           }
-          ui::Column(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
-        },
-        &host);
-    rt->text = sys.get();
+          ui::Column(ctx).Width(320).FillHeight().Children(
+              [&] { s.app->sessionsGroup(ctx, snap); });
+        }) {
+    snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
   }
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
-  base::FakeClock clock;
-  std::unique_ptr<kuvo::mac::App> app;
+  void frame() { s.frame(); }
   std::vector<kuvo::zibapi::OwnerSession> list;
   kuvo::appstate::Snapshot snap;
-  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
-      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  ::bench::stillHost host{{1120, 740, 2}};
-  std::unique_ptr<ui::engine> rt;
+  bench::screenFrames s;
 };
 
 void runFrames(benchmark::State& state, int count, bool newListEachFrame = true) {

@@ -19,7 +19,7 @@
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/still_host.h"
+#include "bench/support/screen_frames.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -60,54 +60,34 @@ std::vector<kuvo::zibapi::Task> manyTasks(int count) {
 }
 
 struct columnFrames {
-  columnFrames(int count, bool newListEachFrame) : fresh(newListEachFrame) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
-    kuvo::appstate::Deps deps;
-    // Never read: the state model is not started.
-    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
-    deps.Clock = &clock;
-    kuvo::mac::appOptions options;
-    options.clock = &clock;
-    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
-    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
-    rt = ui::newRuntime(
-        [this](ui::context& c) {
-          ui::Context ctx = ui::makeContext(&c);
+  columnFrames(int count, bool newListEachFrame)
+      : fresh(newListEachFrame), s(kNowMs, [this](const ui::Context& ctx) {
           if (fresh) {
             snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(*snap.Tasks);
           }
-          app->navColumn(ctx, snap);
-          benchmark::DoNotOptimize(app->navOrder(snap));
-        },
-        &host);
-    rt->text = sys.get();
+          s.app->navColumn(ctx, snap);
+          benchmark::DoNotOptimize(s.app->navOrder(snap));
+        }) {
+    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
   }
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
+  void frame() { s.frame(); }
   bool fresh;
-  base::FakeClock clock;
-  std::unique_ptr<kuvo::mac::App> app;
   Snapshot snap;
-  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
-      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  ::bench::stillHost host{{1120, 740, 2}};
-  std::unique_ptr<ui::engine> rt;
+  bench::screenFrames s;
 };
 
 void runFrames(benchmark::State& state, int count, bool fresh) {
   columnFrames f(count, fresh);
   f.frame();
   f.frame();
-  int64_t sortsBefore = f.app->lastSplit.sorts;
+  int64_t sortsBefore = f.s.app->lastSplit.sorts;
   int64_t frames = 0;
   for (auto _ : state) {
     f.frame();
     frames++;
   }
   state.counters["sorts/frame"] =
-      static_cast<double>(f.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
+      static_cast<double>(f.s.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
 }
 
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }

@@ -16,7 +16,7 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/still_host.h"
+#include "bench/support/screen_frames.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -66,38 +66,15 @@ std::shared_ptr<const kuvo::zibapi::TaskDetail> detailWith(int entries) {
 }
 
 struct pageFrames {
-  explicit pageFrames(int entries) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
-    kuvo::appstate::Deps deps;
-    // Never read: the state model is not started.
-    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
-    deps.Clock = &clock;
-    kuvo::mac::appOptions options;
-    options.clock = &clock;
-    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
-    app->sel = "task:7";
+  explicit pageFrames(int entries)
+      : s(kNowMs, [this](const ui::Context& ctx) { s.app->taskDetail(ctx, snap); }) {
+    s.app->sel = "task:7";
     snap.Task = detailWith(entries);
     snap.TaskID = 7;
-    rt = ui::newRuntime(
-        [this](ui::context& c) {
-          ui::Context ctx = ui::makeContext(&c);
-          app->taskDetail(ctx, snap);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
   }
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
-  base::FakeClock clock;
-  std::unique_ptr<kuvo::mac::App> app;
+  void frame() { s.frame(); }
   kuvo::appstate::Snapshot snap;
-  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
-      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  ::bench::stillHost host{{1120, 740, 2}};
-  std::unique_ptr<ui::engine> rt;
+  bench::screenFrames s;
 };
 
 void runFrames(benchmark::State& state, int entries) {

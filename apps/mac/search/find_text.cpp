@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "apps/mac/internal/appstate/search_words.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/views/formatting.h"
@@ -53,21 +54,7 @@ bool taskKey(const findHit& hit) { return hit.key.starts_with("task:"); }
 
 std::string findLower(std::string_view text) { return base::LowerCase(text); }
 
-std::vector<std::string> findTerms(std::string_view text) {
-  std::vector<std::string> terms;
-  const std::string lower = findLower(text);
-  std::string piece;
-  for (const base::RuneAt& at : base::Runes(lower)) {
-    if (base::IsSpace(at.rune)) {
-      if (!piece.empty()) terms.push_back(std::move(piece));
-      piece.clear();
-      continue;
-    }
-    piece.append(std::string_view(lower).substr(at.offset, static_cast<size_t>(at.width)));
-  }
-  if (!piece.empty()) terms.push_back(std::move(piece));
-  return terms;
-}
+std::vector<std::string> findTerms(std::string_view text) { return appstate::SearchTerms(text); }
 
 bool findMatches(std::string_view text, const std::vector<std::string>& terms) {
   if (terms.empty()) return false;

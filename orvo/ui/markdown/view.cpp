@@ -35,6 +35,17 @@
 namespace orvo::markdown {
 namespace {
 
+// Whether run ci (at y, height tall) is built this frame: near the window or
+// the followed tail, among a selection's pinned runs, the run an anchor
+// targets, or the first or last run, which stay built so that a selection of
+// everything reaches from one end to the other and pins the rest.
+bool buildsRun(float y, float height, float viewTop, float viewBottom, float tailTop, int ci,
+               int pinFrom, int pinTo, int target, int last) {
+  const bool near = (y + height >= viewTop && y <= viewBottom) || y + height >= tailTop;
+  const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
+  return near || pinned || ci == target || ci == 0 || ci == last;
+}
+
 constexpr std::string_view kStateKey = "orvo.markdown.view";
 constexpr parser::Extensions kDefaultExtensions = 63;
 
@@ -547,11 +558,7 @@ void viewState::flow(const ui::Context& ctx) {
     chunkExtent& ce = chunks[c];
     sizeRun(c);
     const int ci = static_cast<int>(c);
-    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
-    const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
-    // The first and last runs stay built, so that a selection of
-    // everything reaches from one end to the other and pins the rest.
-    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
       if (gapFrom < 0) gapFrom = ci;
       lastLeftOut = ci;
       gap += ce.height;
@@ -876,9 +883,8 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
       ce.measured = false;
     }
     const int ci = static_cast<int>(c);
-    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
-    const bool pinned = pinnedFrom >= 0 && ci >= pinnedFrom && ci <= pinnedTo;
-    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinnedFrom, pinnedTo, target,
+                   last)) {
       if (gapFrom < 0) gapFrom = ci;
       itemsLeft = true;
       gap += ce.height;

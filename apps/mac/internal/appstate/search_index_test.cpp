@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/chat_events.h"
+#include "apps/mac/internal/appstate/search_words.h"
 #include "base/unicode_case.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -41,22 +42,6 @@ std::string textOf(std::mt19937& random) {
     text += kSpaces[random() % kSpaces.size()];
   }
   return text;
-}
-
-std::vector<std::string> termsOf(std::string_view query) {
-  std::vector<std::string> terms;
-  std::string piece;
-  const std::string lower = base::LowerCase(query);
-  for (const base::RuneAt& at : base::Runes(lower)) {
-    if (base::IsSpace(at.rune)) {
-      if (!piece.empty()) terms.push_back(std::move(piece));
-      piece.clear();
-      continue;
-    }
-    piece.append(std::string_view(lower).substr(at.offset, static_cast<size_t>(at.width)));
-  }
-  if (!piece.empty()) terms.push_back(std::move(piece));
-  return terms;
 }
 
 // The plain scan the index must agree with: the text lowered, each term a
@@ -110,7 +95,7 @@ SearchMatches scan(const world& w, const std::vector<std::string>& terms) {
 void expectAgrees(const SearchIndex& index, const world& w, const std::string& step) {
   size_t chat = 0, titles = 0, sessions = 0, timeline = 0;
   for (const std::string& query : kQueries) {
-    const std::vector<std::string> terms = termsOf(query);
+    const std::vector<std::string> terms = SearchTerms(query);
     std::optional<SearchMatches> found = index.Query(terms);
     const bool valid = std::ranges::all_of(terms, [](const auto& t) { return base::ValidUTF8(t); });
     ASSERT_EQ(found.has_value(), valid) << step << ": " << query;

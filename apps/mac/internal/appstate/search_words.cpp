@@ -36,6 +36,23 @@ std::vector<std::string_view> wordsOf(const std::string& lower) {
 
 }  // namespace
 
+std::vector<std::string> SearchTerms(std::string_view query) {
+  std::vector<std::string> terms;
+  const std::string lower = base::LowerCase(query);
+  size_t start = std::string::npos;
+  for (const base::RuneAt& at : base::Runes(lower)) {
+    const bool space = base::IsSpace(at.rune);
+    if (space && start != std::string::npos) {
+      terms.emplace_back(std::string_view(lower).substr(start, at.offset - start));
+      start = std::string::npos;
+    } else if (!space && start == std::string::npos) {
+      start = at.offset;
+    }
+  }
+  if (start != std::string::npos) terms.emplace_back(std::string_view(lower).substr(start));
+  return terms;
+}
+
 std::string_view WordIndex::suffixText(const suffix& s) const {
   return std::string_view(words_[s.word]).substr(s.offset);
 }

@@ -31,6 +31,10 @@
 
 namespace kuvo::appstate {
 
+// The terms of a query as the search matches them: the query lowered and cut
+// at Unicode white space, in order, none empty.
+std::vector<std::string> SearchTerms(std::string_view query);
+
 class WordIndex {
  public:
   // Adds document `doc` with its text (not yet lowered). A number given

@@ -1,0 +1,55 @@
+#pragma once
+
+// One screen of the application in toolkit frames, for the screens'
+// benchmarks: the App over a fake clock set to a fixed instant, its state
+// model never started, in a still window of the demo's size with the test
+// text engine. The view builds the screen from the benchmark's snapshot each
+// frame. Header only: the benchmarks that include it link the application.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/shell/app.h"
+#include "base/clock.h"
+#include "bench/support/still_host.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/core/runtime.h"
+
+namespace bench {
+
+class screenFrames {
+ public:
+  screenFrames(int64_t nowMs, std::function<void(const orvo::ui::Context&)> view) {
+    clock.Advance(base::TimePoint(std::chrono::milliseconds(nowMs)) - clock.Now());
+    kuvo::appstate::Deps deps;
+    // Never read: the state model is not started.
+    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
+    deps.Clock = &clock;
+    kuvo::mac::appOptions options;
+    options.clock = &clock;
+    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
+    rt = orvo::ui::newRuntime(
+        [view = std::move(view)](orvo::ui::context& c) { view(orvo::ui::makeContext(&c)); }, &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+
+  base::FakeClock clock;
+  std::unique_ptr<kuvo::mac::App> app;
+  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
+      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
+  stillHost host{{1120, 740, 2}};
+  std::unique_ptr<orvo::ui::engine> rt;
+};
+
+}  // namespace bench
