@@ -121,16 +121,7 @@ void App::uiStep(std::function<bool()> fn) {
     return;
   }
   orvo::App().post([this, fn = std::move(fn)] {
-    if (!fn()) return;
-    std::shared_ptr<orvo::Window> windows[2];
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      windows[0] = win;
-      windows[1] = settingsWin;
-    }
-    for (const auto& w : windows) {
-      if (w) w->Invalidate();
-    }
+    if (fn()) invalidateWindows();
   });
 }
 
