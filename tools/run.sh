@@ -38,6 +38,7 @@ build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Bounds of the waits below, raised on a slow machine by KUVO_TEST_TIME_SCALE.
 source "$root/base/testing/patience.sh"
+source "$root/tools/run/python.sh"
 run=${KUVO_RUN_DIR:-$build/run}
 mkdir -p "$run/home" "$run/zib"
 run=$(cd "$run" && pwd)
@@ -180,7 +181,7 @@ if [[ -n "$shooting" && ${KUVO_RUN_SCREENSHOT:-1} != 0 ]]; then
   # main window, in whatever theme, once its picture settles.
   (
     until online; do sleep 0.2; done
-    exec python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" --settled
+    exec "$KUVO_PYTHON" "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" --settled
   ) &
   pids+=($!)
 fi

@@ -75,13 +75,13 @@ read -r ax0 ay0 ax1 ay1 <<<"$(box BA4A2A 600 740)"
 click $(((ax0 + ax1) / 2)) $(((ay0 + ay1) / 2))
 agreed() { grep -qs '"version":"2026-11-10"' "$prefs/agreement.json"; }
 waitFor "agreement.json" agreed
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 ||
   fail "the alert bars did not follow the gate"
 stop
 
 start 2
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/again.png" --until-colors B07A2E,B84A35 ||
   fail "the second start did not reach the alert bars"
 stop

@@ -12,7 +12,7 @@ begin appearance-check "$1"
 
 # shows NAME COLOUR: until the window shows a full-width band of COLOUR.
 shows() {
-  timeout "$(patience 60)" python3 "$xd" shot Kuvo "$scratch/$1.png" --until-colors "$2" ||
+  timeout "$(patience 60)" "$KUVO_PYTHON" "$xd" shot Kuvo "$scratch/$1.png" --until-colors "$2" ||
     fail "the window did not turn $1 (#$2)"
 }
 

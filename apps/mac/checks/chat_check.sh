@@ -94,7 +94,7 @@ shown() { [[ -n "$(win "$1")" ]]; }
 engineSaw() { grep -qs "$1" "$KUVO_RUN_DIR/engine.log"; }
 
 start 1
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 || fail "the demo never came online"
 
 # Settings, from the application menu's shortcut.

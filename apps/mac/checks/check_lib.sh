@@ -13,6 +13,7 @@ begin() {
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
   xd="$root/tools/run/xdisplay.py"
   source "$root/base/testing/patience.sh"
+  source "$root/tools/run/python.sh"
   scratch=$(mktemp -d "$build/$1.XXXXXX")
   runner=""
   trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
@@ -45,6 +46,22 @@ diagnose() {
   tail -5 "$KUVO_RUN_DIR/xvfb.log" 2>/dev/null
   echo "--- the application's log"
   tail -30 "$KUVO_RUN_DIR/home/Library/Application Support/Kuvo/kuvo.log" 2>/dev/null
+}
+# waitForTries DESCRIPTION TRIES COMMAND...: as waitFor, for a command that
+# moves the screen on at each try (a wheel step): given up only once it has
+# had both its TRIES and its time, so that a loaded machine, where each try
+# is slower, does not cut the search short.
+waitForTries() {
+  local what=$1 tries=$2 bound made=0
+  bound=$(patience 60)
+  local until=$((SECONDS + bound))
+  shift 2
+  until "$@"; do
+    kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
+    made=$((made + 1))
+    ((SECONDS < until || made < tries)) || fail "no $what after $made tries and $bound s"
+    sleep 0.2
+  done
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
 # $(patience 60) seconds (however long each try takes, as a screen dump does

@@ -54,6 +54,7 @@ print('%06X' % rows[int(sys.argv[3])][int(sys.argv[2])])
 PY
 }
 win() { x xdotool search --onlyvisible --name '^Kuvo$' | head -1; }
+window=""
 # Scrolls the task groups one step down, then says whether the quiet task shows.
 # The wheel turns just above the connection line at the column's foot: the
 # task groups' scroll ends there however tall the rows above it stand (the
@@ -62,15 +63,16 @@ win() { x xdotool search --onlyvisible --name '^Kuvo$' | head -1; }
 scrolledToQuiet() {
   [[ -n "$(quiet)" ]] && return 0
   local HEIGHT
-  eval "$(x xdotool getwindowgeometry --shell "$(win)" | grep '^HEIGHT=')"
-  x xdotool mousemove --window "$(win)" 160 $((HEIGHT - 56)) click 5
+  [[ -n "$window" ]] || window=$(win)
+  eval "$(x xdotool getwindowgeometry --shell "$window" | grep '^HEIGHT=')"
+  x xdotool mousemove --window "$window" 160 $((HEIGHT - 56)) click 5
   return 1
 }
 
 start 1
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 || fail "the demo never came online"
-waitFor "the quiet task's row" scrolledToQuiet
+waitForTries "the quiet task's row" 30 scrolledToQuiet
 read -r qx0 qy0 qx1 qy1 <<<"$(quiet)"
 cy=$(((qy0 + qy1) / 2))
 x xdotool mousemove --window "$(win)" $(((qx0 + qx1) / 2)) "$cy" click 1

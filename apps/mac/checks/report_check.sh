@@ -126,7 +126,7 @@ assert len(reports) == 1, reports
 assert [f['name'] for f in reports[0]['files']] == ['$second'], reports[0]['files']
 "
 # The demo's alert bars in their own colours: no modal dims the window.
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/after-crash-report.png" --until-colors B07A2E,B84A35 ||
   fail "a modal covers the window though the choice is on"
 

@@ -157,7 +157,7 @@ search() {
 }
 
 start 1
-timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 || fail "the large world never came online"
 
 # As tall as the screen: the main chat's list has room above its footer.
