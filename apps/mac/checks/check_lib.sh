@@ -64,11 +64,12 @@ waitForTries() {
   done
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
-# $(patience 60) seconds (however long each try takes, as a screen dump does
-# on a loaded machine) or when run.sh ends.
+# $(patience 60) seconds, or wait_seconds when the caller sets it (however
+# long each try takes, as a screen dump does on a loaded machine), or when
+# run.sh ends.
 waitFor() {
   local what=$1 bound
-  bound=$(patience 60)
+  bound=$(patience "${wait_seconds:-60}")
   local until=$((SECONDS + bound))
   shift
   until "$@"; do
@@ -82,15 +83,17 @@ x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
 # The main window's "X Y WIDTH HEIGHT MAPSTATE".
 geometry() { x python3 "$xd" geometry Kuvo; }
 mapState() { [[ "$(geometry | cut -d' ' -f5)" == "$1" ]]; }
-# start N: run.sh in the background, its output in runN.log, until the main
-# window is shown.
+# start N [SECONDS]: run.sh in the background, its output in runN.log, until
+# the main window is shown. SECONDS (default 60, scaled by patience) bounds the
+# wait for the display, which comes after the stand-ins have started: a check
+# whose stand-in engine first generates a large world gives it more.
 start() {
   # The last run's files would otherwise point the waits below at its
   # display, already gone, until run.sh gets round to removing them.
   rm -f "$KUVO_RUN_DIR/display" "$KUVO_RUN_DIR/kuvo.pid"
   "$root/tools/run.sh" "$build" >"$scratch/run$1.log" 2>&1 &
   runner=$!
-  waitFor "display" test -s "$KUVO_RUN_DIR/display"
+  wait_seconds=${2:-60} waitFor "display" test -s "$KUVO_RUN_DIR/display"
   waitFor "window" mapState IsViewable
 }
 # stop: SIGINT to the application; run.sh's status must be 0.

@@ -156,7 +156,10 @@ search() {
   waitFor "the engine searching for $1" searched
 }
 
-start 1
+# The stand-in engine generates its 10,000 tasks before run.sh starts Xvfb:
+# a few seconds of work alone, which a machine with every core busy can
+# stretch past a minute.
+start 1 300
 timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYTHON" "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 || fail "the large world never came online"
 
