@@ -19,8 +19,8 @@
 // empty is an optional read and written with kOrNull, so a list that was never
 // made writes null. The field's type gives the rest: RawJSON keeps the value's
 // bytes, TimeText reads and writes RFC 3339 text, a record type uses its own
-// table. Reading never builds a JSON tree: it walks the text, which is checked
-// first as one whole value.
+// table. Reading never builds a JSON tree: it walks the text once, checking the
+// grammar as it goes.
 //
 // Thread contract: pure functions; tables are constants.
 
