@@ -57,13 +57,25 @@ std::string_view inner(std::string_view literal) {
   return {literal.data() + 1, literal.size() - 2};
 }
 
+// Names are short: comparing them in place costs less than a call to memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The field a member named `key` goes to: the one named exactly so, else the
 // first whose name matches without regard to case. Members usually come in
-// table order, so the field after the last one matched is tried first.
+// table order, some left out, so the search for the exact name starts after
+// the last field matched (names in a table differ, so where it starts does
+// not change what it finds).
 const FieldInfo* findField(std::span<const FieldInfo> fields, std::string_view key, size_t& next) {
-  if (next < fields.size() && fields[next].name == key) return &fields[next++];
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name != key) continue;
+  const size_t count = fields.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = next + k < count ? next + k : next + k - count;
+    if (!sameName(fields[i].name, key)) continue;
     next = i + 1;
     return &fields[i];
   }
@@ -126,6 +138,19 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
   base::Result<std::string_view> token = numberToken(in, field, "int64");
   if (!token) return base::Fail(token.error());
   const std::string_view number = *token;
+  // Up to 18 digits cannot overflow, so the common case needs no checks.
+  const size_t sign = number.starts_with('-') ? 1 : 0;
+  if (number.size() > sign && number.size() - sign <= 18) {
+    int64_t value = 0;
+    size_t i = sign;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
+      value = value * 10 + (number[i++] - '0');
+    }
+    if (i == number.size()) {
+      out = sign != 0 ? -value : value;
+      return base::Ok();
+    }
+  }
   int64_t value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);

@@ -282,10 +282,20 @@ constexpr FieldInfo makeField(std::string_view name) {
   }
 }
 
+// Called only for a table that repeats a name. It is not constexpr, so such a
+// table does not compile: reading relies on each name meaning one field.
+inline void repeatedFieldName() {}
+
 // The field table of record R, in writing order.
 template <class R, auto... Ms, Rule... Rs>
 constexpr std::array<FieldInfo, sizeof...(Ms)> fields(Key<Ms, Rs>... keys) {
-  return {makeField<R, Ms, Rs>(keys.name)...};
+  const std::array<FieldInfo, sizeof...(Ms)> table{makeField<R, Ms, Rs>(keys.name)...};
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      if (table[i].name == table[j].name) repeatedFieldName();
+    }
+  }
+  return table;
 }
 
 // --- The codec of one record ------------------------------------------------------

@@ -73,6 +73,97 @@ size_t skipPlainBytes(const char* p, size_t i, size_t n) {
   return i;
 }
 
+constexpr size_t kBlock = 64;
+
+// Bit i stands for byte i of a 64-byte block.
+struct BlockMasks {
+  uint64_t quote = 0;
+  uint64_t backslash = 0;
+  uint64_t open = 0;   // { [
+  uint64_t close = 0;  // } ]
+  uint64_t comma = 0;
+};
+
+BlockMasks classifyBlock(const char* block) {
+  BlockMasks masks;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i comma = _mm_set1_epi8(',');
+  // With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  for (size_t k = 0; k < kBlock / 16; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const __m128i folded = _mm_or_si128(bytes, bit5);
+    const auto shift = static_cast<int>(16 * k);
+    const auto bits = [shift](__m128i matches) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(matches))) << shift;
+    };
+    masks.quote |= bits(_mm_cmpeq_epi8(bytes, quote));
+    masks.backslash |= bits(_mm_cmpeq_epi8(bytes, backslash));
+    masks.open |= bits(_mm_cmpeq_epi8(folded, open));
+    masks.close |= bits(_mm_cmpeq_epi8(folded, close));
+    masks.comma |= bits(_mm_cmpeq_epi8(bytes, comma));
+  }
+#else
+  for (size_t k = 0; k < kBlock; ++k) {
+    const uint64_t bit = uint64_t{1} << k;
+    switch (block[k]) {
+      case '"':
+        masks.quote |= bit;
+        break;
+      case '\\':
+        masks.backslash |= bit;
+        break;
+      case '{':
+      case '[':
+        masks.open |= bit;
+        break;
+      case '}':
+      case ']':
+        masks.close |= bit;
+        break;
+      case ',':
+        masks.comma |= bit;
+        break;
+      default:
+        break;
+    }
+  }
+#endif
+  return masks;
+}
+
+// The bytes a backslash escapes. A backslash that is itself escaped escapes
+// nothing; one that ends the block escapes the first byte of the next, which
+// `carried` passes on.
+uint64_t escapedBytes(uint64_t backslashes, uint64_t& carried) {
+  uint64_t escaped = carried;
+  uint64_t escapers = backslashes & ~carried;
+  carried = 0;
+  // Backslashes are rare, so one step per escape costs little.
+  while (escapers != 0) {
+    const int bit = std::countr_zero(escapers);
+    if (bit == 63) {
+      carried = 1;
+      break;
+    }
+    const uint64_t next = uint64_t{1} << (bit + 1);
+    escaped |= next;
+    escapers &= ~(next | (next >> 1));
+  }
+  return escaped;
+}
+
+// Bit i of the result is the parity of bits 0..i: set for the bytes from an
+// opening quote up to, not including, its closing one.
+uint64_t prefixXor(uint64_t bits) {
+  for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHex(char c) { return base::HexValue(c) >= 0; }
@@ -267,36 +358,48 @@ std::string_view JsonReader::skipValue() {
 }
 
 size_t JsonReader::countElements() const {
+  const char* p = text_.data();
   const size_t n = text_.size();
   size_t i = at_ + 1;
+  while (i < n && base::IsJSONSpace(p[i])) ++i;
+  if (i >= n || p[i] == ']') return 0;
+  // The text is read 64 bytes at a time as bit masks, a bit per byte: the
+  // quotes that are not escaped mark where strings start and end; the
+  // brackets outside strings are visited one by one and the commas between
+  // them counted together.
   size_t depth = 1;
   size_t commas = 0;
-  bool empty = true;
-  while (i < n) {
-    const char c = text_[i];
-    if (c == '"') {
-      bool plain = false;
-      const size_t end = stringEnd(i, plain);
-      if (end == kNone) break;
-      empty = false;
-      i = end;
-      continue;
+  uint64_t carriedEscape = 0;  // 1 when the last block ended in an escaping backslash
+  uint64_t carriedString = 0;  // all ones when the last block ended inside a string
+  char padded[kBlock];
+  for (; i < n; i += kBlock) {
+    const char* block = p + i;
+    if (n - i < kBlock) {
+      std::memset(padded, ' ', kBlock);
+      std::memcpy(padded, block, n - i);
+      block = padded;
     }
-    if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth == 0) break;
-    } else if (c == ',') {
-      if (depth == 1) ++commas;
-    } else if (!base::IsJSONSpace(c)) {
-      empty = false;
+    const BlockMasks masks = classifyBlock(block);
+    const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carriedEscape);
+    const uint64_t inString = prefixXor(quotes) ^ carriedString;
+    carriedString = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
+    uint64_t pendingCommas = masks.comma & ~inString;
+    for (uint64_t brackets = (masks.open | masks.close) & ~inString; brackets != 0;
+         brackets &= brackets - 1) {
+      const uint64_t bracket = brackets & (~brackets + 1);
+      if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas & (bracket - 1)));
+      pendingCommas &= ~(bracket - 1);
+      if ((masks.open & bracket) != 0) {
+        ++depth;
+      } else if (--depth == 0) {
+        // Each element takes a byte and each but the last a comma.
+        const size_t end = i + static_cast<size_t>(std::countr_zero(bracket));
+        return std::min(commas + 1, (end - at_) / 2);
+      }
     }
-    if (depth > 1) empty = false;
-    ++i;
+    if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas));
   }
-  const size_t count = empty ? 0 : commas + 1;
-  // Each element takes a byte and each but the last a comma.
-  return std::min(count, (i - at_) / 2);
+  return std::min(commas + 1, (n - at_) / 2);
 }
 
 void JsonReader::enter() {

@@ -56,6 +56,22 @@ TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
     EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
     EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
   }
+  // The count reads the text in blocks: escaped quotes, runs of backslashes
+  // and brackets inside text fall on every offset of a block's edge.
+  for (size_t pad = 0; pad < 70; ++pad) {
+    std::string text = R"({"tasks":[)";
+    size_t tasks = 0;
+    for (std::string_view tail : {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
+      if (tasks++ > 0) text += ", ";
+      text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
+              R"(","then":[{"id":1},{"id":2}]})";
+    }
+    text += "]}";
+    const TaskList list = MustDecode<TaskList>(text);
+    ASSERT_TRUE(list.Tasks) << text;
+    EXPECT_EQ(list.Tasks->size(), tasks) << text;
+    EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
+  }
 }
 
 TEST(RecordCodec, LastMemberForAFieldWins) {
