@@ -109,21 +109,20 @@ void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
       reset();
       return;
     }
-    SSEItem item;
-    item.frame.Data = std::move(pendingData_);
-    item.frame.Data.pop_back();  // the line feed after the last data line
-    if (!pendingName_.empty()) item.frame.Event = std::move(pendingName_);
-    item.frame.HasID = sawID_ && !pendingID_.empty();
-    item.frame.ID = std::move(pendingID_);
-    items.push_back(std::move(item));
+    // Filled where it stays rather than moved there.
+    SSEFrame& frame = items.emplace_back().frame;
+    frame.Data = std::move(pendingData_);
+    frame.Data.pop_back();  // the line feed after the last data line
+    if (!pendingName_.empty()) frame.Event = std::move(pendingName_);
+    frame.HasID = sawID_ && !pendingID_.empty();
+    frame.ID = std::move(pendingID_);
     reset();
     return;
   }
   if (line.starts_with(':')) {
-    SSEItem item;
+    SSEItem& item = items.emplace_back();
     item.kind = SSEItem::Kind::kComment;
     item.comment.assign(withoutLeadingSpace(std::string_view(line.data() + 1, line.size() - 1)));
-    items.push_back(std::move(item));
     return;
   }
   // Field names are short: a loop finds the colon sooner than a call.
