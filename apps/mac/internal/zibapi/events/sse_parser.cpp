@@ -6,12 +6,39 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kuvo::zibapi {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KUVO_SSE_LONG_LINES_AVX2 1
+// For the rest of a long line, with AVX2, which most x86 machines have but the
+// build does not assume: from p[i], the first carriage return or line feed,
+// or where fewer than 64 bytes are left.
+__attribute__((target("avx2"))) size_t longLineEnd(const char* p, size_t i, size_t n) {
+  const __m256i carriage = _mm256_set1_epi8('\r');
+  const __m256i feed = _mm256_set1_epi8('\n');
+  for (; i + 64 <= n; i += 64) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(first, carriage), _mm256_cmpeq_epi8(first, feed))));
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(second, carriage), _mm256_cmpeq_epi8(second, feed))));
+    const uint64_t ends = uint64_t{high} << 32 | low;
+    if (ends != 0) return i + static_cast<size_t>(std::countr_zero(ends));
+  }
+  return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // The offset of the next carriage return or line feed at or after `from`, or
 // the text's size. One pass looks for both, sixteen bytes at a time.
@@ -35,6 +62,13 @@ size_t nextLineEnd(std::string_view text, size_t from) {
       i += 16;
     }
     if (i + 64 > n) break;
+#if defined(KUVO_SSE_LONG_LINES_AVX2)
+    if (kHasAvx2) {
+      i = longLineEnd(p, i, n);
+      if (i + 64 <= n) return i;
+      break;
+    }
+#endif
     const __m128i any =
         _mm_or_si128(_mm_or_si128(ends(i), ends(i + 16)), _mm_or_si128(ends(i + 32), ends(i + 48)));
     if (_mm_movemask_epi8(any) == 0) {
