@@ -416,8 +416,11 @@ Result<std::string> UnquoteJSONString(std::string_view literal) {
       continue;
     }
     if (c != '\\') {
-      out.push_back(static_cast<char>(c));
-      ++i;
+      // A run of ASCII without escapes goes in whole.
+      size_t end = i + 1;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80 && s[end] != '\\') ++end;
+      out.append(s.data() + i, end - i);
+      i = end;
       continue;
     }
     const char e = s[i + 1];

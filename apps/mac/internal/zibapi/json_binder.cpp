@@ -52,17 +52,30 @@ base::Result<std::string_view> numberToken(JsonReader& in, std::string_view fiel
   return in.token();
 }
 
-bool isIntegerText(std::string_view number) {
-  return number.find_first_of(".eE") == std::string_view::npos;
+// The text between a string literal's quotes.
+std::string_view inner(std::string_view literal) {
+  return {literal.data() + 1, literal.size() - 2};
+}
+
+// Names are short: comparing them in place costs less than a call to memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // The field a member named `key` goes to: the one named exactly so, else the
 // first whose name matches without regard to case. Members usually come in
-// table order, so the field after the last one matched is tried first.
+// table order, some left out, so the search for the exact name starts after
+// the last field matched (names in a table differ, so where it starts does
+// not change what it finds).
 const FieldInfo* findField(std::span<const FieldInfo> fields, std::string_view key, size_t& next) {
-  if (next < fields.size() && fields[next].name == key) return &fields[next++];
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name != key) continue;
+  const size_t count = fields.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = next + k < count ? next + k : next + k - count;
+    if (!sameName(fields[i].name, key)) continue;
     next = i + 1;
     return &fields[i];
   }
@@ -85,7 +98,7 @@ base::Error typeError(char first, std::string_view field, std::string_view type)
 }
 
 base::Result<std::string> decodeString(std::string_view literal, bool plain) {
-  const std::string_view inside = literal.substr(1, literal.size() - 2);
+  const std::string_view inside = inner(literal);
   if (plain) return std::string(inside);
   if (inside.find('\\') == std::string_view::npos && base::ValidUTF8(inside)) {
     return std::string(inside);
@@ -102,7 +115,7 @@ base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_vie
   bool plain = false;
   const std::string_view literal = in.stringLiteral(plain);
   if (plain) {
-    out.assign(literal.substr(1, literal.size() - 2));
+    out.assign(inner(literal));
     return base::Ok();
   }
   base::Result<std::string> text = decodeString(literal, plain);
@@ -125,11 +138,24 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
   base::Result<std::string_view> token = numberToken(in, field, "int64");
   if (!token) return base::Fail(token.error());
   const std::string_view number = *token;
+  // Up to 18 digits cannot overflow, so the common case needs no checks.
+  const size_t sign = number.starts_with('-') ? 1 : 0;
+  if (number.size() > sign && number.size() - sign <= 18) {
+    int64_t value = 0;
+    size_t i = sign;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
+      value = value * 10 + (number[i++] - '0');
+    }
+    if (i == number.size()) {
+      out = sign != 0 ? -value : value;
+      return base::Ok();
+    }
+  }
   int64_t value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
-  if (!isIntegerText(number) || parsed.ec != std::errc() ||
-      parsed.ptr != number.data() + number.size()) {
+  // A fraction or exponent stops the integer before the number's end.
+  if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) {
     return base::Fail(rangeError(number, field, "int64"));
   }
   out = value;
@@ -168,7 +194,7 @@ base::Result<void> decodeValue(JsonReader& in, TimeText& out, std::string_view f
   // Go reads the bytes between the quotes as they stand, escapes and all.
   bool plain = false;
   const std::string_view literal = in.stringLiteral(plain);
-  const std::string_view inside = literal.substr(1, literal.size() - 2);
+  const std::string_view inside = inner(literal);
   base::Result<TimeText> time = TimeText::Parse(inside);
   if (!time) {
     return base::Fail(base::Error::Wrapping(
@@ -265,11 +291,16 @@ base::Error encodeRecord(std::string& out, const void* record, const RecordTable
 }
 
 base::Result<void> decodeText(std::string_view text, void* record, const RecordTable& table) {
-  // The whole text is checked first, as Go's decoder does, so a syntax error
-  // wins over a type error and the cursor below only meets valid JSON.
-  if (base::Error err = base::CheckJSON(text)) return base::Fail(err);
   JsonReader in(text);
-  return decodeRecord(in, record, table, "");
+  base::Result<void> read = decodeRecord(in, record, table, "");
+  if (read && in.finish()) return read;
+  // The reader stops at the first fault it meets. As in Go's decoder, which
+  // checks the whole text first, a syntax error anywhere wins over a type
+  // error, and the error names the first fault in the text.
+  if (base::Error err = base::CheckJSON(text)) return base::Fail(err);
+  if (!in.failed()) return read;
+  return base::Fail(base::Error::Wrapping("json: reader and checker disagree on valid text",
+                                          base::ErrJSONSyntax()));
 }
 
 base::Result<std::string> encodeText(const void* record, const RecordTable& table) {

@@ -19,8 +19,8 @@
 // empty is an optional read and written with kOrNull, so a list that was never
 // made writes null. The field's type gives the rest: RawJSON keeps the value's
 // bytes, TimeText reads and writes RFC 3339 text, a record type uses its own
-// table. Reading never builds a JSON tree: it walks the text, which is checked
-// first as one whole value.
+// table. Reading never builds a JSON tree: it walks the text once, checking the
+// grammar as it goes.
 //
 // Thread contract: pure functions; tables are constants.
 
@@ -282,10 +282,20 @@ constexpr FieldInfo makeField(std::string_view name) {
   }
 }
 
+// Called only for a table that repeats a name. It is not constexpr, so such a
+// table does not compile: reading relies on each name meaning one field.
+inline void repeatedFieldName() {}
+
 // The field table of record R, in writing order.
 template <class R, auto... Ms, Rule... Rs>
 constexpr std::array<FieldInfo, sizeof...(Ms)> fields(Key<Ms, Rs>... keys) {
-  return {makeField<R, Ms, Rs>(keys.name)...};
+  const std::array<FieldInfo, sizeof...(Ms)> table{makeField<R, Ms, Rs>(keys.name)...};
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      if (table[i].name == table[j].name) repeatedFieldName();
+    }
+  }
+  return table;
 }
 
 // --- The codec of one record ------------------------------------------------------

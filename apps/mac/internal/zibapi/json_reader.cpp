@@ -1,147 +1,458 @@
 #include "apps/mac/internal/zibapi/json_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "base/ascii.h"
 #include "base/json_raw.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kuvo::zibapi::detail {
 
 namespace {
 
-bool endsToken(char c) {
-  return c == ',' || c == '}' || c == ']' || c == ':' || base::IsJSONSpace(c);
+constexpr size_t kNone = std::string_view::npos;
+// What a failed literal or name reads as: the callers strip two quotes.
+constexpr std::string_view kEmptyLiteral = "\"\"";
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHigh = 0x8080808080808080u;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+// 0x80 in each byte of x that is zero, nothing elsewhere (no carries between
+// bytes, so the first marked byte is the first zero byte).
+constexpr uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); }
+
+// 0x80 in each of the eight bytes that a string scan must stop at: a quote, a
+// backslash, a control byte (invalid) or a non-ASCII byte (not plain). Most
+// bytes of a reply are none of these, so a scan passes eight at a time.
+constexpr uint64_t stopBytes(uint64_t word) {
+  const uint64_t outside = (~((word & kLow7) + kOnes * 0x60) | word) & kHigh;
+  return zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) | outside;
 }
+
+// The index of the first marked byte of a non-zero stopBytes mask.
+size_t firstMarked(uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    return static_cast<size_t>(std::countl_zero(mask)) / 8;
+  }
+}
+
+// From p[i], the first byte a string scan stops at (see stopBytes), looking
+// at whole blocks only: when none of them holds one, the start of what is
+// left, which the caller reads byte by byte.
+size_t skipPlainBytes(const char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (i + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed bytes: from 0x80 up they are negative, so below a space as well.
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                     _mm_cmplt_epi8(block, space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    i += 16;
+  }
+#endif
+  while (i + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t stops = stopBytes(word);
+    if (stops != 0) return i + firstMarked(stops);
+    i += 8;
+  }
+  return i;
+}
+
+constexpr size_t kBlock = 64;
+
+// Bit i stands for byte i of a 64-byte block.
+struct BlockMasks {
+  uint64_t quote = 0;
+  uint64_t backslash = 0;
+  uint64_t open = 0;   // { [
+  uint64_t close = 0;  // } ]
+  uint64_t comma = 0;
+};
+
+BlockMasks classifyBlock(const char* block) {
+  BlockMasks masks;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i comma = _mm_set1_epi8(',');
+  // With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  for (size_t k = 0; k < kBlock / 16; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const __m128i folded = _mm_or_si128(bytes, bit5);
+    const auto shift = static_cast<int>(16 * k);
+    const auto bits = [shift](__m128i matches) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(matches))) << shift;
+    };
+    masks.quote |= bits(_mm_cmpeq_epi8(bytes, quote));
+    masks.backslash |= bits(_mm_cmpeq_epi8(bytes, backslash));
+    masks.open |= bits(_mm_cmpeq_epi8(folded, open));
+    masks.close |= bits(_mm_cmpeq_epi8(folded, close));
+    masks.comma |= bits(_mm_cmpeq_epi8(bytes, comma));
+  }
+#else
+  for (size_t k = 0; k < kBlock; ++k) {
+    const uint64_t bit = uint64_t{1} << k;
+    switch (block[k]) {
+      case '"':
+        masks.quote |= bit;
+        break;
+      case '\\':
+        masks.backslash |= bit;
+        break;
+      case '{':
+      case '[':
+        masks.open |= bit;
+        break;
+      case '}':
+      case ']':
+        masks.close |= bit;
+        break;
+      case ',':
+        masks.comma |= bit;
+        break;
+      default:
+        break;
+    }
+  }
+#endif
+  return masks;
+}
+
+// The bytes a backslash escapes. A backslash that is itself escaped escapes
+// nothing; one that ends the block escapes the first byte of the next, which
+// `carried` passes on.
+uint64_t escapedBytes(uint64_t backslashes, uint64_t& carried) {
+  uint64_t escaped = carried;
+  uint64_t escapers = backslashes & ~carried;
+  carried = 0;
+  // Backslashes are rare, so one step per escape costs little.
+  while (escapers != 0) {
+    const int bit = std::countr_zero(escapers);
+    if (bit == 63) {
+      carried = 1;
+      break;
+    }
+    const uint64_t next = uint64_t{1} << (bit + 1);
+    escaped |= next;
+    escapers &= ~(next | (next >> 1));
+  }
+  return escaped;
+}
+
+// Bit i of the result is the parity of bits 0..i: set for the bytes from an
+// opening quote up to, not including, its closing one.
+uint64_t prefixXor(uint64_t bits) {
+  for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isHex(char c) { return base::HexValue(c) >= 0; }
 
 }  // namespace
 
-void JsonReader::skipSpace() {
-  while (at_ < text_.size() && base::IsJSONSpace(text_[at_])) ++at_;
+void JsonReader::fail() {
+  failed_ = true;
+  at_ = text_.size();
 }
 
-char JsonReader::peek() {
-  skipSpace();
-  return at_ < text_.size() ? text_[at_] : '\0';
+size_t JsonReader::stringEnd(size_t from, bool& plain) const {
+  const char* p = text_.data();
+  const size_t n = text_.size();
+  plain = true;
+  size_t i = from + 1;
+  for (;;) {
+    i = skipPlainBytes(p, i, n);
+    if (i >= n) return kNone;
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '"') return i + 1;
+    if (c >= 0x80) {
+      plain = false;
+      ++i;
+      continue;
+    }
+    if (c < 0x20) return kNone;
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    plain = false;
+    if (i + 1 >= n) return kNone;
+    switch (p[i + 1]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        i += 2;
+        break;
+      case 'u':
+        if (i + 6 > n || !isHex(p[i + 2]) || !isHex(p[i + 3]) || !isHex(p[i + 4]) ||
+            !isHex(p[i + 5])) {
+          return kNone;
+        }
+        i += 6;
+        break;
+      default:
+        return kNone;
+    }
+  }
 }
 
-bool JsonReader::skipNull() {
-  if (peek() != 'n') return false;
-  token();
+size_t JsonReader::scalarEnd(size_t from) const {
+  const size_t n = text_.size();
+  if (from >= n) return kNone;
+  std::string_view word;
+  switch (text_[from]) {
+    case 't':
+      word = "true";
+      break;
+    case 'f':
+      word = "false";
+      break;
+    case 'n':
+      word = "null";
+      break;
+    default:
+      break;
+  }
+  if (!word.empty()) {
+    const bool whole =
+        n - from >= word.size() && std::memcmp(text_.data() + from, word.data(), word.size()) == 0;
+    return whole ? from + word.size() : kNone;
+  }
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+  size_t i = from;
+  if (text_[i] == '-') ++i;
+  if (i >= n || !isDigit(text_[i])) return kNone;
+  if (text_[i++] != '0') {
+    while (i < n && isDigit(text_[i])) ++i;
+  }
+  if (i < n && text_[i] == '.') {
+    if (++i >= n || !isDigit(text_[i])) return kNone;
+    while (i < n && isDigit(text_[i])) ++i;
+  }
+  if (i < n && (text_[i] == 'e' || text_[i] == 'E')) {
+    ++i;
+    if (i < n && (text_[i] == '+' || text_[i] == '-')) ++i;
+    if (i >= n || !isDigit(text_[i])) return kNone;
+    while (i < n && isDigit(text_[i])) ++i;
+  }
+  return i;
+}
+
+bool JsonReader::open(char bracket) {
+  // As CheckJSON counts: a container, even an empty one, opened inside the
+  // limit's number of others is too deep.
+  if (depth_ >= kMaxDepth) {
+    fail();
+    return false;
+  }
+  const uint64_t bit = uint64_t{1} << (depth_ % 64);
+  if (bracket == '{') {
+    objects_[depth_ / 64] |= bit;
+  } else {
+    objects_[depth_ / 64] &= ~bit;
+  }
+  ++depth_;
+  ++at_;
   return true;
 }
 
 std::string_view JsonReader::token() {
   skipSpace();
-  const size_t start = at_;
-  while (at_ < text_.size() && !endsToken(text_[at_])) ++at_;
-  return text_.substr(start, at_ - start);
+  const size_t end = scalarEnd(at_);
+  if (end == kNone) {
+    fail();
+    return {};
+  }
+  const std::string_view scalar = slice(at_, end);
+  at_ = end;
+  return scalar;
 }
 
-std::string_view JsonReader::stringLiteral(bool& plain) {
-  skipSpace();
-  const size_t start = at_;
+std::string_view JsonReader::failedLiteral(bool& plain) {
+  fail();
   plain = true;
-  size_t i = at_ + 1;
-  while (i < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c == '"') break;
-    if (c == '\\') {
-      plain = false;
-      i += 2;
-      continue;
-    }
-    if (c >= 0x80) plain = false;
-    ++i;
-  }
-  at_ = std::min(i + 1, text_.size());
-  return text_.substr(start, at_ - start);
+  return kEmptyLiteral;
 }
 
 std::string_view JsonReader::skipValue() {
-  const char first = peek();
+  // Iterative, so hostile nesting cannot exhaust the stack; the levels it
+  // opens are checked against their closers as any other container.
+  const size_t outer = depth_;
+  skipSpace();
   const size_t start = at_;
-  if (first == '"') {
-    bool plain = false;
-    stringLiteral(plain);
-  } else if (first == '{' || first == '[') {
-    // Valid text: brackets outside strings balance, so a count finds the end
-    // without recursion, however deep the value.
-    size_t depth = 0;
-    do {
-      const char c = text_[at_];
-      if (c == '"') {
-        bool plain = false;
-        stringLiteral(plain);
+  for (;;) {
+    skipSpace();
+    if (at_ >= text_.size()) {
+      fail();
+      return {};
+    }
+    const char c = text_[at_];
+    if (c == '{' || c == '[') {
+      if (!open(c)) return {};
+      skipSpace();
+      const char close = c == '{' ? '}' : ']';
+      if (at_ < text_.size() && text_[at_] == close) {
+        --depth_;
+        ++at_;
+      } else {
+        if (c == '{') key();
         continue;
       }
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') --depth;
-      ++at_;
-    } while (depth > 0 && at_ < text_.size());
-  } else {
-    token();
+    } else if (c == '"') {
+      bool plain = false;
+      stringLiteral(plain);
+    } else {
+      token();
+    }
+    if (failed_) return {};
+    // Close finished containers; stop at the next value to read.
+    bool next = false;
+    while (depth_ > outer && !next) {
+      skipSpace();
+      if (at_ >= text_.size()) {
+        fail();
+        return {};
+      }
+      const bool object = inObject();
+      const char d = text_[at_];
+      if (d == (object ? '}' : ']')) {
+        --depth_;
+        ++at_;
+      } else if (d == ',') {
+        ++at_;
+        if (object) key();
+        next = true;
+      } else {
+        fail();
+        return {};
+      }
+    }
+    if (failed_) return {};
+    if (!next) return slice(start, at_);
   }
-  return text_.substr(start, at_ - start);
 }
 
 size_t JsonReader::countElements() const {
+  const char* p = text_.data();
+  const size_t n = text_.size();
   size_t i = at_ + 1;
+  while (i < n && base::IsJSONSpace(p[i])) ++i;
+  if (i >= n || p[i] == ']') return 0;
+  // The text is read 64 bytes at a time as bit masks, a bit per byte: the
+  // quotes that are not escaped mark where strings start and end; the
+  // brackets outside strings are visited one by one and the commas between
+  // them counted together.
   size_t depth = 1;
   size_t commas = 0;
-  bool empty = true;
-  while (i < text_.size()) {
-    const char c = text_[i];
-    if (c == '"') {
-      // To the closing quote: the first one after an even run of backslashes.
-      for (;;) {
-        const void* quote = std::memchr(text_.data() + i + 1, '"', text_.size() - i - 1);
-        if (quote == nullptr) return commas + (empty ? 0 : 1);
-        size_t end = static_cast<size_t>(static_cast<const char*>(quote) - text_.data());
-        size_t slashes = 0;
-        while (text_[end - 1 - slashes] == '\\') ++slashes;
-        i = end;
-        if (slashes % 2 == 0) break;
-      }
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth == 0) break;
-    } else if (c == ',' && depth == 1) {
-      ++commas;
+  uint64_t carriedEscape = 0;  // 1 when the last block ended in an escaping backslash
+  uint64_t carriedString = 0;  // all ones when the last block ended inside a string
+  char padded[kBlock];
+  for (; i < n; i += kBlock) {
+    const char* block = p + i;
+    if (n - i < kBlock) {
+      std::memset(padded, ' ', kBlock);
+      std::memcpy(padded, block, n - i);
+      block = padded;
     }
-    if (depth == 1 && !base::IsJSONSpace(c) && c != ',') empty = false;
-    if (depth > 1) empty = false;
-    ++i;
+    const BlockMasks masks = classifyBlock(block);
+    const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carriedEscape);
+    const uint64_t inString = prefixXor(quotes) ^ carriedString;
+    carriedString = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
+    uint64_t pendingCommas = masks.comma & ~inString;
+    for (uint64_t brackets = (masks.open | masks.close) & ~inString; brackets != 0;
+         brackets &= brackets - 1) {
+      const uint64_t bracket = brackets & (~brackets + 1);
+      if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas & (bracket - 1)));
+      pendingCommas &= ~(bracket - 1);
+      if ((masks.open & bracket) != 0) {
+        ++depth;
+      } else if (--depth == 0) {
+        // Each element takes a byte and each but the last a comma.
+        const size_t end = i + static_cast<size_t>(std::countr_zero(bracket));
+        return std::min(commas + 1, (end - at_) / 2);
+      }
+    }
+    if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas));
   }
-  return commas + (empty ? 0 : 1);
+  return std::min(commas + 1, (n - at_) / 2);
 }
 
-bool JsonReader::more() {
+void JsonReader::enter() {
   skipSpace();
-  if (at_ >= text_.size()) return false;
-  const char c = text_[at_];
-  if (c == ',') {
-    ++at_;
-    return true;
+  if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
+    fail();
+    return;
   }
-  if (c == '}' || c == ']') {
-    ++at_;
+  if (open(text_[at_])) fresh_ = true;
+}
+
+bool JsonReader::closeOrFirst() {
+  if (failed_ || depth_ == 0 || at_ >= text_.size()) {
+    fail();
     return false;
   }
-  return true;
+  const char c = text_[at_];
+  if (c == (inObject() ? '}' : ']')) {
+    --depth_;
+    ++at_;
+    fresh_ = false;
+    return false;
+  }
+  if (fresh_) {
+    fresh_ = false;
+    if (c != ',') return true;
+  }
+  fail();
+  return false;
 }
 
 std::string_view JsonReader::key() {
   bool plain = false;
   const std::string_view literal = stringLiteral(plain);
   skipSpace();
-  if (at_ < text_.size() && text_[at_] == ':') ++at_;
-  const std::string_view inside = literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0);
+  if (at_ >= text_.size() || text_[at_] != ':') {
+    fail();
+    return {};
+  }
+  ++at_;
+  const std::string_view inside(literal.data() + 1, literal.size() - 2);
   if (plain) return inside;
+  // A literal the scan accepted always unquotes.
   base::Result<std::string> name = base::UnquoteJSONString(literal);
   keyScratch_ = name ? std::move(*name) : std::string(inside);
   return keyScratch_;
+}
+
+bool JsonReader::finish() {
+  skipSpace();
+  if (!failed_ && depth_ == 0 && at_ == text_.size()) return true;
+  fail();
+  return false;
 }
 
 }  // namespace kuvo::zibapi::detail

@@ -5,49 +5,124 @@
 // returns point into the text given to it and live as long as that does
 // (except key(), which may point into the reader).
 //
+// The reader checks the grammar as it goes, with the rules of base's
+// CheckJSON, so a reply is walked once rather than checked and then walked.
+// Text that breaks the grammar puts the reader in a failed state: from then on
+// peek shows '\0' and more() is false, and finish() says the text was not one
+// value. The reader does not say what is wrong; the caller asks CheckJSON for
+// the exact error, which also judges what the reader never reached.
+//
 // Thread contract: one reader belongs to one thread.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
+#include "base/json_raw.h"
+
 namespace kuvo::zibapi::detail {
 
-// A cursor over JSON text already known to be one valid value. Each call reads
-// what the text holds next; the caller asks peek first to choose the call.
+// A cursor over JSON text. Each call reads what the text holds next; the
+// caller asks peek first to choose the call.
 class JsonReader {
  public:
   explicit JsonReader(std::string_view text) : text_(text) {}
 
   // The first byte of the next value or delimiter, after white space; '\0' at
-  // the end.
-  char peek();
+  // the end or once the reader failed.
+  char peek() {
+    skipSpace();
+    return at_ < text_.size() ? text_[at_] : '\0';
+  }
   // Consumes a null if one is next; true when it did.
-  bool skipNull();
-  // Consumes a literal or number and returns its text.
+  bool skipNull() {
+    if (peek() != 'n') return false;
+    token();
+    return true;
+  }
+  // Consumes a literal (true, false, null) or number and returns its text.
   std::string_view token();
   // Consumes a string literal and returns it, quotes included. Plain is set
-  // when it holds only printable ASCII without escapes, so its bytes between
-  // the quotes are its value.
-  std::string_view stringLiteral(bool& plain);
+  // when it holds only ASCII without escapes, so its bytes between the quotes
+  // are its value.
+  std::string_view stringLiteral(bool& plain) {
+    skipSpace();
+    if (at_ < text_.size() && text_[at_] == '"') {
+      const size_t end = stringEnd(at_, plain);
+      if (end != std::string_view::npos) {
+        const std::string_view literal = slice(at_, end);
+        at_ = end;
+        return literal;
+      }
+    }
+    return failedLiteral(plain);
+  }
   // Consumes one whole value and returns its exact text.
   std::string_view skipValue();
   // The number of elements of the array that peek showed, read ahead without
-  // moving the cursor, so that a list can be made at its final size.
+  // moving the cursor, so that a list can be made at its final size. The text
+  // ahead is not checked yet: for text that is not JSON the count may be
+  // wrong, but never more than its bytes could hold.
   size_t countElements() const;
   // Consumes the '{' or '[' that peek showed.
-  void enter() { ++at_; }
+  void enter();
   // Before each member or element: true when one follows (its comma consumed),
-  // false at the closing bracket (consumed).
-  bool more();
+  // false at the closing bracket (consumed) or on failure.
+  bool more() {
+    skipSpace();
+    // Most often a comma after a member or element.
+    if (!fresh_ && depth_ > 0 && at_ < text_.size() && text_[at_] == ',') {
+      ++at_;
+      return true;
+    }
+    return closeOrFirst();
+  }
   // Consumes a member's name and colon; returns the name, decoded. The view is
   // valid until the next call.
   std::string_view key();
+  // True when the text was exactly one valid value, read to its end with only
+  // white space after it.
+  bool finish();
+  // True once the reader met text that is not JSON.
+  bool failed() const { return failed_; }
 
  private:
-  void skipSpace();
+  void skipSpace() {
+    while (at_ < text_.size() && base::IsJSONSpace(text_[at_])) ++at_;
+  }
+  std::string_view slice(size_t from, size_t to) const { return {text_.data() + from, to - from}; }
+  // Marks the text as not JSON and moves to its end, so every later call
+  // reads nothing.
+  void fail();
+  // The end of the string literal whose quote is at `from`, or npos when it
+  // is not a valid literal. Plain as for stringLiteral.
+  size_t stringEnd(size_t from, bool& plain) const;
+  // The end of the number or literal starting at `from`, or npos.
+  size_t scalarEnd(size_t from) const;
+  // more() at a closing bracket, before the first member or element, or at a
+  // fault.
+  bool closeOrFirst();
+  // What stringLiteral reads when no valid literal is next.
+  std::string_view failedLiteral(bool& plain);
+  // Opens a container at the current byte; false past the nesting limit.
+  bool open(char bracket);
+  // Whether the innermost open container is an object.
+  bool inObject() const { return (objects_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
+
+  static constexpr size_t kMaxDepth = base::detail::kMaxJSONDepth;
 
   std::string_view text_;
   size_t at_ = 0;
+  bool failed_ = false;
+  // After enter(): the next member or element is the first, so no comma
+  // comes before it.
+  bool fresh_ = false;
+  // The containers entered and not yet closed: depth_ of them, a bit per
+  // level set for an object and clear for an array.
+  size_t depth_ = 0;
+  std::array<uint64_t, (kMaxDepth + 63) / 64> objects_{};
   std::string keyScratch_;  // an escaped or non-ASCII name, decoded
 };
 

@@ -9,6 +9,7 @@
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/json.h"
+#include "base/json_raw.h"
 
 namespace kuvo::zibapi {
 namespace {
@@ -35,7 +36,7 @@ TEST(RecordCodec, MemberNamesMatchWithoutRegardToCase) {
 
 TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
   // A list that grew while it was read would have moved its records, each
-  // over a kilobyte, several times; one made at its final size moves none.
+  // over a kilobyte, several times; one made at its final size moves each once.
   // Brackets, commas and quotes inside text and nested lists do not count.
   struct Case {
     std::string_view text;
@@ -54,6 +55,22 @@ TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
     ASSERT_TRUE(list.Tasks) << c.text;
     EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
     EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
+  }
+  // The count reads the text in blocks: escaped quotes, runs of backslashes
+  // and brackets inside text fall on every offset of a block's edge.
+  for (size_t pad = 0; pad < 70; ++pad) {
+    std::string text = R"({"tasks":[)";
+    size_t tasks = 0;
+    for (std::string_view tail : {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
+      if (tasks++ > 0) text += ", ";
+      text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
+              R"(","then":[{"id":1},{"id":2}]})";
+    }
+    text += "]}";
+    const TaskList list = MustDecode<TaskList>(text);
+    ASSERT_TRUE(list.Tasks) << text;
+    EXPECT_EQ(list.Tasks->size(), tasks) << text;
+    EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
   }
 }
 
@@ -223,7 +240,9 @@ void expectStableOrRefused(std::string_view text) {
   EXPECT_EQ(EncodeRecord(*again), *written);
 }
 
-TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
+// A task list with one busy task, damaged by a few random edits (bytes
+// replaced, inserted or erased, the text cut short), `rounds` times over.
+std::vector<std::string> damagedTaskLists(int rounds) {
   const std::string seed =
       R"({"tasks":[{"id":1,"title":"caf\u00e9 \"x\"","pick":{"lanes":{"w":{"seat":null}}},)"
       R"("usage":{"input":1,"costUsd":0.5,"parts":[{"seat":"s"}]},"seat":"a","step":{"at":2},)"
@@ -236,7 +255,8 @@ TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
     state ^= state << 17;
     return state;
   };
-  for (int round = 0; round < 4000; ++round) {
+  std::vector<std::string> texts;
+  for (int round = 0; round < rounds; ++round) {
     std::string text = seed;
     const int edits = 1 + static_cast<int>(next() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -256,9 +276,97 @@ TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
           break;
       }
     }
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
+  for (const std::string& text : damagedTaskLists(4000)) {
     SCOPED_TRACE(text);
     expectStableOrRefused<TaskList>(text);
     expectStableOrRefused<Event>(text);
+  }
+}
+
+// The records are read in one pass that checks the grammar as it goes; the
+// verdict must be the whole-text check's, whichever member the fault is in
+// and whether or not the record reads that member.
+template <class T>
+void expectSyntaxVerdictOfCheckJSON(std::string_view text) {
+  base::Result<T> record = DecodeRecord<T>(text);
+  if (base::Error err = base::CheckJSON(text)) {
+    ASSERT_FALSE(record) << text;
+    EXPECT_EQ(record.error().Message(), err.Message()) << text;
+    return;
+  }
+  if (!record) {
+    EXPECT_FALSE(base::Is(record.error(), base::ErrJSONSyntax())) << record.error().Message();
+  }
+}
+
+TEST(RecordCodec, SyntaxIsJudgedAsTheWholeTextCheckJudgesIt) {
+  const std::string deepest = std::string(9999, '[') + std::string(9999, ']');
+  const std::string tooDeep = std::string(10000, '[') + std::string(10000, ']');
+  const std::string texts[] = {
+      // Faults in members the record reads...
+      R"({"id":01})",
+      R"({"id":1.})",
+      R"({"id":-})",
+      R"({"id":1e})",
+      R"({"id":1e+})",
+      R"({"id":.5})",
+      R"({"unseen":tru})",
+      R"({"unseen":falsey})",
+      R"({"seat":nul})",
+      R"({"title":"a\x"})",
+      R"({"title":"\u12g4"})",
+      "{\"title\":\"tab\there\"}",
+      R"({"title":"open)",
+      R"({"id":1 "title":"a"})",
+      R"({"id" 1})",
+      R"({id:1})",
+      R"({"id":1,})",
+      R"({,"id":1})",
+      R"({"then":[,{}]})",
+      R"({"then":[{}}})",
+      R"({"then":[{},]})",
+      R"({"pick":{"lanes":{"w":{}]}})",
+      R"({"t\q":1})",
+      // ...in members it skips or keeps raw...
+      R"({"future":[1,}],"id":1})",
+      R"({"future":{"a" 1}})",
+      R"({"future":{"a":1,}})",
+      R"({"future":[1 2]})",
+      R"({"future":"\ud800\u"})",
+      R"({"future":{1:2}})",
+      R"({"future":[tru]})",
+      R"({"future":[}})",
+      R"({"future":[1]]})",
+      "{\"future\":" + deepest + "}",
+      "{\"future\":" + tooDeep + "}",
+      "{\"future\":[" + tooDeep + "]}",
+      // ...after a type error, and around the value.
+      R"({"id":"x","future":[1,]})",
+      R"({"id":"x"})",
+      R"({"id":1} {})",
+      R"({"id":1}])",
+      " {\"id\":1} \n",
+      "\xef\xbb\xbf{}",
+      "",
+      " ",
+      "nul",
+      "null x",
+      "[]",
+      R"("text")",
+  };
+  for (const std::string& text : texts) {
+    expectSyntaxVerdictOfCheckJSON<Task>(text);
+    expectSyntaxVerdictOfCheckJSON<Event>(text);
+  }
+  for (const std::string& text : damagedTaskLists(4000)) {
+    expectSyntaxVerdictOfCheckJSON<TaskList>(text);
+    expectSyntaxVerdictOfCheckJSON<Event>(text);
   }
 }
 

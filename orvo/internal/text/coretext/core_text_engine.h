@@ -249,6 +249,10 @@ class coreText final : public engine,
   ct::cfRef italic_ = nullptr;
   std::map<attrsKey, ct::cfRef> attrs_;
   std::unordered_map<typesetterKey, keptTypesetter, typesetterKeyHash> typesetters_;
+  // The whole line of the last typesetter dropped, its lists kept for the next
+  // one: a paragraph's lists are megabytes, which the allocator would hand
+  // back to the system and fault in again page by page.
+  std::unique_ptr<shapedWhole> spareWhole_;
   uint64_t textSeed_ = 0;
   std::map<std::pair<ct::cfRef, bool>, numberFont> numbers_;
   std::map<ct::cfRef, wrapFont> wrapFonts_;

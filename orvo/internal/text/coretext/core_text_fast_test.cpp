@@ -192,6 +192,32 @@ TEST(CoreTextWrap, RewrapsMatchFreshLayouts) {
   }
 }
 
+// A dropped paragraph leaves its whole line's lists to the next one set; what
+// they held must not show in that paragraph's lines.
+TEST(CoreTextWrap, AParagraphSetInADroppedOnesListsMatchesAFreshLayout) {
+  std::unique_ptr<coreText> e = newTestEngine();
+  // The same words in another order: every glyph's cluster is where the
+  // other text's glyph had its own, but its letter is not.
+  const std::u32string before = runesOf("brown crazy dogs jump over seven quick zebras");
+  const std::u32string after = runesOf("seven quick zebras jump over brown crazy dogs");
+  ASSERT_GT(e->shape(before, dejaVu(), {}, 120, false, false).size(), 1u);
+  e->resetScratch();
+  for (int frame = 0; frame < 10; frame++) e->endFrame();
+  Span whole;
+  whole.End = static_cast<int64_t>(after.size());
+  for (float width : {60.f, 90.f}) {
+    std::span<shapedLine> kept = e->shape(after, dejaVu(), {}, width, false, false);
+    std::span<shapedLine> fresh =
+        e->shape(after, dejaVu(), std::span<const Span>(&whole, 1), width, false, false);
+    EXPECT_GT(kept.size(), 1u) << width;
+    EXPECT_EQ(firstDifference(kept, fresh), "") << width;
+    e->resetScratch();
+  }
+  // Every one set from its whole line, and each agreeing with the native
+  // breaker, which the first layouts of a font are checked against.
+  EXPECT_EQ(e->wrapStats(), std::make_pair(uint64_t{3}, uint64_t{3}));
+}
+
 TEST(CoreTextWrap, PlainWords) {
   EXPECT_TRUE(plainWord(std::u32string_view(U"(don't).")));
   EXPECT_TRUE(plainWord(std::u32string_view(U"abc123")));

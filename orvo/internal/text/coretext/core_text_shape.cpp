@@ -366,6 +366,7 @@ void coreText::endFrame() {
 
 void coreText::releaseShaping() {
   while (!typesetters_.empty()) dropTypesetter(typesetters_.begin()->first);
+  spareWhole_.reset();
 }
 
 void coreText::dropTypesetter(const typesetterKey& key) {
@@ -373,6 +374,10 @@ void coreText::dropTypesetter(const typesetterKey& key) {
   if (it == typesetters_.end()) return;
   c_.CFRelease(it->second.typesetter);
   c_.CFRelease(it->second.font);
+  if (it->second.whole != nullptr) {
+    spareWhole_ = std::move(it->second.whole);
+    spareWhole_->font.reset();
+  }
   typesetters_.erase(it);
 }
 

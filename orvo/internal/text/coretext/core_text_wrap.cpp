@@ -101,7 +101,14 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
       c_.CFRelease(native);
       return nullptr;
     }
-    whole = std::make_unique<shapedWhole>();
+    // The spare's lists are taken unless they are more than twice as long as
+    // this text needs, which would keep that much more memory alive.
+    if (spareWhole_ != nullptr && spareWhole_->glyphs.capacity() <= 2 * glyphs) {
+      whole = std::move(spareWhole_);
+      whole->glyphs.clear();
+    } else {
+      whole = std::make_unique<shapedWhole>();
+    }
     shapedWhole& w = *whole;
     w.font = runFont(nf, slanted);
     w.glyphs.reserve(glyphs);

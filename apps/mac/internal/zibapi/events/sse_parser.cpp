@@ -1,7 +1,14 @@
 #include "apps/mac/internal/zibapi/events/sse_parser.h"
 
-#include <cstring>
+#include <bit>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kuvo::zibapi {
 
@@ -9,17 +16,77 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KUVO_SSE_LONG_LINES_AVX2 1
+// For the rest of a long line, with AVX2, which most x86 machines have but the
+// build does not assume: from p[i], the first carriage return or line feed,
+// or where fewer than 64 bytes are left.
+__attribute__((target("avx2"))) size_t longLineEnd(const char* p, size_t i, size_t n) {
+  const __m256i carriage = _mm256_set1_epi8('\r');
+  const __m256i feed = _mm256_set1_epi8('\n');
+  for (; i + 64 <= n; i += 64) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(first, carriage), _mm256_cmpeq_epi8(first, feed))));
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(second, carriage), _mm256_cmpeq_epi8(second, feed))));
+    const uint64_t ends = uint64_t{high} << 32 | low;
+    if (ends != 0) return i + static_cast<size_t>(std::countr_zero(ends));
+  }
+  return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The offset of the next carriage return or line feed at or after `from`, or
-// the text's size. Two memchr scans beat a byte loop on long data lines.
+// the text's size. One pass looks for both, sixteen bytes at a time.
 size_t nextLineEnd(std::string_view text, size_t from) {
-  const char* begin = text.data() + from;
-  const size_t rest = text.size() - from;
-  const void* feed = std::memchr(begin, '\n', rest);
-  const size_t feedAt = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : rest;
-  const void* carriage = std::memchr(begin, '\r', feedAt);
-  const size_t carriageAt =
-      carriage ? static_cast<size_t>(static_cast<const char*>(carriage) - begin) : feedAt;
-  return from + carriageAt;
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i carriage = _mm_set1_epi8('\r');
+  const __m128i feed = _mm_set1_epi8('\n');
+  const auto ends = [&](size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage), _mm_cmpeq_epi8(bytes, feed));
+  };
+  for (;;) {
+    // Sixteen bytes hold a short line's end; a long data line goes by in
+    // steps of 64 that test their four blocks together.
+    if (i + 16 <= n) {
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends(i)));
+      if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+      i += 16;
+    }
+    if (i + 64 > n) break;
+#if defined(KUVO_SSE_LONG_LINES_AVX2)
+    if (kHasAvx2) {
+      i = longLineEnd(p, i, n);
+      if (i + 64 <= n) return i;
+      break;
+    }
+#endif
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(ends(i), ends(i + 16)), _mm_or_si128(ends(i + 32), ends(i + 48)));
+    if (_mm_movemask_epi8(any) == 0) {
+      i += 64;
+      continue;
+    }
+    for (;; i += 16) {
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends(i)));
+      if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    }
+  }
+  for (; i + 16 <= n; i += 16) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends(i)));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  return i;
 }
 
 std::string_view withoutLeadingSpace(std::string_view text) {
@@ -33,6 +100,9 @@ Parser NewParser() { return Parser(); }
 
 std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
   std::vector<SSEItem> items;
+  // A stream's pieces are much alike: the last piece's count saves growing
+  // the list, and moving its items, several times over.
+  items.reserve(lastItems_);
   size_t at = 0;
   while (at < chunk.size() && !failure_) {
     if (afterCR_ && chunk[at] == '\n') {
@@ -42,7 +112,7 @@ std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
     }
     const size_t end = nextLineEnd(chunk, at);
     if (end > at) afterCR_ = false;
-    const std::string_view piece = chunk.substr(at, end - at);
+    const std::string_view piece(chunk.data() + at, end - at);
     if (end == chunk.size()) {
       line_.append(piece);
       overflowed();
@@ -59,6 +129,7 @@ std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
     }
     at = end + 1;
   }
+  lastItems_ = items.size();
   return items;
 }
 
@@ -72,29 +143,31 @@ void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
       reset();
       return;
     }
-    SSEItem item;
-    item.frame.Data = std::move(pendingData_);
-    item.frame.Data.pop_back();  // the line feed after the last data line
-    if (!pendingName_.empty()) item.frame.Event = std::move(pendingName_);
-    item.frame.HasID = sawID_ && !pendingID_.empty();
-    item.frame.ID = std::move(pendingID_);
-    items.push_back(std::move(item));
+    // Filled where it stays rather than moved there.
+    SSEFrame& frame = items.emplace_back().frame;
+    frame.Data = std::move(pendingData_);
+    frame.Data.pop_back();  // the line feed after the last data line
+    if (!pendingName_.empty()) frame.Event = std::move(pendingName_);
+    frame.HasID = sawID_ && !pendingID_.empty();
+    frame.ID = std::move(pendingID_);
     reset();
     return;
   }
   if (line.starts_with(':')) {
-    SSEItem item;
+    SSEItem& item = items.emplace_back();
     item.kind = SSEItem::Kind::kComment;
-    item.comment = std::string(withoutLeadingSpace(line.substr(1)));
-    items.push_back(std::move(item));
+    item.comment.assign(withoutLeadingSpace(std::string_view(line.data() + 1, line.size() - 1)));
     return;
   }
-  const size_t colon = line.find(':');
-  if (colon == std::string_view::npos) {
+  // Field names are short: a loop finds the colon sooner than a call.
+  size_t colon = 0;
+  while (colon < line.size() && line[colon] != ':') ++colon;
+  if (colon == line.size()) {
     field(line, "");
     return;
   }
-  field(line.substr(0, colon), withoutLeadingSpace(line.substr(colon + 1)));
+  field(std::string_view(line.data(), colon),
+        withoutLeadingSpace(std::string_view(line.data() + colon + 1, line.size() - colon - 1)));
 }
 
 void Parser::field(std::string_view name, std::string_view value) {
@@ -107,10 +180,10 @@ void Parser::field(std::string_view name, std::string_view value) {
     sawData_ = true;
     overflowed();
   } else if (name == "event") {
-    pendingName_ = std::string(value);
+    pendingName_.assign(value);
   } else if (name == "id") {
     if (value.find('\0') != std::string_view::npos) return;
-    pendingID_ = std::string(value);
+    pendingID_.assign(value);
     sawID_ = true;
   }
 }

@@ -74,6 +74,7 @@ class Parser {
   bool sawData_ = false;
   std::string pendingID_;
   bool sawID_ = false;
+  size_t lastItems_ = 0;  // the items the last Feed gave
   base::Error failure_;
 };
 

@@ -85,6 +85,13 @@ const std::vector<SseCase>& fixtures() {
        {"frame message x"}},
       {"event without its empty line is not yet given", {"data: x\n"}, {}},
       {"blank lines alone give nothing", {"\n\n\r\n"}, {}},
+      // Lines are scanned in blocks of 16 and 64 bytes: ends fall inside,
+      // at the edges of and after whole blocks.
+      {"long lines with every kind of end",
+       {"data: " + std::string(57, 'a') + "\rdata: " + std::string(9, 'b') +
+        "\r\ndata: " + std::string(121, 'c') + "\n: " + std::string(64, 'd') + "\r\n\r"},
+       {"comment " + std::string(64, 'd'), "frame message " + std::string(57, 'a') + "\n" +
+                                               std::string(9, 'b') + "\n" + std::string(121, 'c')}},
   };
   return cases;
 }
