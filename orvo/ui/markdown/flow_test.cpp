@@ -52,6 +52,17 @@ std::string longList(int items) {
   return s + "\nThe end.";
 }
 
+// An answer with `notes` footnotes: a paragraph that references each, the
+// definitions, and a closing paragraph.
+std::string manyNotes(int notes) {
+  std::string s = "Claims";
+  for (int i = 0; i < notes; i++) s += " one[^n" + std::to_string(i) + "]";
+  s += ".\n\n";
+  for (int i = 0; i < notes; i++)
+    s += "[^n" + std::to_string(i) + "]: Note " + std::to_string(i) + " explains it.\n\n";
+  return s + "The end.";
+}
+
 class longCopyHost : public ui::testing::RecordingHost {
  public:
   void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
@@ -401,6 +412,55 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
     EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
     EXPECT_NE(text.find("item 299 with"), std::string::npos);
     EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
+  }
+}
+
+// The footnotes section builds the notes near the window, as the answer's
+// blocks are, however many there are; scrolled through, it shows no hole;
+// and a selection of everything still copies every note.
+TEST(MarkdownLongAnswer, ALongFootnotesSectionBuildsTheNotesThatShow) {
+  for (int notes : {300, 1200}) {
+    SCOPED_TRACE(notes);
+    longWindow w(manyNotes(notes));
+    w.settle();
+    uint64_t before = w.st->notesBuilt;
+    w.frame();
+    EXPECT_LE(w.st->notesBuilt - before, 4u) << "the first and the last notes at the top";
+    w.scroll.Y = w.scroll.MaxY / 2;
+    w.frame();
+    for (int step = 1; step <= 8; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y += 300;
+      before = w.st->notesBuilt;
+      w.frame();
+      EXPECT_LE(w.st->notesBuilt - before, 40u);
+      EXPECT_LE(w.largestHole(), 40);
+    }
+    w.settle();
+    before = w.st->notesBuilt;
+    w.source += " More.";
+    w.frame();
+    EXPECT_LE(w.st->notesBuilt - before, 40u) << "an append builds the notes that show";
+
+    w.scroll.Y = 0;
+    w.settle();
+    const ui::state& first = w.stateOfId(w.st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    w.frame();
+    ASSERT_EQ(w.host.written.size(), 1u);
+    const std::string text = w.host.written[0].Read("text/plain").value();
+    size_t explained = 0;
+    for (size_t at = text.find(" explains it"); at != std::string::npos;
+         at = text.find(" explains it", at + 1))
+      explained++;
+    EXPECT_EQ(explained, static_cast<size_t>(notes));
   }
 }
 

@@ -152,6 +152,17 @@ struct viewState {
   // This frame left out item runs; an item run's laid-out height changed.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
+  // The footnotes section's notes (noteDefs) in runs of kChunkBlocks, as
+  // the top-level blocks are; the runs built in the last frame; and where
+  // the flow above the section ended in the column.
+  std::vector<chunkExtent> noteRuns;
+  std::vector<size_t> boundNotes;
+  float flowBottom = 0;
+  // The note runs holding the selection of the last frame; -1 for none.
+  int notePinFrom = -1, notePinTo = -1;
+  // Footnote definitions whose rows were built since the state was made,
+  // for the tests that check how much a frame builds.
+  uint64_t notesBuilt = 0;
   // The part of the column (in its own coordinates) whose runs are built,
   // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
@@ -198,6 +209,11 @@ struct viewState {
   // The top-level blocks in runs: those near the viewport (and those the
   // selection or a scroll request needs) built, the others left out.
   void flow(const ui::Context& ctx);
+  // The height of a built run, laid out in the last frame, into ce; whether
+  // it differs from the height ce had.
+  bool measureRun(const ui::Context& ctx, chunkExtent& ce);
+  // The note run holding footnote definition def; -1 for none.
+  int noteRunOf(int def) const;
   // Where the column lies in the window, from the last commit; whether it
   // moved since the frame before.
   bool locate(const ui::Context& ctx, ui::Element col);

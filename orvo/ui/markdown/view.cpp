@@ -131,6 +131,8 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->boundRuns.clear();
     st->lists.clear();
     st->boundItems.clear();
+    st->noteRuns.clear();
+    st->boundNotes.clear();
     st->notes.clear();
     st->noteDefs.clear();
     st->noteLabels.clear();
@@ -299,6 +301,7 @@ int viewState::chunkOf(int i) const {
 
 void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
+  notePinFrom = notePinTo = -1;
   for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   // The window's selection across texts, owned by this view's column or
   // shared with an enclosing scope: its two ends, and the texts of the last
@@ -319,6 +322,15 @@ void viewState::pinSelection(const ui::Context& ctx) {
   for (const elemInfo& e : elems) {
     const int at = orderOf(e.id);
     if (at < a || at > b) continue;
+    // A text of a note: the note runs from the first to the last it holds.
+    int top = e.block;
+    while (top > 0 && doc->Block(top).Parent > 0) top = doc->Block(top).Parent;
+    if (top > 0 && doc->Block(top).Kind == parser::KindFootnoteDefinition) {
+      if (const int r = noteRunOf(top); r >= 0) {
+        notePinFrom = notePinFrom < 0 ? r : std::min(notePinFrom, r);
+        notePinTo = std::max(notePinTo, r);
+      }
+    }
     const int c = chunkOf(e.block);
     if (c < 0) continue;
     pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
@@ -476,26 +488,7 @@ void viewState::flow(const ui::Context& ctx) {
   frames++;
   // The layout of the runs built in the last frame, committed in their
   // element states, gives their heights.
-  const ui::engine* rt = ctx.alive();
-  auto measure = [this, rt](chunkExtent& ce) {
-    const uint64_t id = std::exchange(ce.id, 0);
-    if (rt == nullptr || id == 0) return false;
-    auto found = rt->states.find(id);
-    if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
-    const float h = found->second->h;
-    const bool changed = std::abs(h - ce.height) > 0.5f;
-    // Each run's first layout against the estimate of its text calibrates
-    // the estimates of the runs not laid out yet.
-    if (!ce.measured && ce.raw > 0) {
-      laidSum += h;
-      estimatedSum += ce.raw;
-    }
-    ce.height = h;
-    ce.version = ce.builtVersion;
-    ce.width = ce.builtWidth;
-    ce.known = ce.measured = true;
-    return changed;
-  };
+  auto measure = [this, &ctx](chunkExtent& ce) { return measureRun(ctx, ce); };
   for (const size_t c : boundRuns) {
     if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
   }
@@ -602,6 +595,28 @@ void viewState::flow(const ui::Context& ctx) {
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
+  flowBottom = y;
+}
+
+bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {
+  const ui::engine* rt = ctx.alive();
+  const uint64_t id = std::exchange(ce.id, 0);
+  if (rt == nullptr || id == 0) return false;
+  auto found = rt->states.find(id);
+  if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
+  const float h = found->second->h;
+  const bool changed = std::abs(h - ce.height) > 0.5f;
+  // Each run's first layout against the estimate of its text calibrates
+  // the estimates of the runs not laid out yet.
+  if (!ce.measured && ce.raw > 0) {
+    laidSum += h;
+    estimatedSum += ce.raw;
+  }
+  ce.height = h;
+  ce.version = ce.builtVersion;
+  ce.width = ce.builtWidth;
+  ce.known = ce.measured = true;
+  return changed;
 }
 
 ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
@@ -904,6 +919,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
+  flowBottom = y;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
@@ -950,36 +966,124 @@ void viewState::marker(const ui::Context& ctx, int item, const std::string& labe
   });
 }
 
+int viewState::noteRunOf(int def) const {
+  auto it = std::lower_bound(noteDefs.begin(), noteDefs.end(), def);
+  if (it == noteDefs.end() || *it != def) return -1;
+  return static_cast<int>(it - noteDefs.begin()) / kChunkBlocks;
+}
+
 void viewState::footnotes(const ui::Context& ctx) {
+  const size_t count = (noteDefs.size() + kChunkBlocks - 1) / kChunkBlocks;
+  noteRuns.resize(count);
+  for (const size_t c : boundNotes) {
+    if (c < count && measureRun(ctx, noteRuns[c])) itemsRemeasured = true;
+  }
+  boundNotes.clear();
   if (notes.empty()) return;
   const float em = th.FontSize;
+  const float ruleAbove = 1.2f * em, ruleBelow = 0.6f * em;
   ui::Box(ctx)
       .Height(1)
       .Background(th.Rule)
       .AlignSelf(kAlignStretch)
-      .Margin({1.2f * em, 0, 0.6f * em, 0});
+      .Margin({ruleAbove, 0, ruleBelow, 0});
   spanStyle style;
   style.color = th.Muted;
   style.size = 0.875f * em;
-  for (const int i : noteDefs) {
+  const float rowMargin = 0.25f * em;
+  const float numberWidth = 1.6f * em;
+  auto row = [&](int i) {
     const int number = noteNumber(doc->Block(i).Label());
-    ui::Element row = ui::Row(ctx).AlignItems(kAlignStart).Margin({0.25f * em, 0, 0, 0});
+    ui::Element r = ui::Row(ctx).AlignItems(kAlignStart).Margin({rowMargin, 0, 0, 0});
     if (i == scrollTo) {
-      row.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+      r.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
       scrollTo = -1;
       scrolls++;
     }
-    row.Children([&] {
+    r.Children([&] {
       ui::Text(ctx, std::to_string(number) + ".")
           .TextColor(th.Muted)
           .FontSize(0.875f * em)
-          .Width(1.6f * em)
+          .Width(numberWidth)
           .Shrink(0)
           .Unselectable();
       ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).TextColor(th.Muted).Children(
           [&] { blocks(ctx, i, /*tight=*/false, style); });
     });
+    notesBuilt++;
+  };
+  // The notes in runs, as the top-level blocks are: those near the viewport
+  // (and those a selection or a scroll request needs) built, the others one
+  // box of their laid-out or estimated height. Their keys are 64-bit, apart
+  // from the top-level runs' own.
+  const int target = scrollTo >= 0 ? noteRunOf(scrollTo) : -1;
+  const int last = static_cast<int>(count) - 1;
+  float y = flowBottom + ruleAbove + 1 + ruleBelow;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    ui::Box(ctx).Key(ui::Key(int64_t{-1} - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  const float textWidth = std::max(1.0f, width - numberWidth);
+  for (size_t c = 0; c < count; c++) {
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(noteDefs.size(), from + kChunkBlocks);
+    chunkExtent& ce = noteRuns[c];
+    // Only the last notes can still grow: earlier runs that have a height
+    // keep it without a look at their blocks.
+    uint64_t version = ce.version;
+    if (!ce.known || c + 2 >= count) {
+      version = 0xcbf29ce484222325ull;
+      auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
+      for (size_t k = from; k < to; k++) {
+        const parser::Block& b = doc->Block(noteDefs[k]);
+        mixIn(static_cast<uint64_t>(noteDefs[k]));
+        mixIn(static_cast<uint64_t>(b.Start));
+        mixIn(static_cast<uint64_t>(b.End));
+        mixIn(static_cast<uint64_t>(b.Next - noteDefs[k]));
+      }
+    }
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!ce.known || (ce.version != version && !kept)) {
+      float h = 0;
+      for (size_t k = from; k < to; k++) {
+        h += rowMargin;
+        const int def = noteDefs[k];
+        for (int i = def + 1; i < doc->Block(def).Next; i = doc->Block(i).Next)
+          h += 0.875f * estimate(i, 0, textWidth);
+      }
+      ce.raw = h;
+      ce.height = h * calibration();
+      ce.version = version;
+      ce.width = width;
+      ce.known = true;
+      ce.measured = false;
+    }
+    const int ci = static_cast<int>(c);
+    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, notePinFrom, notePinTo, target,
+                   last)) {
+      if (gapFrom < 0) gapFrom = ci;
+      itemsLeft = true;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    ui::Element run = ui::Column(ctx).Key(ui::Key(static_cast<int64_t>(ci)));
+    ce.id = run.ID();
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) row(noteDefs[k]);
+    });
+    ce.builtFrame = frames;
+    ce.builtVersion = version;
+    ce.builtWidth = width;
+    boundNotes.push_back(c);
+    y += ce.measured ? ce.height : ce.raw * calibration();
   }
+  closeGap();
 }
 
 ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& base) {
