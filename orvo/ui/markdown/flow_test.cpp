@@ -52,6 +52,18 @@ std::string longList(int items) {
   return s + "\nThe end.";
 }
 
+// An answer that is one long quote: a paragraph, then `paragraphs`
+// paragraphs in one quote (a heading before every tenth), then a closing
+// paragraph.
+std::string longQuote(int paragraphs) {
+  std::string s = "The quote:\n\n";
+  for (int i = 0; i < paragraphs; i++) {
+    if (i % 10 == 9) s += "> ### Part " + std::to_string(i) + "\n>\n";
+    s += "> Line " + std::to_string(i) + " of the quote with `code`.\n>\n";
+  }
+  return s + "\nThe end.";
+}
+
 // An answer with `notes` footnotes: a paragraph that references each, the
 // definitions, and a closing paragraph.
 std::string manyNotes(int notes) {
@@ -299,23 +311,26 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
 // A long list is one top-level block: its items are built near the
 // viewport only, as the top-level blocks are, however many it has.
 TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
-  for (int items : {600, 2400}) {
-    SCOPED_TRACE(items);
-    longWindow w(longList(items));
-    w.settle();
-    EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
-    for (int step = 1; step <= 8; step++) {
-      SCOPED_TRACE(step);
-      w.scroll.Y += 300;
+  for (const bool quote : {false, true}) {
+    for (int items : {600, 2400}) {
+      SCOPED_TRACE(items);
+      SCOPED_TRACE(quote ? "one long quote" : "one long list");
+      longWindow w(quote ? longQuote(items) : longList(items));
+      w.settle();
+      EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
+      for (int step = 1; step <= 8; step++) {
+        SCOPED_TRACE(step);
+        w.scroll.Y += 300;
+        w.frame();
+        EXPECT_LE(w.st->elems.size(), 80u);
+        EXPECT_LE(w.largestHole(), 40);
+      }
+      w.settle();
+      const uint64_t layouts = w.sys->LayoutsMade();
+      w.source += " More.";
       w.frame();
-      EXPECT_LE(w.st->elems.size(), 80u);
-      EXPECT_LE(w.largestHole(), 40);
+      EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
     }
-    w.settle();
-    const uint64_t layouts = w.sys->LayoutsMade();
-    w.source += " More.";
-    w.frame();
-    EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
   }
 }
 

@@ -356,7 +356,8 @@ std::pair<size_t, size_t> viewState::runRange(size_t c) const {
 }
 
 bool viewState::longList(int i) const {
-  if (doc->Block(i).Kind != parser::KindList) return false;
+  const parser::Kind kind = doc->Block(i).Kind;
+  if (kind != parser::KindList && kind != parser::KindQuote) return false;
   int items = 0;
   for ([[maybe_unused]] int item : doc->Children(i)) {
     if (++items > kLongList) return true;
@@ -665,12 +666,34 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
     case parser::KindQuote: {
       spanStyle style = base;
       style.color = th.QuoteText;
+      const float padding = 0.85f * em;
       return ui::Column(ctx)
           .BorderStartWidth(th.QuoteBarWidth)
           .BorderColor(th.QuoteBar)
-          .PaddingStart(0.85f * em)
+          .PaddingStart(padding)
           .TextColor(th.QuoteText)
-          .Children([&] { blocks(ctx, i, /*tight=*/false, style); });
+          .Children([&] {
+            if (i != flowList) {
+              blocks(ctx, i, /*tight=*/false, style);
+              return;
+            }
+            // A long quote builds its blocks near the viewport only, in
+            // runs as a long list builds its items.
+            std::vector<int> children;
+            for (int c : doc->Children(i)) children.push_back(c);
+            auto child = [&](size_t k) {
+              const int c = children[k];
+              if (doc->Block(c).Kind == parser::KindFootnoteDefinition) return;
+              flowStep f;
+              if (k > 0)
+                f = flowStep{false, doc->Block(children[k - 1]).Kind == parser::KindHeading
+                                        ? doc->Block(children[k - 1]).Level
+                                        : 0};
+              place(ctx, c, marginBefore(c, /*tight=*/false, f), style);
+            };
+            listItems(ctx, i, children, th.BlockSpacing * em, width - padding - th.QuoteBarWidth,
+                      child);
+          });
     }
     case parser::KindList:
       return list(ctx, i, base);
