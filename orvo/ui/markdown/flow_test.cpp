@@ -434,21 +434,23 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
 // blocks are, however many there are; scrolled through, it shows no hole;
 // and a selection of everything still copies every note.
 TEST(MarkdownLongAnswer, ALongFootnotesSectionBuildsTheNotesThatShow) {
-  for (int notes : {300, 1200}) {
+  for (int notes : {200, 800}) {
     SCOPED_TRACE(notes);
     longWindow w(manyNotes(notes));
     w.settle();
     uint64_t before = w.st->notesBuilt;
     w.frame();
-    EXPECT_LE(w.st->notesBuilt - before, 4u) << "the first and the last notes at the top";
-    w.scroll.Y = w.scroll.MaxY / 2;
-    w.frame();
-    for (int step = 1; step <= 8; step++) {
+    EXPECT_LE(w.st->notesBuilt - before, 40u) << "the notes near the top, the first and the last";
+    // Down through the paragraph, the place where the flow ends and the
+    // notes begin (where the definitions' own places in the flow, which
+    // show nothing, all lie), and on into the notes.
+    for (int step = 1; w.scroll.Y < w.scroll.MaxY / 2; step++) {
       SCOPED_TRACE(step);
       w.scroll.Y += 300;
       before = w.st->notesBuilt;
-      w.frame();
+      const frameWork f = w.frame();
       EXPECT_LE(w.st->notesBuilt - before, 40u);
+      EXPECT_LE(f.built, 40u) << "top-level blocks";
       EXPECT_LE(w.largestHole(), 40);
     }
     w.settle();

@@ -552,6 +552,16 @@ void viewState::flow(const ui::Context& ctx) {
     chunkExtent& ce = chunks[c];
     sizeRun(c);
     const int ci = static_cast<int>(c);
+    // A run of footnote definitions alone shows nothing here (the notes
+    // section shows them): thousands of notes make thousands of such runs,
+    // all of them near the window at once where the flow ends.
+    {
+      const auto [from, to] = runRange(c);
+      bool shows = false;
+      for (size_t k = from; k < to && !shows; k++)
+        shows = doc->Block(tops[k]).Kind != parser::KindFootnoteDefinition;
+      if (!shows) continue;
+    }
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
       if (gapFrom < 0) gapFrom = ci;
       lastLeftOut = ci;
