@@ -64,6 +64,14 @@ std::string longQuote(int paragraphs) {
   return s + "\nThe end.";
 }
 
+// An answer that is one long table: a paragraph, a table of `rows` rows,
+// then a closing paragraph.
+std::string longTable(int rows) {
+  std::string s = "The table:\n\n| name | note |\n|---|---|\n";
+  for (int i = 0; i < rows; i++) s += "| row " + std::to_string(i) + " | with `code` |\n";
+  return s + "\nThe end.";
+}
+
 // An answer with `notes` footnotes: a paragraph that references each, the
 // definitions, and a closing paragraph.
 std::string manyNotes(int notes) {
@@ -311,11 +319,17 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
 // A long list is one top-level block: its items are built near the
 // viewport only, as the top-level blocks are, however many it has.
 TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
-  for (const bool quote : {false, true}) {
+  struct Case {
+    std::string (*text)(int);
+    const char* name;
+  };
+  static constexpr Case kCases[] = {
+      {longList, "one long list"}, {longQuote, "one long quote"}, {longTable, "one long table"}};
+  for (const Case& c : kCases) {
     for (int items : {600, 2400}) {
       SCOPED_TRACE(items);
-      SCOPED_TRACE(quote ? "one long quote" : "one long list");
-      longWindow w(quote ? longQuote(items) : longList(items));
+      SCOPED_TRACE(c.name);
+      longWindow w(c.text(items));
       w.settle();
       EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
       for (int step = 1; step <= 8; step++) {

@@ -58,9 +58,9 @@ struct tableState {
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
 inline constexpr int kChunkBlocks = 2;
-// A top-level list of more items than this (or a quote of more blocks) is a
-// run of its own, whose items (blocks) are built, or left out, in runs of
-// kChunkBlocks like the top-level blocks.
+// A top-level list of more items than this (a quote of more blocks, a table
+// of more rows) is a run of its own, whose items (blocks, rows) are built,
+// or left out, in runs of kChunkBlocks like the top-level blocks.
 inline constexpr int kLongList = 16;
 
 // What the view knows of one run of top-level blocks between frames: its
@@ -241,8 +241,8 @@ struct viewState {
   uint64_t chunkVersion(size_t c) const;
   // The range of tops that run c holds.
   std::pair<size_t, size_t> runRange(size_t c) const;
-  // Whether top-level block i is a list or quote long enough for a run of
-  // its own, whose items or blocks are built in runs.
+  // Whether top-level block i is a list, quote or table long enough for a
+  // run of its own, whose items, blocks or rows are built in runs.
   bool longList(int i) const;
   // The run holding the top-level block that holds block i; -1 for none.
   int chunkOf(int i) const;

@@ -357,7 +357,8 @@ std::pair<size_t, size_t> viewState::runRange(size_t c) const {
 
 bool viewState::longList(int i) const {
   const parser::Kind kind = doc->Block(i).Kind;
-  if (kind != parser::KindList && kind != parser::KindQuote) return false;
+  if (kind != parser::KindList && kind != parser::KindQuote && kind != parser::KindTable)
+    return false;
   int items = 0;
   for ([[maybe_unused]] int item : doc->Children(i)) {
     if (++items > kLongList) return true;
@@ -1174,7 +1175,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
         .Shrink(0)
         .Role(ui::RoleTable)
         .Children([&] {
-          for (size_t ri = 0; ri < rows.size(); ri++) {
+          auto rowAt = [&](size_t ri) {
             const rowInfo& row = rows[ri];
             ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
             if (row.header) {
@@ -1200,7 +1201,18 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
                     [&] { paragraph(ctx, row.cells[j], cellStyle(row.header)).TextAlign(align); });
               }
             });
+          };
+          if (i != flowList) {
+            for (size_t ri = 0; ri < rows.size(); ri++) rowAt(ri);
+            return;
           }
+          // A long table builds its rows near the viewport only, in runs as
+          // a long list builds its items; the column widths still fit every
+          // cell, whose widths are measured once.
+          std::vector<int> rowBlocks;
+          rowBlocks.reserve(rows.size());
+          for (const rowInfo& row : rows) rowBlocks.push_back(row.block);
+          listItems(ctx, i, rowBlocks, 0, width, rowAt);
         });
   });
 }
