@@ -12,8 +12,9 @@
 //    screen, at the same three sizes.
 //  - ListFrameAfterAppend, ListScrollByScreen: the same over a 1 MB answer
 //    that is one list of 12,000 items.
-//  - QuoteScrollByScreen, NotesScrollByScreen: scrolling a 1 MB answer that
-//    is one quote, and one whose second half is 6,000 footnotes.
+//  - QuoteScrollByScreen, TableScrollByScreen, NotesScrollByScreen:
+//    scrolling a 1 MB answer that is one quote, one table, and one whose
+//    second half is 6,000 footnotes.
 //  - Open: the first frame of a view given the whole answer, against
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
@@ -85,6 +86,16 @@ std::string quoteAnswer() {
     s += "> Line " + std::to_string(i) +
          " quotes **one point** with `code` and a [link](https://e.com/" + std::to_string(i) +
          ")\n>\n";
+  }
+  return s;
+}
+
+// About 1 MB of answer that is one table of 4 columns.
+std::string tableAnswer() {
+  std::string s = "The table:\n\n| name | kind | note | link |\n|---|---|---|---|\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "| row " + std::to_string(i) + " | **bold** | with `code` | [link](https://e.com/" +
+         std::to_string(i) + ") |\n";
   }
   return s;
 }
@@ -222,10 +233,20 @@ void BM_ListScrollByScreen(benchmark::State& state) {
   work.report(state);
 }
 
-// Scrolling by a screen over a 1 MB answer that is one quote, and over
-// one whose second half is 6,000 footnotes.
+// Scrolling by a screen over a 1 MB answer that is one quote, one table,
+// and one whose second half is 6,000 footnotes.
 void BM_QuoteScrollByScreen(benchmark::State& state) {
   answerWindow w(quoteAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_TableScrollByScreen(benchmark::State& state) {
+  answerWindow w(tableAnswer());
   frameWork work(w);
   for (auto _ : state) {
     w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
@@ -319,6 +340,7 @@ BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kM
 BENCHMARK(BM_ListFrameAfterAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuoteScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotesScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
