@@ -52,6 +52,12 @@ struct elemInfo {
 // A table's column widths in points, kept while the source grows.
 struct tableState {
   std::vector<float> widths;
+  // A long table's widths fitted to its rows before `settledRows` (rows
+  // before the last, which an append leaves as they are), in the theme
+  // `settledTheme`: a frame fits only the rows after them.
+  std::vector<float> settled;
+  size_t settledRows = 0;
+  uint64_t settledTheme = 0;
 };
 
 // Top-level blocks are built, or left out, in runs of this many, so that a
@@ -99,6 +105,7 @@ struct viewState {
   Theme th;
   bool hasDefault = false;
   std::vector<paraCache> paras;
+  uint64_t themes = 0;  // themes resolved since the state was made
   std::vector<elemInfo> elems;
   revealState reveal;
   fadeFn fade;

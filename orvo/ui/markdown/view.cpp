@@ -209,6 +209,7 @@ void viewState::theme(const ui::Context& ctx) {
     th = std::move(resolved);
     clearParas();
     dropCodeChunks();
+    themes++;
   }
   sb.d = doc.get();
   sb.th = &th;
@@ -1132,15 +1133,19 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     bool header;
     std::vector<int> cells;
   };
-  std::vector<rowInfo> rows;
-  for (int r : doc->Children(i)) {
-    rowInfo info{r, doc->Block(r).Header, {}};
-    for (int c : doc->Children(r)) {
+  // The rows' blocks; a row's cells are looked up when it is fitted or
+  // built, which for a long table is the few near the viewport.
+  std::vector<int> rowBlocks;
+  for (int r : doc->Children(i)) rowBlocks.push_back(r);
+  auto rowOf = [&](size_t ri) {
+    // The header row is the table's first.
+    rowInfo info{rowBlocks[ri], ri == 0, {}};
+    for (int c : doc->Children(info.block)) {
       if (static_cast<int>(info.cells.size()) >= n) break;
       info.cells.push_back(c);
     }
-    rows.push_back(std::move(info));
-  }
+    return info;
+  };
   auto cellStyle = [&](bool header) {
     spanStyle s = base;
     if (header) s.weight = th.StrongWeight;
@@ -1148,8 +1153,8 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
 
   tableState& ts = tables[start];
-  std::vector<float> widths = startWidths(ts.widths, open, n);
-  for (const rowInfo& row : rows) {
+  auto fitRow = [&](std::vector<float>& widths, size_t ri) {
+    const rowInfo row = rowOf(ri);
     for (size_t j = 0; j < row.cells.size(); j++) {
       para& p = paraOf(row.cells[j], cellStyle(row.header));
       if (!p.measured) {
@@ -1162,7 +1167,25 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       }
       fitColumn(widths, static_cast<int>(j), p.width, th);
     }
+  };
+  std::vector<float> widths = startWidths(ts.widths, open, n);
+  size_t from = 0;
+  if (i == flowList) {
+    // A column's width is the widest of its cells': the rows an earlier
+    // frame fitted count by the widths they gave.
+    const size_t settled = rowBlocks.empty() ? 0 : rowBlocks.size() - 1;
+    if (ts.settledTheme != themes || ts.settledRows > settled ||
+        ts.settled.size() != static_cast<size_t>(n)) {
+      ts.settled = startWidths({}, /*open=*/false, n);
+      ts.settledRows = 0;
+      ts.settledTheme = themes;
+    }
+    for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r);
+    ts.settledRows = settled;
+    for (size_t j = 0; j < widths.size(); j++) widths[j] = std::max(widths[j], ts.settled[j]);
+    from = settled;
   }
+  for (size_t r = from; r < rowBlocks.size(); r++) fitRow(widths, r);
   ts.widths = widths;
 
   const float h = th.TableCellPadding[0] * em;
@@ -1176,7 +1199,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
         .Role(ui::RoleTable)
         .Children([&] {
           auto rowAt = [&](size_t ri) {
-            const rowInfo& row = rows[ri];
+            const rowInfo row = rowOf(ri);
             ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
             if (row.header) {
               re.Background(th.TableHeader);
@@ -1203,15 +1226,12 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
             });
           };
           if (i != flowList) {
-            for (size_t ri = 0; ri < rows.size(); ri++) rowAt(ri);
+            for (size_t ri = 0; ri < rowBlocks.size(); ri++) rowAt(ri);
             return;
           }
           // A long table builds its rows near the viewport only, in runs as
           // a long list builds its items; the column widths still fit every
           // cell, whose widths are measured once.
-          std::vector<int> rowBlocks;
-          rowBlocks.reserve(rows.size());
-          for (const rowInfo& row : rows) rowBlocks.push_back(row.block);
           listItems(ctx, i, rowBlocks, 0, width, rowAt);
         });
   });
