@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "markdown_html: %s\n", ok.error().Message().c_str());
     return 1;
   }
-  std::string html = d.HTML();
+  const std::string& html = d.HTML();
   std::fwrite(html.data(), 1, html.size(), stdout);
   return std::ferror(stdout) ? 1 : 0;
 }

@@ -10,13 +10,13 @@
 //    every block's); prints the milliseconds per append at the end for 1x,
 //    4x and 16x the rows and the exponent of that cost (0 when an append
 //    costs the same however long the block already is).
-//  - Stream/paragraph: one long paragraph (50, 100 and 200 KB) streamed
-//    from nothing in 16-byte chunks, the view asking for its inlines after
-//    each; prints the milliseconds per chunk over the last 1 KB, the seconds
-//    of the whole stream, their exponents (the target is the last chunk at
-//    most 0.1 ms at 200 KB and the whole stream at most 1.1) and the whole
-//    stream as a multiple of one full parse of the final text, measured in
-//    the same run.
+//  - Stream/paragraph/<asked>: one long paragraph (50, 100 and 200 KB)
+//    streamed from nothing in 16-byte chunks, the view asking for its
+//    inlines after each (0) or the HTML consumer for the HTML (1); prints
+//    the milliseconds per chunk over the last 1 KB, the seconds of the whole
+//    stream, their exponents (the target is the last chunk at most 0.1 ms at
+//    200 KB and the whole stream at most 1.1) and the whole stream as a
+//    multiple of one full parse of the final text, measured in the same run.
 //  - Footnotes/<shape>: 25,000, 100,000 and 400,000 footnotes, each
 //    referenced, with the references before or after the definitions
 //    (parse with every inline and HTML); prints the exponent (at most 1.1).
@@ -64,15 +64,13 @@ void uncounted(void* p) {
 // mapped or on fresh ones (each first touch a page fault, costly on a virtual
 // machine) depended on unrelated allocation sizes: many_labels at 16x took
 // 36 to 49 ms or 102 to 135 ms from one build to the next with the same
-// parse. Fixed thresholds make every size reuse its pages after the first run.
-// No block is served from fresh pages at all: the largest threshold the
-// allocator takes is 32 MB, and the footnote texts at 400,000 notes make an
-// inline list and an HTML text of about 100 MB each, which then took fresh
-// pages on every run (a page fault per 4 KB) while the smaller sizes reused
-// theirs: the growth it measured was that of the page faults.
+// parse. Fixed thresholds make every size below 32 MB reuse its pages after
+// the first run. Blocks above it are still served from fresh pages, as a
+// user's process would be: a document written again keeps its HTML text,
+// so that the only such block left at 400,000 footnotes is the inline list
+// of the paragraph that references them all.
 const bool gFixedThresholds = [] {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   return true;
 }();
@@ -261,7 +259,9 @@ struct streamCost {
   double parse = 0;      // seconds for one full parse of the final text
 };
 
-streamCost streamParagraph(const std::string& text) {
+// With html, the HTML consumer follows the stream rather than the view:
+// the document's HTML is asked for after each chunk.
+streamCost streamParagraph(const std::string& text, bool html) {
   streamCost cost;
   Document d(kGfm);
   d.SetStreaming(true);
@@ -272,7 +272,11 @@ streamCost streamParagraph(const std::string& text) {
   for (size_t at = 0; at < text.size(); at += 16) {
     if (at >= tailFrom && tailChunks++ == 0) tailStart = cpuSeconds();
     (void)d.Append(std::string_view(text).substr(at, 16));
-    benchmark::DoNotOptimize(d.Inlines(d.Len() - 1).size());
+    if (html) {
+      benchmark::DoNotOptimize(d.HTML().size());
+    } else {
+      benchmark::DoNotOptimize(d.Inlines(d.Len() - 1).size());
+    }
   }
   double end = cpuSeconds();
   cost.whole = end - start;
@@ -283,20 +287,26 @@ streamCost streamParagraph(const std::string& text) {
     Document one(kGfm);
     double t = cpuSeconds();
     (void)one.Set(text);
-    benchmark::DoNotOptimize(one.Inlines(one.Len() - 1).size());
+    if (html) {
+      benchmark::DoNotOptimize(one.HTML().size());
+    } else {
+      benchmark::DoNotOptimize(one.Inlines(one.Len() - 1).size());
+    }
     cost.parse = std::min(cost.parse, cpuSeconds() - t);
   }
   return cost;
 }
 
 void StreamParagraph(benchmark::State& state) {
-  state.SetLabel("one paragraph, 50/100/200 KB in 16-byte chunks");
+  const bool html = state.range(0) == 1;
+  state.SetLabel(std::string("one paragraph, 50/100/200 KB in 16-byte chunks") +
+                 (html ? ", HTML after each" : ", its inlines after each"));
   streamCost c[3];
   for (auto _ : state) {
     // One untimed stream first, so that the smallest size is not the one
     // timed on a heap still growing.
-    streamParagraph(longParagraph(size_t{50 * 1024}));
-    for (int s = 0; s < 3; s++) c[s] = streamParagraph(longParagraph(size_t{50 * 1024} << s));
+    streamParagraph(longParagraph(size_t{50 * 1024}), html);
+    for (int s = 0; s < 3; s++) c[s] = streamParagraph(longParagraph(size_t{50 * 1024} << s), html);
   }
   for (int s = 0; s < 3; s++) {
     std::string size = std::to_string(50 << s) + "k";
@@ -309,7 +319,11 @@ void StreamParagraph(benchmark::State& state) {
       bench::GrowthExponent(c[0].lastChunk, c[2].lastChunk, 1, 4);
   state.counters["exponent"] = bench::GrowthExponent(c[0].whole, c[2].whole, 1, 4);
 }
-BENCHMARK(StreamParagraph)->Name("Stream/paragraph")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(StreamParagraph)
+    ->Name("Stream/paragraph")
+    ->DenseRange(0, 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // n footnotes, each referenced once from a line of a paragraph, the
 // references before the definitions or after them.

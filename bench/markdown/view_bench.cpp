@@ -12,6 +12,9 @@
 //    screen, at the same three sizes.
 //  - ListFrameAfterAppend, ListScrollByScreen: the same over a 1 MB answer
 //    that is one list of 12,000 items.
+//  - QuoteScrollByScreen, TableScrollByScreen, NotesScrollByScreen:
+//    scrolling a 1 MB answer that is one quote, one table, and one whose
+//    second half is 6,000 footnotes.
 //  - Open: the first frame of a view given the whole answer, against
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
@@ -72,6 +75,42 @@ std::string listAnswer() {
     if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
   }
   return s;
+}
+
+// About 1 MB of answer that is one quote of paragraphs with runs of every
+// kind, a heading before every tenth.
+std::string quoteAnswer() {
+  std::string s = "The quote:\n\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    if (i % 10 == 9) s += "> ### Part " + std::to_string(i) + "\n>\n";
+    s += "> Line " + std::to_string(i) +
+         " quotes **one point** with `code` and a [link](https://e.com/" + std::to_string(i) +
+         ")\n>\n";
+  }
+  return s;
+}
+
+// About 1 MB of answer that is one table of 4 columns.
+std::string tableAnswer() {
+  std::string s = "The table:\n\n| name | kind | note | link |\n|---|---|---|---|\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "| row " + std::to_string(i) + " | **bold** | with `code` | [link](https://e.com/" +
+         std::to_string(i) + ") |\n";
+  }
+  return s;
+}
+
+// About 1 MB of answer with 6,000 footnotes: paragraphs that reference
+// them, then their definitions.
+std::string notesAnswer() {
+  std::string refs, defs;
+  for (int i = 0; refs.size() + defs.size() < kAnswerBytes; i++) {
+    refs += "Paragraph " + std::to_string(i) + " makes a claim[^n" + std::to_string(i) +
+            "] with `code` and *some emphasis*.\n\n";
+    defs += "[^n" + std::to_string(i) + "]: The note on claim " + std::to_string(i) +
+            ", with a [source](https://e.com/" + std::to_string(i) + ").\n\n";
+  }
+  return refs + defs;
 }
 
 // A paragraph, then an open Go block of 10,000 lines.
@@ -194,6 +233,38 @@ void BM_ListScrollByScreen(benchmark::State& state) {
   work.report(state);
 }
 
+// Scrolling by a screen over a 1 MB answer that is one quote, one table,
+// and one whose second half is 6,000 footnotes.
+void BM_QuoteScrollByScreen(benchmark::State& state) {
+  answerWindow w(quoteAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_TableScrollByScreen(benchmark::State& state) {
+  answerWindow w(tableAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_NotesScrollByScreen(benchmark::State& state) {
+  answerWindow w(notesAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
 // The first frame of a view that is given the whole answer at once: its
 // document starts empty and the answer arrives as one append.
 void BM_Open(benchmark::State& state) {
@@ -268,6 +339,9 @@ BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFrameAfterAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);

@@ -52,6 +52,37 @@ std::string longList(int items) {
   return s + "\nThe end.";
 }
 
+// An answer that is one long quote: a paragraph, then `paragraphs`
+// paragraphs in one quote (a heading before every tenth), then a closing
+// paragraph.
+std::string longQuote(int paragraphs) {
+  std::string s = "The quote:\n\n";
+  for (int i = 0; i < paragraphs; i++) {
+    if (i % 10 == 9) s += "> ### Part " + std::to_string(i) + "\n>\n";
+    s += "> Line " + std::to_string(i) + " of the quote with `code`.\n>\n";
+  }
+  return s + "\nThe end.";
+}
+
+// An answer that is one long table: a paragraph, a table of `rows` rows,
+// then a closing paragraph.
+std::string longTable(int rows) {
+  std::string s = "The table:\n\n| name | note |\n|---|---|\n";
+  for (int i = 0; i < rows; i++) s += "| row " + std::to_string(i) + " | with `code` |\n";
+  return s + "\nThe end.";
+}
+
+// An answer with `notes` footnotes: a paragraph that references each, the
+// definitions, and a closing paragraph.
+std::string manyNotes(int notes) {
+  std::string s = "Claims";
+  for (int i = 0; i < notes; i++) s += " one[^n" + std::to_string(i) + "]";
+  s += ".\n\n";
+  for (int i = 0; i < notes; i++)
+    s += "[^n" + std::to_string(i) + "]: Note " + std::to_string(i) + " explains it.\n\n";
+  return s + "The end.";
+}
+
 class longCopyHost : public ui::testing::RecordingHost {
  public:
   void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
@@ -288,23 +319,32 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
 // A long list is one top-level block: its items are built near the
 // viewport only, as the top-level blocks are, however many it has.
 TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
-  for (int items : {600, 2400}) {
-    SCOPED_TRACE(items);
-    longWindow w(longList(items));
-    w.settle();
-    EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
-    for (int step = 1; step <= 8; step++) {
-      SCOPED_TRACE(step);
-      w.scroll.Y += 300;
+  struct Case {
+    std::string (*text)(int);
+    const char* name;
+  };
+  static constexpr Case kCases[] = {
+      {longList, "one long list"}, {longQuote, "one long quote"}, {longTable, "one long table"}};
+  for (const Case& c : kCases) {
+    for (int items : {600, 2400}) {
+      SCOPED_TRACE(items);
+      SCOPED_TRACE(c.name);
+      longWindow w(c.text(items));
+      w.settle();
+      EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
+      for (int step = 1; step <= 8; step++) {
+        SCOPED_TRACE(step);
+        w.scroll.Y += 300;
+        w.frame();
+        EXPECT_LE(w.st->elems.size(), 80u);
+        EXPECT_LE(w.largestHole(), 40);
+      }
+      w.settle();
+      const uint64_t layouts = w.sys->LayoutsMade();
+      w.source += " More.";
       w.frame();
-      EXPECT_LE(w.st->elems.size(), 80u);
-      EXPECT_LE(w.largestHole(), 40);
+      EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
     }
-    w.settle();
-    const uint64_t layouts = w.sys->LayoutsMade();
-    w.source += " More.";
-    w.frame();
-    EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
   }
 }
 
@@ -401,6 +441,57 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
     EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
     EXPECT_NE(text.find("item 299 with"), std::string::npos);
     EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
+  }
+}
+
+// The footnotes section builds the notes near the window, as the answer's
+// blocks are, however many there are; scrolled through, it shows no hole;
+// and a selection of everything still copies every note.
+TEST(MarkdownLongAnswer, ALongFootnotesSectionBuildsTheNotesThatShow) {
+  for (int notes : {200, 800}) {
+    SCOPED_TRACE(notes);
+    longWindow w(manyNotes(notes));
+    w.settle();
+    uint64_t before = w.st->notesBuilt;
+    w.frame();
+    EXPECT_LE(w.st->notesBuilt - before, 40u) << "the notes near the top, the first and the last";
+    // Down through the paragraph, the place where the flow ends and the
+    // notes begin (where the definitions' own places in the flow, which
+    // show nothing, all lie), and on into the notes.
+    for (int step = 1; w.scroll.Y < w.scroll.MaxY / 2; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y += 300;
+      before = w.st->notesBuilt;
+      const frameWork f = w.frame();
+      EXPECT_LE(w.st->notesBuilt - before, 40u);
+      EXPECT_LE(f.built, 40u) << "top-level blocks";
+      EXPECT_LE(w.largestHole(), 40);
+    }
+    w.settle();
+    before = w.st->notesBuilt;
+    w.source += " More.";
+    w.frame();
+    EXPECT_LE(w.st->notesBuilt - before, 40u) << "an append builds the notes that show";
+
+    w.scroll.Y = 0;
+    w.settle();
+    const ui::state& first = w.stateOfId(w.st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    w.frame();
+    ASSERT_EQ(w.host.written.size(), 1u);
+    const std::string text = w.host.written[0].Read("text/plain").value();
+    size_t explained = 0;
+    for (size_t at = text.find(" explains it"); at != std::string::npos;
+         at = text.find(" explains it", at + 1))
+      explained++;
+    EXPECT_EQ(explained, static_cast<size_t>(notes));
   }
 }
 

@@ -52,14 +52,21 @@ struct elemInfo {
 // A table's column widths in points, kept while the source grows.
 struct tableState {
   std::vector<float> widths;
+  // A long table's widths fitted to its rows before `settledRows` (rows
+  // before the last, which an append leaves as they are), in the theme
+  // `settledTheme`: a frame fits only the rows after them.
+  std::vector<float> settled;
+  size_t settledRows = 0;
+  uint64_t settledTheme = 0;
 };
 
 // Top-level blocks are built, or left out, in runs of this many, so that a
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
 inline constexpr int kChunkBlocks = 2;
-// A top-level list of more items than this is a run of its own, whose items
-// are built (or left out) in runs of kChunkBlocks like the top-level blocks.
+// A top-level list of more items than this (a quote of more blocks, a table
+// of more rows) is a run of its own, whose items (blocks, rows) are built,
+// or left out, in runs of kChunkBlocks like the top-level blocks.
 inline constexpr int kLongList = 16;
 
 // What the view knows of one run of top-level blocks between frames: its
@@ -98,6 +105,7 @@ struct viewState {
   Theme th;
   bool hasDefault = false;
   std::vector<paraCache> paras;
+  uint64_t themes = 0;  // themes resolved since the state was made
   std::vector<elemInfo> elems;
   revealState reveal;
   fadeFn fade;
@@ -152,6 +160,17 @@ struct viewState {
   // This frame left out item runs; an item run's laid-out height changed.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
+  // The footnotes section's notes (noteDefs) in runs of kChunkBlocks, as
+  // the top-level blocks are; the runs built in the last frame; and where
+  // the flow above the section ended in the column.
+  std::vector<chunkExtent> noteRuns;
+  std::vector<size_t> boundNotes;
+  float flowBottom = 0;
+  // The note runs holding the selection of the last frame; -1 for none.
+  int notePinFrom = -1, notePinTo = -1;
+  // Footnote definitions whose rows were built since the state was made,
+  // for the tests that check how much a frame builds.
+  uint64_t notesBuilt = 0;
   // The part of the column (in its own coordinates) whose runs are built,
   // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
@@ -198,6 +217,11 @@ struct viewState {
   // The top-level blocks in runs: those near the viewport (and those the
   // selection or a scroll request needs) built, the others left out.
   void flow(const ui::Context& ctx);
+  // The height of a built run, laid out in the last frame, into ce; whether
+  // it differs from the height ce had.
+  bool measureRun(const ui::Context& ctx, chunkExtent& ce);
+  // The note run holding footnote definition def; -1 for none.
+  int noteRunOf(int def) const;
   // Where the column lies in the window, from the last commit; whether it
   // moved since the frame before.
   bool locate(const ui::Context& ctx, ui::Element col);
@@ -224,7 +248,8 @@ struct viewState {
   uint64_t chunkVersion(size_t c) const;
   // The range of tops that run c holds.
   std::pair<size_t, size_t> runRange(size_t c) const;
-  // Whether top-level block i is a list long enough for a run of its own.
+  // Whether top-level block i is a list, quote or table long enough for a
+  // run of its own, whose items, blocks or rows are built in runs.
   bool longList(int i) const;
   // The run holding the top-level block that holds block i; -1 for none.
   int chunkOf(int i) const;

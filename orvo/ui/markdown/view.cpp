@@ -131,6 +131,8 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->boundRuns.clear();
     st->lists.clear();
     st->boundItems.clear();
+    st->noteRuns.clear();
+    st->boundNotes.clear();
     st->notes.clear();
     st->noteDefs.clear();
     st->noteLabels.clear();
@@ -207,6 +209,7 @@ void viewState::theme(const ui::Context& ctx) {
     th = std::move(resolved);
     clearParas();
     dropCodeChunks();
+    themes++;
   }
   sb.d = doc.get();
   sb.th = &th;
@@ -299,6 +302,7 @@ int viewState::chunkOf(int i) const {
 
 void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
+  notePinFrom = notePinTo = -1;
   for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   // The window's selection across texts, owned by this view's column or
   // shared with an enclosing scope: its two ends, and the texts of the last
@@ -319,6 +323,15 @@ void viewState::pinSelection(const ui::Context& ctx) {
   for (const elemInfo& e : elems) {
     const int at = orderOf(e.id);
     if (at < a || at > b) continue;
+    // A text of a note: the note runs from the first to the last it holds.
+    int top = e.block;
+    while (top > 0 && doc->Block(top).Parent > 0) top = doc->Block(top).Parent;
+    if (top > 0 && doc->Block(top).Kind == parser::KindFootnoteDefinition) {
+      if (const int r = noteRunOf(top); r >= 0) {
+        notePinFrom = notePinFrom < 0 ? r : std::min(notePinFrom, r);
+        notePinTo = std::max(notePinTo, r);
+      }
+    }
     const int c = chunkOf(e.block);
     if (c < 0) continue;
     pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
@@ -344,7 +357,9 @@ std::pair<size_t, size_t> viewState::runRange(size_t c) const {
 }
 
 bool viewState::longList(int i) const {
-  if (doc->Block(i).Kind != parser::KindList) return false;
+  const parser::Kind kind = doc->Block(i).Kind;
+  if (kind != parser::KindList && kind != parser::KindQuote && kind != parser::KindTable)
+    return false;
   int items = 0;
   for ([[maybe_unused]] int item : doc->Children(i)) {
     if (++items > kLongList) return true;
@@ -476,26 +491,7 @@ void viewState::flow(const ui::Context& ctx) {
   frames++;
   // The layout of the runs built in the last frame, committed in their
   // element states, gives their heights.
-  const ui::engine* rt = ctx.alive();
-  auto measure = [this, rt](chunkExtent& ce) {
-    const uint64_t id = std::exchange(ce.id, 0);
-    if (rt == nullptr || id == 0) return false;
-    auto found = rt->states.find(id);
-    if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
-    const float h = found->second->h;
-    const bool changed = std::abs(h - ce.height) > 0.5f;
-    // Each run's first layout against the estimate of its text calibrates
-    // the estimates of the runs not laid out yet.
-    if (!ce.measured && ce.raw > 0) {
-      laidSum += h;
-      estimatedSum += ce.raw;
-    }
-    ce.height = h;
-    ce.version = ce.builtVersion;
-    ce.width = ce.builtWidth;
-    ce.known = ce.measured = true;
-    return changed;
-  };
+  auto measure = [this, &ctx](chunkExtent& ce) { return measureRun(ctx, ce); };
   for (const size_t c : boundRuns) {
     if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
   }
@@ -558,6 +554,16 @@ void viewState::flow(const ui::Context& ctx) {
     chunkExtent& ce = chunks[c];
     sizeRun(c);
     const int ci = static_cast<int>(c);
+    // A run of footnote definitions alone shows nothing here (the notes
+    // section shows them): thousands of notes make thousands of such runs,
+    // all of them near the window at once where the flow ends.
+    {
+      const auto [from, to] = runRange(c);
+      bool shows = false;
+      for (size_t k = from; k < to && !shows; k++)
+        shows = doc->Block(tops[k]).Kind != parser::KindFootnoteDefinition;
+      if (!shows) continue;
+    }
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
       if (gapFrom < 0) gapFrom = ci;
       lastLeftOut = ci;
@@ -602,6 +608,28 @@ void viewState::flow(const ui::Context& ctx) {
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
+  flowBottom = y;
+}
+
+bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {
+  const ui::engine* rt = ctx.alive();
+  const uint64_t id = std::exchange(ce.id, 0);
+  if (rt == nullptr || id == 0) return false;
+  auto found = rt->states.find(id);
+  if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
+  const float h = found->second->h;
+  const bool changed = std::abs(h - ce.height) > 0.5f;
+  // Each run's first layout against the estimate of its text calibrates
+  // the estimates of the runs not laid out yet.
+  if (!ce.measured && ce.raw > 0) {
+    laidSum += h;
+    estimatedSum += ce.raw;
+  }
+  ce.height = h;
+  ce.version = ce.builtVersion;
+  ce.width = ce.builtWidth;
+  ce.known = ce.measured = true;
+  return changed;
 }
 
 ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
@@ -650,12 +678,34 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
     case parser::KindQuote: {
       spanStyle style = base;
       style.color = th.QuoteText;
+      const float padding = 0.85f * em;
       return ui::Column(ctx)
           .BorderStartWidth(th.QuoteBarWidth)
           .BorderColor(th.QuoteBar)
-          .PaddingStart(0.85f * em)
+          .PaddingStart(padding)
           .TextColor(th.QuoteText)
-          .Children([&] { blocks(ctx, i, /*tight=*/false, style); });
+          .Children([&] {
+            if (i != flowList) {
+              blocks(ctx, i, /*tight=*/false, style);
+              return;
+            }
+            // A long quote builds its blocks near the viewport only, in
+            // runs as a long list builds its items.
+            std::vector<int> children;
+            for (int c : doc->Children(i)) children.push_back(c);
+            auto child = [&](size_t k) {
+              const int c = children[k];
+              if (doc->Block(c).Kind == parser::KindFootnoteDefinition) return;
+              flowStep f;
+              if (k > 0)
+                f = flowStep{false, doc->Block(children[k - 1]).Kind == parser::KindHeading
+                                        ? doc->Block(children[k - 1]).Level
+                                        : 0};
+              place(ctx, c, marginBefore(c, /*tight=*/false, f), style);
+            };
+            listItems(ctx, i, children, th.BlockSpacing * em, width - padding - th.QuoteBarWidth,
+                      child);
+          });
     }
     case parser::KindList:
       return list(ctx, i, base);
@@ -904,6 +954,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
+  flowBottom = y;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
@@ -950,36 +1001,124 @@ void viewState::marker(const ui::Context& ctx, int item, const std::string& labe
   });
 }
 
+int viewState::noteRunOf(int def) const {
+  auto it = std::lower_bound(noteDefs.begin(), noteDefs.end(), def);
+  if (it == noteDefs.end() || *it != def) return -1;
+  return static_cast<int>(it - noteDefs.begin()) / kChunkBlocks;
+}
+
 void viewState::footnotes(const ui::Context& ctx) {
+  const size_t count = (noteDefs.size() + kChunkBlocks - 1) / kChunkBlocks;
+  noteRuns.resize(count);
+  for (const size_t c : boundNotes) {
+    if (c < count && measureRun(ctx, noteRuns[c])) itemsRemeasured = true;
+  }
+  boundNotes.clear();
   if (notes.empty()) return;
   const float em = th.FontSize;
+  const float ruleAbove = 1.2f * em, ruleBelow = 0.6f * em;
   ui::Box(ctx)
       .Height(1)
       .Background(th.Rule)
       .AlignSelf(kAlignStretch)
-      .Margin({1.2f * em, 0, 0.6f * em, 0});
+      .Margin({ruleAbove, 0, ruleBelow, 0});
   spanStyle style;
   style.color = th.Muted;
   style.size = 0.875f * em;
-  for (const int i : noteDefs) {
+  const float rowMargin = 0.25f * em;
+  const float numberWidth = 1.6f * em;
+  auto row = [&](int i) {
     const int number = noteNumber(doc->Block(i).Label());
-    ui::Element row = ui::Row(ctx).AlignItems(kAlignStart).Margin({0.25f * em, 0, 0, 0});
+    ui::Element r = ui::Row(ctx).AlignItems(kAlignStart).Margin({rowMargin, 0, 0, 0});
     if (i == scrollTo) {
-      row.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+      r.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
       scrollTo = -1;
       scrolls++;
     }
-    row.Children([&] {
+    r.Children([&] {
       ui::Text(ctx, std::to_string(number) + ".")
           .TextColor(th.Muted)
           .FontSize(0.875f * em)
-          .Width(1.6f * em)
+          .Width(numberWidth)
           .Shrink(0)
           .Unselectable();
       ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).TextColor(th.Muted).Children(
           [&] { blocks(ctx, i, /*tight=*/false, style); });
     });
+    notesBuilt++;
+  };
+  // The notes in runs, as the top-level blocks are: those near the viewport
+  // (and those a selection or a scroll request needs) built, the others one
+  // box of their laid-out or estimated height. Their keys are 64-bit, apart
+  // from the top-level runs' own.
+  const int target = scrollTo >= 0 ? noteRunOf(scrollTo) : -1;
+  const int last = static_cast<int>(count) - 1;
+  float y = flowBottom + ruleAbove + 1 + ruleBelow;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    ui::Box(ctx).Key(ui::Key(int64_t{-1} - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  const float textWidth = std::max(1.0f, width - numberWidth);
+  for (size_t c = 0; c < count; c++) {
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(noteDefs.size(), from + kChunkBlocks);
+    chunkExtent& ce = noteRuns[c];
+    // Only the last notes can still grow: earlier runs that have a height
+    // keep it without a look at their blocks.
+    uint64_t version = ce.version;
+    if (!ce.known || c + 2 >= count) {
+      version = 0xcbf29ce484222325ull;
+      auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
+      for (size_t k = from; k < to; k++) {
+        const parser::Block& b = doc->Block(noteDefs[k]);
+        mixIn(static_cast<uint64_t>(noteDefs[k]));
+        mixIn(static_cast<uint64_t>(b.Start));
+        mixIn(static_cast<uint64_t>(b.End));
+        mixIn(static_cast<uint64_t>(b.Next - noteDefs[k]));
+      }
+    }
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!ce.known || (ce.version != version && !kept)) {
+      float h = 0;
+      for (size_t k = from; k < to; k++) {
+        h += rowMargin;
+        const int def = noteDefs[k];
+        for (int i = def + 1; i < doc->Block(def).Next; i = doc->Block(i).Next)
+          h += 0.875f * estimate(i, 0, textWidth);
+      }
+      ce.raw = h;
+      ce.height = h * calibration();
+      ce.version = version;
+      ce.width = width;
+      ce.known = true;
+      ce.measured = false;
+    }
+    const int ci = static_cast<int>(c);
+    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, notePinFrom, notePinTo, target,
+                   last)) {
+      if (gapFrom < 0) gapFrom = ci;
+      itemsLeft = true;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    ui::Element run = ui::Column(ctx).Key(ui::Key(static_cast<int64_t>(ci)));
+    ce.id = run.ID();
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) row(noteDefs[k]);
+    });
+    ce.builtFrame = frames;
+    ce.builtVersion = version;
+    ce.builtWidth = width;
+    boundNotes.push_back(c);
+    y += ce.measured ? ce.height : ce.raw * calibration();
   }
+  closeGap();
 }
 
 ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& base) {
@@ -994,15 +1133,19 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     bool header;
     std::vector<int> cells;
   };
-  std::vector<rowInfo> rows;
-  for (int r : doc->Children(i)) {
-    rowInfo info{r, doc->Block(r).Header, {}};
-    for (int c : doc->Children(r)) {
+  // The rows' blocks; a row's cells are looked up when it is fitted or
+  // built, which for a long table is the few near the viewport.
+  std::vector<int> rowBlocks;
+  for (int r : doc->Children(i)) rowBlocks.push_back(r);
+  auto rowOf = [&](size_t ri) {
+    // The header row is the table's first.
+    rowInfo info{rowBlocks[ri], ri == 0, {}};
+    for (int c : doc->Children(info.block)) {
       if (static_cast<int>(info.cells.size()) >= n) break;
       info.cells.push_back(c);
     }
-    rows.push_back(std::move(info));
-  }
+    return info;
+  };
   auto cellStyle = [&](bool header) {
     spanStyle s = base;
     if (header) s.weight = th.StrongWeight;
@@ -1010,8 +1153,8 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
 
   tableState& ts = tables[start];
-  std::vector<float> widths = startWidths(ts.widths, open, n);
-  for (const rowInfo& row : rows) {
+  auto fitRow = [&](std::vector<float>& widths, size_t ri) {
+    const rowInfo row = rowOf(ri);
     for (size_t j = 0; j < row.cells.size(); j++) {
       para& p = paraOf(row.cells[j], cellStyle(row.header));
       if (!p.measured) {
@@ -1024,7 +1167,25 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       }
       fitColumn(widths, static_cast<int>(j), p.width, th);
     }
+  };
+  std::vector<float> widths = startWidths(ts.widths, open, n);
+  size_t from = 0;
+  if (i == flowList) {
+    // A column's width is the widest of its cells': the rows an earlier
+    // frame fitted count by the widths they gave.
+    const size_t settled = rowBlocks.empty() ? 0 : rowBlocks.size() - 1;
+    if (ts.settledTheme != themes || ts.settledRows > settled ||
+        ts.settled.size() != static_cast<size_t>(n)) {
+      ts.settled = startWidths({}, /*open=*/false, n);
+      ts.settledRows = 0;
+      ts.settledTheme = themes;
+    }
+    for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r);
+    ts.settledRows = settled;
+    for (size_t j = 0; j < widths.size(); j++) widths[j] = std::max(widths[j], ts.settled[j]);
+    from = settled;
   }
+  for (size_t r = from; r < rowBlocks.size(); r++) fitRow(widths, r);
   ts.widths = widths;
 
   const float h = th.TableCellPadding[0] * em;
@@ -1037,8 +1198,8 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
         .Shrink(0)
         .Role(ui::RoleTable)
         .Children([&] {
-          for (size_t ri = 0; ri < rows.size(); ri++) {
-            const rowInfo& row = rows[ri];
+          auto rowAt = [&](size_t ri) {
+            const rowInfo row = rowOf(ri);
             ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
             if (row.header) {
               re.Background(th.TableHeader);
@@ -1063,7 +1224,15 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
                     [&] { paragraph(ctx, row.cells[j], cellStyle(row.header)).TextAlign(align); });
               }
             });
+          };
+          if (i != flowList) {
+            for (size_t ri = 0; ri < rowBlocks.size(); ri++) rowAt(ri);
+            return;
           }
+          // A long table builds its rows near the viewport only, in runs as
+          // a long list builds its items; the column widths still fit every
+          // cell, whose widths are measured once.
+          listItems(ctx, i, rowBlocks, 0, width, rowAt);
         });
   });
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "orvo/ui/markdown/parser/block_parser.h"
+#include "orvo/ui/markdown/parser/html.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
 #include "orvo/ui/markdown/parser/source_buffer.h"
 
@@ -175,6 +176,17 @@ char* textChunks::take(std::size_t n) {
   char* at = c.bytes.get() + c.used;
   c.used += n;
   return at;
+}
+
+void changeLog::noteTouch(int i) {
+  lowest = std::min(lowest, i);
+  if (overflow) return;
+  if (touched.size() >= kMaxListed) {
+    overflow = true;
+    touched.clear();
+    return;
+  }
+  touched.push_back(i);
 }
 
 void textChunks::cut(mark m) {
@@ -611,6 +623,7 @@ detail::removedDefs Document::rewind() {
   // copy of an index is the one from the resume point.
   resizeBlocks(r.blocks);
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    changes.touch(it->first);
     blk(it->first) = std::move(it->second);
   }
   undo.clear();

@@ -199,6 +199,9 @@ struct growingInlines {
   std::vector<std::string> settledLabels;
   std::vector<std::string> tailLabels;  // and those the rest asked for
   std::size_t stayed = 0;               // inlines the last parse kept from the list before
+  // The inlines that stayed through every parse since the HTML writer last
+  // wrote this list (see htmlState): what it wrote of them still stands.
+  std::size_t stayedSinceHTML = 0;
   // What the list was last parsed from: the block's line count, the end of
   // its last line and whether it was healed. The same again (a block that
   // only closed) keeps the list, and its revision, as they are.
@@ -219,6 +222,7 @@ struct growingInlines {
     settledLabels.clear();
     tailLabels.clear();
     stayed = 0;
+    stayedSinceHTML = 0;
   }
 };
 // Where an append resumes the block parse: the state after the last complete
@@ -240,6 +244,38 @@ struct resumePoint {
                       // removes are logged (see Document::writableSeg) ...
   std::vector<std::pair<int, seg>> segUndo;  // ... with what they were, in order
 };
+// The blocks that changed since the HTML writer last wrote the document, so
+// that it can write again from the first of them that shows a difference
+// rather than from the start. Blocks from `cut` on were removed or made again;
+// below it, the blocks changed in place are listed (a parse changes a few,
+// along the open end). A change that lists more than the list holds keeps
+// only the lowest index; the writer then starts from there.
+struct changeLog {
+  static constexpr std::size_t kMaxListed = 1024;
+  int cut = 0;  // nothing is known of a document never written
+  std::vector<int> touched;
+  int lowest = INT_MAX;
+  bool overflow = false;
+  [[gnu::always_inline]] void touch(int i) {
+    if (i >= cut) return;
+    // A parse changes the same few blocks line after line: the last few
+    // entries catch the repeats.
+    const std::size_t n = touched.size();
+    for (std::size_t k = n; k > n - std::min<std::size_t>(n, 8); k--) {
+      if (touched[k - 1] == i) return;
+    }
+    noteTouch(i);
+  }
+  void noteTouch(int i);
+  void cutAt(int n) { cut = std::min(cut, n); }
+  void clear() {
+    cut = INT_MAX;
+    touched.clear();
+    lowest = INT_MAX;
+    overflow = false;
+  }
+};
+struct htmlState;
 }  // namespace detail
 
 class Document {
@@ -304,12 +340,21 @@ class Document {
     std::uint64_t blockLines = 0;    // source lines handed to the block parser
     std::uint64_t inlineItems = 0;   // inline elements made by parsing; those an open
                                      // paragraph kept from its earlier list are not
+    std::uint64_t htmlBytes = 0;     // bytes HTML wrote; those it kept from its last result
+                                     // are not
   };
   const WorkCounts& Work() const { return work; }
 
   // The whole document as HTML, in the form of the CommonMark reference
-  // rendering plus the extensions' elements.
-  std::string HTML();
+  // rendering plus the extensions' elements. The document keeps it; while
+  // streaming, a later call writes again only from the first block that
+  // changed (inside an open paragraph, from its last settle point), so that
+  // following a stream costs what the stream added. The reference stays
+  // valid until the next call.
+  const std::string& HTML();
+  // How many leading bytes of the last HTML result are those of the one
+  // before it: a consumer that kept the earlier text replaces only the rest.
+  std::size_t StableHTML() const;
   // The content lines of block i, each followed by "\n".
   std::string Lines(int i) const;
   // The number of content lines of block i.
@@ -376,6 +421,7 @@ class Document {
   int addCell(int start, int end);
   // Drops the blocks from n on, or adds empty ones up to n.
   void resizeBlocks(int n) {
+    changes.cutAt(std::min(n, Len()));
     if (rows.empty() && cellBlocks.empty()) [[likely]] {
       cellTextAt = -1;
       blocks.resize(static_cast<size_t>(n));
@@ -454,6 +500,7 @@ class Document {
   // Block i for writing during a parse; keeps a copy first when i was made
   // before the resume point.
   [[gnu::always_inline]] parser::Block& writable(int i) {
+    changes.touch(i);
     parser::Block& b = blk(i);
     if (i < undoFloor && !b.parse.saved) [[unlikely]]
       keepCopy(i);
@@ -558,6 +605,8 @@ class Document {
   int undoFloor = 0;  // blocks below this index are copied before a change
   int undoSegs = 0;   // and line records below this one logged
   std::vector<std::pair<int, parser::Block>> undo;
+  detail::changeLog changes;
+  std::unique_ptr<detail::htmlState> html;
 };
 
 }  // namespace orvo::markdown::parser

@@ -185,6 +185,7 @@ void Document::dropInline(int i) {
   // What the growing result settled stays good: a label that changed drops
   // it in refsChanged.
   if (i == grow.block) grow.block = -1;
+  changes.touch(i);
   setCache(i, false, false);
   // A cell's slot stays in its row's results until the row is made again.
   if (!isCell(i)) blk(i).inl = {};
@@ -591,6 +592,7 @@ std::span<const Inline> Document::growInlines(int i) {
   work.inlineItems += fresh.size();
   size_t kept = g.list.size();
   g.stayed = kept;
+  g.stayedSinceHTML = std::min(g.stayedSinceHTML, kept);
   detail::textChunks::mark settledText = g.texts.now();
   if (!resume) {
     g.whole = std::move(made.list);

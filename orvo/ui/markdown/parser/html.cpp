@@ -82,61 +82,364 @@ void escapeHref(std::string_view text, std::string* out) {
 
 class HtmlWriter {
  public:
-  explicit HtmlWriter(Document& d) : d_(d) {}
+  HtmlWriter(Document& d, htmlState& s, bool keepMarks)
+      : d_(d), s_(s), out_(s.out), keepMarks_(keepMarks) {}
 
-  std::string run() {
+  void run() {
+    if (keepMarks_ && s_.marked) {
+      again();
+    } else {
+      whole();
+    }
+    s_.marked = keepMarks_;
+    // What the open paragraph's list keeps from here on is what was written.
+    d_.grow.stayedSinceHTML = SIZE_MAX;
+    d_.changes.clear();
+  }
+
+ private:
+  struct frame {
+    int block;
+    int next;
+    int end;
+  };
+
+  void whole() {
     // HTML is seldom much longer than its source; reserving that much spares
     // copying a long output several times while it grows. Footnotes are the
     // exception: a reference of a few bytes and its note's list item write
     // about two hundred, so room is reserved for them as well (never more
     // than a few times the source, whatever the definitions alone would ask).
+    out_.clear();
     std::size_t size = d_.Source().size();
     out_.reserve(size + size / 4 + 64 + std::min(d_.notes.size() * kNoteBytes, 8 * size));
-    blocks(0);
-    footnotes();
-    return std::move(out_);
+    s_.notes.clear();
+    s_.notesHighest.clear();
+    s_.noteLabels.clear();
+    s_.noteNumbers.clear();
+    s_.undefinedNotes.clear();
+    s_.growing = -1;
+    s_.inlineMarks.clear();
+    s_.marks.clear();
+    if (keepMarks_) s_.marks.resize(static_cast<size_t>(d_.Len()));
+    flow({frame{0, 1, d_.nextOf(0)}});
+    finish(0);
   }
 
- private:
+  // Writes from the first block whose output may differ from the last
+  // call's. Blocks before it are the same in kind, parent and what their
+  // output depends on; so are their children that come before it, and so
+  // their output up to its mark stands.
+  void again() {
+    const int oldLen = static_cast<int>(s_.marks.size());
+    const int len = d_.Len();
+    const changeLog& c = d_.changes;
+    const int limit = std::min(oldLen, len);
+    int first = limit;
+    for (int j = std::max(std::min(c.cut, limit), 1); j < first; j++) {
+      if (differs(j)) first = j;
+    }
+    if (c.overflow) {
+      first = std::min(first, std::max(c.lowest, 1));
+    } else {
+      for (int j : c.touched) {
+        if (j >= 1 && j < first && differs(j)) first = j;
+      }
+    }
+    s_.marks.resize(static_cast<size_t>(len));
+    if (first == limit && len > oldLen) {
+      // Only blocks added at the end: they go in before the closing tag of
+      // their parent, which, like every block before them, is unchanged.
+      const int parent = parentOf(first);
+      if (const int def = outerDefinition(parent); def >= 0) return from(def, parentOf(def));
+      const htmlState::mark m = s_.marks[static_cast<size_t>(parent)];
+      cut(m.closeAt, m.closeNotes, first);
+      flow(frames(parent, first));
+      return finish(m.closeAt);
+    }
+    if (first == len) {
+      // Blocks removed at the end (or none changed): the containers open at
+      // the first removed block's mark close there, those the blocks before
+      // it closed stay closed.
+      const int parent = first < oldLen ? s_.marks[static_cast<size_t>(first)].parent : 0;
+      if (const int def = outerDefinition(parent); def >= 0) return from(def, parentOf(def));
+      const std::size_t at =
+          first < oldLen ? s_.marks[static_cast<size_t>(first)].at : s_.marks[0].closeAt;
+      const std::uint32_t notes =
+          first < oldLen ? s_.marks[static_cast<size_t>(first)].notes : s_.marks[0].closeNotes;
+      cut(at, notes, first);
+      flow(frames(parent, len));
+      return finish(at);
+    }
+    int parent = parentOf(first);
+    const int was = s_.marks[static_cast<size_t>(first)].parent;
+    if (parent != was) {
+      // The block moved to another container: the containers the last call
+      // had open at its mark are not the ones open now. The common one's
+      // child that holds the block before it is written again.
+      int common = std::min(parent, was);
+      int deeper = std::max(parent, was);
+      while (deeper > common) {
+        const int up = parentOf(deeper);
+        if (up == common || up < 0) break;
+        deeper = up;
+      }
+      // deeper is now the child of common on the way to the block before first.
+      first = deeper;
+      parent = parentOf(first);
+    }
+    if (const int def = outerDefinition(parent); def >= 0) {
+      first = def;
+      parent = parentOf(def);
+    }
+    if (first == s_.growing && parent == s_.marks[static_cast<size_t>(first)].parent &&
+        resumeGrowing(first, parent)) {
+      return;
+    }
+    from(first, parent);
+  }
+
+  // Writes again from the start of block b.
+  void from(int b, int parent) {
+    const htmlState::mark m = s_.marks[static_cast<size_t>(b)];
+    cut(m.at, m.notes, b);
+    flow(frames(parent, b));
+    finish(m.at);
+  }
+
+  // Writes again the open paragraph b from the last place inside it that the
+  // inlines kept since the last call reach, and everything after it.
+  bool resumeGrowing(int b, int parent) {
+    std::span<const Inline> list = d_.Inlines(b);
+    if (d_.grow.block != b || shapeOf(b, parent, /*content=*/false) != s_.growingShape)
+      return false;
+    const std::size_t stayed = std::min(d_.grow.stayedSinceHTML, list.size());
+    auto after = std::upper_bound(
+        s_.inlineMarks.begin(), s_.inlineMarks.end(), stayed,
+        [](std::size_t v, const htmlState::inlineMark& m) { return v < static_cast<size_t>(m.k); });
+    if (after == s_.inlineMarks.begin()) return false;
+    const htmlState::inlineMark m = *(after - 1);
+    s_.inlineMarks.erase(after - 1, s_.inlineMarks.end());
+    cut(m.at, m.notes, b, /*rewritesGrowing=*/false);
+    inlineRange(list, m.k, static_cast<int>(list.size()), /*marks=*/true);
+    closeLeaf(b);
+    s_.marks[static_cast<size_t>(b)].shape = shapeOf(b, parent, /*content=*/true);
+    flow(frames(parent, d_.nextOf(b)));
+    finish(m.at);
+    return true;
+  }
+
+  // Cuts the output back to at, with the notes numbered before it, for a
+  // write that starts again at block b (inside it when the open paragraph
+  // goes on from a place kept in it).
+  void cut(std::size_t at, std::uint32_t notes, int b, bool rewritesGrowing = true) {
+    out_.resize(at);
+    if (rewritesGrowing && s_.growing >= b) {
+      s_.growing = -1;
+      s_.inlineMarks.clear();
+    }
+    if (s_.noteNumbers.size() < static_cast<size_t>(d_.Len()))
+      s_.noteNumbers.resize(static_cast<size_t>(d_.Len()));
+    for (size_t k = s_.notes.size(); k-- > notes;) {
+      const int def = s_.notes[k];
+      if (def < 0) {
+        s_.undefinedNotes.erase(s_.noteLabels[k]);
+      } else if (static_cast<size_t>(def) < s_.noteNumbers.size()) {
+        s_.noteNumbers[static_cast<size_t>(def)] = 0;
+      }
+    }
+    s_.notes.resize(notes);
+    s_.notesHighest.resize(notes);
+    s_.noteLabels.resize(notes);
+    if (notes == 0 || s_.notesHighest[notes - 1] < b) return;
+    // A note numbered before b whose definition lies at b or later: that
+    // block may be another now, so the label is looked up again.
+    for (size_t k = 0; k < notes; k++) {
+      const int def = s_.notes[k];
+      if (def >= b && static_cast<size_t>(def) < s_.noteNumbers.size())
+        s_.noteNumbers[static_cast<size_t>(def)] = 0;
+    }
+    int highest = -1;
+    for (size_t k = 0; k < notes; k++) {
+      int& def = s_.notes[k];
+      if (def >= b) {
+        const int* now = d_.notes.find(s_.noteLabels[k]);
+        def = now == nullptr ? -1 : *now;
+        if (def >= 0) {
+          s_.noteNumbers[static_cast<size_t>(def)] = static_cast<int>(k + 1);
+        } else {
+          s_.undefinedNotes[s_.noteLabels[k]] = static_cast<int>(k + 1);
+        }
+      }
+      highest = std::max(highest, def);
+      s_.notesHighest[k] = highest;
+    }
+  }
+
+  void finish(std::size_t kept) {
+    footnotes();
+    s_.stable = kept;
+    d_.work.htmlBytes += out_.size() - kept;
+  }
+
+  // The frames of the containers open at a point inside parent where its
+  // child next comes: parent and every block above it.
+  std::vector<frame> frames(int parent, int next) {
+    std::vector<int> chain;
+    for (int a = parent; a >= 0; a = parentOf(a)) chain.push_back(a);
+    std::vector<frame> stack;
+    stack.reserve(chain.size());
+    for (size_t k = chain.size(); k-- > 0;) {
+      const int a = chain[k];
+      stack.push_back({a, k == 0 ? next : d_.nextOf(chain[k - 1]), d_.nextOf(a)});
+    }
+    return stack;
+  }
+
+  int parentOf(int i) const {
+    if (d_.isCell(i)) return d_.rowOfCell(i).first;
+    if (d_.isRow(i)) return d_.row(i).table;
+    return d_.blk(i).Parent;
+  }
+
+  // The outermost footnote definition among block i and the blocks above it;
+  // -1 when there is none. The flow writes nothing of a definition.
+  int outerDefinition(int i) const {
+    int def = -1;
+    for (int a = i; a > 0; a = parentOf(a)) {
+      if (d_.kindOf(a) == KindFootnoteDefinition) def = a;
+    }
+    return def;
+  }
+
+  // What block i's output depends on besides its children and the blocks
+  // before it; with content, the inline content too.
+  std::uint64_t shapeOf(int i, int parent, bool content) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    const Kind kind = d_.kindOf(i);
+    mix(kind);
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)));
+    switch (kind) {
+      case KindParagraph:
+      case KindHeading: {
+        if (content) d_.Inlines(i);
+        const Block& b = d_.blk(i);
+        mix(static_cast<std::uint64_t>(b.Level));
+        if (content) mix(b.rev);
+        break;
+      }
+      case KindTableCell:
+        if (content) {
+          d_.Inlines(i);
+          mix(d_.cell(i).rev);
+        }
+        break;
+      case KindList: {
+        const Block& b = d_.blk(i);
+        mix(static_cast<std::uint64_t>(b.Ordered) | static_cast<std::uint64_t>(b.Tight) << 1);
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.Number)));
+        break;
+      }
+      case KindItem:
+        mix(d_.blk(i).Task);
+        break;
+      case KindTable:
+        for (Align a : d_.blk(i).Align) mix(a);
+        mix(d_.blk(i).Align.size());
+        break;
+      case KindCodeBlock:
+      case KindHTMLBlock:
+      case KindMathBlock:
+        return htmlState::kOpaque;
+      case KindRoot:
+      case KindThematicBreak:
+      case KindQuote:
+      case KindTableRow:
+      case KindFootnoteDefinition:
+        break;
+    }
+    return h == htmlState::kOpaque ? 1 : h;
+  }
+
+  bool differs(int j) {
+    const htmlState::mark& m = s_.marks[static_cast<size_t>(j)];
+    return m.shape == htmlState::kOpaque || shapeOf(j, parentOf(j), /*content=*/true) != m.shape;
+  }
+
   void lineStart() {
     if (!out_.empty() && out_.back() != '\n') out_.push_back('\n');
   }
 
-  // Writes the children of parent. Nesting is followed with an explicit
-  // stack, so a hostile text nested thousands deep cannot exhaust the stack.
-  void blocks(int parent) {
-    struct frame {
-      int block;
-      int next;
-      int end;
-    };
-    std::vector<frame> stack{{parent, parent + 1, d_.Block(parent).Next}};
+  // Writes the blocks from the innermost frame's next child on, closing each
+  // container when its children are done; nesting is followed with an
+  // explicit stack, so a hostile text nested thousands deep cannot exhaust
+  // the call stack. The outermost frame's block is not closed: it is the
+  // root, or a definition whose note is being written.
+  void flow(std::vector<frame> stack) {
+    const bool marks = keepMarks_ && !inNotes_;
     while (!stack.empty()) {
       frame& f = stack.back();
       if (f.next >= f.end) {
+        if (marks) {
+          htmlState::mark& m = s_.marks[static_cast<size_t>(f.block)];
+          m.closeAt = out_.size();
+          m.closeNotes = static_cast<std::uint32_t>(s_.notes.size());
+        }
         if (stack.size() > 1) close(f.block);
         stack.pop_back();
         continue;
       }
-      int child = f.next;
-      f.next = d_.Block(child).Next;
-      if (block(child)) stack.push_back({child, child + 1, d_.Block(child).Next});
+      const int child = f.next;
+      const int parent = f.block;
+      f.next = d_.nextOf(child);
+      if (marks) {
+        htmlState::mark& m = s_.marks[static_cast<size_t>(child)];
+        m.at = out_.size();
+        m.notes = static_cast<std::uint32_t>(s_.notes.size());
+        m.parent = parent;
+      }
+      const bool open = block(child, parent);
+      if (marks) {
+        s_.marks[static_cast<size_t>(child)].shape = shapeOf(child, parent, /*content=*/true);
+        if (d_.kindOf(child) == KindFootnoteDefinition) definitionMarks(child);
+      }
+      if (open) stack.push_back({child, child + 1, d_.nextOf(child)});
+    }
+  }
+
+  // The blocks inside a definition write nothing where they stand; their
+  // marks send a later call back to the definition.
+  void definitionMarks(int def) {
+    const htmlState::mark at = s_.marks[static_cast<size_t>(def)];
+    for (int j = def + 1, end = d_.nextOf(def); j < end; j++) {
+      htmlState::mark& m = s_.marks[static_cast<size_t>(j)];
+      m = at;
+      m.parent = parentOf(j);
+      m.shape = htmlState::kOpaque;
     }
   }
 
   // Writes the closing of a container that block opened.
   void close(int i) {
-    const Block& b = d_.Block(i);
-    switch (b.Kind) {
+    switch (d_.kindOf(i)) {
       case KindQuote:
         lineStart();
         out_.append("</blockquote>\n");
         return;
       case KindList:
-        out_.append(b.Ordered ? "</ol>\n" : "</ul>\n");
+        out_.append(d_.blk(i).Ordered ? "</ol>\n" : "</ul>\n");
         return;
       case KindItem:
         out_.append("</li>\n");
+        return;
+      case KindTable:
+        // The header row is the first; any after it are the body.
+        if (d_.nextOf(i + 1) < d_.nextOf(i)) out_.append("</tbody>\n");
+        out_.append("</table>\n");
+        return;
+      case KindTableRow:
+        out_.append(isHeader(i) ? "</tr>\n</thead>\n" : "</tr>\n");
         return;
       case KindRoot:
       case KindParagraph:
@@ -144,14 +447,14 @@ class HtmlWriter {
       case KindThematicBreak:
       case KindCodeBlock:
       case KindHTMLBlock:
-      case KindTable:
-      case KindTableRow:
       case KindTableCell:
       case KindFootnoteDefinition:
       case KindMathBlock:
         return;
     }
   }
+
+  bool isHeader(int row) const { return row == d_.row(row).table + 1; }
 
   bool inTightList(int i) {
     const Block& b = d_.Block(i);
@@ -161,29 +464,50 @@ class HtmlWriter {
     return d_.Block(item.Parent).Tight;
   }
 
-  // Writes block i; for a quote, list or item only its opening, answering
-  // true so that its children and then its closing follow.
-  bool block(int i) {
+  // The end of a paragraph or heading whose inlines are written.
+  void closeLeaf(int i) {
+    const Block& b = d_.Block(i);
+    if (b.Kind == KindHeading) {
+      out_.append("</h").append(std::to_string(b.Level)).append(">\n");
+    } else if (!inTightList(i)) {
+      out_.append("</p>\n");
+    }
+  }
+
+  // Writes block i; for a container only its opening, answering true so
+  // that its children and then its closing follow.
+  bool block(int i, int parent) {
+    const Kind kind = d_.kindOf(i);
+    if (kind == KindTableRow) {
+      if (isHeader(i)) {
+        out_.append("<thead>\n<tr>\n");
+      } else if (i == d_.nextOf(parent + 1)) {
+        out_.append("<tbody>\n<tr>\n");
+      } else {
+        out_.append("<tr>\n");
+      }
+      return true;
+    }
+    if (kind == KindTableCell) {
+      cell(i, parent);
+      return false;
+    }
     const Block& b = d_.Block(i);
     switch (b.Kind) {
       case KindParagraph:
-        if (inTightList(i)) {
-          inlines(i);
-          return false;
+        if (!inTightList(i)) {
+          lineStart();
+          out_.append("<p>");
         }
-        lineStart();
-        out_.append("<p>");
         inlines(i);
-        out_.append("</p>\n");
+        closeLeaf(i);
         return false;
-      case KindHeading: {
+      case KindHeading:
         lineStart();
-        std::string level = std::to_string(b.Level);
-        out_.append("<h").append(level).append(">");
+        out_.append("<h").append(std::to_string(b.Level)).append(">");
         inlines(i);
-        out_.append("</h").append(level).append(">\n");
+        closeLeaf(i);
         return false;
-      }
       case KindThematicBreak:
         lineStart();
         out_.append("<hr />\n");
@@ -232,8 +556,8 @@ class HtmlWriter {
         return true;
       case KindTable:
         lineStart();
-        table(i);
-        return false;
+        out_.append("<table>\n");
+        return true;
       case KindMathBlock: {
         lineStart();
         out_.append("<div class=\"math display\">");
@@ -252,56 +576,49 @@ class HtmlWriter {
     return false;
   }
 
-  void table(int i) {
-    const Block& t = d_.Block(i);
-    std::vector<Align> aligns(t.Align.begin(), t.Align.end());
-    out_.append("<table>\n");
-    bool body = false;
-    for (int row : d_.Children(i)) {
-      bool header = d_.Block(row).Header;
-      if (header) {
-        out_.append("<thead>\n<tr>\n");
-      } else {
-        if (!body) out_.append("<tbody>\n");
-        body = true;
-        out_.append("<tr>\n");
-      }
-      size_t column = 0;
-      for (int cell : d_.Children(row)) {
-        out_.append(header ? "<th" : "<td");
-        Align a = column < aligns.size() ? aligns[column] : AlignNone;
-        switch (a) {
-          case AlignLeft:
-            out_.append(" align=\"left\"");
-            break;
-          case AlignCenter:
-            out_.append(" align=\"center\"");
-            break;
-          case AlignRight:
-            out_.append(" align=\"right\"");
-            break;
-          case AlignNone:
-            break;
-        }
-        out_.append(">");
-        inlines(cell);
-        out_.append(header ? "</th>\n" : "</td>\n");
-        column++;
-      }
-      out_.append(header ? "</tr>\n</thead>\n" : "</tr>\n");
+  void cell(int i, int row) {
+    const bool header = isHeader(row);
+    out_.append(header ? "<th" : "<td");
+    const AlignList& aligns = d_.blk(d_.row(row).table).Align;
+    const auto column = static_cast<size_t>(i - row - 1);
+    switch (column < aligns.size() ? aligns[column] : AlignNone) {
+      case AlignLeft:
+        out_.append(" align=\"left\"");
+        break;
+      case AlignCenter:
+        out_.append(" align=\"center\"");
+        break;
+      case AlignRight:
+        out_.append(" align=\"right\"");
+        break;
+      case AlignNone:
+        break;
     }
-    if (body) out_.append("</tbody>\n");
-    out_.append("</table>\n");
+    out_.append(">");
+    inlines(i);
+    out_.append(header ? "</th>\n" : "</td>\n");
   }
 
   void inlines(int i) {
     std::span<const Inline> list = d_.Inlines(i);
-    inlineRange(list, 0, static_cast<int>(list.size()));
+    // The open paragraph keeps places to write again from.
+    const bool marks = keepMarks_ && !inNotes_ && i == d_.grow.block;
+    if (marks) {
+      s_.growing = i;
+      s_.growingShape = shapeOf(i, parentOf(i), /*content=*/false);
+      s_.inlineMarks.clear();
+    }
+    inlineRange(list, 0, static_cast<int>(list.size()), marks);
   }
 
   // Writes list[from, to); closing tags wait on an explicit stack, so deeply
-  // nested emphasis cannot exhaust the call stack.
-  void inlineRange(std::span<const Inline> list, int from, int to) {
+  // nested emphasis cannot exhaust the call stack. With marks, the places
+  // after a line break outside any construct are kept, where the parser's
+  // settle points lie.
+  void inlineRange(std::span<const Inline> list, int from, int to, bool marks) {
+    if (marks) {
+      s_.inlineMarks.push_back({from, out_.size(), static_cast<std::uint32_t>(s_.notes.size())});
+    }
     std::vector<std::pair<int, std::string_view>> closers;
     for (int k = from; k < to;) {
       while (!closers.empty() && closers.back().first <= k) {
@@ -309,6 +626,11 @@ class HtmlWriter {
         closers.pop_back();
       }
       const Inline& in = list[static_cast<size_t>(k)];
+      if (marks && k > from && closers.empty()) {
+        const InlineKind before = list[static_cast<size_t>(k - 1)].Kind;
+        if (before == InlineSoftBreak || before == InlineLineBreak)
+          s_.inlineMarks.push_back({k, out_.size(), static_cast<std::uint32_t>(s_.notes.size())});
+      }
       int next = in.Next > k ? in.Next : k + 1;
       switch (in.Kind) {
         case InlineText:
@@ -393,34 +715,49 @@ class HtmlWriter {
   // resolves to its definition's block, so numbering a note costs one lookup
   // of its label; a label without a definition (a result made before the
   // definitions changed) is numbered by its text.
+  // Notes are numbered in the order of their first reference. A reference
+  // resolves to its definition's block, so numbering a note costs one lookup
+  // of its label; a label without a definition (a result made before the
+  // definitions changed) is numbered by its text.
   int note(std::string_view label) {
     std::string key = normalizeLabel(label);
     const int* def = d_.notes.find(key);
     if (def == nullptr) {
-      auto [at, added] = undefinedNotes_.try_emplace(std::move(key), 0);
+      auto [at, added] = s_.undefinedNotes.try_emplace(key, 0);
       if (added) {
-        notes_.push_back(-1);
-        at->second = static_cast<int>(notes_.size());
+        addNote(-1, std::move(key));
+        at->second = static_cast<int>(s_.notes.size());
       }
       return at->second;
     }
-    if (noteNumbers_.empty()) noteNumbers_.resize(static_cast<size_t>(d_.Len()));
-    int& number = noteNumbers_[static_cast<size_t>(*def)];
+    if (s_.noteNumbers.size() < static_cast<size_t>(d_.Len()))
+      s_.noteNumbers.resize(static_cast<size_t>(d_.Len()));
+    int& number = s_.noteNumbers[static_cast<size_t>(*def)];
     if (number == 0) {
-      notes_.push_back(*def);
-      number = static_cast<int>(notes_.size());
+      addNote(*def, std::move(key));
+      number = static_cast<int>(s_.notes.size());
     }
     return number;
   }
 
+  void addNote(int def, std::string&& key) {
+    s_.notes.push_back(def);
+    // A later call that goes back before a note needs only the highest
+    // definition and the labels of those before it; a document written once
+    // keeps no labels.
+    s_.notesHighest.push_back(std::max(def, s_.notesHighest.empty() ? -1 : s_.notesHighest.back()));
+    if (keepMarks_) s_.noteLabels.push_back(std::move(key));
+  }
+
   void footnotes() {
-    if (notes_.empty()) return;
+    if (s_.notes.empty()) return;
+    inNotes_ = true;
     lineStart();
     out_.append("<section class=\"footnotes\" data-footnotes>\n<ol>\n");
-    for (size_t k = 0; k < notes_.size(); k++) {
+    for (size_t k = 0; k < s_.notes.size(); k++) {
       std::string n = std::to_string(k + 1);
       out_.append("<li id=\"fn-").append(n).append("\">\n");
-      if (notes_[k] >= 0) blocks(notes_[k]);
+      if (const int def = s_.notes[k]; def >= 0) flow({frame{def, def + 1, d_.nextOf(def)}});
       lineStart();
       out_.append("<a href=\"#fnref-")
           .append(n)
@@ -428,20 +765,30 @@ class HtmlWriter {
       out_.append("\n</li>\n");
     }
     out_.append("</ol>\n</section>\n");
+    inNotes_ = false;
   }
 
   static constexpr std::size_t kNoteBytes = 192;
 
   Document& d_;
-  std::string out_;
-  std::vector<int> notes_;        // definition blocks in order of first reference; -1 undefined
-  std::vector<int> noteNumbers_;  // definition block -> number from 1; 0 not yet referenced
-  std::unordered_map<std::string, int> undefinedNotes_;  // normalized label -> number
+  htmlState& s_;
+  std::string& out_;
+  const bool keepMarks_;
+  bool inNotes_ = false;  // writing the footnotes section, which keeps no marks
 };
 
 }  // namespace detail
 
-std::string Document::HTML() { return detail::HtmlWriter(*this).run(); }
+const std::string& Document::HTML() {
+  if (!html) html = std::make_unique<detail::htmlState>();
+  // Only a streaming document keeps marks: one set at once (a command, a
+  // copy, a text replaced whole) is written whole, and marking it would only
+  // cost its writing.
+  detail::HtmlWriter(*this, *html, streaming).run();
+  return html->out;
+}
+
+std::size_t Document::StableHTML() const { return html ? html->stable : 0; }
 
 std::string PlainText(std::span<const Inline> list) {
   std::string out;

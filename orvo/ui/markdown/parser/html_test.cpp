@@ -102,3 +102,61 @@ TEST(HTML, PlainText) {
 
 }  // namespace
 }  // namespace orvo::markdown::parser
+
+namespace orvo::markdown::parser {
+namespace {
+
+// Following a stream, the HTML is written again only from what the append
+// changed: the bytes written per append are the same for a long answer as
+// for a short one, the bytes kept are the last result's, and the whole is
+// the HTML of a parse at once.
+TEST(HTML, AStreamWritesOnlyWhatAnAppendChanged) {
+  struct Case {
+    std::string_view line;  // one line of the long part, {} its number
+    std::vector<std::string_view> pieces;
+  };
+  const Case cases[] = {
+      // One long paragraph.
+      {"line {} has *some* words, `code`, a [link](/u) and a note[^n]\n",
+       {"more wor", "ds *here", "* and th", "ere.\n", "next"}},
+      // A long list whose last item grows, and an item after it.
+      {"- item {} with **strong** words\n", {"- a new", " item *a", "nd* more\n", "- last"}},
+      // A long table gaining rows.
+      {"| cell {} | ~~b~~ |\n", {"| new ", "cell | x", " |\n| ro", "w | y |\n"}},
+      // A long quote of one paragraph.
+      {"> quoted line {} with $x$\n", {"> more", " quoted", " text\n> and"}},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t written[2] = {};
+    for (int size : {500, 4000}) {
+      std::string text = "[^n]: the note\n\n";
+      if (c.line.starts_with("|")) text += "| a | b |\n|---|---|\n";
+      // Numbers of one width, so that the last line is as long at both sizes.
+      for (int k = 0; k < size; k++)
+        text += fmt::format(fmt::runtime(c.line), fmt::format("{:04}", k));
+      Document d(kAll);
+      d.SetStreaming(true);
+      ASSERT_TRUE(d.Set(text).has_value());
+      std::string last = d.HTML();
+      const std::uint64_t before = d.Work().htmlBytes;
+      for (std::string_view piece : c.pieces) {
+        ASSERT_TRUE(d.Append(piece).has_value());
+        const std::string& now = d.HTML();
+        const std::size_t stable = d.StableHTML();
+        ASSERT_GT(stable, text.size() / 2) << c.line;
+        ASSERT_EQ(now.substr(0, stable), std::string_view(last).substr(0, stable)) << c.line;
+        last = now;
+      }
+      written[size == 500 ? 0 : 1] = d.Work().htmlBytes - before;
+      Document whole(kAll);
+      whole.SetStreaming(true);
+      ASSERT_TRUE(whole.Set(d.Source()).has_value());
+      EXPECT_EQ(d.HTML(), whole.HTML()) << c.line;
+    }
+    EXPECT_EQ(written[0], written[1]) << c.line;
+    EXPECT_LT(written[1], 2000u) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser

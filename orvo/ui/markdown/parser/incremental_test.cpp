@@ -81,6 +81,10 @@ std::string difference(Document& got, Document& want, bool inlines) {
                          describeInlines(want, i));
     }
   }
+  // The HTML a document keeps, written again from what changed, is the
+  // HTML of a parse at once.
+  if (inlines && got.HTML() != want.HTML())
+    return fmt::format("html\ngot  {}\nwant {}", got.HTML(), want.HTML());
   return {};
 }
 
@@ -211,6 +215,45 @@ std::string randomSnippet(std::mt19937& rng) {
   int n = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < n; i++) out += kPieces[rng() % std::size(kPieces)];
   return out;
+}
+
+// The HTML alone followed through a stream, with no other reader parsing
+// inlines first: written again from what changed, it is the HTML of a parse
+// at once after every step, edits included.
+TEST(Incremental, HTMLAloneFollowsAStream) {
+  std::mt19937 rng(17);
+  std::vector<std::string> texts = {testing::SyntheticAnswer(48 << 10, 8)};
+  for (int round = 0; round < 150; round++) {
+    std::string text;
+    for (int k = 0, n = static_cast<int>(rng() % 60); k < n; k++) {
+      text += rng() % 3 == 0 ? randomSnippet(rng) : std::string(1, "ab *[]^`|-\n"[rng() % 11]);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    for (bool streaming : {true, false}) {
+      Document doc(kEveryExtension);
+      doc.SetStreaming(streaming);
+      size_t at = 0;
+      while (at < text.size()) {
+        at = std::min(text.size(), at + 1 + rng() % (text.size() > 4096 ? 300 : 5));
+        ASSERT_TRUE(doc.Set(std::string_view(text).substr(0, at)).has_value());
+        Document fresh(kEveryExtension);
+        fresh.SetStreaming(streaming);
+        ASSERT_TRUE(fresh.Set(doc.Source()).has_value());
+        ASSERT_EQ(doc.HTML(), fresh.HTML()) << "after " << at << " bytes of:\n" << text;
+      }
+      const int size = static_cast<int>(text.size());
+      const int start = static_cast<int>(rng() % static_cast<unsigned>(size + 1));
+      ASSERT_TRUE(
+          doc.Edit(start, std::min(size, start + static_cast<int>(rng() % 9)), randomSnippet(rng))
+              .has_value());
+      Document fresh(kEveryExtension);
+      fresh.SetStreaming(streaming);
+      ASSERT_TRUE(fresh.Set(doc.Source()).has_value());
+      ASSERT_EQ(doc.HTML(), fresh.HTML()) << "edit at " << start << " of:\n" << text;
+    }
+  }
 }
 
 // Edits that once left the document different from a parse at once.
