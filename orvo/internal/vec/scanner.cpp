@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "base/ascii.h"
@@ -44,6 +45,46 @@ long leadingExponent(std::string_view s) {
   return intDigits > 0 ? exponent + intDigits : exponent - fractionZeros;
 }
 
+// Most numerals in drawings are short: at most 15 digits, so that their
+// digits m are a whole number a double holds exactly, and a decimal exponent e
+// of at most 22 either way, so that 10^|e| is exact too. Their value is then
+// one correctly rounded multiply or divide, m * 10^e, the very double a full
+// decimal conversion gives. Reports false, leaving *value alone, for any
+// other numeral (digits, optional fraction, optional exponent).
+bool exactSmall(std::string_view s, size_t digits, double* value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr long kMaxExponent = 22;
+  if (digits > 15) return false;
+  uint64_t m = 0;
+  long e = 0;
+  size_t i = 0;
+  for (; i < s.size() && base::IsDigit(s[i]); ++i) m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && base::IsDigit(s[i]); ++i) {
+      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+      --e;
+    }
+  }
+  if (i < s.size()) {
+    // An exponent: "e" or "E", an optional sign and at least one digit.
+    ++i;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+    long x = 0;
+    for (; i < s.size(); ++i) {
+      x = x * 10 + (s[i] - '0');
+      if (x > 2 * kMaxExponent) return false;
+    }
+    e += negative ? -x : x;
+  }
+  if (e < -kMaxExponent || e > kMaxExponent) return false;
+  double v = static_cast<double>(m);
+  *value = e < 0 ? v / kPow10[-e] : v * kPow10[e];
+  return true;
+}
+
 }  // namespace
 
 void scanner::skipSpace() {
@@ -78,12 +119,14 @@ bool scanner::number(double* value) {
   }
   std::string_view numeral = text.substr(body, i - body);
   double parsed = 0;
-  auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), parsed);
-  if (ec == std::errc::result_out_of_range) {
-    if (leadingExponent(numeral) >= 0) return false;
-    parsed = 0;
-  } else if (ec != std::errc() || end != numeral.data() + numeral.size()) {
-    return false;
+  if (!exactSmall(numeral, digits, &parsed)) {
+    auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), parsed);
+    if (ec == std::errc::result_out_of_range) {
+      if (leadingExponent(numeral) >= 0) return false;
+      parsed = 0;
+    } else if (ec != std::errc() || end != numeral.data() + numeral.size()) {
+      return false;
+    }
   }
   if (!std::isfinite(parsed)) return false;
   *value = negative ? -parsed : parsed;
