@@ -8,7 +8,21 @@ namespace orvo::vec {
 namespace {
 
 bool isCommand(char c) {
-  return c != 0 && std::string_view("MLHVCSQTAZmlhvcsqtaz").find(c) != std::string_view::npos;
+  switch (base::ToUpperASCII(c)) {
+    case 'M':
+    case 'L':
+    case 'H':
+    case 'V':
+    case 'C':
+    case 'S':
+    case 'Q':
+    case 'T':
+    case 'A':
+    case 'Z':
+      return true;
+    default:
+      return false;
+  }
 }
 
 int argumentCount(char upper) {
