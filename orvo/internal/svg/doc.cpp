@@ -1,6 +1,8 @@
 #include "orvo/internal/svg/doc.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "orvo/internal/svg/compiler.h"
@@ -56,11 +58,12 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
     uint8_t* t = dst.pix.data() + sq.y0 * dst.stride + static_cast<int64_t>(sq.x0) * 4;
     for (int x = sq.x0; x < sq.x1; ++x, s += 4, t += 4) {
       if (s[3] == 0) continue;
-      if (s[3] == 255) {
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
-        t[3] = 255;
+      // Over an opaque source, or onto transparent black, gives the source
+      // itself.
+      uint32_t under;
+      std::memcpy(&under, t, 4);
+      if (s[3] == 255 || under == 0) {
+        std::memcpy(t, s, 4);
         continue;
       }
       over(t, s[0], s[1], s[2], s[3]);

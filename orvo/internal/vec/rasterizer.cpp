@@ -508,17 +508,21 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     size_t firstBytes = out->bytes.size();
     eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
       if (value == 0) return;
-      if (x1 - x0 > 1) {
+      coverageRun* back = out->runs.size() > first ? &out->runs.back() : nullptr;
+      // Crossed cells inside a shape (a stroke's pieces overlap) cover as
+      // fully as the stretches between them: one run then holds them all.
+      if (back && !back->bytes && back->value == value && back->x1 == x0) {
+        back->x1 = x1;
+        return;
+      }
+      if (x1 - x0 > 1 || value == 255) {
         out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
         return;
       }
-      if (out->runs.size() > first) {
-        coverageRun& back = out->runs.back();
-        if (back.bytes && back.x1 == x0) {
-          back.x1 = x1;
-          out->bytes.push_back(value);
-          return;
-        }
+      if (back && back->bytes && back->x1 == x0) {
+        back->x1 = x1;
+        out->bytes.push_back(value);
+        return;
       }
       out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
       out->bytes.push_back(value);
