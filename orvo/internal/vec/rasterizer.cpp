@@ -26,10 +26,20 @@ constexpr int64_t kExactLeftCells = 4096;
 // Column and row indices are taken from coordinates through 64-bit floats;
 // clamping first keeps absurd (but finite) coordinates from overflowing the
 // conversion.
+// Within the clamp's range, truncation and one exact comparison give the
+// same index without a library call (the whole part of a float is a float).
 int64_t floorIndex(float v) {
+  if (v > -0x1p40f && v < 0x1p40f) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+  }
   return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
 int64_t ceilIndex(float v) {
+  if (v > -0x1p40f && v < 0x1p40f) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+  }
   return static_cast<int64_t>(std::clamp(std::ceil(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
 
@@ -320,7 +330,8 @@ void Rasterizer::MaskEvenOdd(std::span<uint8_t> dst, int64_t stride) {
 
 namespace {
 
-uint8_t coverageOf(float sum, Rasterizer::Rule rule) {
+template <Rasterizer::Rule rule>
+uint8_t coverageOf(float sum) {
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
@@ -377,20 +388,32 @@ template <class Fn>
 void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   // Cells without deposits add exactly zero to the running sum, so the sum,
   // and the coverage, stay as they are from one crossed cell to the next.
+  // Runs of one value are handed over whole: the run being gathered goes on
+  // over gaps and over crossed cells that leave its value as it is.
   const float* row = acc.data() + (y - bandTop) * w;
   const uint64_t* bits = crossed.data() + (y - bandTop) * words;
-  float sum = 0;
-  int64_t x = 0;
-  eachCrossedWord(y, [&](int64_t i) {
-    for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
-      int64_t c = i * 64 + std::countr_zero(word);
-      if (c > x) run(x, c, coverageOf(sum, rule));
-      sum += row[c];
-      run(c, c + 1, coverageOf(sum, rule));
-      x = c + 1;
-    }
-  });
-  if (x < w) run(x, w, coverageOf(sum, rule));
+  auto walk = [&]<Rule R>() {
+    float sum = 0;
+    int64_t from = 0;
+    uint8_t value = coverageOf<R>(0);
+    eachCrossedWord(y, [&](int64_t i) {
+      for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
+        int64_t c = i * 64 + std::countr_zero(word);
+        sum += row[c];
+        uint8_t v = coverageOf<R>(sum);
+        if (v == value) continue;
+        if (c > from) run(from, c, value);
+        from = c;
+        value = v;
+      }
+    });
+    if (from < w) run(from, w, value);
+  };
+  if (rule == Rule::kNonZero) {
+    walk.template operator()<Rule::kNonZero>();
+  } else {
+    walk.template operator()<Rule::kEvenOdd>();
+  }
 }
 
 bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
@@ -508,21 +531,19 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     size_t firstBytes = out->bytes.size();
     eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
       if (value == 0) return;
-      coverageRun* back = out->runs.size() > first ? &out->runs.back() : nullptr;
-      // Crossed cells inside a shape (a stroke's pieces overlap) cover as
-      // fully as the stretches between them: one run then holds them all.
-      if (back && !back->bytes && back->value == value && back->x1 == x0) {
-        back->x1 = x1;
-        return;
-      }
+      // A lone fully covered cell stays a run of its value, so that a fill
+      // paints it as it paints the stretches of full coverage.
       if (x1 - x0 > 1 || value == 255) {
         out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
         return;
       }
-      if (back && back->bytes && back->x1 == x0) {
-        back->x1 = x1;
-        out->bytes.push_back(value);
-        return;
+      if (out->runs.size() > first) {
+        coverageRun& back = out->runs.back();
+        if (back.bytes && back.x1 == x0) {
+          back.x1 = x1;
+          out->bytes.push_back(value);
+          return;
+        }
       }
       out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
       out->bytes.push_back(value);

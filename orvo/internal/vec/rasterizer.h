@@ -107,7 +107,7 @@ class Rasterizer {
  private:
   void writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule);
   // Calls run(x0, x1, value) for the runs of one byte value that make up row
-  // y, left to right, from 0 to w.
+  // y, left to right, from 0 to w; neighbouring runs differ in value.
   template <class Fn>
   void eachRun(int64_t y, Rule rule, Fn run) const;
   // Calls fn(i) for each word i of row y's crossed bits that may be non-zero,
