@@ -28,14 +28,14 @@ constexpr int64_t kExactLeftCells = 4096;
 // conversion.
 // Within the clamp's range, truncation and one exact comparison give the
 // same index without a library call (the whole part of a float is a float).
-int64_t floorIndex(float v) {
+[[gnu::always_inline]] inline int64_t floorIndex(float v) {
   if (v > -0x1p40f && v < 0x1p40f) {
     int64_t i = static_cast<int64_t>(v);
     return static_cast<float>(i) > v ? i - 1 : i;
   }
   return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
-int64_t ceilIndex(float v) {
+[[gnu::always_inline]] inline int64_t ceilIndex(float v) {
   if (v > -0x1p40f && v < 0x1p40f) {
     int64_t i = static_cast<int64_t>(v);
     return static_cast<float>(i) < v ? i + 1 : i;
@@ -335,7 +335,8 @@ uint8_t coverageOf(float sum) {
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
-      if (!(v < 1)) v = 1;
+      // Full cover, the commonest inside shapes, is coverageByte(1).
+      if (!(v < 1)) return 255;
       return static_cast<uint8_t>(detail::coverageByte(v));
     case Rasterizer::Rule::kEvenOdd: {
       float half = 0.5f * v;
