@@ -45,6 +45,16 @@ constexpr int64_t kExactLeftCells = 4096;
 
 }  // namespace
 
+// The edge walk makes a few fused multiply-adds per row. Where the processor
+// has the instruction, a second copy of the walk runs it inline instead of
+// calling the library for it; fma is exact by definition, so both copies give
+// the same bits.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
+#define VEC_FMA_CLONES __attribute__((target_clones("default", "fma")))
+#else
+#define VEC_FMA_CLONES
+#endif
+
 namespace detail {
 
 // The integer part of the fused 255·v + 0.5 for coverage v in [0, 1]. The
@@ -168,7 +178,7 @@ void Rasterizer::ClosePath() {
   open = false;
 }
 
-void Rasterizer::mark(int64_t r, int64_t k) {
+[[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
   r -= bandTop;
   int64_t i = k >> 6;
   crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
@@ -190,7 +200,7 @@ void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
   }
 }
 
-void Rasterizer::addCell(int64_t r, int64_t k, float v) {
+[[gnu::always_inline]] inline void Rasterizer::addCell(int64_t r, int64_t k, float v) {
   if (k < 0) k = 0;
   if (k >= w) return;
   acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
@@ -231,7 +241,7 @@ void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
   edges.push_back({d, x, yTop, uy, slope, r, rEnd});
 }
 
-void Rasterizer::deposit(edge& e, int64_t stop) {
+VEC_FMA_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   float d = e.d;
   float x = e.x;
   float yTop = e.yTop;
