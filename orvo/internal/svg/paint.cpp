@@ -209,10 +209,21 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
 }
 
 void renderer::markRuns(struct layer& target, const irect& r) const {
-  for (const vec::coverageRun& run : runs_.runs) {
+  // Runs that continue one another over the same rows (an edge's cells of
+  // partial cover, then the full stretch inside) are marked as one.
+  const std::vector<vec::coverageRun>& runs = runs_.runs;
+  for (size_t i = 0; i < runs.size();) {
+    const vec::coverageRun& run = runs[i];
+    int64_t x1 = run.x1;
+    size_t next = i + 1;
+    while (next < runs.size() && runs[next].y == run.y && runs[next].rows == run.rows &&
+           runs[next].x0 == x1) {
+      x1 = runs[next++].x1;
+    }
     int y = r.y0 + static_cast<int>(run.y);
-    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(run.x1),
+    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(x1),
                  y + static_cast<int>(run.rows)});
+    i = next;
   }
 }
 
