@@ -45,14 +45,16 @@ constexpr int64_t kExactLeftCells = 4096;
 
 }  // namespace
 
-// The edge walk makes a few fused multiply-adds per row. Where the processor
-// has the instruction, a second copy of the walk runs it inline instead of
-// calling the library for it; fma is exact by definition, so both copies give
+// The edge walk makes a few fused multiply-adds per row, and the row walks
+// step through bit words. Where the processor has the instructions for both
+// (x86-64 level 3: fma, bit scans), a second copy of each walk runs them
+// inline instead of calling the library or spelling them out. fma is exact by
+// definition and floating-point contraction stays off, so both copies give
 // the same bits.
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
-#define VEC_FMA_CLONES __attribute__((target_clones("default", "fma")))
+#define VEC_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
 #else
-#define VEC_FMA_CLONES
+#define VEC_CLONES
 #endif
 
 namespace detail {
@@ -241,7 +243,7 @@ void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
   edges.push_back({d, x, yTop, uy, slope, r, rEnd});
 }
 
-VEC_FMA_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
+VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   float d = e.d;
   float x = e.x;
   float yTop = e.yTop;
@@ -503,7 +505,7 @@ void Rasterizer::sweep(Fn row) {
   bandTop = 0;
 }
 
-void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
+VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
   ClosePath();
   if (w == 0 || h == 0) return;
   if (stride < w || static_cast<int64_t>(dst.size()) < (h - 1) * stride + w) {
@@ -525,7 +527,7 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
   });
 }
 
-void Rasterizer::Runs(Rule rule, coverageRuns* out) {
+VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   ClosePath();
   out->clear();
   // The runs of the row before, which a row of the same runs extends.
