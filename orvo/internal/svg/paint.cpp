@@ -160,7 +160,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
         px[3] = 255;
         return;
       }
-      over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+      overScaled(px, c.data(), k);
     };
     // Opaque stretches are copied from a row of the colour made once per
     // paint (and lengthened as longer stretches come), one copy per stretch.
@@ -199,7 +199,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
     std::optional<double> t = at(g, q.x, q.y);
     if (!t) return;
     const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
-    over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    overScaled(px, c.data(), k);
   };
   eachCovered(target.pix.data(), w, r, runs_, shade, [&](uint8_t* px, int count, int x, int y) {
     for (int i = 0; i < count; ++i) shade(px + 4 * i, 255, x + i, y);

@@ -344,7 +344,7 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
       if (k == 255) {
         over(t, s[0], s[1], s[2], s[3]);
       } else {
-        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+        overScaled(t, s, k);
       }
     }
   });

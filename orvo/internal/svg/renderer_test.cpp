@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "orvo/internal/svg/compiler.h"
 #include "orvo/internal/svg/dom.h"
@@ -32,6 +34,28 @@ TEST(Pixels, Arithmetic) {
   EXPECT_EQ(d[0], 128);
   EXPECT_EQ(d[2], 127);
   EXPECT_EQ(d[3], 255);
+}
+
+// The four-at-a-time blend gives over's bytes for every coverage, over
+// premultiplied colours and destinations from empty to full and uneven.
+TEST(Pixels, OverScaledMatchesOverOfScaledComponents) {
+  std::vector<std::array<uint8_t, 4>> colours;
+  for (uint32_t a : {0u, 1u, 2u, 127u, 128u, 200u, 254u, 255u}) {
+    for (uint32_t r : {0u, a / 3, a / 2, a}) {
+      colours.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(a - r / 2),
+                         static_cast<uint8_t>(a / 5), static_cast<uint8_t>(a)});
+    }
+  }
+  for (uint32_t k = 0; k <= 255; ++k) {
+    for (const std::array<uint8_t, 4>& c : colours) {
+      for (const std::array<uint8_t, 4>& under : colours) {
+        std::array<uint8_t, 4> want = under, got = under;
+        over(want.data(), div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+        overScaled(got.data(), c.data(), k);
+        ASSERT_EQ(got, want) << "k " << k << " colour " << int{c[0]} << "," << int{c[3]};
+      }
+    }
+  }
 }
 
 // Rectangles that are not on whole pixels take their runs from three rows;
