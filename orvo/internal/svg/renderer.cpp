@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -341,11 +342,18 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
       const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
       if (s[3] == 0) continue;
       uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (k == 255) {
-        over(t, s[0], s[1], s[2], s[3]);
-      } else {
+      if (k != 255) {
         overScaled(t, s, k);
+        continue;
       }
+      // An opaque source, or one onto transparent black, is the result.
+      uint32_t under;
+      std::memcpy(&under, t, 4);
+      if (s[3] == 255 || under == 0) {
+        std::memcpy(t, s, 4);
+        continue;
+      }
+      over(t, s[0], s[1], s[2], s[3]);
     }
   });
   target.dirty = target.dirty.unionWith(d);

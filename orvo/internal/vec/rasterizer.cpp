@@ -343,7 +343,7 @@ void Rasterizer::MaskEvenOdd(std::span<uint8_t> dst, int64_t stride) {
 namespace {
 
 template <Rasterizer::Rule rule>
-uint8_t coverageOf(float sum) {
+[[gnu::always_inline]] inline uint8_t coverageOf(float sum) {
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
