@@ -387,8 +387,10 @@ bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes
 
 }  // namespace
 
+// The walks below are inlined into their callers so that the processor
+// level copies of those (VEC_CLONES) take them along.
 template <class Fn>
-void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
+[[gnu::always_inline]] inline void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
   const uint64_t* summary = touched.data() + (y - bandTop) * summaryWords;
   for (int64_t j = 0; j < summaryWords; ++j) {
     for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
@@ -398,28 +400,29 @@ void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
 }
 
 template <class Fn>
-void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
+[[gnu::always_inline]] inline void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   // Cells without deposits add exactly zero to the running sum, so the sum,
   // and the coverage, stay as they are from one crossed cell to the next.
   // Runs of one value are handed over whole: the run being gathered goes on
   // over gaps and over crossed cells that leave its value as it is.
   const float* row = acc.data() + (y - bandTop) * w;
   const uint64_t* bits = crossed.data() + (y - bandTop) * words;
-  auto walk = [&]<Rule R>() {
+  auto walk = [&]<Rule R>() __attribute__((always_inline)) {
     float sum = 0;
     int64_t from = 0;
     uint8_t value = coverageOf<R>(0);
-    eachCrossedWord(y, [&](int64_t i) {
-      for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
-        int64_t c = i * 64 + std::countr_zero(word);
-        sum += row[c];
-        uint8_t v = coverageOf<R>(sum);
-        if (v == value) continue;
-        if (c > from) run(from, c, value);
-        from = c;
-        value = v;
-      }
-    });
+    eachCrossedWord(
+        y, [&](int64_t i) __attribute__((always_inline)) {
+          for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
+            int64_t c = i * 64 + std::countr_zero(word);
+            sum += row[c];
+            uint8_t v = coverageOf<R>(sum);
+            if (v == value) continue;
+            if (c > from) run(from, c, value);
+            from = c;
+            value = v;
+          }
+        });
     if (from < w) run(from, w, value);
   };
   if (rule == Rule::kNonZero) {
@@ -429,7 +432,7 @@ void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   }
 }
 
-bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
+[[gnu::always_inline]] inline bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
   const uint64_t* summaryA = touched.data() + (a - bandTop) * summaryWords;
   const uint64_t* summaryB = touched.data() + (b - bandTop) * summaryWords;
   if (!std::equal(summaryA, summaryA + summaryWords, summaryB)) return false;
@@ -438,26 +441,27 @@ bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
   const float* rowA = acc.data() + (a - bandTop) * w;
   const float* rowB = acc.data() + (b - bandTop) * w;
   bool same = true;
-  eachCrossedWord(a, [&](int64_t i) {
-    if (!same) return;
-    if (bitsA[i] != bitsB[i]) {
-      same = false;
-      return;
-    }
-    for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
-      int64_t c = i * 64 + std::countr_zero(word);
-      // Bit patterns, not values: the running sums then match bit for bit.
-      if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
-        same = false;
-        return;
-      }
-    }
-  });
+  eachCrossedWord(
+      a, [&](int64_t i) __attribute__((always_inline)) {
+        if (!same) return;
+        if (bitsA[i] != bitsB[i]) {
+          same = false;
+          return;
+        }
+        for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
+          int64_t c = i * 64 + std::countr_zero(word);
+          // Bit patterns, not values: the running sums then match bit for bit.
+          if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
+            same = false;
+            return;
+          }
+        }
+      });
   return same;
 }
 
 template <class Fn>
-void Rasterizer::sweep(Fn row) {
+[[gnu::always_inline]] inline void Rasterizer::sweep(Fn row) {
   sweepEdges = edges;
   // Edges in the order of their first row; those of one row in the order
   // drawn. A path within one band needs no order: all its edges are active.
@@ -494,11 +498,12 @@ void Rasterizer::sweep(Fn row) {
     for (int64_t y = bandTop; y < bottom; ++y) {
       float* cells = acc.data() + (y - bandTop) * w;
       uint64_t* bits = crossed.data() + (y - bandTop) * words;
-      eachCrossedWord(y, [&](int64_t i) {
-        for (uint64_t word = bits[i]; word != 0; word &= word - 1)
-          cells[i * 64 + std::countr_zero(word)] = 0;
-        bits[i] = 0;
-      });
+      eachCrossedWord(
+          y, [&](int64_t i) __attribute__((always_inline)) {
+            for (uint64_t word = bits[i]; word != 0; word &= word - 1)
+              cells[i * 64 + std::countr_zero(word)] = 0;
+            bits[i] = 0;
+          });
       std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
     }
   }
@@ -515,15 +520,16 @@ VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Ru
     if (y >= rowsFrom && y < rowsTo) continue;
     std::memset(dst.data() + y * stride, 0, static_cast<size_t>(w));
   }
-  sweep([&](int64_t y) {
+  sweep([&](int64_t y) __attribute__((always_inline)) {
     uint8_t* out = dst.data() + y * stride;
-    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
-      if (x1 - x0 == 1) {
-        out[x0] = value;
-      } else {
-        std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
-      }
-    });
+    eachRun(
+        y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
+          if (x1 - x0 == 1) {
+            out[x0] = value;
+          } else {
+            std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
+          }
+        });
   });
 }
 
@@ -533,7 +539,7 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
-  sweep([&](int64_t y) {
+  sweep([&](int64_t y) __attribute__((always_inline)) {
     // A row that took the same deposits as the row before has its coverage,
     // so the runs that end the list (none for an empty row) extend over it.
     if (y > bandTop && sameDeposits(y - 1, y)) {
@@ -542,25 +548,26 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     }
     size_t first = out->runs.size();
     size_t firstBytes = out->bytes.size();
-    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
-      if (value == 0) return;
-      // A lone fully covered cell stays a run of its value, so that a fill
-      // paints it as it paints the stretches of full coverage.
-      if (x1 - x0 > 1 || value == 255) {
-        out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
-        return;
-      }
-      if (out->runs.size() > first) {
-        coverageRun& back = out->runs.back();
-        if (back.bytes && back.x1 == x0) {
-          back.x1 = x1;
+    eachRun(
+        y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
+          if (value == 0) return;
+          // A lone fully covered cell stays a run of its value, so that a fill
+          // paints it as it paints the stretches of full coverage.
+          if (x1 - x0 > 1 || value == 255) {
+            out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
+            return;
+          }
+          if (out->runs.size() > first) {
+            coverageRun& back = out->runs.back();
+            if (back.bytes && back.x1 == x0) {
+              back.x1 = x1;
+              out->bytes.push_back(value);
+              return;
+            }
+          }
+          out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
           out->bytes.push_back(value);
-          return;
-        }
-      }
-      out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
-      out->bytes.push_back(value);
-    });
+        });
     if (sameRuns(*out, last, first, lastBytes, firstBytes)) {
       for (size_t i = last; i < first; ++i) ++out->runs[i].rows;
       out->runs.resize(first);
