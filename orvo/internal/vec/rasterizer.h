@@ -17,9 +17,12 @@
 // Work follows the cells the path crosses, not its bounding box: each row
 // remembers which cells took deposits, the running sum steps over the others
 // (adding zero changes no bit), and Runs hands the coverage over as runs of
-// one byte value between crossed cells, so painters fill solid spans
-// directly. Path commands record edges; Mask and Runs deposit them a band of
-// rows at a time (every edge in the order drawn, so each cell sums the same
+// one byte value, which go on over crossed cells that keep the value (inside
+// overlapping pieces, such as a stroke's), so painters fill solid spans
+// directly. On x86-64 the edge and run walks also come in a copy for
+// processors of level 3 (fused multiply-add and bit scans inline), chosen when
+// the program loads; both copies give the same bits. Path commands record edges; Mask and Runs
+// deposit them a band of rows at a time (every edge in the order drawn, so each cell sums the same
 // amounts in the same order as one pass would), which keeps the deposits in
 // the processor's cache however large the mask is.
 //
