@@ -207,7 +207,11 @@ bool renderer::bounds(const vec::polys& p, irect* r) const {
 
 bool renderer::rasterize(const vec::polys& p, irect* r) {
   if (!bounds(p, r)) return false;
-  const irect& box = *r;
+  depositIn(p, *r);
+  return true;
+}
+
+void renderer::depositIn(const vec::polys& p, const irect& box) {
   z_.Reset(box.width(), box.height());
   for (size_t i = 0; i < p.len(); ++i) {
     std::span<const vec::point> line = p.poly(i);
@@ -217,7 +221,6 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
     }
     z_.ClosePath();
   }
-  return true;
 }
 
 bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
@@ -315,7 +318,8 @@ bool renderer::tallRectangleRuns(std::span<const vec::point> line, const irect& 
 bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
   vec::Rasterizer::Rule rule =
       evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero;
-  if (p.len() == 1 && bounds(p, r)) {
+  if (!bounds(p, r)) return false;
+  if (p.len() == 1) {
     // Rectangles, the commonest fill of all, skip depositing on whole pixels
     // and deposit three rows otherwise.
     float c[4];
@@ -325,7 +329,7 @@ bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
     }
     if (tallRectangleRuns(p.poly(0), *r, rule)) return true;
   }
-  if (!rasterize(p, r)) return false;
+  depositIn(p, *r);
   z_.Runs(rule, &runs_);
   return true;
 }

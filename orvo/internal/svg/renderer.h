@@ -145,6 +145,8 @@ class renderer {
   bool bounds(const vec::polys& p, irect* r) const;
   // As bounds, then deposits the polylines into the rasterizer over *r.
   bool rasterize(const vec::polys& p, irect* r);
+  // Deposits the polylines into the rasterizer over box, their bounds.
+  void depositIn(const vec::polys& p, const irect& box);
   // As rasterize, then writes the coverage into cov, row-major over *r.
   bool cover(const vec::polys& p, bool evenOdd, irect* r);
   // As rasterize, then writes the coverage into runs (rows of *r from 0).
