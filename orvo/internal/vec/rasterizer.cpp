@@ -252,6 +252,22 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   int64_t r = e.r;
   int64_t rEnd = std::min(e.rEnd, stop);
   e.r = rEnd;
+  // Most rows of an edge deposit into two neighbouring cells; inside the mask
+  // they take their marks together, else one at a time (clamped as ever).
+  auto addPair = [&](int64_t k, float v0, float v1) __attribute__((always_inline)) {
+    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
+      addCell(r, k, v0);
+      addCell(r, k + 1, v1);
+      return;
+    }
+    float* cell = acc.data() + (r - bandTop) * w + k;
+    cell[0] += v0;
+    cell[1] += v1;
+    int64_t i = k >> 6;
+    int64_t row = r - bandTop;
+    crossed[static_cast<size_t>(row * words + i)] |= uint64_t{3} << (k & 63);
+    touched[static_cast<size_t>(row * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
+  };
 
   if (slope == 0) {
     // A vertical edge: the general step below keeps x exactly, so every row
@@ -265,13 +281,11 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       if (rowDy == 1) {
-        addCell(r, i0, whole0);
-        addCell(r, i0 + 1, whole1);
+        addPair(i0, whole0, whole1);
         continue;
       }
       float a = d * rowDy;
-      addCell(r, i0, std::fma(-a, m, a));
-      addCell(r, i0 + 1, a * m);
+      addPair(i0, std::fma(-a, m, a), a * m);
     }
     return;
   }
@@ -291,8 +305,7 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
 
     if (i1 <= i0 + 1) {
       float m = std::fma(0.5f, x + xNext, -fi0);
-      addCell(r, i0, std::fma(-a, m, a));
-      addCell(r, i0 + 1, a * m);
+      addPair(i0, std::fma(-a, m, a), a * m);
     } else {
       float s = 1 / (x1 - x0);
       float g = 1 - f;
