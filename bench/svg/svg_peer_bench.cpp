@@ -2,6 +2,10 @@
 // both in this process and in the same run:
 //   - every scalable icon of the installed icon themes (/usr/share/icons),
 //     per icon at 64 and 256 pixels;
+//   - per icon set (each theme under /usr/share/icons, and each NAME=FOLDER
+//     of the colon-separated KUVO_SVG_ICON_SETS, such as a stroked set from a
+//     web package), parsing alone and drawing alone (already parsed) at 64
+//     and 256 pixels;
 //   - 200,000 rectangles the size of the picture, at 256 pixels, on whole
 //     pixels and shifted by half a pixel;
 //   - a thin ring at 256, 1024 and 4096 pixels, whose time should grow with
@@ -16,12 +20,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/support/growth_exponent.h"
@@ -115,6 +122,144 @@ void BM_Icons_Rsvg(benchmark::State& state) {
 
 BENCHMARK(BM_Icons_Kuvo)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Icons_Rsvg)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// One icon set: the texts that both renderers read.
+struct IconSet {
+  std::string name;
+  std::vector<std::string> texts;
+};
+
+std::vector<std::string> readableSvgs(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> paths;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_regular_file() && it->path().extension() == ".svg") paths.push_back(it->path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> texts;
+  std::vector<uint8_t> pix(16 * 16 * 4);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+  for (const std::filesystem::path& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kuvoDraw(text, pix, 16) && rsvgDraw(text, surface, 16)) texts.push_back(std::move(text));
+  }
+  cairo_surface_destroy(surface);
+  return texts;
+}
+
+std::vector<IconSet> iconSets() {
+  std::vector<std::pair<std::string, std::filesystem::path>> folders;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/icons", ec)) {
+    if (entry.is_directory()) folders.emplace_back(entry.path().filename().string(), entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  if (const char* extra = std::getenv("KUVO_SVG_ICON_SETS")) {
+    std::string_view rest(extra);
+    while (!rest.empty()) {
+      size_t end = std::min(rest.find(':'), rest.size());
+      std::string_view item = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      size_t eq = item.find('=');
+      if (eq == std::string_view::npos) continue;
+      folders.emplace_back(std::string(item.substr(0, eq)), std::string(item.substr(eq + 1)));
+    }
+  }
+  std::vector<IconSet> sets;
+  for (const auto& [name, folder] : folders) {
+    std::vector<std::string> texts = readableSvgs(folder);
+    if (texts.empty()) continue;
+    std::fprintf(stderr, "icon set %s: %zu icons\n", name.c_str(), texts.size());
+    sets.push_back({name, std::move(texts)});
+  }
+  return sets;
+}
+
+void parseKuvo(benchmark::State& state, const IconSet* set) {
+  for (auto _ : state) {
+    for (const std::string& text : set->texts) {
+      base::Result<orvo::svg::Doc> doc = orvo::svg::Parse(text);
+      benchmark::DoNotOptimize(doc);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set->texts.size()));
+}
+
+void parseRsvg(benchmark::State& state, const IconSet* set) {
+  for (auto _ : state) {
+    for (const std::string& text : set->texts) {
+      RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()),
+                                                     text.size(), nullptr);
+      benchmark::DoNotOptimize(handle);
+      if (handle) g_object_unref(handle);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set->texts.size()));
+}
+
+void drawKuvo(benchmark::State& state, const IconSet* set) {
+  int size = static_cast<int>(state.range(0));
+  std::vector<orvo::svg::Doc> docs;
+  for (const std::string& text : set->texts) docs.push_back(*orvo::svg::Parse(text));
+  std::vector<uint8_t> pix(static_cast<size_t>(size) * size * 4);
+  for (auto _ : state) {
+    for (const orvo::svg::Doc& doc : docs) {
+      std::memset(pix.data(), 0, pix.size());
+      doc.Draw({pix, static_cast<int64_t>(size) * 4, 0, 0, size, size}, {0, 0, 0, 255},
+               orvo::svg::Stretch::kNo);
+      benchmark::DoNotOptimize(pix.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(docs.size()));
+}
+
+void drawRsvg(benchmark::State& state, const IconSet* set) {
+  int size = static_cast<int>(state.range(0));
+  std::vector<RsvgHandle*> handles;
+  for (const std::string& text : set->texts) {
+    handles.push_back(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()),
+                                                text.size(), nullptr));
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  RsvgRectangle viewport{0, 0, static_cast<double>(size), static_cast<double>(size)};
+  for (auto _ : state) {
+    for (RsvgHandle* handle : handles) {
+      cairo_surface_flush(surface);
+      std::memset(cairo_image_surface_get_data(surface), 0,
+                  static_cast<size_t>(cairo_image_surface_get_stride(surface)) * size);
+      cairo_surface_mark_dirty(surface);
+      cairo_t* cr = cairo_create(surface);
+      rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+      cairo_destroy(cr);
+      benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+  }
+  cairo_surface_destroy(surface);
+  for (RsvgHandle* handle : handles) g_object_unref(handle);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(handles.size()));
+}
+
+// Registered at start-up, one family per set found; the sets live as long as
+// the process.
+void registerIconSets() {
+  for (const IconSet& set : *new std::vector<IconSet>(iconSets())) {
+    const IconSet* s = &set;
+    benchmark::RegisterBenchmark(("BM_SetParse_Kuvo/" + set.name).c_str(), parseKuvo, s)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SetParse_Rsvg/" + set.name).c_str(), parseRsvg, s)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SetDraw_Kuvo/" + set.name).c_str(), drawKuvo, s)
+        ->Arg(64)
+        ->Arg(256)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SetDraw_Rsvg/" + set.name).c_str(), drawRsvg, s)
+        ->Arg(64)
+        ->Arg(256)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
 
 constexpr int kRectSide = 256;
 
@@ -223,11 +368,18 @@ class PeerReporter : public benchmark::ConsoleReporter {
     std::printf("\nKuvo's processor time as a multiple of librsvg's (same case, same run):\n");
     for (const auto& [name, time] : times_) {
       size_t at = name.find("_Kuvo");
-      if (at == std::string::npos) continue;
+      if (at == std::string::npos || name.rfind("BM_SetParse_", 0) == 0) continue;
       std::string peer = name.substr(0, at) + "_Rsvg" + name.substr(at + 5);
       auto it = times_.find(peer);
       if (it == times_.end() || it->second <= 0) continue;
       std::printf("  %-32s %7.2fx\n", name.c_str(), time / it->second);
+    }
+    std::printf("\nHow many times faster Kuvo parses than librsvg (same set, same run):\n");
+    for (const auto& [name, time] : times_) {
+      if (name.rfind("BM_SetParse_Kuvo/", 0) != 0 || time <= 0) continue;
+      auto it = times_.find("BM_SetParse_Rsvg/" + name.substr(17));
+      if (it == times_.end()) continue;
+      std::printf("  %-32s %7.2fx\n", name.c_str(), it->second / time);
     }
     std::printf("\nGrowth exponent k (time ~ size^k) from 256 to 4096 pixels:\n");
     for (const char* who : {"Kuvo", "Rsvg"}) {
@@ -247,6 +399,7 @@ class PeerReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  registerIconSets();
   PeerReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -1,6 +1,8 @@
 #include "orvo/internal/svg/doc.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "orvo/internal/svg/compiler.h"
@@ -10,6 +12,22 @@
 #include "orvo/internal/svg/renderer_pool.h"
 
 namespace orvo::svg {
+
+namespace {
+
+bool allZero(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
+}  // namespace
 
 base::Result<Doc> Parse(std::string_view data) {
   base::Result<dom> tree = parseXML(data);
@@ -54,13 +72,21 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
   root->eachMarked(W, [&](const irect& sq) {
     const uint8_t* s = root->pix.data() + (static_cast<size_t>(sq.y0) * W + sq.x0) * 4;
     uint8_t* t = dst.pix.data() + sq.y0 * dst.stride + static_cast<int64_t>(sq.x0) * 4;
+    // Onto a stretch of transparent black the result is the source, whole:
+    // layers hold premultiplied pixels, so one of alpha 0 is all zero.
+    size_t bytes = static_cast<size_t>(sq.width()) * 4;
+    if (allZero(t, bytes)) {
+      std::memcpy(t, s, bytes);
+      return;
+    }
     for (int x = sq.x0; x < sq.x1; ++x, s += 4, t += 4) {
       if (s[3] == 0) continue;
-      if (s[3] == 255) {
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
-        t[3] = 255;
+      // Over an opaque source, or onto transparent black, gives the source
+      // itself.
+      uint32_t under;
+      std::memcpy(&under, t, 4);
+      if (s[3] == 255 || under == 0) {
+        std::memcpy(t, s, 4);
         continue;
       }
       over(t, s[0], s[1], s[2], s[3]);

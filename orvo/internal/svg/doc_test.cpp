@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orvo/internal/svg/dom.h"
+#include "orvo/internal/svg/pixels.h"
 #include "orvo/internal/svg/svg_test_support.h"
 #include "orvo/internal/svg/xml_tokenizer.h"
 
@@ -117,6 +120,50 @@ TEST(Doc, CompositesOntoWhatTheImageHolds) {
   d.Draw(p.image(), {}, Stretch::kNo);
   EXPECT_EQ(p.at(0, 0), 0x80007FFFu);
   EXPECT_EQ(p.at(1, 0), 0x0000FFFFu);
+}
+
+// Whatever the destination holds where, each pixel ends as the picture
+// drawn alone composited over it: stretches of transparent black take the
+// picture whole, and one pixel holding something anywhere in a stretch keeps
+// that stretch composited pixel by pixel.
+TEST(Doc, CompositesPixelByPixelWhateverTheDestinationHolds) {
+  Doc d = mustParse(
+      "<svg viewBox='0 0 40 8'><rect x='1.5' y='0.5' width='30' height='6' fill='#3a6'/>"
+      "<circle cx='24' cy='4' r='3.3' fill='#c33' fill-opacity='0.5'/></svg>");
+  Pixels alone = render(d, 40, 8);
+  struct Case {
+    const char* name;
+    bool (*held)(int x, int y);
+  };
+  const Case cases[] = {
+      {"nothing", [](int, int) { return false; }},
+      {"everything", [](int, int) { return true; }},
+      {"every other stretch", [](int x, int) { return x / 8 % 2 == 1; }},
+      {"an unpainted pixel in a painted stretch", [](int x, int y) { return x == 0 && y == 3; }},
+      {"a partly covered pixel", [](int x, int y) { return x == 31 && y == 6; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixels p(40, 8);
+    Pixels want(40, 8);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        uint8_t* under = &p.pix[(y * 40 + x) * 4];
+        if (c.held(x, y)) {
+          under[0] = 10;
+          under[1] = 200;
+          under[2] = 90;
+          under[3] = 220;
+        }
+        uint8_t* w = &want.pix[(y * 40 + x) * 4];
+        std::copy(under, under + 4, w);
+        const uint8_t* s = &alone.pix[(y * 40 + x) * 4];
+        if (s[3] != 0) over(w, s[0], s[1], s[2], s[3]);
+      }
+    }
+    d.Draw(p.image(), {0, 0, 0, 255}, Stretch::kNo);
+    EXPECT_TRUE(p == want);
+  }
 }
 
 TEST(Doc, DrawsIntoASubRectangleWithStride) {

@@ -160,7 +160,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
         px[3] = 255;
         return;
       }
-      over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+      overScaled(px, c.data(), k);
     };
     // Opaque stretches are copied from a row of the colour made once per
     // paint (and lengthened as longer stretches come), one copy per stretch.
@@ -199,7 +199,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
     std::optional<double> t = at(g, q.x, q.y);
     if (!t) return;
     const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
-    over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    overScaled(px, c.data(), k);
   };
   eachCovered(target.pix.data(), w, r, runs_, shade, [&](uint8_t* px, int count, int x, int y) {
     for (int i = 0; i < count; ++i) shade(px + 4 * i, 255, x + i, y);
@@ -209,10 +209,21 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
 }
 
 void renderer::markRuns(struct layer& target, const irect& r) const {
-  for (const vec::coverageRun& run : runs_.runs) {
+  // Runs that continue one another over the same rows (an edge's cells of
+  // partial cover, then the full stretch inside) are marked as one.
+  const std::vector<vec::coverageRun>& runs = runs_.runs;
+  for (size_t i = 0; i < runs.size();) {
+    const vec::coverageRun& run = runs[i];
+    int64_t x1 = run.x1;
+    size_t next = i + 1;
+    while (next < runs.size() && runs[next].y == run.y && runs[next].rows == run.rows &&
+           runs[next].x0 == x1) {
+      x1 = runs[next++].x1;
+    }
     int y = r.y0 + static_cast<int>(run.y);
-    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(run.x1),
+    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(x1),
                  y + static_cast<int>(run.rows)});
+    i = next;
   }
 }
 

@@ -13,13 +13,43 @@ namespace orvo::svg {
 // x / 255 rounded to nearest, for 0 <= x <= 255 * 255.
 inline uint32_t div255(uint32_t x) { return (x + ((x + 128) >> 8) + 128) >> 8; }
 
-// Source-over of one premultiplied pixel onto four destination bytes.
+// The four bytes at p as 16-bit lanes of one word, and back: each lane
+// holds one component, or a product of two (at most 255 * 255).
+inline uint64_t lanes(const uint8_t* p) {
+  return uint64_t{p[0]} | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
+}
+inline void storeLanes(uint8_t* p, uint64_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 32);
+  p[3] = static_cast<uint8_t>(v >> 48);
+}
+
+// div255 of each lane at once. Every step stays below 2^16 in its lane (at
+// most 255 * 255 + 254 + 128), so no lane spills into the next and each
+// gives div255's result exactly.
+inline uint64_t div255Lanes(uint64_t x) {
+  constexpr uint64_t kLow = 0x00FF00FF00FF00FFu;
+  constexpr uint64_t kHalf = 0x0080008000800080u;
+  uint64_t t = x + (((x + kHalf) >> 8) & kLow) + kHalf;
+  return (t >> 8) & kLow;
+}
+
+// Source-over of one premultiplied pixel (components 0..255) onto four
+// destination bytes: each becomes its component plus div255 of its byte
+// times 255 - a, four at a time.
 inline void over(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  uint32_t keep = 255 - a;
-  d[0] = static_cast<uint8_t>(r + div255(d[0] * keep));
-  d[1] = static_cast<uint8_t>(g + div255(d[1] * keep));
-  d[2] = static_cast<uint8_t>(b + div255(d[2] * keep));
-  d[3] = static_cast<uint8_t>(a + div255(d[3] * keep));
+  uint64_t s = uint64_t{r} | uint64_t{g} << 16 | uint64_t{b} << 32 | uint64_t{a} << 48;
+  storeLanes(d, s + div255Lanes(lanes(d) * (255 - a)));
+}
+
+// over(d, div255(k * c[0]), ..., div255(k * c[3])): the premultiplied
+// colour c at coverage k (0..255) over four destination bytes, computed four
+// components at a time with the same results.
+inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
+  uint64_t s = div255Lanes(lanes(c) * k);
+  uint32_t keep = 255 - static_cast<uint32_t>(s >> 48);
+  storeLanes(d, s + div255Lanes(lanes(d) * keep));
 }
 
 // The colour premultiplied by its alpha times opacity, as bytes.

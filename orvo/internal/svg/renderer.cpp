@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -206,7 +207,11 @@ bool renderer::bounds(const vec::polys& p, irect* r) const {
 
 bool renderer::rasterize(const vec::polys& p, irect* r) {
   if (!bounds(p, r)) return false;
-  const irect& box = *r;
+  depositIn(p, *r);
+  return true;
+}
+
+void renderer::depositIn(const vec::polys& p, const irect& box) {
   z_.Reset(box.width(), box.height());
   for (size_t i = 0; i < p.len(); ++i) {
     std::span<const vec::point> line = p.poly(i);
@@ -216,7 +221,6 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
     }
     z_.ClosePath();
   }
-  return true;
 }
 
 bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
@@ -259,17 +263,74 @@ bool wholeRectangle(std::span<const vec::point> line, const irect& box, float c[
   return true;
 }
 
+// Whether the closed polyline of four corners (a fifth repeating the first
+// may follow) is an axis-aligned rectangle once placed as rasterize places
+// it; if so its corners, so placed, go to x and y.
+bool axisRectangle(std::span<const vec::point> line, const irect& box, float x[4], float y[4]) {
+  size_t n = line.size();
+  if (n == 5 && line[4].x == line[0].x && line[4].y == line[0].y) n = 4;
+  if (n != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    x[i] = static_cast<float>(line[i].x - box.x0);
+    y[i] = static_cast<float>(line[i].y - box.y0);
+  }
+  bool across = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+  bool down = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+  return across || down;
+}
+
 }  // namespace
 
-bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
-  // Rectangles on whole pixels, the commonest fill of all, skip depositing.
-  float c[4];
-  if (p.len() == 1 && bounds(p, r) && wholeRectangle(p.poly(0), *r, c)) {
-    vec::RectangleRuns(c[0], c[1], c[2], c[3], r->width(), r->height(), &runs_);
-    return true;
+bool renderer::tallRectangleRuns(std::span<const vec::point> line, const irect& box,
+                                 vec::Rasterizer::Rule rule) {
+  float x[4], y[4];
+  if (!axisRectangle(line, box, x, y)) return false;
+  float top = std::min(y[0], y[2]);
+  float bottom = std::max(y[0], y[2]);
+  if (!(top >= 0 && bottom <= static_cast<float>(box.height()))) return false;
+  int first = static_cast<int>(std::floor(top));
+  int last = static_cast<int>(std::ceil(bottom)) - 1;
+  if (last - first < 3) return false;
+  // Rows first, first + 1 and last stand for all: moving the top down by
+  // first and the bottom by last - 2 (whole numbers, so both moves are exact
+  // for coordinates below 2^24) leaves each kept row's edge crossing, hence
+  // every deposit, bit for bit as it was, and the rows between first and
+  // last all take the deposits of row first + 1.
+  float topShift = static_cast<float>(first);
+  float bottomShift = static_cast<float>(last - 2);
+  for (float& v : y) v = v == top ? v - topShift : v - bottomShift;
+  z_.Reset(box.width(), 3);
+  z_.MoveTo(x[0], y[0]);
+  for (size_t i = 1; i < line.size(); ++i) z_.LineTo(x[i % 4], y[i % 4]);
+  z_.ClosePath();
+  z_.Runs(rule, &runs_);
+  // Row k of the three stands for the rows from start[k] to start[k + 1].
+  const int start[4] = {first, first + 1, last, last + 1};
+  for (vec::coverageRun& run : runs_.runs) {
+    int from = static_cast<int>(run.y);
+    int to = from + static_cast<int>(run.rows);
+    run.y = start[from];
+    run.rows = start[to] - start[from];
   }
-  if (!rasterize(p, r)) return false;
-  z_.Runs(evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero, &runs_);
+  return true;
+}
+
+bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
+  vec::Rasterizer::Rule rule =
+      evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero;
+  if (!bounds(p, r)) return false;
+  if (p.len() == 1) {
+    // Rectangles, the commonest fill of all, skip depositing on whole pixels
+    // and deposit three rows otherwise.
+    float c[4];
+    if (wholeRectangle(p.poly(0), *r, c)) {
+      vec::RectangleRuns(c[0], c[1], c[2], c[3], r->width(), r->height(), &runs_);
+      return true;
+    }
+    if (tallRectangleRuns(p.poly(0), *r, rule)) return true;
+  }
+  depositIn(p, *r);
+  z_.Runs(rule, &runs_);
   return true;
 }
 
@@ -285,11 +346,18 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
       const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
       if (s[3] == 0) continue;
       uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (k == 255) {
-        over(t, s[0], s[1], s[2], s[3]);
-      } else {
-        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+      if (k != 255) {
+        overScaled(t, s, k);
+        continue;
       }
+      // An opaque source, or one onto transparent black, is the result.
+      uint32_t under;
+      std::memcpy(&under, t, 4);
+      if (s[3] == 255 || under == 0) {
+        std::memcpy(t, s, 4);
+        continue;
+      }
+      over(t, s[0], s[1], s[2], s[3]);
     }
   });
   target.dirty = target.dirty.unionWith(d);

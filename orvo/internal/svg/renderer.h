@@ -145,10 +145,17 @@ class renderer {
   bool bounds(const vec::polys& p, irect* r) const;
   // As bounds, then deposits the polylines into the rasterizer over *r.
   bool rasterize(const vec::polys& p, irect* r);
+  // Deposits the polylines into the rasterizer over box, their bounds.
+  void depositIn(const vec::polys& p, const irect& box);
   // As rasterize, then writes the coverage into cov, row-major over *r.
   bool cover(const vec::polys& p, bool evenOdd, irect* r);
   // As rasterize, then writes the coverage into runs (rows of *r from 0).
   bool coverRuns(const vec::polys& p, bool evenOdd, irect* r);
+  // When line, placed in box, is an axis-aligned rectangle inside it over
+  // more than three rows, writes its runs into runs_ (as coverRuns) from
+  // the deposits of three of its rows; else false, leaving runs_ alone.
+  bool tallRectangleRuns(std::span<const vec::point> line, const irect& box,
+                         vec::Rasterizer::Rule rule);
   // Paints the pixels that runs covers, over r; time follows the runs.
   void paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
              const struct node& n, const vec::matrix& m);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "orvo/internal/svg/compiler.h"
 #include "orvo/internal/svg/dom.h"
@@ -30,6 +34,68 @@ TEST(Pixels, Arithmetic) {
   EXPECT_EQ(d[0], 128);
   EXPECT_EQ(d[2], 127);
   EXPECT_EQ(d[3], 255);
+}
+
+// The four-at-a-time blend gives over's bytes for every coverage, over
+// premultiplied colours and destinations from empty to full and uneven.
+TEST(Pixels, OverScaledMatchesOverOfScaledComponents) {
+  std::vector<std::array<uint8_t, 4>> colours;
+  for (uint32_t a : {0u, 1u, 2u, 127u, 128u, 200u, 254u, 255u}) {
+    for (uint32_t r : {0u, a / 3, a / 2, a}) {
+      colours.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(a - r / 2),
+                         static_cast<uint8_t>(a / 5), static_cast<uint8_t>(a)});
+    }
+  }
+  for (uint32_t k = 0; k <= 255; ++k) {
+    for (const std::array<uint8_t, 4>& c : colours) {
+      for (const std::array<uint8_t, 4>& under : colours) {
+        std::array<uint8_t, 4> want = under, got = under;
+        over(want.data(), div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+        overScaled(got.data(), c.data(), k);
+        ASSERT_EQ(got, want) << "k " << k << " colour " << int{c[0]} << "," << int{c[3]};
+      }
+    }
+  }
+}
+
+// Rectangles that are not on whole pixels take their runs from three rows;
+// the same rectangle as a path with one more corner on its top side (which
+// deposits nothing) goes the general way, row by row. Both must give the
+// same bytes wherever the rectangle lies, whatever its fractions.
+TEST(Renderer, TallRectanglesPaintAsTheGeneralPathDoes) {
+  struct Case {
+    double x, y, w, h;
+    int size;
+  };
+  const Case cases[] = {
+      {0.5, 0.5, 39, 39, 40},
+      {3.3, 2.7, 10.1, 5.6, 40},
+      {3.3, 2, 10.1, 4, 40},
+      {7.2, 5.9, 0.3, 20.2, 40},
+      {1.1, 3.05, 30, 3.9, 40},
+      {1.1, 3.05, 30, 2.9, 40},
+      {0.25, 0.999, 12.5, 3.002, 40},
+      {-5.5, 4.4, 20, 30, 40},
+      {30.6, 10.1, 20, 35, 40},
+      {2, 1.0 / 3, 5, 100.0 / 7, 40},
+      {0.1, 123.456, 200.7, 150.123, 300},
+      {17.75, 0, 0.125, 300, 300},
+  };
+  for (const Case& c : cases) {
+    for (const char* extra : {"", " fill-rule='evenodd' fill-opacity='0.6'"}) {
+      char rect[256], path[256];
+      std::snprintf(rect, sizeof rect, "<rect x='%.17g' y='%.17g' width='%.17g' height='%.17g'%s/>",
+                    c.x, c.y, c.w, c.h, extra);
+      std::snprintf(path, sizeof path, "<path d='M%.17g %.17gH%.17gH%.17gV%.17gH%.17gZ'%s/>", c.x,
+                    c.y, c.x + c.w / 2, c.x + c.w, c.y + c.h, c.x, extra);
+      SCOPED_TRACE(rect);
+      Pixels want = render(doc(path, c.size), c.size, c.size);
+      Pixels got = render(doc(rect, c.size), c.size, c.size);
+      EXPECT_TRUE(got == want);
+      // The rectangle is painted, not skipped.
+      EXPECT_NE(std::count(got.pix.begin(), got.pix.end(), 0), std::ssize(got.pix));
+    }
+  }
 }
 
 TEST(Renderer, GroupOpacityUsesOneLayer) {

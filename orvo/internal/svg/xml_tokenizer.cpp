@@ -131,6 +131,20 @@ xmlName xmlTokenizer::splitName(const std::string& raw) const {
 base::Error xmlTokenizer::appendText(std::string_view raw, std::string* out) const {
   out->reserve(out->size() + raw.size());
   for (size_t i = 0; i < raw.size();) {
+    // Printable ASCII, tabs and line feeds are legal and stand for
+    // themselves; taking them as one stretch keeps the per-character
+    // decoding below for what needs it.
+    size_t plain = i;
+    while (plain < raw.size()) {
+      unsigned char b = static_cast<unsigned char>(raw[plain]);
+      if ((b < 0x20 || b >= 0x80 || b == '&') && b != '\t' && b != '\n') break;
+      ++plain;
+    }
+    if (plain > i) {
+      out->append(raw.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     char c = raw[i];
     if (c == '&') {
       // References are short; looking further would make text full of

@@ -27,19 +27,6 @@ box box::transform(const matrix& m) const {
   return {left, top, right - left, bottom - top};
 }
 
-void extent::add(point p) {
-  if (!any) {
-    left = right = p.x;
-    top = bottom = p.y;
-    any = true;
-    return;
-  }
-  left = std::min(left, p.x);
-  right = std::max(right, p.x);
-  top = std::min(top, p.y);
-  bottom = std::max(bottom, p.y);
-}
-
 matrix matrix::mul(const matrix& o) const {
   return {a * o.a + c * o.b, b * o.a + d * o.b,     a * o.c + c * o.d,
           b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};

@@ -6,6 +6,7 @@
 //
 // Plain values; thread-safe as any value is.
 
+#include <algorithm>
 #include <optional>
 
 namespace orvo::vec {
@@ -35,7 +36,18 @@ struct extent {
   double left = 0, top = 0, right = 0, bottom = 0;
   bool any = false;
 
-  void add(point p);
+  void add(point p) {
+    if (!any) {
+      left = right = p.x;
+      top = bottom = p.y;
+      any = true;
+      return;
+    }
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
   box toBox() const { return {left, top, right - left, bottom - top}; }
 };
 

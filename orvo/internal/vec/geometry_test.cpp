@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "orvo/internal/vec/scanner.h"
 #include "orvo/internal/vec/transform_list.h"
 
@@ -92,6 +98,64 @@ TEST(Scanner, NumberGrammar) {
   double v = 0;
   EXPECT_FALSE(s.number(&v));
   EXPECT_EQ(s.pos, 0u);
+}
+
+// Every numeral reads as the double nearest its decimal value, which
+// std::from_chars gives, bit for bit: at the edges of the short numerals read
+// by arithmetic (15 and 16 digits, exponents of 22 and 23 either way) and
+// over a sweep of generated numerals of every length, point and exponent.
+TEST(Scanner, NumeralsReadAsTheNearestDouble) {
+  auto expectNearest = [](const std::string& numeral) {
+    SCOPED_TRACE(numeral);
+    double want = 0;
+    auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), want);
+    ASSERT_EQ(ec, std::errc());
+    ASSERT_EQ(end, numeral.data() + numeral.size());
+    std::vector<double> got = numbers(numeral);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::bit_cast<uint64_t>(got[0]), std::bit_cast<uint64_t>(want));
+    std::vector<double> negative = numbers("-" + numeral);
+    ASSERT_EQ(negative.size(), 1u);
+    EXPECT_EQ(std::bit_cast<uint64_t>(negative[0]), std::bit_cast<uint64_t>(-want));
+  };
+  for (const char* numeral : {"0",
+                              "0.1",
+                              "0.3",
+                              "123456789012345",
+                              "1234567890123456",
+                              "9007199254740993",
+                              "999999999999999",
+                              "0.000000000000001",
+                              "1e22",
+                              "1e23",
+                              "1e-22",
+                              "1e-23",
+                              "123456789012345e22",
+                              "123456789012345e-22",
+                              "8.589973e9",
+                              "3.14159265358979",
+                              "2.2250738585072014e-308",
+                              "1.7976931348623157e308",
+                              "5e-324",
+                              "1e0000000000000000000005",
+                              "0000000000000000001.5",
+                              "12E+3"}) {
+    expectNearest(numeral);
+  }
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state](uint64_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % n;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    size_t length = 1 + next(18);
+    std::string numeral;
+    for (size_t i = 0; i < length; ++i) numeral.push_back(static_cast<char>('0' + next(10)));
+    if (next(3) != 0) numeral.insert(next(length + 1), ".");
+    if (numeral == ".") numeral = "0.";
+    if (next(4) == 0) numeral += "e" + std::to_string(static_cast<int>(next(61)) - 30);
+    expectNearest(numeral);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "orvo/internal/vec/path_data.h"
 
-#include <cctype>
-
+#include "base/ascii.h"
 #include "orvo/internal/vec/scanner.h"
 
 namespace orvo::vec {
@@ -9,7 +8,21 @@ namespace orvo::vec {
 namespace {
 
 bool isCommand(char c) {
-  return c != 0 && std::string_view("MLHVCSQTAZmlhvcsqtaz").find(c) != std::string_view::npos;
+  switch (base::ToUpperASCII(c)) {
+    case 'M':
+    case 'L':
+    case 'H':
+    case 'V':
+    case 'C':
+    case 'S':
+    case 'Q':
+    case 'T':
+    case 'A':
+    case 'Z':
+      return true;
+    default:
+      return false;
+  }
 }
 
 int argumentCount(char upper) {
@@ -83,7 +96,7 @@ class reader {
       } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
         return here;
       }
-      char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
+      char upper = base::ToUpperASCII(cmd);
       if (p_.empty() && upper != 'M') return here;
       bool relative = cmd != upper;
       point origin = relative ? p_.cur : point{};
@@ -91,7 +104,7 @@ class reader {
       int64_t failedAt = 0;
       if (!arguments(upper, v, &failedAt)) return failedAt;
       auto at = [&](int i) { return point{origin.x + v[i], origin.y + v[i + 1]}; };
-      char prevUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(prev)));
+      char prevUpper = base::ToUpperASCII(prev);
       switch (upper) {
         case 'M':
           p_.moveTo(at(0));

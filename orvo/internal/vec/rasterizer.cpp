@@ -26,14 +26,36 @@ constexpr int64_t kExactLeftCells = 4096;
 // Column and row indices are taken from coordinates through 64-bit floats;
 // clamping first keeps absurd (but finite) coordinates from overflowing the
 // conversion.
-int64_t floorIndex(float v) {
+// Within the clamp's range, truncation and one exact comparison give the
+// same index without a library call (the whole part of a float is a float).
+[[gnu::always_inline]] inline int64_t floorIndex(float v) {
+  if (v > -0x1p40f && v < 0x1p40f) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+  }
   return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
-int64_t ceilIndex(float v) {
+[[gnu::always_inline]] inline int64_t ceilIndex(float v) {
+  if (v > -0x1p40f && v < 0x1p40f) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+  }
   return static_cast<int64_t>(std::clamp(std::ceil(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
 
 }  // namespace
+
+// The edge walk makes a few fused multiply-adds per row, and the row walks
+// step through bit words. Where the processor has the instructions for both
+// (x86-64 level 3: fma, bit scans), a second copy of each walk runs them
+// inline instead of calling the library or spelling them out. fma is exact by
+// definition and floating-point contraction stays off, so both copies give
+// the same bits.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
+#define VEC_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define VEC_CLONES
+#endif
 
 namespace detail {
 
@@ -158,7 +180,7 @@ void Rasterizer::ClosePath() {
   open = false;
 }
 
-void Rasterizer::mark(int64_t r, int64_t k) {
+[[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
   r -= bandTop;
   int64_t i = k >> 6;
   crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
@@ -180,7 +202,7 @@ void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
   }
 }
 
-void Rasterizer::addCell(int64_t r, int64_t k, float v) {
+[[gnu::always_inline]] inline void Rasterizer::addCell(int64_t r, int64_t k, float v) {
   if (k < 0) k = 0;
   if (k >= w) return;
   acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
@@ -221,7 +243,7 @@ void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
   edges.push_back({d, x, yTop, uy, slope, r, rEnd});
 }
 
-void Rasterizer::deposit(edge& e, int64_t stop) {
+VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   float d = e.d;
   float x = e.x;
   float yTop = e.yTop;
@@ -230,6 +252,22 @@ void Rasterizer::deposit(edge& e, int64_t stop) {
   int64_t r = e.r;
   int64_t rEnd = std::min(e.rEnd, stop);
   e.r = rEnd;
+  // Most rows of an edge deposit into two neighbouring cells; inside the mask
+  // they take their marks together, else one at a time (clamped as ever).
+  auto addPair = [&](int64_t k, float v0, float v1) __attribute__((always_inline)) {
+    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
+      addCell(r, k, v0);
+      addCell(r, k + 1, v1);
+      return;
+    }
+    float* cell = acc.data() + (r - bandTop) * w + k;
+    cell[0] += v0;
+    cell[1] += v1;
+    int64_t i = k >> 6;
+    int64_t row = r - bandTop;
+    crossed[static_cast<size_t>(row * words + i)] |= uint64_t{3} << (k & 63);
+    touched[static_cast<size_t>(row * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
+  };
 
   if (slope == 0) {
     // A vertical edge: the general step below keeps x exactly, so every row
@@ -243,13 +281,11 @@ void Rasterizer::deposit(edge& e, int64_t stop) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       if (rowDy == 1) {
-        addCell(r, i0, whole0);
-        addCell(r, i0 + 1, whole1);
+        addPair(i0, whole0, whole1);
         continue;
       }
       float a = d * rowDy;
-      addCell(r, i0, std::fma(-a, m, a));
-      addCell(r, i0 + 1, a * m);
+      addPair(i0, std::fma(-a, m, a), a * m);
     }
     return;
   }
@@ -269,8 +305,7 @@ void Rasterizer::deposit(edge& e, int64_t stop) {
 
     if (i1 <= i0 + 1) {
       float m = std::fma(0.5f, x + xNext, -fi0);
-      addCell(r, i0, std::fma(-a, m, a));
-      addCell(r, i0 + 1, a * m);
+      addPair(i0, std::fma(-a, m, a), a * m);
     } else {
       float s = 1 / (x1 - x0);
       float g = 1 - f;
@@ -320,11 +355,13 @@ void Rasterizer::MaskEvenOdd(std::span<uint8_t> dst, int64_t stride) {
 
 namespace {
 
-uint8_t coverageOf(float sum, Rasterizer::Rule rule) {
+template <Rasterizer::Rule rule>
+[[gnu::always_inline]] inline uint8_t coverageOf(float sum) {
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
-      if (!(v < 1)) v = 1;
+      // Full cover, the commonest inside shapes, is coverageByte(1).
+      if (!(v < 1)) return 255;
       return static_cast<uint8_t>(detail::coverageByte(v));
     case Rasterizer::Rule::kEvenOdd: {
       float half = 0.5f * v;
@@ -363,8 +400,10 @@ bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes
 
 }  // namespace
 
+// The walks below are inlined into their callers so that the processor
+// level copies of those (VEC_CLONES) take them along.
 template <class Fn>
-void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
+[[gnu::always_inline]] inline void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
   const uint64_t* summary = touched.data() + (y - bandTop) * summaryWords;
   for (int64_t j = 0; j < summaryWords; ++j) {
     for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
@@ -374,26 +413,39 @@ void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
 }
 
 template <class Fn>
-void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
+[[gnu::always_inline]] inline void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   // Cells without deposits add exactly zero to the running sum, so the sum,
   // and the coverage, stay as they are from one crossed cell to the next.
+  // Runs of one value are handed over whole: the run being gathered goes on
+  // over gaps and over crossed cells that leave its value as it is.
   const float* row = acc.data() + (y - bandTop) * w;
   const uint64_t* bits = crossed.data() + (y - bandTop) * words;
-  float sum = 0;
-  int64_t x = 0;
-  eachCrossedWord(y, [&](int64_t i) {
-    for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
-      int64_t c = i * 64 + std::countr_zero(word);
-      if (c > x) run(x, c, coverageOf(sum, rule));
-      sum += row[c];
-      run(c, c + 1, coverageOf(sum, rule));
-      x = c + 1;
-    }
-  });
-  if (x < w) run(x, w, coverageOf(sum, rule));
+  auto walk = [&]<Rule R>() __attribute__((always_inline)) {
+    float sum = 0;
+    int64_t from = 0;
+    uint8_t value = coverageOf<R>(0);
+    eachCrossedWord(
+        y, [&](int64_t i) __attribute__((always_inline)) {
+          for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
+            int64_t c = i * 64 + std::countr_zero(word);
+            sum += row[c];
+            uint8_t v = coverageOf<R>(sum);
+            if (v == value) continue;
+            if (c > from) run(from, c, value);
+            from = c;
+            value = v;
+          }
+        });
+    if (from < w) run(from, w, value);
+  };
+  if (rule == Rule::kNonZero) {
+    walk.template operator()<Rule::kNonZero>();
+  } else {
+    walk.template operator()<Rule::kEvenOdd>();
+  }
 }
 
-bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
+[[gnu::always_inline]] inline bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
   const uint64_t* summaryA = touched.data() + (a - bandTop) * summaryWords;
   const uint64_t* summaryB = touched.data() + (b - bandTop) * summaryWords;
   if (!std::equal(summaryA, summaryA + summaryWords, summaryB)) return false;
@@ -402,26 +454,27 @@ bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
   const float* rowA = acc.data() + (a - bandTop) * w;
   const float* rowB = acc.data() + (b - bandTop) * w;
   bool same = true;
-  eachCrossedWord(a, [&](int64_t i) {
-    if (!same) return;
-    if (bitsA[i] != bitsB[i]) {
-      same = false;
-      return;
-    }
-    for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
-      int64_t c = i * 64 + std::countr_zero(word);
-      // Bit patterns, not values: the running sums then match bit for bit.
-      if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
-        same = false;
-        return;
-      }
-    }
-  });
+  eachCrossedWord(
+      a, [&](int64_t i) __attribute__((always_inline)) {
+        if (!same) return;
+        if (bitsA[i] != bitsB[i]) {
+          same = false;
+          return;
+        }
+        for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
+          int64_t c = i * 64 + std::countr_zero(word);
+          // Bit patterns, not values: the running sums then match bit for bit.
+          if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
+            same = false;
+            return;
+          }
+        }
+      });
   return same;
 }
 
 template <class Fn>
-void Rasterizer::sweep(Fn row) {
+[[gnu::always_inline]] inline void Rasterizer::sweep(Fn row) {
   sweepEdges = edges;
   // Edges in the order of their first row; those of one row in the order
   // drawn. A path within one band needs no order: all its edges are active.
@@ -458,18 +511,19 @@ void Rasterizer::sweep(Fn row) {
     for (int64_t y = bandTop; y < bottom; ++y) {
       float* cells = acc.data() + (y - bandTop) * w;
       uint64_t* bits = crossed.data() + (y - bandTop) * words;
-      eachCrossedWord(y, [&](int64_t i) {
-        for (uint64_t word = bits[i]; word != 0; word &= word - 1)
-          cells[i * 64 + std::countr_zero(word)] = 0;
-        bits[i] = 0;
-      });
+      eachCrossedWord(
+          y, [&](int64_t i) __attribute__((always_inline)) {
+            for (uint64_t word = bits[i]; word != 0; word &= word - 1)
+              cells[i * 64 + std::countr_zero(word)] = 0;
+            bits[i] = 0;
+          });
       std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
     }
   }
   bandTop = 0;
 }
 
-void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
+VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
   ClosePath();
   if (w == 0 || h == 0) return;
   if (stride < w || static_cast<int64_t>(dst.size()) < (h - 1) * stride + w) {
@@ -479,25 +533,26 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
     if (y >= rowsFrom && y < rowsTo) continue;
     std::memset(dst.data() + y * stride, 0, static_cast<size_t>(w));
   }
-  sweep([&](int64_t y) {
+  sweep([&](int64_t y) __attribute__((always_inline)) {
     uint8_t* out = dst.data() + y * stride;
-    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
-      if (x1 - x0 == 1) {
-        out[x0] = value;
-      } else {
-        std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
-      }
-    });
+    eachRun(
+        y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
+          if (x1 - x0 == 1) {
+            out[x0] = value;
+          } else {
+            std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
+          }
+        });
   });
 }
 
-void Rasterizer::Runs(Rule rule, coverageRuns* out) {
+VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   ClosePath();
   out->clear();
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
-  sweep([&](int64_t y) {
+  sweep([&](int64_t y) __attribute__((always_inline)) {
     // A row that took the same deposits as the row before has its coverage,
     // so the runs that end the list (none for an empty row) extend over it.
     if (y > bandTop && sameDeposits(y - 1, y)) {
@@ -506,23 +561,26 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     }
     size_t first = out->runs.size();
     size_t firstBytes = out->bytes.size();
-    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
-      if (value == 0) return;
-      if (x1 - x0 > 1) {
-        out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
-        return;
-      }
-      if (out->runs.size() > first) {
-        coverageRun& back = out->runs.back();
-        if (back.bytes && back.x1 == x0) {
-          back.x1 = x1;
+    eachRun(
+        y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
+          if (value == 0) return;
+          // A lone fully covered cell stays a run of its value, so that a fill
+          // paints it as it paints the stretches of full coverage.
+          if (x1 - x0 > 1 || value == 255) {
+            out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
+            return;
+          }
+          if (out->runs.size() > first) {
+            coverageRun& back = out->runs.back();
+            if (back.bytes && back.x1 == x0) {
+              back.x1 = x1;
+              out->bytes.push_back(value);
+              return;
+            }
+          }
+          out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
           out->bytes.push_back(value);
-          return;
-        }
-      }
-      out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
-      out->bytes.push_back(value);
-    });
+        });
     if (sameRuns(*out, last, first, lastBytes, firstBytes)) {
       for (size_t i = last; i < first; ++i) ++out->runs[i].rows;
       out->runs.resize(first);

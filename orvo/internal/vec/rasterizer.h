@@ -17,9 +17,12 @@
 // Work follows the cells the path crosses, not its bounding box: each row
 // remembers which cells took deposits, the running sum steps over the others
 // (adding zero changes no bit), and Runs hands the coverage over as runs of
-// one byte value between crossed cells, so painters fill solid spans
-// directly. Path commands record edges; Mask and Runs deposit them a band of
-// rows at a time (every edge in the order drawn, so each cell sums the same
+// one byte value, which go on over crossed cells that keep the value (inside
+// overlapping pieces, such as a stroke's), so painters fill solid spans
+// directly. On x86-64 the edge and run walks also come in a copy for
+// processors of level 3 (fused multiply-add and bit scans inline), chosen when
+// the program loads; both copies give the same bits. Path commands record edges; Mask and Runs
+// deposit them a band of rows at a time (every edge in the order drawn, so each cell sums the same
 // amounts in the same order as one pass would), which keeps the deposits in
 // the processor's cache however large the mask is.
 //
@@ -107,7 +110,7 @@ class Rasterizer {
  private:
   void writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule);
   // Calls run(x0, x1, value) for the runs of one byte value that make up row
-  // y, left to right, from 0 to w.
+  // y, left to right, from 0 to w; neighbouring runs differ in value.
   template <class Fn>
   void eachRun(int64_t y, Rule rule, Fn run) const;
   // Calls fn(i) for each word i of row y's crossed bits that may be non-zero,

@@ -238,6 +238,12 @@ TEST(Rasterizer, RunsGiveTheMaskBytes) {
        {{{1, 1}, {8, 1}, {8, 3}, {1, 3}}, {{1.5f, 5.5f}, {8, 5.5f}, {8, 8}, {1.5f, 8}}}},
       // Every row crosses the same cells by other amounts.
       {"leaning side", {{{1, 0}, {3, 0}, {3.9f, 9}, {1, 9}}}},
+      // Pieces overlapping as a stroke's do, with edges inside one another
+      // and partly covered cells beside fully covered ones.
+      {"overlapping pieces",
+       {{{1, 1.25f}, {5.5f, 1.25f}, {5.5f, 8}, {1, 8}},
+        {{3.25f, 0.5f}, {8.5f, 0.5f}, {8.5f, 7.5f}, {3.25f, 7.5f}},
+        {{0.5f, 4}, {4, 0.2f}, {8.7f, 4}, {4, 8.8f}}}},
   };
   for (const Case& c : cases) {
     for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
@@ -271,6 +277,17 @@ TEST(Rasterizer, RunsFollowTheCellsCrossed) {
   polygon(r, {{10.5f, 10.5f}, {2000.5f, 10.5f}, {2000.5f, 2000.5f}, {10.5f, 2000.5f}});
   r.Runs(Rasterizer::Rule::kNonZero, &runs);
   EXPECT_LE(runs.runs.size(), 9u);
+  // Two pieces overlapping inside one shape: the cells their inner edges
+  // cross are covered fully and join the stretches beside them, one run.
+  r.Reset(2048, 2048);
+  polygon(r, {{1, 1}, {5.5f, 1}, {5.5f, 2000}, {1, 2000}});
+  polygon(r, {{3.25f, 1}, {1000, 1}, {1000, 2000}, {3.25f, 2000}});
+  r.Runs(Rasterizer::Rule::kNonZero, &runs);
+  ASSERT_EQ(runs.runs.size(), 1u);
+  EXPECT_EQ(runs.runs[0].x0, 1);
+  EXPECT_EQ(runs.runs[0].x1, 1000);
+  EXPECT_EQ(runs.runs[0].rows, 1999);
+  EXPECT_TRUE(runs.bytes.empty());
 }
 
 TEST(Rasterizer, RectangleRunsEqualTheDeposits) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "base/ascii.h"
@@ -44,6 +45,24 @@ long leadingExponent(std::string_view s) {
   return intDigits > 0 ? exponent + intDigits : exponent - fractionZeros;
 }
 
+// Most numerals in drawings are short: at most 15 digits, so that their
+// digits m are a whole number a double holds exactly, and a decimal exponent e
+// of at most 22 either way, so that 10^|e| is exact too. Their value is then
+// one correctly rounded multiply or divide, m * 10^e, the very double a full
+// decimal conversion gives.
+constexpr size_t kExactDigits = 15;
+constexpr long kExactExponent = 22;
+
+bool exactValue(uint64_t m, long e, double* value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (e < -kExactExponent || e > kExactExponent) return false;
+  double v = static_cast<double>(m);
+  *value = e < 0 ? v / kPow10[-e] : v * kPow10[e];
+  return true;
+}
+
 }  // namespace
 
 void scanner::skipSpace() {
@@ -62,28 +81,46 @@ bool scanner::number(double* value) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   size_t body = i;
   size_t digits = 0;
-  while (i < text.size() && base::IsDigit(text[i])) ++i, ++digits;
+  // The digits as a whole number while they fit, and the power of ten that
+  // scales it.
+  uint64_t m = 0;
+  long e = 0;
+  for (; i < text.size() && base::IsDigit(text[i]); ++i, ++digits) {
+    m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (digits == kExactDigits) m = 0;
+  }
   if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && base::IsDigit(text[i])) ++i, ++digits;
+    for (++i; i < text.size() && base::IsDigit(text[i]); ++i, ++digits) {
+      m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (digits == kExactDigits) m = 0;
+      --e;
+    }
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    bool below = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) below = text[j++] == '-';
     if (j < text.size() && base::IsDigit(text[j])) {
-      while (j < text.size() && base::IsDigit(text[j])) ++j;
+      long x = 0;
+      for (; j < text.size() && base::IsDigit(text[j]); ++j) {
+        // Beyond this the exact reading is out of reach anyway.
+        if (x <= 4 * kExactExponent) x = x * 10 + (text[j] - '0');
+      }
+      e += below ? -x : x;
       i = j;
     }
   }
   std::string_view numeral = text.substr(body, i - body);
   double parsed = 0;
-  auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), parsed);
-  if (ec == std::errc::result_out_of_range) {
-    if (leadingExponent(numeral) >= 0) return false;
-    parsed = 0;
-  } else if (ec != std::errc() || end != numeral.data() + numeral.size()) {
-    return false;
+  if (digits > kExactDigits || !exactValue(m, e, &parsed)) {
+    auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), parsed);
+    if (ec == std::errc::result_out_of_range) {
+      if (leadingExponent(numeral) >= 0) return false;
+      parsed = 0;
+    } else if (ec != std::errc() || end != numeral.data() + numeral.size()) {
+      return false;
+    }
   }
   if (!std::isfinite(parsed)) return false;
   *value = negative ? -parsed : parsed;
