@@ -117,7 +117,7 @@ void engine::commit(node* root, float width, float height) {
 }
 
 void engine::noteGlass(node& n, bool inert, Rect clip) {
-  auto* glass = dynamic_cast<NativeGlassMaterial*>(n.material.get());
+  auto* glass = dynamic_cast<NativeGlassMaterial*>(n.rare().material.get());
   if (glass == nullptr || host == nullptr || !host->nativeGlass()) return;
   if (preferences().ReduceTransparency) return;
   if (std::optional<NativeGlassSpec> spec = glass->NativeGlass())
@@ -251,7 +251,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
 
   keep(st->webView, n->webView);
   if (n->webView != nullptr) noteWebView(*n, st->invisible, clip);
-  if (n->material != nullptr) noteGlass(*n, st->invisible, clip);
+  if (n->rare().material != nullptr) noteGlass(*n, st->invisible, clip);
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0)
     maxButton = seen;
