@@ -94,8 +94,15 @@ struct state {
   uint64_t born = 0;        // frame in which the state was created
   uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
   int lookedPass = 0;
+  // --- Interaction: per-pass drag and drop, cleared at every lookup (kept
+  // beside the identity, which every lookup touches too) ---
+  std::any dragValue;
+  std::function<std::any()> dragFn;
+  std::function<bool(const std::any&)> accepts;
+  std::any dataSource;
+  std::any dataTarget;
   // --- Interaction: input waiting to be seen by the view; forgetInput
-  // clears it after the pass that saw it. Kept together beside the identity,
+  // clears it after the pass that saw it. Kept together near the identity,
   // which that walk over every state reads, so that it touches few lines ---
   int clicks = 0, rightClicks = 0, doubleClicks = 0;
   platform::Modifiers clickMods = platform::ModNone;
@@ -119,14 +126,6 @@ struct state {
   bool dragMissed = false;
   float missX = 0, missY = 0;  // where a drag from here was released on nothing
   std::any dataDropped;
-
-  // --- Interaction: per-pass drag and drop, cleared at every lookup (kept
-  // near the identity, which every lookup touches too) ---
-  std::any dragValue;
-  std::function<std::any()> dragFn;
-  std::function<bool(const std::any&)> accepts;
-  std::any dataSource;
-  std::any dataTarget;
   // --- Core: committed geometry and switches (commit) ---
   scene::Affine world;  // local to window coordinates
   bool clips = false;
