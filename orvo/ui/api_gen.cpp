@@ -1912,7 +1912,7 @@ Element Element::Role(ui::Role role) const {
 Element Element::RoleDescription(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->roleDescription.assign(text);
+  n->more().roleDescription.assign(text);
   return Element::of(n);
 }
 
@@ -1947,7 +1947,7 @@ Element Element::Error(std::string_view text) const {
 Element Element::Value(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->valueText.assign(text);
+  n->more().valueText.assign(text);
   return Element::of(n);
 }
 
@@ -2038,7 +2038,7 @@ Element Element::Controls(Element other) const {
 Element Element::Access(std::function<void(platform::AccessNode*)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->accFill = std::move(fn);
+  n->more().accFill = std::move(fn);
   return Element::of(n);
 }
 

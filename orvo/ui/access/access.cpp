@@ -207,7 +207,7 @@ class treeBuilder {
     if (n.sort == 3) a.States |= platform::AccessSortOther;
 
     a.Description = n.description;
-    a.RoleDescription = n.roleDescription;
+    a.RoleDescription = n.rare().roleDescription;
     a.HasPopup = n.hasPopup;
     for (const node* other : n.controls) a.Controls.push_back(other->id);
 
@@ -218,7 +218,7 @@ class treeBuilder {
       if (!name.empty()) {
         if (a.Label.empty() || n.labelledBy) {
           a.Label = std::move(name);
-        } else if (n.nameJoin) {
+        } else if (n.rare().nameJoin) {
           a.Label = name + " " + a.Label;
         }
       }
@@ -243,7 +243,7 @@ class treeBuilder {
     a.Current = n.current;
     a.AutoComplete = n.autoComplete;
     a.Level = n.level;
-    a.Value = n.valueText;
+    a.Value = n.rare().valueText;
     a.KeyShortcuts = n.keyShortcuts;
     if (n.hasRange) {
       a.Min = n.range.min;
@@ -314,7 +314,7 @@ class treeBuilder {
       a.Actions |= platform::AccessSetValue;
     }
 
-    if (n.accFill) n.accFill(&a);
+    if (n.rare().accFill) n.rare().accFill(&a);
     if (st.accessDisabled) {
       a.Actions = platform::AccessAvailableActions(a.Actions, /*disabled=*/true);
     }

@@ -70,7 +70,7 @@ node* node::BorderConicGradient(const ui::ConicGradient& g) {
 }
 
 node* node::Stripes(Color color, float width, float gap, float angle) {
-  stripes = {color, width, gap, angle};
+  more().stripes = {color, width, gap, angle};
   fill = kFillStripes;
   return this;
 }
@@ -148,7 +148,7 @@ node* node::Opacity(float v) {
 
 node* node::Material(std::shared_ptr<ui::Material> m) {
   if (m != nullptr && m->builder() != nullptr) m = m->builder()->BuildMaterial(Element::of(this));
-  material = std::move(m);
+  more().material = std::move(m);
   fill = kFillMaterial;
   return this;
 }
@@ -210,13 +210,13 @@ node* node::FocusRing(bool shown) {
 }
 
 node* node::FocusRingOffset(float v) {
-  ringOffset = v;
+  more().ringOffset = v;
   ringSet |= kRingOffsetSet;
   return this;
 }
 
 node* node::FocusRingColor(Color color) {
-  ringColor = color;
+  more().ringColor = color;
   ringSet |= kRingColorSet;
   return this;
 }

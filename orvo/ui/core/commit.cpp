@@ -67,6 +67,14 @@ class stickyRanges {
   int moved_ = 0;
 };
 
+// Copies what a node holds into its state. Most elements have neither side
+// set, and assigning an empty callable or pointer still builds a temporary
+// and swaps it in, for every element of every frame.
+template <class T>
+void keep(T& kept, const T& built) {
+  if (kept || built) kept = built;
+}
+
 // Rounding in the bounds of a transformed region stays well inside this.
 constexpr float kReachSlack = 0.5f;
 
@@ -109,7 +117,7 @@ void engine::commit(node* root, float width, float height) {
 }
 
 void engine::noteGlass(node& n, bool inert, Rect clip) {
-  auto* glass = dynamic_cast<NativeGlassMaterial*>(n.material.get());
+  auto* glass = dynamic_cast<NativeGlassMaterial*>(n.rare().material.get());
   if (glass == nullptr || host == nullptr || !host->nativeGlass()) return;
   if (preferences().ReduceTransparency) return;
   if (std::optional<NativeGlassSpec> spec = glass->NativeGlass())
@@ -164,7 +172,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->selfClips = self.ok;
   st->selfClip = self.r;
   st->selfRadius = self.radius;
-  st->hitFn = n->hitFn;
+  keep(st->hitFn, n->hitFn);
 
   bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);
   if (!liftHits.empty() && inOverlay) {
@@ -196,8 +204,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->menuButton = n->opensMenu;
   st->role = n->role;
   st->tip = n->tip;
-  st->input = n->inputFn;
-  st->observe = n->observeFn;
+  keep(st->input, n->inputFn);
+  keep(st->observe, n->observeFn);
   st->caret = n->caret;
   st->takesText = n->takesText;
   st->noIME = n->inputMethodOff;
@@ -241,9 +249,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // Focus cannot stay on an element that can no longer take it.
   if ((!takesInput || disabled) && focused == n->id) focused = 0;
 
-  st->webView = n->webView;
+  keep(st->webView, n->webView);
   if (n->webView != nullptr) noteWebView(*n, st->invisible, clip);
-  if (n->material != nullptr) noteGlass(*n, st->invisible, clip);
+  if (n->rare().material != nullptr) noteGlass(*n, st->invisible, clip);
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0)
     maxButton = seen;
@@ -273,7 +281,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   } else if (!st->frags.empty()) {
     st->frags.clear();
   }
-  st->copyData = n->copyData;
+  keep(st->copyData, n->copyData);
 
   Rect inner = clip;
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));

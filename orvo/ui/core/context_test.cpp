@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/std_log.h"
 #include "orvo/ui/core/runtime.h"
@@ -97,6 +98,38 @@ TEST_F(ContextTest, ListStorageSurvivesReuse) {
   EXPECT_TRUE(again->shadows.empty());
   again->shadows.push_back({});
   EXPECT_EQ(again->shadows.data(), storage);
+}
+
+// The rarely set fields live in a block that only the slots whose elements
+// set them hold; steady frames reuse it, and an element that no longer sets
+// them reads the defaults, not what the slot's last element wrote.
+TEST_F(ContextTest, RareFieldsLiveInABlockKeptWithTheSlotThatSetThem) {
+  auto blocks = [&] {
+    std::vector<const nodeRare*> held;
+    for (int slot = 0; slot < c.used; slot++) {
+      if (c.at(slot)->rareBlock != nullptr) held.push_back(c.at(slot)->rareBlock.get());
+    }
+    return held;
+  };
+  const nodeRare* first = nullptr;
+  for (int frame = 1; frame <= 3; frame++) {
+    begin(static_cast<uint64_t>(frame), 0);
+    boxes(50);
+    c.newElement(Kind::kBox)->Stripes(Color{1, 2, 3, 255}, 4, 2, 45);
+    boxes(50);
+    std::vector<const nodeRare*> held = blocks();
+    ASSERT_EQ(held.size(), 1u) << "frame " << frame;
+    if (first == nullptr) first = held[0];
+    EXPECT_EQ(held[0], first) << "frame " << frame << " made another block";
+    EXPECT_EQ(c.at(51)->rare().stripes.width, 4);
+    EXPECT_FALSE(c.at(50)->rareSet);
+    EXPECT_EQ(c.at(50)->rare().stripes.width, 0);
+  }
+  begin(4, 0);
+  boxes(101);
+  EXPECT_FALSE(c.at(51)->rareSet);
+  EXPECT_EQ(c.at(51)->rare().stripes.width, 0) << "the last element's stripes leaked";
+  EXPECT_EQ(c.at(51)->rare().stripes.c, Color{});
 }
 
 TEST_F(ContextTest, StaleHandlesDoNotResolve) {

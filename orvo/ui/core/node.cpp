@@ -4,6 +4,19 @@
 #include <utility>
 
 namespace orvo::ui {
+namespace {
+
+const nodeRare kNoRare;
+
+}  // namespace
+
+const nodeRare& node::rare() const { return rareSet ? *rareBlock : kNoRare; }
+
+nodeRare& node::more() {
+  if (rareBlock == nullptr) rareBlock = std::make_unique<nodeRare>();
+  rareSet = true;
+  return *rareBlock;
+}
 
 void resetNode(node& n) {
   std::vector<shadow> shadows = std::move(n.shadows);
@@ -14,6 +27,9 @@ void resetNode(node& n) {
   std::vector<GradientStop> stops = std::move(n.grad.Stops);
   std::unique_ptr<gradients> grads = std::move(n.grads);
   std::unique_ptr<clipping> clips = std::move(n.clipSettings);
+  std::unique_ptr<nodeRare> rare = std::move(n.rareBlock);
+  // Only a slot whose element wrote the block pays for clearing it.
+  if (rare != nullptr && n.rareSet) *rare = nodeRare{};
   shadows.clear();
   frags.clear();
   spans.clear();
@@ -34,6 +50,7 @@ void resetNode(node& n) {
   n.grad.Stops = std::move(stops);
   n.grads = std::move(grads);
   n.clipSettings = std::move(clips);
+  n.rareBlock = std::move(rare);
 }
 
 }  // namespace orvo::ui

@@ -275,6 +275,47 @@ inline constexpr uint8_t kChecked = 2;
 using drawFn = std::function<void(Painter&, Rect)>;
 using drawObjectFn = std::function<void(Painter&, int, Rect)>;
 
+// What few elements set, kept out of the node so that the records a frame
+// resets and walks stay small: read through node::rare(), which answers the
+// defaults for an element that set none, and written through node::more().
+struct nodeRare {
+  // --- Appearance: stripes (fill kind 2) and the focus ring's offset and
+  // colour (their bits in node::ringSet) ---
+  struct {
+    Color c;
+    float width = 0, gap = 0, angle = 0;
+  } stripes;
+  float ringOffset = 0;
+  Color ringColor;
+  // --- Painting: the material painting the background (fill kFillMaterial) ---
+  std::shared_ptr<ui::Material> material;
+  // --- Controls (controls.cpp): a styled button's background and the
+  // colours it takes while hovered and pressed, as long as its background is
+  // still that one ---
+  Color styleBase, styleHover, stylePressed;
+
+  // --- Motion: the pose's animation (pose.cpp) and the content transition
+  // asked for in this build (content_transition.cpp) ---
+  Animation poseAnim;
+  ui::ContentTransition content;
+
+  // --- Painting and editing: rich text (rich_text.cpp) and inline children
+  // of a text (inline_text.cpp) ---
+  std::string spansKey;  // the span string computed in this build
+  // The text given at construction, saved when the children are first
+  // composed so that composing again starts from it; paragraph marks that.
+  std::string ownText;
+  bool paragraph = false;
+
+  // --- Accessibility: what assistive technology is told beyond role and
+  // label ---
+  std::string roleDescription, valueText;
+  // With nameFrom: the label element's name goes before the own label.
+  bool nameJoin = false;
+  // Completes the element's platform node last (Access).
+  std::function<void(platform::AccessNode*)> accFill;
+};
+
 struct node : layoutStyle {
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
@@ -297,14 +338,20 @@ struct node : layoutStyle {
   int32_t zIndex = 0;
   bool zOrder = false;  // children need z-ordered painting
   int32_t serial = 0;   // arena slot + 1
+  // The rarely set fields. The block stays with the arena slot from pass to
+  // pass, so that a steady frame allocates none; rareSet tells whether this
+  // pass's element wrote it.
+  deepPtr<nodeRare> rareBlock;
+  bool rareSet = false;
+  bool contentSet = false;  // a content transition was asked for (rare().content)
+  // The rarely set fields as this element set them, or their defaults.
+  const nodeRare& rare() const;
+  // The rarely set fields, to write.
+  nodeRare& more();
 
   // --- Appearance ---
   Color bg;
   uint8_t fill = kFillSolid;
-  struct {
-    Color c;
-    float width = 0, gap = 0, angle = 0;
-  } stripes;
   Color borderC;
   std::array<float, 4> radius{};
   std::vector<shadow> shadows;  // storage kept across reuse
@@ -317,9 +364,7 @@ struct node : layoutStyle {
   textStyle ts;
   std::string label;
   bool undimmed = false;  // not dimmed when disabled
-  float ringOffset = 0;
-  Color ringColor;
-  uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
+  uint8_t ringSet = 0;    // bit 0 offset given, bit 1 colour given
   bool maximizeButton = false;
   // The theme of this element's subtree, in force while its children build.
   std::shared_ptr<const Theme> themed;
@@ -364,31 +409,18 @@ struct node : layoutStyle {
   float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
 
   // --- Motion: the pose asked for in this build (pose.cpp) ---
-  Pose pose;  // as requested, unnormalised
-  Animation poseAnim;
+  Pose pose;             // as requested, unnormalised
   bool poseSet = false;  // AnimatePose was called in this build
   bool reposed = false;  // shown again in the current repaint-only frame
-
-  // --- Motion: the content transition asked for in this build (content_transition.cpp) ---
-  ui::ContentTransition content;
-  bool contentSet = false;
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;        // being painted into its own layer, whose op applies its alpha
   ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
   // --- Painting: rich text (rich_text.cpp) ---
   std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
-  std::string spansKey;     // the span string computed in this build
   bool merged = false;      // inline children already merged into spans
-  // --- Editing: inline children of a text (inline_text.cpp) ---
-  // The text given at construction, saved when the children are first
-  // composed so that composing again starts from it; paragraph marks that.
-  std::string ownText;
-  bool paragraph = false;
   // --- Editing: a selectable container's copy of its selection ---
   std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
-  // --- Painting: the material painting the background (fill kFillMaterial) ---
-  std::shared_ptr<ui::Material> material;
   // --- The embedded web view shown in the content box (web_view.h) ---
   std::shared_ptr<ui::WebView> webView;
 
@@ -407,8 +439,6 @@ struct node : layoutStyle {
   bool cache = false;     // the painted layer is kept between frames
   bool keepOpen = false;  // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
-  // Accessibility: what assistive technology is told beyond role and label.
-  std::string roleDescription, valueText;
   struct {
     double min = 0, max = 0, value = 0;
   } range;
@@ -421,19 +451,12 @@ struct node : layoutStyle {
   float step = 0;         // accessibility step of a value element
   bool vertical = false;  // a value element laid out vertically (a vertical slider)
   // --- Controls (controls.cpp) ---
-  bool segment = false;  // one segment of a segmented control
-  // A styled button's background and the colours it takes while hovered
-  // and pressed, as long as its background is still that one.
-  Color styleBase, styleHover, stylePressed;
+  bool segment = false;    // one segment of a segmented control
   bool dismissed = false;  // an overlay element closed in this pass
   bool tip = false;        // the element has a tooltip (tooltip.cpp)
   bool expandable = false;
-  // With nameFrom: the label element's name goes before the own label.
-  bool nameJoin = false;
   int setPos = 0, setSize = 0;  // position in its set from 1, the set's size; 0 unknown
   std::string keyShortcuts;     // chord texts separated by spaces
-  // Completes the element's platform node last (Access).
-  std::function<void(platform::AccessNode*)> accFill;
 
   // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
   ScrollState* track = nullptr;  // bound by TrackScroll in this build

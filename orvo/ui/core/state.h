@@ -101,11 +101,31 @@ struct state {
   std::function<bool(const std::any&)> accepts;
   std::any dataSource;
   std::any dataTarget;
-  // --- Core: what the element keeps ---
-  textHolder text;                      // survives clearing (see above)
-  std::vector<closeFn> closes;          // close functions of element-local values
-  std::shared_ptr<localValues> locals;  // made on first use (local_values.h)
-
+  // --- Interaction: input waiting to be seen by the view; forgetInput
+  // clears it after the pass that saw it. Kept together near the identity,
+  // which that walk over every state reads, so that it touches few lines ---
+  int clicks = 0, rightClicks = 0, doubleClicks = 0;
+  platform::Modifiers clickMods = platform::ModNone;
+  bool pressed = false;
+  bool pressPending = false;
+  float dragX = 0, dragY = 0;
+  bool released = false;
+  // A release that arrived in the same frame as its press, delivered one
+  // pass later.
+  struct {
+    bool due = false;
+    bool released = false;
+    float x = 0, y = 0;
+    int clicks = 0, rightClicks = 0;
+    platform::Modifiers clickMods = platform::ModNone;
+  } releaseLater;
+  std::vector<std::string> dropped;  // files dropped on the element
+  std::any droppedValue;
+  bool hasDropped = false;
+  float dropX = 0, dropY = 0;  // where the value was dropped, window points
+  bool dragMissed = false;
+  float missX = 0, missY = 0;  // where a drag from here was released on nothing
+  std::any dataDropped;
   // --- Core: committed geometry and switches (commit) ---
   scene::Affine world;  // local to window coordinates
   bool clips = false;
@@ -156,6 +176,23 @@ struct state {
   bool hideScrollbars = false;
   bool barsShown = false;  // painted with its scroll bars in the last paint
 
+  // --- Editing: the editor of a text field or selectable text (editor.h) ---
+  // Null for every other element. Shared ownership only so that this header
+  // needs no complete editor type.
+  std::shared_ptr<ui::editor> editor;
+  // The element's text-input client and the adapter the platform is given
+  // for it (text_client.h); the adapter is made at commit.
+  std::shared_ptr<ui::TextInputClient> textClient;
+  std::shared_ptr<ui::textInputAdapter> textAdapter;
+  // Selectable text (text_selection.cpp): the selectable container whose
+  // shared selection the text takes part in, 0 for none; a container's
+  // copy function (committed from its element).
+  uint64_t textScope = 0;
+  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
+  // An inline child's line fragments in window layout coordinates, as
+  // committed (inline_text.cpp); what hit testing and accessibility see.
+  std::vector<scene::Rect> frags;
+
   // --- Layout: the memo record and scroll offsets clamped by placement ---
   layoutRecord lay;
   double scrollX = 0, scrollY = 0;
@@ -185,6 +222,12 @@ struct state {
   // --- Painting: rich text (rich_text.cpp); made on first use ---
   std::unique_ptr<spanCache> richSpans;
 
+  // --- Core: what the element keeps (read rarely, so after what every
+  // frame touches) ---
+  textHolder text;                      // survives clearing (see above)
+  std::vector<closeFn> closes;          // close functions of element-local values
+  std::shared_ptr<localValues> locals;  // made on first use (local_values.h)
+
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;
   bool pendingChange = false;
@@ -195,38 +238,13 @@ struct state {
   bool submitDelivered = false;
   std::any valueBinding;  // the holder of the caller's variable
 
-  // --- Editing: the editor of a text field or selectable text (editor.h) ---
-  // Null for every other element. Shared ownership only so that this header
-  // needs no complete editor type.
-  std::shared_ptr<ui::editor> editor;
-  // The element's text-input client and the adapter the platform is given
-  // for it (text_client.h); the adapter is made at commit.
-  std::shared_ptr<ui::TextInputClient> textClient;
-  std::shared_ptr<ui::textInputAdapter> textAdapter;
-  // Selectable text (text_selection.cpp): the selectable container whose
-  // shared selection the text takes part in, 0 for none; a container's
-  // copy function (committed from its element).
-  uint64_t textScope = 0;
-  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
-  // An inline child's line fragments in window layout coordinates, as
-  // committed (inline_text.cpp); what hit testing and accessibility see.
-  std::vector<scene::Rect> frags;
-
   // --- Accessibility: what an assistive client asked of the element ---
   int8_t expandAsk = 0;     // +1 expand, -1 collapse; nothing consumes it yet
   bool focusAsked = false;  // a focus request to a focus-highlighting element
 
-  // --- Interaction: press and click tracking ---
-  // Input waiting to be seen by the view; forgetInput clears it after the
-  // pass that saw it.
-  int clicks = 0, rightClicks = 0, doubleClicks = 0;
-  platform::Modifiers clickMods = platform::ModNone;
-  bool pressed = false;
-  bool pressPending = false;
-  float dragX = 0, dragY = 0;
-  bool released = false;
-  // The press the element holds (or held last): its button and modifiers,
-  // device and pressure (updated on moves) and its local starting point.
+  // --- Interaction: the press the element holds (or held last): its button
+  // and modifiers, device and pressure (updated on moves) and its local
+  // starting point ---
   int pressButton = 0;
   platform::Modifiers pressMods = platform::ModNone;
   platform::PointerKind pressPointer = platform::PointerMouse;
@@ -235,22 +253,6 @@ struct state {
   dragTrack drag;
   // The velocity of a dragged press when it ended, local and window.
   float releaseVX = 0, releaseVY = 0, releaseWX = 0, releaseWY = 0;
-  // A release that arrived in the same frame as its press, delivered one
-  // pass later.
-  struct {
-    bool due = false;
-    bool released = false;
-    float x = 0, y = 0;
-    int clicks = 0, rightClicks = 0;
-    platform::Modifiers clickMods = platform::ModNone;
-  } releaseLater;
-  std::vector<std::string> dropped;  // files dropped on the element
-  std::any droppedValue;
-  bool hasDropped = false;
-  float dropX = 0, dropY = 0;  // where the value was dropped, window points
-  bool dragMissed = false;
-  float missX = 0, missY = 0;  // where a drag from here was released on nothing
-  std::any dataDropped;
 
   bool typing = false;  // type-ahead mark of lists and menus
   // List type-ahead: the element navigates a list by keys (set by the list),

@@ -35,11 +35,11 @@ uint16_t rowRole(const listFrame& f) {
   return kRoleListItem;
 }
 
-// The row holding keyboard focus, found from the focused element up to its
-// ancestor among the container's rows of the last frame; -1 for none.
-int focusedRow(const engine& rt, const node& container, const ListState& s, int n) {
-  if (rt.focused == 0 || s.rows.empty() || container.st == nullptr) return -1;
-  uint64_t id = rt.focused;
+// The row of the last frame that holds element id (the row or one of its
+// descendants), found from id up to its ancestor among the container's
+// rows and then by the row's key where the rows moved; -1 for none.
+int rowHolding(const engine& rt, const node& container, const ListState& s, int n, uint64_t id) {
+  if (id == 0 || s.rows.empty() || container.st == nullptr) return -1;
   while (id != 0 && id != container.id) {
     auto found = rt.states.find(id);
     if (found == rt.states.end()) return -1;
@@ -56,6 +56,14 @@ int focusedRow(const engine& rt, const node& container, const ListState& s, int 
     return ok ? moved : -1;
   }
   return at < n ? at : -1;
+}
+
+// The row under the pointer. The hover chain runs from the root down, so the
+// element after the container in it is its row.
+int pointedRow(const engine& rt, const node& container, const ListState& s, int n) {
+  auto at = std::find(rt.hover.begin(), rt.hover.end(), container.id);
+  if (at == rt.hover.end() || at + 1 == rt.hover.end()) return -1;
+  return rowHolding(rt, container, s, n, *(at + 1));
 }
 
 // Rounded corners (squared where selected rows meet), the hover background
@@ -260,12 +268,19 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   f.dragSelect(rt.pressed);
   f.reorder();
   ListState::planned p = s->plan(container, f.n);
-  int focused = focusedRow(rt, container, *s, f.n);
+  int focused = rowHolding(rt, container, *s, f.n, rt.focused);
+  // Pointer input waits in the states of the elements under the pointer and
+  // of the one pressed. A row the plan left out would be built during
+  // layout, after the pass had run its actions, and its input would be lost
+  // or seen a frame late; so those rows are built in the pass too.
+  int pointed = pointedRow(rt, container, *s, f.n);
+  int held = rt.pressed != nullptr ? rowHolding(rt, container, *s, f.n, rt.pressed->id) : -1;
   c.Children(&container, [&] {
     for (int i = p.from; i < p.to; i++) f.build(i);
-    // The focused row, the origin of a drag-selection and the header above
-    // the anchor are kept built wherever they are.
-    int extras[] = {focused, s->dragSel.on ? s->dragSel.from : -1,
+    // The focused row, the rows holding pointer input, the origin of a
+    // drag-selection and the header above the anchor are kept built
+    // wherever they are.
+    int extras[] = {focused, pointed, held, s->dragSel.on ? s->dragSel.from : -1,
                     s->Header && f.n > 0 ? headerAbove(*s, p.anchor, f.n) : -1};
     for (size_t k = 0; k < std::size(extras); k++) {
       int x = extras[k];

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
 #include "orvo/ui/api_test_support.h"
+#include "orvo/ui/core/frame_steps.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/input/value_drag.h"
 #include "orvo/ui/list/list_test_support.h"
@@ -145,6 +149,52 @@ TEST_F(ListPublicTest, ADraggedRowIsPaintedUnderThePointer) {
   paintDrag(p, 400, 300);
   EXPECT_FALSE(shown.Ops.empty()) << "no copy painted";
   send(platform::EventPointerUp, 40);
+}
+
+// Rows inserted above a clicked row move it beyond what the list plans from
+// the rows' last heights, so that its layout would reach it only after the
+// pass: the click still reaches the row's content in the frame it came in.
+TEST_F(ListPublicTest, AClickReachesARowThatMovedOutOfThePlanInItsFrame) {
+  rt->steps.layoutTree = defaultSteps().layoutTree;  // the list's own layout
+  ListState s;
+  std::vector<int> keys(100);
+  std::iota(keys.begin(), keys.end(), 0);
+  std::vector<int> clicked;
+  int frames = 0;
+  view = [&](Context& ctx) {
+    List(ctx, &s, static_cast<int>(keys.size()), {})
+        .ItemKey([&](int i) { return Key(keys[i]); })
+        .Height(300)
+        .Rows([&](const ListRow& r) {
+          int key = keys[r.Index];
+          Box(*r.Context).Height(key >= 1000 ? 4 : 20).OnClick([&, key] {
+            clicked.push_back(key);
+            clicked.push_back(frames);
+          });
+        });
+  };
+  frame();
+  frames++;
+  frame();  // every row's height is known
+  for (auto kind :
+       {platform::EventPointerMove, platform::EventPointerDown, platform::EventPointerUp}) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = 5;
+    ev.Y = 210;  // row 10, key 10
+    ev.Clicks = 1;
+    (void)rt->routeEvent(ev);
+  }
+  // Ten short rows arrive above it in the same frame: key 10 is row 20 now.
+  std::vector<int> arrived(10);
+  std::iota(arrived.begin(), arrived.end(), 1000);
+  keys.insert(keys.begin() + 2, arrived.begin(), arrived.end());
+  frames++;
+  frame();
+  EXPECT_EQ(clicked, (std::vector<int>{10, 2}));
+  frames++;
+  frame();
+  EXPECT_EQ(clicked, (std::vector<int>{10, 2})) << "the click is delivered once";
 }
 
 using ListPublicDeathTest = ListPublicTest;

@@ -86,7 +86,7 @@ void rollNumbers(Painter& p, const node& n, const contentRec& rec, float x, floa
   float c3 = cur.Caret(runeIndexAt(after, i)).X;
   float c4 = cur.Caret(runeIndexAt(after, after.size() - j)).X;
   float h = cur.Lines.front().Height;
-  float d = n.content.Down ? -1.0f : 1.0f;
+  float d = n.rare().content.Down ? -1.0f : 1.0f;
   float o = p.opacity;
 
   if (i > 0) {
@@ -175,7 +175,7 @@ contentStepped contentStep(Painter& p, const node& n, float x, float y, Color c)
         rec->oldColor = c;
         rec->still = rt.preferences().ReduceMotion;
         restAt(rec->k, 0, now);
-        headFor(rec->k, contentAnimation(n.content), now, 1);
+        headFor(rec->k, contentAnimation(n.rare().content), now, 1);
       }
     }
     rec->text = n.text;
@@ -198,14 +198,14 @@ bool contentText(Painter& p, const node& n, const spanPaint* spans, float x, flo
                  const textStyle& style) {
   if (p.rt == nullptr || n.st == nullptr) return false;
   contentMorph morphFn = contentMorphing();
-  bool morph = n.content.Morph && morphFn != nullptr && n.first == nullptr;
+  bool morph = n.rare().content.Morph && morphFn != nullptr && n.first == nullptr;
   if (!morph && (n.first != nullptr || spans != nullptr)) return false;
   auto [rec, active, k] = contentStep(p, n, x, y, style.color);
   if (morph && !rec->still) return morphFn(p, n, *rec, spans, active, x, y, k, style);
   if (!active || rec->oldTL == nullptr || n.tl == nullptr || spans != nullptr) return false;
   opacityKeeper keep(p);
   float o = p.opacity;
-  if (!n.content.Numeric || rec->still || rec->oldTL->Lines.size() != 1 ||
+  if (!n.rare().content.Numeric || rec->still || rec->oldTL->Lines.size() != 1 ||
       n.tl->Lines.size() != 1) {
     p.opacity = o * (1 - k);
     p.textLayout(*rec->oldTL, nullptr, rec->oldX, rec->oldY, rec->oldColor, style);
@@ -278,7 +278,7 @@ void installContentTransitions() {
 node* node::ContentTransition(const ui::ContentTransition& ct) {
   installContentTransitions();
   if (ct.Morph) installTextMorph();
-  content = ct;
+  more().content = ct;
   contentSet = true;
   return this;
 }

@@ -45,7 +45,7 @@ float boxField(const matchBox& b, size_t i) {
 // A text element without children whose content transition morphs, while
 // morphing is installed.
 bool morphsText(const node& n) {
-  return n.kind == Kind::kText && n.first == nullptr && n.contentSet && n.content.Morph &&
+  return n.kind == Kind::kText && n.first == nullptr && n.contentSet && n.rare().content.Morph &&
          contentMorphing() != nullptr;
 }
 

@@ -87,7 +87,7 @@ void setPose(node& n, const Pose& pose, const Animation& a) {
       base::Fatal("ui: transform values must be finite");
   checkAnimationArgs(a);
   n.pose = pose;
-  n.poseAnim = a;
+  n.more().poseAnim = a;
   n.poseSet = true;
   linkGroups();
 }
@@ -112,7 +112,7 @@ void samplePose(engine& rt, node& n) {
       restAt(r.ch[i], want[i], now);
       continue;
     }
-    headFor(r.ch[i], n.poseAnim, now, want[i]);
+    headFor(r.ch[i], n.rare().poseAnim, now, want[i]);
   }
   rt.posed.push_back(&n);
   showPose(rt, n, r);

@@ -396,7 +396,7 @@ void morph(Painter& p, const node& n, contentRec& C, const spanPaint* spans, flo
   if (C.morph == nullptr) C.morph = std::make_shared<morphPairs>();
   morphPairs& P = *C.morph;
   prepare(P, C, spans, n.x, n.y);
-  P.lab = n.content.Animation && n.content.Animation->Oklab;
+  P.lab = n.rare().content.Animation && n.rare().content.Animation->Oklab;
   float o = p.opacity;
   Color colour = style.color;
   float oldX = n.x + C.oldX - P.boxX;

@@ -23,7 +23,7 @@ void setInk(const engine& rt, node& e, const Rect& box) {
   float reach = shadowReach(e);
   // Room for a focus ring, which may appear without a new commit.
   const paintTheme& look = rt.paintLook;
-  float offset = (e.ringSet & kRingOffsetSet) != 0 ? e.ringOffset : look.FocusRingOffset;
+  float offset = (e.ringSet & kRingOffsetSet) != 0 ? e.rare().ringOffset : look.FocusRingOffset;
   float ring = std::max(offset + look.focusRingWidth() + 1, 4.f);
   float g = reach + ring;
   e.ink = {box.X - g, box.Y - g, box.X + box.W + g, box.Y + box.H + g};

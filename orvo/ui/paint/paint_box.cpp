@@ -90,7 +90,7 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
       shows = e.grad.From.A > 0 || e.grad.To.A > 0 || anyStopShows(e.grad.Stops);
       break;
     case kFillStripes:
-      shows = e.bg.A > 0 || e.stripes.c.A > 0;
+      shows = e.bg.A > 0 || e.rare().stripes.c.A > 0;
       break;
     case kFillConic:
       shows = e.grads != nullptr && anyStopShows(e.grads->conic.Stops);
@@ -99,7 +99,7 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
       shows = e.grads != nullptr && anyStopShows(e.grads->radial.Stops);
       break;
     case kFillMaterial:
-      if (e.material != nullptr) e.material->PaintMaterial(*this, box, e.radius);
+      if (e.rare().material != nullptr) e.rare().material->PaintMaterial(*this, box, e.radius);
       break;
     default:
       break;
@@ -125,15 +125,15 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
         second = e.grad.Stops.empty() ? e.grad.To : Color{};
         break;
       case kFillStripes: {
-        double angle = static_cast<double>(e.stripes.angle) * std::numbers::pi / 180;
-        float width = std::max(0.5f, e.stripes.width * scale);
+        double angle = static_cast<double>(e.rare().stripes.angle) * std::numbers::pi / 180;
+        float width = std::max(0.5f, e.rare().stripes.width * scale);
         op.Paint = scene::PaintKind::kStripes;
-        op.Color = sceneColor(e.stripes.c);
+        op.Color = sceneColor(e.rare().stripes.c);
         op.Color2 = sceneColor(e.bg);
-        first = e.stripes.c;
+        first = e.rare().stripes.c;
         second = e.bg;
         op.Gradient = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)),
-                       width, width + std::max(0.f, e.stripes.gap * scale)};
+                       width, width + std::max(0.f, e.rare().stripes.gap * scale)};
         break;
       }
       case kFillConic:

@@ -41,8 +41,8 @@ void Painter::FocusRing(const Rect& r, const scene::Radii& radii) {
 
 void Painter::focusRingOf(const node& e, const Rect& box, const scene::Radii& radii) {
   paintTheme look = themeOf(*this);
-  float offset = (e.ringSet & kRingOffsetSet) != 0 ? e.ringOffset : look.FocusRingOffset;
-  Color c = (e.ringSet & kRingColorSet) != 0 ? e.ringColor : look.Focus;
+  float offset = (e.ringSet & kRingOffsetSet) != 0 ? e.rare().ringOffset : look.FocusRingOffset;
+  Color c = (e.ringSet & kRingColorSet) != 0 ? e.rare().ringColor : look.Focus;
   ring(box, offset, look.focusRingWidth(), radii, c);
 }
 

@@ -37,8 +37,8 @@ void inlineChildRuns(const node& child, std::vector<Span>& runs) {
   if (child.first != nullptr) {
     if (!child.spans.empty()) {
       runs.insert(runs.end(), child.spans.begin(), child.spans.end());
-    } else if (!child.ownText.empty()) {
-      runs.push_back(Span{.Text = child.ownText});
+    } else if (!child.rare().ownText.empty()) {
+      runs.push_back(Span{.Text = child.rare().ownText});
     }
     appendChildSpans(child, runs);
   } else if (!child.spans.empty()) {
@@ -78,11 +78,11 @@ void inlineCutsOf(const node& e, int64_t base, std::vector<std::pair<int64_t, in
 bool isInlineChild(const node& e) { return e.parent != nullptr && e.parent->kind == Kind::kText; }
 
 void inlineText(node& e) {
-  if (!e.paragraph) {
-    e.ownText = e.text;
-    e.paragraph = true;
+  if (!e.rare().paragraph) {
+    e.more().ownText = e.text;
+    e.more().paragraph = true;
   }
-  std::string composed = e.ownText;
+  std::string composed = e.rare().ownText;
   auto n = static_cast<int64_t>(base::RuneCount(composed));
   for (node* c = e.first; c != nullptr; c = c->next) {
     if (c->hidden) {
@@ -101,8 +101,8 @@ std::vector<Span> inlineSpans(node& e) {
   std::vector<Span> out;
   if (!e.spans.empty()) {
     out = e.spans;
-  } else if (!e.ownText.empty()) {
-    out.push_back(Span{.Text = e.ownText});
+  } else if (!e.rare().ownText.empty()) {
+    out.push_back(Span{.Text = e.rare().ownText});
   }
   appendChildSpans(e, out);
   if (e.st != nullptr) {

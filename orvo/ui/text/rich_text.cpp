@@ -89,17 +89,17 @@ const std::string& textSpans(node& e) {
       });
     }
   }
-  if (e.spans.empty() || !e.spansKey.empty() || e.st == nullptr) return e.spansKey;
+  if (e.spans.empty() || !e.rare().spansKey.empty() || e.st == nullptr) return e.rare().spansKey;
   spanCache& cache = cacheOf(*e.st);
   cache.update(e.spans);
-  e.spansKey = cache.key;
-  return e.spansKey;
+  e.more().spansKey = cache.key;
+  return e.rare().spansKey;
 }
 
 bool paintSpans(const node& e, spanPaint& out) {
   if (e.spans.empty() || e.st == nullptr) return false;
   spanCache& cache = cacheOf(*e.st);
-  if (e.spansKey.empty()) cache.update(e.spans);
+  if (e.rare().spansKey.empty()) cache.update(e.spans);
   if (!cache.paints) return false;
   out.spans = &e.spans;
   out.styles = &cache.styles;

@@ -153,7 +153,7 @@ std::shared_ptr<selectParts<T>> selectBase(context& c, T* selected, bool* open) 
     p->later = &later;
     p->shown = &shown;
   }
-  if (selected != nullptr) t->valueText = fmt::format("{}", *selected);
+  if (selected != nullptr) t->more().valueText = fmt::format("{}", *selected);
   queueAction(*t, [p] { p->triggerAction(); });
   return p;
 }

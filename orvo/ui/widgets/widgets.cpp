@@ -119,18 +119,19 @@ void styleButton(context& c, node& n, bool primary) {
   n.PaddingY(padY)->PaddingX(padX)->Gap(1.5f * s)->Radius({radius});
   n.Background(look.base)->TextColor(look.text);
   if (look.border.A != 0) n.Border(1, look.border);
-  n.styleBase = look.base;
-  n.styleHover = look.hover;
-  n.stylePressed = look.pressed;
+  nodeRare& r = n.more();
+  r.styleBase = look.base;
+  r.styleHover = look.hover;
+  r.stylePressed = look.pressed;
   // Hover and press are known once the pass has built everything, and a
   // background the caller set after this stays as it is. The callback holds
   // only the node, so that it is made without allocating.
   c.rt->afterBuild.push_back([&n] {
-    if (!(n.bg == n.styleBase) || n.IsDisabled()) return;
+    if (!(n.bg == n.rare().styleBase) || n.IsDisabled()) return;
     if (askPressed(n)) {
-      n.Background(n.stylePressed);
+      n.Background(n.rare().stylePressed);
     } else if (askHovered(n)) {
-      n.Background(n.styleHover);
+      n.Background(n.rare().styleHover);
     }
   });
 }
