@@ -336,6 +336,39 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
   }
 }
 
+// Tab walks the to-dos past the rows first built: each step brings the next
+// row into view, however long the list.
+TEST_F(ReviewFrames, TabReachesToDosBeyondTheFirstScreen) {
+  constexpr int kTodos = 2000;
+  constexpr int kSteps = 80;  // well past the first screen
+  std::vector<zibapi::Todo> todos;
+  for (int i = 0; i < kTodos; i++) {
+    todos.push_back({.ID = i + 1, .Title = "Entry " + std::to_string(i), .Origin = "ops"});
+  }
+  appstate::Snapshot snap = readyReview(std::nullopt);
+  snap.Review.Todos = std::make_shared<const std::vector<zibapi::Todo>>(std::move(todos));
+  app->sel = "review:todos";
+  view = [&](const ui::Context& ctx) {
+    ui::Column(ctx).FillWidth().Height(1200).Children([&] { app->reviewPane(ctx, snap); });
+  };
+  frame();
+  frame();
+  ASSERT_EQ(textNode("Entry " + std::to_string(kSteps - 1)), nullptr) << "not built at first";
+  for (int i = 0; i < kSteps; i++) testing::pressKey(*rt, orvo::platform::KeyTab);
+  frame();
+  const ui::node* focused = nullptr;
+  walk(top, [&](const ui::node* n) {
+    if (rt->focused != 0 && n->id == rt->focused) focused = n;
+  });
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->key.text, "todo:" + std::to_string(kSteps));
+  const ui::node* title = textNode("Entry " + std::to_string(kSteps - 1));
+  ASSERT_NE(title, nullptr);
+  const ui::Rect b = title->Bounds();
+  EXPECT_GE(b.Y, 0);
+  EXPECT_LE(b.Y + b.H, 1200) << "the focused row was scrolled into view";
+}
+
 TEST_F(ReviewFrames, TheRouterFallsBackToProjectsAndHidesWhenRefused) {
   appstate::Snapshot snap = readyReview(std::nullopt);
   view = [&](const ui::Context& ctx) { app->reviewPane(ctx, snap); };
