@@ -4,8 +4,9 @@
 // list every frame (sorted and split again). The ratio is what the cache
 // saves per frame. Then a frame of the column over a long history of 10,000
 // tasks next to the demo's 13, both with the same list every frame: the
-// column should cost what it shows, not what the history holds. Text runs on
-// the deterministic test engine.
+// column should cost what it shows, not what the history holds. Last, the
+// column with its needs-you group unfolded over 2,000 tasks asking for the
+// user, next to the demo's 3. Text runs on the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
 
@@ -90,15 +91,36 @@ void runFrames(benchmark::State& state, int count, bool fresh) {
       static_cast<double>(f.s.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
 }
 
+// The column with its needs-you group unfolded over count tasks that all
+// wait for the user, as errors and questions left unread pile up.
+void runNeeds(benchmark::State& state, int count) {
+  columnFrames f(count, false);
+  std::vector<kuvo::zibapi::Task> tasks = manyTasks(count);
+  for (kuvo::zibapi::Task& t : tasks) {
+    t.Status = "idle";
+    t.DisplayState = "waiting";
+  }
+  f.snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
+  f.s.app->needsOpen = true;
+  f.frame();
+  f.frame();
+  for (auto _ : state) f.frame();
+  state.counters["asking"] = count;
+}
+
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }
 void BM_NewList(benchmark::State& state) { runFrames(state, 5000, true); }
 void BM_Demo(benchmark::State& state) { runFrames(state, kDemoTasks, false); }
 void BM_Long(benchmark::State& state) { runFrames(state, 10'000, false); }
+void BM_NeedsDemo(benchmark::State& state) { runNeeds(state, 3); }
+void BM_NeedsLong(benchmark::State& state) { runNeeds(state, 2000); }
 
 BENCHMARK(BM_SameList)->Name("NavColumnSameList5000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewList)->Name("NavColumnNewList5000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Demo)->Name("NavColumnDemo13")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Long)->Name("NavColumn10000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NeedsDemo)->Name("NavColumnNeedsOpen3")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NeedsLong)->Name("NavColumnNeedsOpen2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -106,5 +128,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("new list / same list", "NavColumnNewList5000", "NavColumnSameList5000");
   reporter.AddRatio("10,000 tasks / the demo's 13", "NavColumn10000", "NavColumnDemo13");
+  reporter.AddRatio("needs-you unfolded: 2,000 asking / the demo's 3", "NavColumnNeedsOpen2000",
+                    "NavColumnNeedsOpen3");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -90,9 +90,7 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
           navGroup(ctx, [&] { highlightsRow(ctx, taskless, snap); });
           appsGroup(ctx, /*top=*/true, snap);
         });
-        ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(height * 0.45f).Children([&] {
-          needsGroup(ctx, snap);
-        });
+        needsArea(ctx, snap, height * 0.45f);
         // The pin error line stands above the list rather than in a row of
         // it, so that a row's height never changes under an open menu.
         if (!markError.empty()) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +253,53 @@ TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
   refresh();
   frame();
   EXPECT_EQ(app->groupsMade.made, groups + 1) << "a new task list from the engine";
+}
+
+// Unfolded, a needs-you group of more rows than its scroller holds goes
+// through a list as high as the scroller: a frame builds the asking rows in
+// view, as many at 2,000 as at 200, and Cmd+J's step brings the next one
+// into view however far down it lies.
+TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
+  auto asking = [this] {
+    std::vector<std::string> rows = listing();
+    return std::count_if(rows.begin(), rows.end(),
+                         [](const std::string& r) { return r.starts_with("report:"); });
+  };
+  std::map<int, int64_t> built;
+  for (int n : {200, 2000}) {
+    std::string list;
+    for (int i = 1; i <= n; i++) {
+      list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                          R"("displayState": "waiting", "createdAt": {}}})",
+                          i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
+    }
+    load(R"({"tasks": [)" + list + "]}");
+    app->selectNew();
+    app->needsOpen = true;
+    app->needsList.ScrollTo(0, ui::kAlignStart);
+    frame();
+    frame();
+    built[n] = asking();
+    auto [first, last] = app->needsList.Visible();
+    EXPECT_GT(built[n], 0) << n;
+    EXPECT_LE(built[n], last - first + 1 + 4) << n << ": only the rows in view";
+
+    const std::vector<std::string> order = app->askOrder(app->state->Snapshot());
+    ASSERT_EQ(order.size(), static_cast<size_t>(n));
+    constexpr int kSteps = 60;  // well past the scroller's height
+    for (int i = 0; i < kSteps; i++) app->nextNeeds(app->state->Snapshot());
+    EXPECT_EQ(app->navCurrent(), order[kSteps - 1]) << n;
+    frame();
+    frame();
+    const ui::node* row = rowOf(order[kSteps - 1]);
+    ASSERT_NE(row, nullptr) << n << ": the chosen row is built";
+    auto [top, bottom] = app->needsList.Visible();
+    EXPECT_GE(kSteps, top) << n << ": the chosen row is in view";
+    EXPECT_LE(kSteps, bottom) << n << ": the chosen row is in view";
+    EXPECT_LE(asking(), bottom - top + 1 + 4) << n;
+    settle();
+  }
+  EXPECT_EQ(built[2000], built[200]) << "the history's length costs no rows";
 }
 
 // Down and Up walk the order, Cmd+J steps through the needs-you rows; a

@@ -101,6 +101,14 @@ struct navItem {
   bool boxed = false, boxTop = false, boxBottom = false, rule = false;
 };
 
+// One asking row of the needs-you group: an open card, a waiting session or
+// an asking report, pointing into the snapshot the rows were taken from.
+struct needsRow {
+  const appstate::Card* card = nullptr;
+  const zibapi::OwnerSession* session = nullptr;
+  const zibapi::Task* task = nullptr;
+};
+
 // The column's rows as last made, and what they were made from besides the
 // groups and the sessions' split, which have their own generations.
 struct navItemsMade {

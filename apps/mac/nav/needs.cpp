@@ -4,6 +4,7 @@
 // and the count the tray shows.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -149,47 +150,123 @@ std::string App::needsTrayTitle(const appstate::Snapshot& snap) {
   return count == 0 ? "" : std::to_string(count);
 }
 
+namespace {
+
+// Every needs-you row is a navigation row padded 10 points above and below,
+// so at least this high: more rows than the scroller's height over this
+// fill it whatever the rows hold.
+constexpr float kNeedsRowAtLeast = 20;
+
+// The button under a group of more than three asking items; whether it was
+// clicked.
+bool needsFoldButton(const ui::Context& ctx, bool open, size_t asking) {
+  palette p = colors(ctx);
+  ui::Element more = ui::ButtonBase(ctx);
+  std::string text = open ? locales::NeedsShowLess()
+                          : locales::NeedsMore(static_cast<int64_t>(asking) - kNeedsFolded);
+  more.Label(text).FillWidth().Padding({10, 12});
+  more.Children([&] { ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2); });
+  return more.Clicked();
+}
+
+}  // namespace
+
+std::vector<needsRow> App::needsRows(const appstate::Snapshot& snap) {
+  // The order of askOrder, row for key.
+  std::vector<needsRow> rows;
+  for (const appstate::Card& card : snap.Pending) {
+    if (card.Open()) rows.push_back({.card = &card});
+  }
+  if (snap.OwnerSessions) {
+    for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
+      if (session.State == "waiting") rows.push_back({.session = &session});
+    }
+  }
+  for (const zibapi::Task* task : reportTasks(snap)) {
+    if (asks(*task)) rows.push_back({.task = task});
+  }
+  return rows;
+}
+
+void App::needsRowView(const ui::Context& ctx, const needsRow& row,
+                       const appstate::Snapshot& snap) {
+  if (row.card != nullptr) {
+    cardRowNav(ctx, *row.card, snap);
+  } else if (row.session != nullptr) {
+    ownerSessionRow(ctx, /*waiting=*/true, sessionSplitFor(snap).labels, *row.session, snap);
+  } else if (row.task != nullptr) {
+    taskNavRow(ctx, false, unreadOf(snap, row.task->ID), /*report=*/true, *row.task, snap);
+  }
+}
+
 void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
   std::vector<std::string> asking = askOrder(snap);
   if (asking.empty()) return;
-  palette p = colors(ctx);
-  std::vector<appstate::Card> cards = openCards(snap);
-  const taskRefs reports = reportTasks(snap);
+  const std::vector<needsRow> rows = needsRows(snap);
+  const size_t shown = visibleNeeds(asking).size();
   navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(asking.size()));
-  const sessionLabelSet* labels = nullptr;
   navGroup(ctx, [&] {
-    bool first = true;
-    for (const std::string& key : visibleNeeds(asking)) {
-      if (!first) navRule(ctx);
-      first = false;
-      if (key.starts_with("card:")) {
-        for (const appstate::Card& card : cards) {
-          if (cardSel(card.Key()) == key) cardRowNav(ctx, card, snap);
-        }
-      } else if (key.starts_with("waiting-session:") && snap.OwnerSessions) {
-        if (labels == nullptr) labels = &sessionSplitFor(snap).labels;
-        for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-          if ("waiting-session:" + session.ID == key) {
-            ownerSessionRow(ctx, /*waiting=*/true, *labels, session, snap);
-          }
-        }
-      } else {
-        for (const zibapi::Task* task : reports) {
-          if (reportSel(task->ID) == key) {
-            taskNavRow(ctx, false, unreadOf(snap, task->ID), /*report=*/true, *task, snap);
-          }
-        }
-      }
+    for (size_t i = 0; i < shown && i < rows.size(); i++) {
+      if (i > 0) navRule(ctx);
+      needsRowView(ctx, rows[i], snap);
     }
     if (asking.size() <= kNeedsFolded) return;
     navRule(ctx);
-    ui::Element more = ui::ButtonBase(ctx);
-    std::string text = needsOpen ? locales::NeedsShowLess()
-                                 : locales::NeedsMore(static_cast<int64_t>(asking.size()) - 3);
-    more.Label(text).FillWidth().Padding({10, 12});
-    more.Children([&] { ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2); });
-    if (more.Clicked()) needsOpen = !needsOpen;
+    if (needsFoldButton(ctx, needsOpen, asking.size())) needsOpen = !needsOpen;
   });
+}
+
+void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, float cap) {
+  auto asking = std::make_shared<std::vector<std::string>>(askOrder(snap));
+  const size_t shown = visibleNeeds(*asking).size();
+  if (static_cast<float>(shown) * kNeedsRowAtLeast <= cap) {
+    needsShown.clear();
+    ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(cap).Children(
+        [&] { needsGroup(ctx, snap); });
+    return;
+  }
+  // More rows than the scroller holds: it is as high as it may be either
+  // way, and a frame builds only the rows in view. The list builds rows it
+  // had not built yet while it lays out, after this function: the rows keep
+  // the snapshot their records live in.
+  auto kept = std::make_shared<const appstate::Snapshot>(snap);
+  auto rows = std::make_shared<const std::vector<needsRow>>(needsRows(*kept));
+  const size_t total = asking->size();
+  asking->resize(std::min(shown, rows->size()));
+  const int count = static_cast<int>(asking->size()) + 2;  // the heading and the fold
+  const std::string& current = marks_.current;
+  if (current != needsShown) {
+    needsShown = current;
+    auto found = std::find(asking->begin(), asking->end(), current);
+    if (found != asking->end()) {
+      needsList.ScrollIntoView(static_cast<int>(found - asking->begin()) + 1);
+    }
+  }
+  needsList.Key = [asking](int i) {
+    if (i == 0) return ui::Key("needs-heading");
+    const size_t at = static_cast<size_t>(i - 1);
+    return at < asking->size() ? ui::Key((*asking)[at]) : ui::Key("needs-fold");
+  };
+  ui::List(ctx, &needsList, count, {[this, asking, rows, kept, total](const ui::ListRow& r) {
+             const ui::Context& c = *r.Context;
+             if (r.Index == 0) {
+               ui::Column(c).FillWidth().Children([&] {
+                 navHeading(c, icons().inbox, locales::NeedsTitle(), static_cast<int>(total));
+               });
+               return;
+             }
+             const size_t i = static_cast<size_t>(r.Index - 1);
+             if (i < asking->size()) {
+               navBoxSlice(c, i == 0, false, i > 0, [&] { needsRowView(c, (*rows)[i], *kept); });
+               return;
+             }
+             navBoxSlice(c, false, true, true, [&] {
+               if (needsFoldButton(c, needsOpen, total)) needsOpen = !needsOpen;
+             });
+           }})
+      .FillWidth()
+      .Padding({0, 12})
+      .Height(cap);
 }
 
 void App::openNextNeeds() {

@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,10 @@ std::vector<std::string> researchWords(std::string_view query) {
 
 }  // namespace
 
-std::vector<zibapi::ResearchReport> researchMatches(const std::vector<zibapi::ResearchReport>& all,
-                                                    std::string_view query) {
+std::vector<const zibapi::ResearchReport*> researchMatches(
+    const std::vector<zibapi::ResearchReport>& all, std::string_view query) {
   std::vector<std::string> words = researchWords(query);
-  std::vector<zibapi::ResearchReport> out;
+  std::vector<const zibapi::ResearchReport*> out;
   for (const zibapi::ResearchReport& report : all) {
     std::string text =
         lowerResearchText(report.Title + "\n" + report.Question + "\n" + report.Slug);
@@ -73,7 +74,7 @@ std::vector<zibapi::ResearchReport> researchMatches(const std::vector<zibapi::Re
     for (const std::string& word : words) {
       if (text.find(word) == std::string::npos) all_found = false;
     }
-    if (all_found) out.push_back(report);
+    if (all_found) out.push_back(&report);
   }
   return out;
 }
@@ -99,9 +100,17 @@ void App::researchPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   watchResearchTask(snap.Tasks);
   const appstate::ReviewView& view = snap.Review;
   palette p = colors(ctx);
-  const std::vector<zibapi::ResearchReport> all =
-      view.Research ? *view.Research : std::vector<zibapi::ResearchReport>{};
-  const std::vector<zibapi::ResearchReport> shown = researchMatches(all, researchQuery);
+  static const std::vector<zibapi::ResearchReport> kNone;
+  const std::vector<zibapi::ResearchReport>& all = view.Research ? *view.Research : kNone;
+  if (!researchMade.shown || researchMade.of != view.Research ||
+      researchMade.query != researchQuery) {
+    researchMade.of = view.Research;
+    researchMade.query = researchQuery;
+    researchMade.shown = std::make_shared<const std::vector<const zibapi::ResearchReport*>>(
+        researchMatches(all, researchQuery));
+    researchMade.made++;
+  }
+  const std::vector<const zibapi::ResearchReport*>& shown = *researchMade.shown;
   ui::Column(ctx).Fill().Padding({24}).Gap(14).Children([&] {
     reviewTitle(ctx, locales::ResearchTitle(), researchSubtitle(all, researchQuery, shown.size()));
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
@@ -122,23 +131,33 @@ void App::researchPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     if (researchTask != 0) {
       ui::Text(ctx, locales::ResearchTask(researchTask)).FontSize(13).TextColor(p.ink2);
     }
-    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
-      navGroup(ctx, [&] {
-        if (view.ResearchReady && shown.empty()) {
+    if (shown.empty()) {
+      ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
+        navGroup(ctx, [&] {
+          if (!view.ResearchReady) return;
           ui::Text(ctx, all.empty() ? locales::ResearchEmpty() : locales::ResearchNoMatches())
               .FontSize(13)
               .TextColor(p.ink2)
               .Padding({10, 12});
-          return;
-        }
-        bool first = true;
-        for (const zibapi::ResearchReport& report : shown) {
-          if (!first) navRule(ctx);
-          first = false;
-          researchRow(ctx, report);
-        }
+        });
       });
-    });
+      return;
+    }
+    // A frame builds only the reports in view, each a slice of the group's
+    // box; the matches point into the list the builder keeps.
+    auto rows = researchMade.shown;
+    researchList.Key = [rows](int i) {
+      return ui::Key("research:" + (*rows)[static_cast<size_t>(i)]->Slug);
+    };
+    ui::List(ctx, &researchList, static_cast<int>(rows->size()),
+             {[this, rows, kept = researchMade.of](const ui::ListRow& r) {
+               const size_t i = static_cast<size_t>(r.Index);
+               if (i >= rows->size()) return;
+               navBoxSlice(*r.Context, i == 0, i + 1 == rows->size(), i > 0,
+                           [&] { researchRow(*r.Context, *(*rows)[i]); });
+             }})
+        .Grow(1)
+        .FillWidth();
   });
 }
 

@@ -4,13 +4,14 @@
 // a report's status and subtitle, and the note after a report came off the
 // site. The pages are App::researchPane and App::researchDetail.
 //
-//   for (const auto& r : researchMatches(reports, query)) app->researchRow(ctx, r);
+//   for (const auto* r : researchMatches(reports, query)) app->researchRow(ctx, *r);
 //   researchNote = researchTakedownNote(deferredText("researchUnpublished"), reply);
 //
 // Thread contract: pure functions of their arguments and the catalog; any
 // thread.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,19 @@
 namespace kuvo::mac {
 
 // The reports whose lower-cased title, question and slug (one per line)
-// hold every word of the query; all of them for a blank query. List order.
-std::vector<zibapi::ResearchReport> researchMatches(const std::vector<zibapi::ResearchReport>& all,
-                                                    std::string_view query);
+// hold every word of the query; all of them for a blank query. List order;
+// they point into all.
+std::vector<const zibapi::ResearchReport*> researchMatches(
+    const std::vector<zibapi::ResearchReport>& all, std::string_view query);
+
+// The Research page's matches as last found, and the list and query they
+// were found in: found again only when either changes, not on every frame.
+struct researchRowsMade {
+  std::shared_ptr<const std::vector<zibapi::ResearchReport>> of;
+  std::string query;
+  std::shared_ptr<const std::vector<const zibapi::ResearchReport*>> shown;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
 // "shown of N reports match …" with a query, else the count and the
 // published count.
 std::string researchSubtitle(const std::vector<zibapi::ResearchReport>& all, std::string_view query,

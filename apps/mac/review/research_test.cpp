@@ -37,7 +37,7 @@ TEST(Research, MatchesNeedEveryWordWithinOneField) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> got;
-    for (const zibapi::ResearchReport& r : researchMatches(all, c.query)) got.push_back(r.Slug);
+    for (const zibapi::ResearchReport* r : researchMatches(all, c.query)) got.push_back(r->Slug);
     EXPECT_EQ(got, c.want) << c.query;
   }
   // The line break between title and question joins no words.

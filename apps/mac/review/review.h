@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +55,34 @@ orvo::ui::Element reviewTitle(const orvo::ui::Context& ctx, std::string_view tit
 // word or one beginning with a decimal digit.
 std::string todoGroup(std::string_view origin);
 // The to-dos by group: the names in byte order with "Other" last, and each
-// group open first, then closed, the engine's order kept within each.
+// group open first, then closed, the engine's order kept within each. The
+// groups point into todos.
 struct todoGrouping {
   std::vector<std::string> names;
-  std::map<std::string, std::vector<zibapi::Todo>> groups;
+  std::map<std::string, std::vector<const zibapi::Todo*>> groups;
 };
 todoGrouping todoGroups(const std::vector<zibapi::Todo>& todos);
+
+// One row of the To-do page's list: a group's heading, or a to-do drawn as
+// a slice of its group's box.
+struct todoItem {
+  std::string heading;                 // the group's name; empty for a to-do
+  const zibapi::Todo* todo = nullptr;  // points into the list the rows were made from
+  bool first = false;                  // the page's first heading
+  bool top = false, bottom = false;    // the slice opens or closes the box
+  std::string key;
+};
+
+// The To-do page's rows as last made, and the list they point into: made
+// again only when the engine sends another list, not on every frame.
+struct todoRowsMade {
+  std::shared_ptr<const std::vector<zibapi::Todo>> of;
+  std::shared_ptr<const std::vector<todoItem>> items;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
+// The rows of todos, grouped as todoGroups: each group's heading, then its
+// to-dos.
+std::vector<todoItem> todoItems(const std::vector<zibapi::Todo>& todos);
 // The text trimmed and cut before its first line break.
 std::string firstLine(std::string_view text);
 

@@ -79,46 +79,61 @@ void App::projectsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     if (projectTask != 0) {
       ui::Text(ctx, locales::ReviewProjectTask(projectTask)).FontSize(13).TextColor(p.ink2);
     }
-    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
-      navGroup(ctx, [&] {
-        if (view.ProjectsReady && cards.empty()) {
+    if (cards.empty()) {
+      ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
+        navGroup(ctx, [&] {
+          if (!view.ProjectsReady) return;
           ui::Text(ctx, locales::ReviewNoProjects())
               .FontSize(13)
               .TextColor(p.ink2)
               .Padding({10, 12});
-          return;
-        }
-        bool first = true;
-        for (const zibapi::Project& card : cards) {
-          if (!first) navRule(ctx);
-          first = false;
-          ui::Context keyed = ctx;
-          keyed.Key("project:" + card.Path);
-          ui::Element row = ui::ButtonBase(keyed).FillWidth().Padding({10, 12});
-          if (row.Hovered()) row.Background(p.card2);
-          row.Children([&] {
-            ui::Column(ctx).Gap(3).Grow(1).Children([&] {
-              ui::Row(ctx).Gap(8).Children([&] {
-                ui::Text(ctx, card.Name).FontSize(14).TextColor(p.ink).SingleLine();
-                ui::Text(ctx, card.Path)
-                    .Font("monospace")
-                    .FontSize(12)
-                    .TextColor(p.ink3)
-                    .SingleLine()
-                    .Grow(1);
-              });
-              ui::Text(ctx, firstLine(card.Summary)).FontSize(12.5f).TextColor(p.ink2).SingleLine();
-            });
-          });
-          if (row.Clicked()) {
-            projectOpen = card.Path;
-            projectDraft = card;
-            projectErr.clear();
-          }
-        }
+        });
       });
+      return;
+    }
+    // A frame builds only the cards in view, each a slice of the group's
+    // box, read from the list the builder keeps.
+    auto kept = view.Projects;
+    projectsList.Key = [kept](int i) {
+      return ui::Key("project:" + (*kept)[static_cast<size_t>(i)].Path);
+    };
+    ui::List(ctx, &projectsList, static_cast<int>(kept->size()),
+             {[this, kept](const ui::ListRow& r) {
+               const size_t i = static_cast<size_t>(r.Index);
+               if (i >= kept->size()) return;
+               navBoxSlice(*r.Context, i == 0, i + 1 == kept->size(), i > 0,
+                           [&] { projectRow(*r.Context, (*kept)[i]); });
+             }})
+        .Grow(1)
+        .FillWidth();
+  });
+}
+
+void App::projectRow(const ui::Context& ctx, const zibapi::Project& card) {
+  palette p = colors(ctx);
+  ui::Context keyed = ctx;
+  keyed.Key("project:" + card.Path);
+  ui::Element row = ui::ButtonBase(keyed).FillWidth().Padding({10, 12});
+  if (row.Hovered()) row.Background(p.card2);
+  row.Children([&] {
+    ui::Column(ctx).Gap(3).Grow(1).Children([&] {
+      ui::Row(ctx).Gap(8).Children([&] {
+        ui::Text(ctx, card.Name).FontSize(14).TextColor(p.ink).SingleLine();
+        ui::Text(ctx, card.Path)
+            .Font("monospace")
+            .FontSize(12)
+            .TextColor(p.ink3)
+            .SingleLine()
+            .Grow(1);
+      });
+      ui::Text(ctx, firstLine(card.Summary)).FontSize(12.5f).TextColor(p.ink2).SingleLine();
     });
   });
+  if (row.Clicked()) {
+    projectOpen = card.Path;
+    projectDraft = card;
+    projectErr.clear();
+  }
 }
 
 void App::projectDetail(const ui::Context& ctx) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,11 +70,13 @@ TEST(Todos, GroupOrderAndOpenFirst) {
   auto todo = [](int64_t id, const char* origin, int64_t closedAt) {
     return zibapi::Todo{.ID = id, .Origin = origin, .ClosedAt = closedAt};
   };
-  todoGrouping g = todoGroups({todo(1, "ops x", 5), todo(2, "", 0), todo(3, "ops y", 0),
-                               todo(4, "Ops z", 0), todo(5, "ops w", 0), todo(6, "Zed", 0)});
+  const std::vector<zibapi::Todo> todos = {todo(1, "ops x", 5), todo(2, "", 0),
+                                           todo(3, "ops y", 0), todo(4, "Ops z", 0),
+                                           todo(5, "ops w", 0), todo(6, "Zed", 0)};
+  todoGrouping g = todoGroups(todos);
   EXPECT_EQ(g.names, (std::vector<std::string>{"Ops", "Zed", "ops", "Other"}));
   std::vector<int64_t> ops;
-  for (const zibapi::Todo& t : g.groups["ops"]) ops.push_back(t.ID);
+  for (const zibapi::Todo* t : g.groups["ops"]) ops.push_back(t->ID);
   EXPECT_EQ(ops, (std::vector<int64_t>{3, 5, 1})) << "open in list order, then the closed one";
 }
 
@@ -240,6 +244,129 @@ TEST_F(ReviewFrames, TheOutputsListBuildsOnlyTheRowsInView) {
   frame();
   words = texts();
   EXPECT_TRUE(std::find(words.begin(), words.end(), locales::OutputsEmpty()) != words.end());
+}
+
+// The To-do, Projects and Research pages go through the virtualised list:
+// a frame builds about the rows in view, as many at 2,000 entries as at 200,
+// the rows are made once per list rather than per frame, and scrolling to
+// the end brings the last entry in and lets the first go.
+TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
+  auto entry = [](int i) { return "Entry " + std::to_string(i); };
+  struct page {
+    const char* key;
+    std::function<void(appstate::Snapshot&, int)> fill;
+    ui::ListState App::*list;
+    std::function<int64_t(const App&)> made;  // none: the page makes nothing of its own
+  } pages[] = {
+      {"review:todos",
+       [&](appstate::Snapshot& snap, int n) {
+         std::vector<zibapi::Todo> todos;
+         for (int i = 0; i < n; i++) {
+           todos.push_back({.ID = i + 1, .Title = entry(i), .Origin = "ops"});
+         }
+         snap.Review.Todos = std::make_shared<const std::vector<zibapi::Todo>>(std::move(todos));
+       },
+       &App::todosList, [](const App& a) { return a.todosMade.made; }},
+      {"review:projects",
+       [&](appstate::Snapshot& snap, int n) {
+         std::vector<zibapi::Project> cards;
+         for (int i = 0; i < n; i++) {
+           cards.push_back({.Path = "/p/" + std::to_string(i), .Name = entry(i), .Summary = "s"});
+         }
+         snap.Review.ProjectsReady = true;
+         snap.Review.Projects =
+             std::make_shared<const std::vector<zibapi::Project>>(std::move(cards));
+       },
+       &App::projectsList, nullptr},
+      {"review:research",
+       [&](appstate::Snapshot& snap, int n) {
+         std::vector<zibapi::ResearchReport> reports;
+         for (int i = 0; i < n; i++) {
+           reports.push_back({.Slug = "r" + std::to_string(i), .Title = entry(i), .Question = "q"});
+         }
+         snap.Review.ResearchReady = true;
+         snap.Review.Research =
+             std::make_shared<const std::vector<zibapi::ResearchReport>>(std::move(reports));
+       },
+       &App::researchList, [](const App& a) { return a.researchMade.made; }},
+  };
+  auto built = [&] {
+    std::vector<std::string> words = texts();
+    return std::count_if(words.begin(), words.end(),
+                         [](const std::string& w) { return w.starts_with("Entry "); });
+  };
+  for (const page& pg : pages) {
+    std::map<int, int64_t> rows;
+    for (int n : {20, 200, 2000}) {
+      appstate::Snapshot snap = readyReview(std::nullopt);
+      pg.fill(snap, n);
+      app->sel = pg.key;
+      (app.get()->*pg.list).ScrollTo(0, ui::kAlignStart);
+      // A window's height, as the page has in the main window.
+      view = [&](const ui::Context& ctx) {
+        ui::Column(ctx).FillWidth().Height(1200).Children([&] { app->reviewPane(ctx, snap); });
+      };
+      frame();
+      frame();
+      rows[n] = built();
+      auto [first, last] = (app.get()->*pg.list).Visible();
+      const int shown = last - first + 1;
+      // The to-dos' group heading is a row without an entry.
+      EXPECT_GE(rows[n] + 1, shown) << pg.key << " " << n;
+      EXPECT_LE(rows[n], shown + 4) << pg.key << " " << n << ": only the rows in view";
+      EXPECT_NE(textNode(entry(0)), nullptr) << pg.key << " " << n;
+
+      if (pg.made) {
+        const int64_t made = pg.made(*app);
+        for (int i = 0; i < 3; i++) frame();
+        EXPECT_EQ(pg.made(*app), made) << pg.key << " " << n << ": made once, not per frame";
+      }
+
+      (app.get()->*pg.list).ScrollToEnd();
+      frame();
+      frame();
+      EXPECT_NE(textNode(entry(n - 1)), nullptr) << pg.key << " " << n << ": scrolled in";
+      if (n > 20) {
+        EXPECT_EQ(textNode(entry(0)), nullptr) << pg.key << " " << n;
+      }
+      EXPECT_LE(built(), shown + 4) << pg.key << " " << n << " at the end";
+    }
+    EXPECT_EQ(rows[20], 20) << pg.key << ": a short list is built whole";
+    EXPECT_EQ(rows[2000], rows[200]) << pg.key << ": the history's length costs no rows";
+  }
+}
+
+// Tab walks the to-dos past the rows first built: each step brings the next
+// row into view, however long the list.
+TEST_F(ReviewFrames, TabReachesToDosBeyondTheFirstScreen) {
+  constexpr int kTodos = 2000;
+  constexpr int kSteps = 80;  // well past the first screen
+  std::vector<zibapi::Todo> todos;
+  for (int i = 0; i < kTodos; i++) {
+    todos.push_back({.ID = i + 1, .Title = "Entry " + std::to_string(i), .Origin = "ops"});
+  }
+  appstate::Snapshot snap = readyReview(std::nullopt);
+  snap.Review.Todos = std::make_shared<const std::vector<zibapi::Todo>>(std::move(todos));
+  app->sel = "review:todos";
+  view = [&](const ui::Context& ctx) {
+    ui::Column(ctx).FillWidth().Height(1200).Children([&] { app->reviewPane(ctx, snap); });
+  };
+  frame();
+  frame();
+  ASSERT_EQ(textNode("Entry " + std::to_string(kSteps - 1)), nullptr) << "not built at first";
+  for (int i = 0; i < kSteps; i++) testing::pressKey(*rt, orvo::platform::KeyTab);
+  frame();
+  const ui::node* focused = nullptr;
+  walk(top, [&](const ui::node* n) {
+    if (rt->focused != 0 && n->id == rt->focused) focused = n;
+  });
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->key.text, "todo:" + std::to_string(kSteps));
+  const ui::node* title = textNode("Entry " + std::to_string(kSteps - 1));
+  ASSERT_NE(title, nullptr);
+  const ui::Rect b = title->Bounds();
+  EXPECT_GE(b.Y, 0);
+  EXPECT_LE(b.Y + b.H, 1200) << "the focused row was scrolled into view";
 }
 
 TEST_F(ReviewFrames, TheRouterFallsBackToProjectsAndHidesWhenRefused) {

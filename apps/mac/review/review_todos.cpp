@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,33 @@ std::string todoGroup(std::string_view origin) {
 
 todoGrouping todoGroups(const std::vector<zibapi::Todo>& todos) {
   todoGrouping out;
-  for (const zibapi::Todo& todo : todos) out.groups[todoGroup(todo.Origin)].push_back(todo);
+  for (const zibapi::Todo& todo : todos) out.groups[todoGroup(todo.Origin)].push_back(&todo);
   for (auto& [name, list] : out.groups) {
-    std::stable_sort(list.begin(), list.end(), [](const zibapi::Todo& a, const zibapi::Todo& b) {
-      return a.ClosedAt == 0 && b.ClosedAt != 0;
+    std::stable_sort(list.begin(), list.end(), [](const zibapi::Todo* a, const zibapi::Todo* b) {
+      return a->ClosedAt == 0 && b->ClosedAt != 0;
     });
     if (name != kOtherTodos) out.names.push_back(name);
   }
   // The map keeps its keys in byte order already.
   if (out.groups.contains(std::string(kOtherTodos))) out.names.emplace_back(kOtherTodos);
   return out;
+}
+
+std::vector<todoItem> todoItems(const std::vector<zibapi::Todo>& todos) {
+  todoGrouping grouped = todoGroups(todos);
+  std::vector<todoItem> items;
+  items.reserve(todos.size() + grouped.names.size());
+  for (const std::string& name : grouped.names) {
+    items.push_back({.heading = name, .first = items.empty(), .key = "todo-group:" + name});
+    const std::vector<const zibapi::Todo*>& group = grouped.groups[name];
+    for (size_t i = 0; i < group.size(); i++) {
+      items.push_back({.todo = group[i],
+                       .top = i == 0,
+                       .bottom = i + 1 == group.size(),
+                       .key = "todo:" + std::to_string(group[i]->ID)});
+    }
+  }
+  return items;
 }
 
 std::string firstLine(std::string_view text) {
@@ -57,31 +75,48 @@ std::string firstLine(std::string_view text) {
 
 void App::todosPane(const ui::Context& ctx, const appstate::ReviewView& view) {
   palette p = colors(ctx);
+  if (!todosMade.items || todosMade.of != view.Todos) {
+    todosMade.of = view.Todos;
+    todosMade.items = std::make_shared<const std::vector<todoItem>>(
+        view.Todos ? todoItems(*view.Todos) : std::vector<todoItem>{});
+    todosMade.made++;
+  }
   ui::Column(ctx).Fill().Padding({24}).Gap(14).Children([&] {
     reviewTitle(ctx, locales::ReviewTodos(), locales::ReviewTodoCounts(view.OpenTodos()));
     if (!view.TodosErr.empty()) ui::Text(ctx, view.TodosErr).FontSize(13).TextColor(p.danger);
-    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
-      ui::Column(ctx).Gap(6).FillWidth().Children([&] {
-        std::vector<zibapi::Todo> todos = view.Todos ? *view.Todos : std::vector<zibapi::Todo>{};
-        if (todos.empty()) {
-          ui::Text(ctx, locales::ReviewNothing()).FontSize(13).TextColor(p.ink2);
-          return;
-        }
-        todoGrouping grouped = todoGroups(todos);
-        for (const std::string& name : grouped.names) {
-          std::string shown = name == kOtherTodos ? locales::ReviewOther() : name;
-          ui::Text(ctx, shown).FontSize(13.5f).Bold().TextColor(p.ink2).Padding({10, 4, 4, 4});
-          navGroup(ctx, [&] {
-            bool first = true;
-            for (const zibapi::Todo& todo : grouped.groups[name]) {
-              if (!first) navRule(ctx);
-              first = false;
-              todoRow(ctx, todo);
-            }
-          });
-        }
+    if (todosMade.items->empty()) {
+      ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
+        ui::Column(ctx).Gap(6).FillWidth().Children(
+            [&] { ui::Text(ctx, locales::ReviewNothing()).FontSize(13).TextColor(p.ink2); });
       });
-    });
+      return;
+    }
+    // However many to-dos the history holds, a frame builds the rows in
+    // view; they point into the list they were made from, which the row
+    // builder keeps.
+    auto items = todosMade.items;
+    todosList.Key = [items](int i) { return ui::Key((*items)[static_cast<size_t>(i)].key); };
+    ui::List(ctx, &todosList, static_cast<int>(items->size()),
+             {[this, items, kept = todosMade.of](const ui::ListRow& r) {
+               const size_t i = static_cast<size_t>(r.Index);
+               if (i < items->size()) todoItemView(*r.Context, (*items)[i]);
+             }})
+        .Grow(1)
+        .FillWidth();
+  });
+}
+
+void App::todoItemView(const ui::Context& ctx, const todoItem& item) {
+  if (item.todo != nullptr) {
+    navBoxSlice(ctx, item.top, item.bottom, !item.top, [&] { todoRow(ctx, *item.todo); });
+    return;
+  }
+  // The page's column put 6 points between a heading and the boxes on
+  // either side of it; the rows carry that space themselves.
+  palette p = colors(ctx);
+  ui::Column(ctx).FillWidth().Padding({item.first ? 0.f : 6.f, 0, 6, 0}).Children([&] {
+    std::string shown = item.heading == kOtherTodos ? locales::ReviewOther() : item.heading;
+    ui::Text(ctx, shown).FontSize(13.5f).Bold().TextColor(p.ink2).Padding({10, 4, 4, 4});
   });
 }
 

@@ -56,6 +56,8 @@
 #include "apps/mac/reports/reports.h"
 #include "apps/mac/review/github.h"
 #include "apps/mac/review/outputs_fetch.h"
+#include "apps/mac/review/research.h"
+#include "apps/mac/review/review.h"
 #include "apps/mac/review/toolkit.h"
 #include "apps/mac/search/find_records.h"
 #include "apps/mac/sessions/session_page.h"
