@@ -236,6 +236,9 @@ void App::joinZib() {
         c->session->ZibDevice = *device;
         (void)cloud::SaveSession(*c->blob, *c->session);
       }
+      // Joined, the engine unlocks: the connection need not wait out its
+      // poll to hear it.
+      if (state) state->CheckNow();
       refreshCloud();
     });
   });
@@ -262,7 +265,19 @@ bool sameWaiting(const std::vector<zibapi::CloudPending>& a,
 }  // namespace
 
 void App::watchCloud(const base::Context& ctx) {
-  while (!clock->Sleep(ctx, kTick)) {
+  for (;;) {
+    auto [waiting, wake] = base::WithCancel(ctx);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      cloudWake = wake;
+    }
+    (void)clock->Sleep(waiting, kTick);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      cloudWake = nullptr;
+    }
+    wake();
+    if (ctx.Done()) return;
     // Most steps start nothing: those leave the windows at rest.
     uiStep([this, ctx] {
       std::shared_ptr<cloudState> c = cloud;
@@ -272,6 +287,15 @@ void App::watchCloud(const base::Context& ctx) {
       return tickShown(*c) != before;
     });
   }
+}
+
+void App::wakeCloud() {
+  base::CancelFunc wake;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    wake = cloudWake;
+  }
+  if (wake) wake();
 }
 
 void App::cloudTick(const base::Context& ctx, const appstate::Snapshot& snap) {
