@@ -184,15 +184,12 @@ std::string describedNoStop(const base::Error& err) {
   return text;
 }
 
-base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client& client,
-                                  const std::vector<cloud::Node>& nodes,
-                                  const cloud::Session& session) {
-  base::Result<zibcli::CloudStatus> engine = zibcli::CloudState(ctx);
-  if (!engine) return base::Fail(engine.error());
-  if (engine->Joined && !engine->Revoked) {
-    if (engine->Account == session.Account) return engine->Device;
-    return base::Fail(errOtherAccount());
-  }
+namespace {
+
+// The join itself, for an engine known to belong to no account.
+base::Result<std::string> joinUnjoined(const base::Context& ctx, const cloud::Client& client,
+                                       const std::vector<cloud::Node>& nodes,
+                                       const cloud::Session& session) {
   base::Result<cloud::Signer> signer = session.Signer();
   if (!signer) return base::Fail(signer.error());
   base::Result<cloud::Enrolment> enrolment = client.Enroll(ctx, *signer);
@@ -210,6 +207,20 @@ base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client&
   return joined->Device;
 }
 
+}  // namespace
+
+base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client& client,
+                                  const std::vector<cloud::Node>& nodes,
+                                  const cloud::Session& session) {
+  base::Result<zibcli::CloudStatus> engine = zibcli::CloudState(ctx);
+  if (!engine) return base::Fail(engine.error());
+  if (engine->Joined && !engine->Revoked) {
+    if (engine->Account == session.Account) return engine->Device;
+    return base::Fail(errOtherAccount());
+  }
+  return joinUnjoined(ctx, client, nodes, session);
+}
+
 void App::joinZib() {
   std::shared_ptr<cloudState> c = cloud;
   if (!c || !c->session || c->joining) return;
@@ -217,8 +228,17 @@ void App::joinZib() {
   c->joinErr.clear();
   c->joinStop = false;
   c->joinTry = now();
-  run([this, c, session = *c->session, client = c->client, ctx = context()] {
-    base::Result<std::string> device = mac::joinZib(ctx, *client, client->Nodes(), session);
+  // An engine that refuses for want of an account has none: asking its
+  // command line first would only cost a start of it.
+  bool unjoined = false;
+  if (state) {
+    const appstate::Snapshot snap = state->Snapshot();
+    unjoined = snap.Connection == appstate::Connection::Disabled && snap.Note == "unjoined";
+  }
+  run([this, c, session = *c->session, client = c->client, ctx = context(), unjoined] {
+    base::Result<std::string> device = unjoined
+                                           ? joinUnjoined(ctx, *client, client->Nodes(), session)
+                                           : mac::joinZib(ctx, *client, client->Nodes(), session);
     uiUpdate([this, c, device, self = session.Device] {
       c->joining = false;
       if (!device) {
