@@ -155,6 +155,10 @@ if [[ -z "$shooting" ]] && opener=$(command -v xdg-open); then
   export KUVO_DESKTOP_OPENER="$opener"
 fi
 
+# The application's log keeps debug records in these runs: the start-up
+# phases (msg=startup phase=... ms=..., read by bench/startup) among them.
+export KUVO_LOG_LEVEL=${KUVO_LOG_LEVEL:-debug}
+
 # What the application logs from here on: the log stays in the demo's home
 # from run to run.
 applog="$HOME/Library/Application Support/Kuvo/kuvo.log"

@@ -14,8 +14,12 @@ growing. The records' size is what the large world's task list and sessions
 weigh as JSON, the records the program holds; the memory target allows for
 them. Prints the median of each figure per world, the ratios and the
 targets: first frame and online within 1.5 times the demo's, memory at most
-twice the demo's plus the records. A start that fails (an X server that
-would not answer) is left out and its run folder kept. Needs the targets
+twice the demo's plus the records. The program's own account of its start
+follows each world's figures: the milliseconds from its process's start to
+each start-up phase, as its log's debug records give them (tools/run.sh asks
+for them), and the demo's online against the 2 s target. --scale 0 starts the
+demo alone. A start that fails (an X server that would not answer) is left
+out and its run folder kept. Needs the targets
 kuvo, standin_zib_server, standin_cloud_server and standin_reports_server
 built in BUILD_DIR.
 """
@@ -34,6 +38,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 XDISPLAY = os.path.join(ROOT, 'tools', 'run', 'xdisplay.py')
 POLL = 0.01
+# The start-up phases in the order the program reaches them.
+PHASES = ('log-open', 'state-loaded', 'first-window', 'first-frame', 'online')
+ONLINE_TARGET = 2.0
 # Bounds of one start; a program that is not online by then fails the run.
 BOUND = 300
 
@@ -98,6 +105,16 @@ def drawn(env):
     return len(data) >= 8 and data.count(data[:4]) * 4 != len(data)
 
 
+def phases(text):
+    """The start-up phases of the log's records "msg=startup phase=P ms=N", in seconds."""
+    found = {}
+    for line in text.splitlines():
+        fields = dict(part.split('=', 1) for part in line.split() if '=' in part)
+        if fields.get('msg') == 'startup' and 'phase' in fields and 'ms' in fields:
+            found.setdefault(fields['phase'], int(fields['ms']) / 1000)
+    return found
+
+
 def online_states():
     names = []
     folder = os.path.join(ROOT, 'apps', 'mac', 'locales')
@@ -154,9 +171,11 @@ def start_once(build, scale, scratch):
 
         wait('a steady memory', steady, bound)
         resident, peak = memory(pid)
+        # Written with the online record, so long there by now.
+        marks = phases(read(applog))
         os.kill(pid, signal.SIGINT)
         runner.wait(timeout=bound)
-        return first, online, resident, peak
+        return first, online, resident, peak, marks
     except Exception as failure:
         log.flush()
         # The run's folder stays for a look at what went wrong.
@@ -191,7 +210,10 @@ def main():
     scratch = tempfile.mkdtemp(prefix='startup-bench.', dir=build)
     try:
         figures = {}
-        for name, scale in (('demo', 0), ('scale %d' % args.scale, args.scale)):
+        worlds = [('demo', 0)]
+        if args.scale:
+            worlds.append(('scale %d' % args.scale, args.scale))
+        for name, scale in worlds:
             runs = [r for r in (start_once(build, scale, scratch) for _ in range(args.rounds)) if r]
             if not runs:
                 sys.exit('no start of the %s world succeeded' % name)
@@ -199,9 +221,19 @@ def main():
             first, online, resident, peak = figures[name]
             print('%-12s first frame %6.2f s  online %6.2f s  memory %7.1f MiB (peak %7.1f), '
                   '%d of %d starts' % (name, first, online, resident, peak, len(runs), args.rounds))
+            marks = {p: statistics.median(r[4][p] for r in runs if p in r[4])
+                     for p in PHASES if any(p in r[4] for r in runs)}
+            print('%-12s phases after the process started: %s' % (
+                '', '  '.join('%s %.2f s' % (p, marks[p]) for p in PHASES if p in marks)))
+            if scale == 0 and 'online' in marks:
+                print('%-12s online %.2f s by the log (target at most %.1f): %s' % (
+                    '', marks['online'], ONLINE_TARGET,
+                    'met' if marks['online'] <= ONLINE_TARGET else 'NOT MET'))
             sys.stdout.flush()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    if not args.scale:
+        return
     demo, large = figures['demo'], figures['scale %d' % args.scale]
     records = records_mib(build, args.scale)
     print('records of the large world: %.1f MiB' % records)

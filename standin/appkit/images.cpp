@@ -3,6 +3,10 @@
 #include "standin/appkit/images.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -59,17 +63,36 @@ std::vector<std::uint8_t> atOnePerPoint(const ImageObject& image, int scale, int
   return out;
 }
 
-void presentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
-  X11Display* display = X11Display::Get();
-  if (display == nullptr || w.x == 0 || image.bitsPerPixel != 32) return;
+bool gRecording = false;
+std::vector<XRect>& presented() {
+  static auto* rects = new std::vector<XRect>();
+  return *rects;
+}
+
+// KUVO_STANDIN_LOG_PUTS=1 writes a line per image put on an X window to the
+// standard error, for measuring what frames cost (tools/run/idle.sh).
+bool logPuts() {
+  static const bool on = [] {
+    const char* v = std::getenv("KUVO_STANDIN_LOG_PUTS");
+    return v != nullptr && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+// Puts an image at (x, y) of the X window, in points from the window's top-left.
+void presentImage(const WindowObject& w, int x, int y, const ImageObject& image,
+                  double contentsScale) {
+  if (image.bitsPerPixel != 32) return;
   if (image.Bytes().size() < image.bytesPerRow * image.height) return;
-  // The view's top-left corner in the X window, whose top is the frame's top.
-  CGRect bounds = Send<CGRect>(view, "bounds");
-  bool flipped = Send<bool>(view, "isFlipped");
-  CGPoint topLeft = ViewToWindow(view, {0, flipped ? 0.0 : bounds.size.height});
-  int x = int(std::lround(topLeft.x));
-  int y = int(std::lround(w.frame.size.height - topLeft.y));
   int scale = std::max(1, int(std::lround(contentsScale)));
+  XRect at{x, y, int(image.width) / scale, int(image.height) / scale};
+  if (gRecording) presented().push_back(at);
+  X11Display* display = X11Display::Get();
+  if (display == nullptr || w.x == 0) return;
+  if (logPuts()) {
+    std::fprintf(stderr, "standin_appkit: put %dx%d at %d,%d (%d bytes)\n", at.width, at.height,
+                 at.x, at.y, at.width * at.height * 4);
+  }
   if (scale == 1) {
     display->PutImage(w.x, x, y, image.Bytes().data(), int(image.width), int(image.height),
                       int(image.bytesPerRow));
@@ -80,10 +103,40 @@ void presentImage(const WindowObject& w, Id view, const ImageObject& image, doub
   display->PutImage(w.x, x, y, pixels.data(), width, height, width * 4);
 }
 
-void repaintView(const WindowObject& w, Id view) {
+// The view whose layer tree holds a layer, and the layer's top-left corner in
+// the view's layer (points, down from its top); no view when the layer is in
+// no view's tree.
+Id hostOf(Id layer, double& left, double& top) {
+  left = top = 0;
+  for (Id l = layer; l != 0;) {
+    darwin::Object& o = darwin::ObjectAt(l);
+    if (Id view = o.Get<Word>("view")) return view;
+    Id super = o.Get<Word>("superlayer");
+    if (super == 0) return 0;
+    CGRect f = o.Get<CGRect>("frame");
+    darwin::Object& s = darwin::ObjectAt(super);
+    double height = 0;
+    if (Id view = s.Get<Word>("view")) {
+      height = Send<CGRect>(view, "bounds").size.height;
+    } else {
+      height = s.Get<CGRect>("frame").size.height;
+    }
+    left += f.origin.x;
+    top += s.Get<bool>("geometryFlipped") ? f.origin.y : height - f.origin.y - f.size.height;
+    l = super;
+  }
+  return 0;
+}
+
+void repaintLayer(Id layer) {
+  PresentLayerContents(layer);
+  for (Id sub : SublayersOf(layer)) repaintLayer(sub);
+}
+
+void repaintView(Id view) {
   Id layer = darwin::ObjectAt(view).Get<Word>("layer");
-  if (layer != 0) PresentLayerContents(layer);
-  for (Id sub : ObjectAs<ViewObject>(view).subviews) repaintView(w, sub);
+  if (layer != 0) repaintLayer(layer);
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) repaintView(sub);
 }
 
 }  // namespace
@@ -101,18 +154,33 @@ std::span<const std::uint8_t> ImageObject::Bytes() const {
 void PresentLayerContents(Id layer) {
   darwin::Object& l = darwin::ObjectAt(layer);
   Id contents = l.Get<Word>("contents");
-  Id view = l.Get<Word>("view");
-  if (contents == 0 || view == 0 || !darwin::IsInstanceOf<ImageObject>(contents)) return;
+  if (contents == 0 || !darwin::IsInstanceOf<ImageObject>(contents)) return;
+  double left = 0, top = 0;
+  Id view = hostOf(layer, left, top);
+  if (view == 0) return;
   Id window = darwin::ObjectAt(view).Get<Word>("window");
   if (window == 0) return;
-  presentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
-               l.Get<double>("contentsScale"));
+  auto& w = ObjectAs<WindowObject>(window);
+  // The view's top-left corner in the X window, whose top is the frame's top.
+  CGRect bounds = Send<CGRect>(view, "bounds");
+  bool flipped = Send<bool>(view, "isFlipped");
+  CGPoint topLeft = ViewToWindow(view, {0, flipped ? 0.0 : bounds.size.height});
+  int x = int(std::lround(topLeft.x + left));
+  int y = int(std::lround(w.frame.size.height - topLeft.y + top));
+  presentImage(w, x, y, ObjectAs<ImageObject>(contents), l.Get<double>("contentsScale"));
 }
 
 void RepaintWindow(Id window) {
   auto& w = ObjectAs<WindowObject>(window);
-  if (Id content = w.Get<Word>("contentView")) repaintView(w, content);
+  if (Id content = w.Get<Word>("contentView")) repaintView(content);
 }
+
+void RecordPresented(bool on) {
+  gRecording = on;
+  presented().clear();
+}
+
+std::vector<XRect> TakePresented() { return std::exchange(presented(), {}); }
 
 void DefineImages(darwin::Runtime& rt) {
   darwin::ClassBuilder<darwin::Object>(rt, "CGDataProvider", "NSObject")

@@ -4,13 +4,17 @@
 // holds a CFData, an image of 32-bit pixels reads its rows from a provider,
 // and a layer whose contents is such an image shows it in its window's X
 // window (scaled down by the layer's contentsScale to the X display's one
-// pixel per point) when the window is on a display.
+// pixel per point) when the window is on a display. A sublayer's image goes
+// where its frame puts it in the view's layer, so a part of a picture can be
+// replaced by a small layer over it.
 //
 // Thread contract: main thread; images are immutable once made.
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "standin/appkit/x11_display.h"
 #include "standin/darwin/object.h"
 
 namespace standin::appkit {
@@ -38,6 +42,11 @@ void PresentLayerContents(Id layer);
 // Shows every layer-backed view's contents in a window again (after the X
 // server lost the window's pixels).
 void RepaintWindow(Id window);
+// Tests: while recording, the places (X window points from its top-left) that
+// layer images were shown at, with a display or without, are kept: what a
+// frame costs the X connection. TakePresented returns and forgets them.
+void RecordPresented(bool on);
+std::vector<XRect> TakePresented();
 
 void DefineImages(darwin::Runtime& rt);
 

@@ -25,6 +25,8 @@ class ViewObject : public darwin::Object {
   std::vector<Id> trackingAreas;  // retained
 };
 
+// A layer's sublayers, lowest first.
+std::vector<Id> SublayersOf(Id layer);
 // A point in the view's coordinates to its window's (nil view: unchanged).
 CGPoint ViewToWindow(Id view, CGPoint p);
 // A point in the window's coordinates to the view's.

@@ -174,6 +174,8 @@ void setWantsLayer(ViewObject& v, bool wants) {
   if (!wants || v.Get<Word>("layer") != 0) return;
   Id layer = Send<Id>(darwin::GetRuntime().FindClass("CALayer")->AsId(), "new");
   darwin::ObjectAt(layer).SetValue("view", v.AsId());
+  // As AppKit does, sublayers share the view's sense of up.
+  darwin::ObjectAt(layer).SetValue("geometryFlipped", Send<bool>(v.AsId(), "isFlipped"));
   v.SetValue("layer", layer);
   Send<void>(layer, "release");
 }
@@ -273,6 +275,33 @@ void setLayerContents(darwin::Object& layer, Id contents) {
   PresentLayerContents(layer.AsId());
 }
 
+void setSublayers(darwin::Object& layer, const std::vector<Id>& items) {
+  Id array = darwin::NewArray(items);
+  layer.SetValue("sublayers", array);
+  darwin::Release(array);
+}
+
+// A sublayer added shows its contents over what is below it. One removed
+// leaves its pixels on the X window until something is drawn there: the
+// program removes a layer only under newer ones or before a whole image.
+void addSublayer(darwin::Object& layer, Id sublayer) {
+  if (sublayer == 0) return;
+  std::vector<Id> items = SublayersOf(layer.AsId());
+  items.push_back(sublayer);
+  setSublayers(layer, items);
+  darwin::ObjectAt(sublayer).SetValue("superlayer", layer.AsId());
+  PresentLayerContents(sublayer);
+}
+
+void removeFromSuperlayer(darwin::Object& layer) {
+  Id super = layer.Get<Word>("superlayer");
+  if (super == 0) return;
+  std::vector<Id> items = SublayersOf(super);
+  std::erase(items, layer.AsId());
+  layer.SetValue("superlayer", Word{0});
+  setSublayers(darwin::ObjectAt(super), items);
+}
+
 // A view's accessibility parent is the view that holds it.
 Id accessibilityParent(ViewObject& v) { return superOf(v.AsId()); }
 
@@ -295,6 +324,15 @@ ViewObject::~ViewObject() {
   for (Id v : subviews) Send<void>(v, "release");
   for (Id a : trackingAreas) Send<void>(a, "release");
   if (Id layer = Get<Word>("layer")) darwin::ObjectAt(layer).SetValue("view", Word{0});
+}
+
+std::vector<Id> SublayersOf(Id layer) {
+  std::vector<Id> items;
+  Id array = darwin::ObjectAt(layer).Get<Word>("sublayers");
+  if (array == 0) return items;
+  Word n = Send<Word>(array, "count");
+  for (Word i = 0; i < n; i++) items.push_back(Send<Id>(array, "objectAtIndex:", i));
+  return items;
 }
 
 CGPoint ViewToWindow(Id view, CGPoint p) {
@@ -350,7 +388,11 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<bool>({.name = "needsDisplay", .readOnly = true})
       .Property<Word>({.name = "sublayers", .hold = Hold::Retain})
       .Property<Word>({.name = "view", .readOnly = true})
-      .Method<&setLayerContents>("setContents:");
+      .Property<Word>({.name = "superlayer", .readOnly = true})
+      .Property<bool>({.name = "geometryFlipped", .getter = "isGeometryFlipped"})
+      .Method<&setLayerContents>("setContents:")
+      .Method<&addSublayer>("addSublayer:")
+      .Method<&removeFromSuperlayer>("removeFromSuperlayer");
   ClassBuilder<darwin::Object>(rt, "CAShapeLayer", "CALayer")
       .Property<Word>({.name = "path", .hold = Hold::Retain});
   ClassBuilder<darwin::Object>(rt, "NSTrackingArea", "NSObject")

@@ -1,5 +1,5 @@
 // Core Animation's Metal layer and the parts of CALayer and CATransaction
-// around it: sublayers with their superlayer, bounds and frames, a layer whose
+// around it (AppKit's CALayer keeps the sublayers): a layer whose
 // properties are the ones the renderer sets, drawables with a texture of the
 // drawable size, and transactions that are recorded. The colour spaces by
 // name and the data objects of the system library join the framework table
@@ -31,38 +31,6 @@ using darwin::Word;
 constexpr std::string_view kCoreGraphicsPath =
     "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 constexpr std::string_view kSystemPath = "/usr/lib/libSystem.B.dylib";
-
-std::vector<Id> sublayersOf(Id layer) {
-  std::vector<Id> items;
-  Id array = darwin::ObjectAt(layer).Get<Word>("sublayers");
-  if (array == 0) return items;
-  Word n = darwin::Send<Word>(array, "count");
-  for (Word i = 0; i < n; i++) items.push_back(darwin::Send<Id>(array, "objectAtIndex:", i));
-  return items;
-}
-
-void setSublayers(darwin::Object& layer, const std::vector<Id>& items) {
-  Id array = darwin::NewArray(items);
-  layer.SetValue("sublayers", array);
-  darwin::Release(array);
-}
-
-void addSublayer(darwin::Object& layer, Id sublayer) {
-  if (sublayer == 0) return;
-  std::vector<Id> items = sublayersOf(layer.AsId());
-  items.push_back(sublayer);
-  setSublayers(layer, items);
-  darwin::ObjectAt(sublayer).SetValue("superlayer", layer.AsId());
-}
-
-void removeFromSuperlayer(darwin::Object& layer) {
-  Id super = layer.Get<Word>("superlayer");
-  if (super == 0) return;
-  std::vector<Id> items = sublayersOf(super);
-  std::erase(items, layer.AsId());
-  layer.SetValue("superlayer", Word{0});
-  setSublayers(darwin::ObjectAt(super), items);
-}
 
 struct DrawableObject : MetalObject {
   Id texture = 0;
@@ -174,11 +142,8 @@ void SetExtendedSRGB(bool present) {
 
 void DefineMetalLayer(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>::Reopen(rt, "CALayer")
-      .Property<Word>({.name = "superlayer", .readOnly = true})
       .Property<Word>({.name = "autoresizingMask"})
-      .Property<bool>({.name = "opaque", .getter = "isOpaque"})
-      .Method<&addSublayer>("addSublayer:")
-      .Method<&removeFromSuperlayer>("removeFromSuperlayer");
+      .Property<bool>({.name = "opaque", .getter = "isOpaque"});
   ClassBuilder<MetalLayerObject>(rt, "CAMetalLayer", "CALayer")
       .Property<Word>({.name = "device", .hold = Hold::Retain})
       .Property<Word>({.name = "pixelFormat", .initial = 80})

@@ -184,15 +184,12 @@ std::string describedNoStop(const base::Error& err) {
   return text;
 }
 
-base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client& client,
-                                  const std::vector<cloud::Node>& nodes,
-                                  const cloud::Session& session) {
-  base::Result<zibcli::CloudStatus> engine = zibcli::CloudState(ctx);
-  if (!engine) return base::Fail(engine.error());
-  if (engine->Joined && !engine->Revoked) {
-    if (engine->Account == session.Account) return engine->Device;
-    return base::Fail(errOtherAccount());
-  }
+namespace {
+
+// The join itself, for an engine known to belong to no account.
+base::Result<std::string> joinUnjoined(const base::Context& ctx, const cloud::Client& client,
+                                       const std::vector<cloud::Node>& nodes,
+                                       const cloud::Session& session) {
   base::Result<cloud::Signer> signer = session.Signer();
   if (!signer) return base::Fail(signer.error());
   base::Result<cloud::Enrolment> enrolment = client.Enroll(ctx, *signer);
@@ -210,6 +207,20 @@ base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client&
   return joined->Device;
 }
 
+}  // namespace
+
+base::Result<std::string> joinZib(const base::Context& ctx, const cloud::Client& client,
+                                  const std::vector<cloud::Node>& nodes,
+                                  const cloud::Session& session) {
+  base::Result<zibcli::CloudStatus> engine = zibcli::CloudState(ctx);
+  if (!engine) return base::Fail(engine.error());
+  if (engine->Joined && !engine->Revoked) {
+    if (engine->Account == session.Account) return engine->Device;
+    return base::Fail(errOtherAccount());
+  }
+  return joinUnjoined(ctx, client, nodes, session);
+}
+
 void App::joinZib() {
   std::shared_ptr<cloudState> c = cloud;
   if (!c || !c->session || c->joining) return;
@@ -217,8 +228,17 @@ void App::joinZib() {
   c->joinErr.clear();
   c->joinStop = false;
   c->joinTry = now();
-  run([this, c, session = *c->session, client = c->client, ctx = context()] {
-    base::Result<std::string> device = mac::joinZib(ctx, *client, client->Nodes(), session);
+  // An engine that refuses for want of an account has none: asking its
+  // command line first would only cost a start of it.
+  bool unjoined = false;
+  if (state) {
+    const appstate::Snapshot snap = state->Snapshot();
+    unjoined = snap.Connection == appstate::Connection::Disabled && snap.Note == "unjoined";
+  }
+  run([this, c, session = *c->session, client = c->client, ctx = context(), unjoined] {
+    base::Result<std::string> device = unjoined
+                                           ? joinUnjoined(ctx, *client, client->Nodes(), session)
+                                           : mac::joinZib(ctx, *client, client->Nodes(), session);
     uiUpdate([this, c, device, self = session.Device] {
       c->joining = false;
       if (!device) {
@@ -236,6 +256,9 @@ void App::joinZib() {
         c->session->ZibDevice = *device;
         (void)cloud::SaveSession(*c->blob, *c->session);
       }
+      // Joined, the engine unlocks: the connection need not wait out its
+      // poll to hear it.
+      if (state) state->CheckNow();
       refreshCloud();
     });
   });
@@ -262,7 +285,19 @@ bool sameWaiting(const std::vector<zibapi::CloudPending>& a,
 }  // namespace
 
 void App::watchCloud(const base::Context& ctx) {
-  while (!clock->Sleep(ctx, kTick)) {
+  for (;;) {
+    auto [waiting, wake] = base::WithCancel(ctx);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      cloudWake = wake;
+    }
+    (void)clock->Sleep(waiting, kTick);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      cloudWake = nullptr;
+    }
+    wake();
+    if (ctx.Done()) return;
     // Most steps start nothing: those leave the windows at rest.
     uiStep([this, ctx] {
       std::shared_ptr<cloudState> c = cloud;
@@ -272,6 +307,15 @@ void App::watchCloud(const base::Context& ctx) {
       return tickShown(*c) != before;
     });
   }
+}
+
+void App::wakeCloud() {
+  base::CancelFunc wake;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    wake = cloudWake;
+  }
+  if (wake) wake();
 }
 
 void App::cloudTick(const base::Context& ctx, const appstate::Snapshot& snap) {

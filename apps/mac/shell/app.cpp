@@ -126,6 +126,17 @@ void App::uiStep(std::function<bool()> fn) {
 }
 
 void App::stateChanged() {
+  if (state) {
+    const appstate::Connection now = state->ConnectionNow();
+    if (seenConnection.exchange(now) != now) {
+      if (now == appstate::Connection::Online && phases) phases->Reached("online");
+      // The account's housekeeping acts on these two at once (a join, the
+      // waiting devices) rather than at its next tick.
+      if (now == appstate::Connection::Online || now == appstate::Connection::Disabled) {
+        wakeCloud();
+      }
+    }
+  }
   frames.change(clock->Now());
   invalidateWindows();
   updateTray();

@@ -419,6 +419,10 @@ class App {
   // ---- Core fields ----
   std::shared_ptr<applog::Logs> logs;  // null when opening it failed
   base::Logger log;                    // discards until the log store opened
+  // The start-up phases' records; null without a log store.
+  std::shared_ptr<applog::StartupPhases> phases;
+  // The connection state the last change hook saw.
+  std::atomic<appstate::Connection> seenConnection = appstate::Connection::Starting;
   frameWatch frames;
   std::unique_ptr<appstate::State> state;
   std::function<void(std::function<void()>)> dispatch;
@@ -521,6 +525,7 @@ class App {
   std::shared_ptr<orvo::Window> settingsWin;
   std::shared_ptr<orvo::Window> guideWin;
   bool quitting = false;
+  base::CancelFunc cloudWake;        // ends the housekeeping loop's wait; null while it steps
   std::shared_ptr<orvo::Tray> tray;  // null until made, or when making it failed
   std::string trayTitle;             // the title last set on the tray
 };

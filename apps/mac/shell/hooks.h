@@ -26,6 +26,7 @@
 
 #include "apps/mac/chat/completion.h"
 #include "apps/mac/internal/applog/logs.h"
+#include "apps/mac/internal/applog/startup.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/firstrun/guide.h"
 #include "base/clock.h"

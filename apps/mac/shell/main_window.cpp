@@ -54,6 +54,9 @@ void App::createMainWindow() {
     });
   });
   made->OnMinimize(hidden);
+  made->OnReadyToShow([this] {
+    if (phases) phases->Reached("first-frame");
+  });
   made->OnRestore([this] {
     terminalHidden = false;
     invalidateWindows();

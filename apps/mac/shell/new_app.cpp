@@ -15,18 +15,32 @@
 namespace kuvo::mac {
 
 std::unique_ptr<App> newApp() {
+  base::TimePoint started = applog::ProcessStart();
   base::Result<std::string> found = base::UserHomeDir();
   std::string home = found ? *found : "";
   std::string crashDir =
       home.empty() ? "" : base::filepath::Join({home, "Library", "Logs", "DiagnosticReports"});
   std::shared_ptr<applog::Logs> logs;
+  // A run that wants the start-up phases (tools/run.sh) asks for debug
+  // records; the default stays info.
+  base::Level level = base::Level::Info;
+  if (const char* asked = std::getenv("KUVO_LOG_LEVEL"); asked != nullptr && *asked != '\0') {
+    if (base::Result<base::Level> parsed = applog::ParseLevel(asked)) {
+      level = *parsed;
+    } else {
+      base::Printf("kuvo: KUVO_LOG_LEVEL: {}", parsed.error().Message());
+    }
+  }
   base::Result<std::shared_ptr<applog::Logs>> opened =
-      applog::Open(applog::Dir(), applog::Build(orvo::App().Version()), crashDir, nullptr);
+      applog::Open(applog::Dir(), applog::Build(orvo::App().Version()), crashDir, nullptr, level);
   // Frame statistics read glibc's allocator figures, which tcmalloc leaves
   // empty.
   if (auto live = applog::LiveHeapBytes()) orvo::ui::SetAllocatedBytesCounter(live);
+  std::shared_ptr<applog::StartupPhases> phases;
   if (opened) {
     logs = *opened;
+    phases = std::make_shared<applog::StartupPhases>(logs->Log(), started);
+    phases->Reached("log-open");
   } else {
     base::Printf("kuvo: logs: {}", opened.error().Message());
   }
@@ -48,6 +62,7 @@ std::unique_ptr<App> newApp() {
     app->logs = logs;
     app->log = logs->Log();
     app->rep.logDir = applog::Dir();
+    app->phases = phases;
   }
   return app;
 }

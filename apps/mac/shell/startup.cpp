@@ -51,10 +51,12 @@ void App::ready() {
   loadTaskPage();
   loadSeat();
   loadDrafts();
+  if (phases) phases->Reached("state-loaded");
 
   guide = newGuide({.OnChange = [this] { stateChanged(); },
                     .OnDone = [this, ctx] { base::Go([this, ctx] { state->Start(ctx); }); }});
   createMainWindow();
+  if (phases) phases->Reached("first-window");
   createTray();
   setFront(orvo::App().IsActive());
   startReports();

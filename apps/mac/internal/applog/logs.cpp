@@ -245,7 +245,8 @@ void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
 }
 
 base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::string& build,
-                                         const std::string& crashDir, base::Clock* clock) {
+                                         const std::string& crashDir, base::Clock* clock,
+                                         base::Level level) {
   if (clock == nullptr) clock = &base::RealClock();
   detail::startHeapSampling();
   std::string crashes = base::filepath::Join({dir, "crashes"});
@@ -271,7 +272,8 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
   prune(crashes, 20);
   prune(base::filepath::Join({dir, "hangs"}), 10);
   auto file = std::make_shared<rotating>(base::filepath::Join({dir, "kuvo.log"}));
-  base::Logger log(base::NewTextHandler([file](std::string_view line) { (void)file->Write(line); }),
+  base::Logger log(base::NewTextHandler([file](std::string_view line) { (void)file->Write(line); },
+                                        {.MinLevel = level}),
                    clock);
   auto logs = std::make_shared<folderLogs>(dir, log, clock);
   log.Info("start", "build", build, "pid", static_cast<int64_t>(::getpid()));

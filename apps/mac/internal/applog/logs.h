@@ -40,7 +40,8 @@ namespace kuvo::applog {
 class Logs {
  public:
   virtual ~Logs() = default;
-  // Info level and above, into "kuvo.log".
+  // Records of the level Open was given and above (info unless the run
+  // asked for another), into "kuvo.log".
   virtual base::Logger Log() = 0;
   // The path of a new hang report holding detail and every task's stack.
   [[nodiscard]] virtual base::Result<std::string> Hang(std::string_view detail) = 0;
@@ -58,12 +59,13 @@ std::string Build(std::string_view version);
 // Opens the log folder dir for this run (clock null: the real one): keeps
 // the last crash file, writes this run's header into "crash.log", copies
 // the new system crash reports from crashDir (empty: none), prunes, and
-// logs "start" with the build line and the process id. Fails when "crashes"
-// or "crash.log" cannot be made.
+// logs "start" with the build line and the process id. The log keeps records
+// of level and above. Fails when "crashes" or "crash.log" cannot be made.
 [[nodiscard]] base::Result<std::shared_ptr<Logs>> Open(const std::string& dir,
                                                        const std::string& build,
                                                        const std::string& crashDir,
-                                                       base::Clock* clock);
+                                                       base::Clock* clock,
+                                                       base::Level level = base::Level::Info);
 
 // The allocator's count of bytes in live objects, cheap enough to read every
 // frame; null in builds whose allocator is not tcmalloc (glibc's own figures

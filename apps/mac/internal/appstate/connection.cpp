@@ -146,6 +146,32 @@ void State::connect() {
   spawn("connection loop", [this, ctx] { run(ctx); });
 }
 
+bool State::waitOrWake(const base::Context& ctx, base::Duration d) {
+  if (ctx.Done()) return false;
+  if (d <= base::Duration::zero()) return true;
+  auto [waiting, wake] = base::WithCancel(ctx);
+  {
+    std::lock_guard lock(mu_);
+    linkArea_.wake = wake;
+  }
+  (void)deps_.Clock->Sleep(waiting, d);
+  {
+    std::lock_guard lock(mu_);
+    linkArea_.wake = nullptr;
+  }
+  wake();
+  return !ctx.Done();
+}
+
+void State::CheckNow() {
+  base::CancelFunc wake;
+  {
+    std::lock_guard lock(mu_);
+    wake = linkArea_.wake;
+  }
+  if (wake) wake();
+}
+
 bool State::sleep(const base::Context& ctx, base::Duration d) {
   if (ctx.Done()) return false;
   if (d <= base::Duration::zero()) return true;
@@ -195,7 +221,7 @@ void State::run(const base::Context& ctx) {
     } else {
       setConnection(Connection::Reconnecting, "");
     }
-    if (!sleep(ctx, wait)) return;
+    if (!waitOrWake(ctx, wait)) return;
   }
 }
 

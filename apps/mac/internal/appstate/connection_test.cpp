@@ -85,6 +85,30 @@ TEST_F(LoopFixture, WaitingAndLocksPollButStillCount) {
   EXPECT_EQ(waits(5), (std::vector<base::Duration>{2s, 2s, 2s, 2s, 16s}));
 }
 
+// A join or a confirmed pairing elsewhere ends the loop's poll: the engine
+// is asked again at once, the clock never moving.
+TEST_F(LoopFixture, CheckNowAsksAgainWithoutWaitingOutThePoll) {
+  engine_->ScriptMe({failed(refusal(403, "account-unjoined")), failed(refusal(403, "pending")),
+                     device("active", "unpaid")});
+  start();
+  for (size_t i = 1; i <= 2; ++i) {
+    engine_->WaitMeCalls(i);
+    clock_.BlockUntilPending(1);
+    state_->CheckNow();
+  }
+  engine_->WaitMeCalls(3);
+  const std::vector<base::TimePoint> calls = engine_->MeCalls();
+  EXPECT_EQ(calls[1], calls[0]);
+  EXPECT_EQ(calls[2], calls[0]);
+  // Asked while the loop is not waiting, it changes nothing: the next poll
+  // still takes its 2 s.
+  state_->CheckNow();
+  clock_.BlockUntilPending(1);
+  clock_.AdvanceToNext();
+  engine_->WaitMeCalls(4);
+  EXPECT_EQ(engine_->MeCalls()[3] - calls[2], 2s);
+}
+
 TEST_F(LoopFixture, StatesFollowTheDeviceRecord) {
   engine_->ScriptMe({failed(refusal(403, "account-unjoined"))});
   start();

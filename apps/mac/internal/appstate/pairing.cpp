@@ -109,6 +109,9 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
     const base::Error confirmed = process->Wait();
     finishPairing(*attempt, confirmed);
     cancel();
+    // Confirmed, the engine no longer answers "pending": no need to wait
+    // out the loop's poll to hear it.
+    if (!confirmed) CheckNow();
   });
   return base::Ok();
 }

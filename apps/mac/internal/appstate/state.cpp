@@ -134,6 +134,11 @@ void State::setConnection(appstate::Connection connection, std::string note) {
   if (stateChanged || noteChanged) changed();
 }
 
+appstate::Connection State::ConnectionNow() const {
+  std::lock_guard lock(mu_);
+  return linkArea_.connection;
+}
+
 appstate::Snapshot State::Snapshot() const {
   appstate::Snapshot s;
   std::lock_guard lock(mu_);

@@ -199,6 +199,12 @@ class State {
   [[nodiscard]] base::Result<void> SetRoute(std::string_view route);
 
   appstate::Snapshot Snapshot() const;
+  // The connection state alone, cheaper than a snapshot.
+  appstate::Connection ConnectionNow() const;
+  // Ends the connection loop's wait between two questions to the engine, so
+  // that it asks at once: for when something done elsewhere (a pairing
+  // confirmed, the engine joined to the account) changes the answer.
+  void CheckNow();
 
   // Pairs this device with the local engine without a typed code: makes a
   // new device key, runs the engine's command line for a pairing string,
@@ -602,6 +608,8 @@ class State {
   void learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api);
   // Waits d on the clock; false when ctx ended first.
   bool sleep(const base::Context& ctx, base::Duration d);
+  // The connection loop's wait: as sleep, and CheckNow ends it early.
+  bool waitOrWake(const base::Context& ctx, base::Duration d);
   // The initial lists, one after the other on the loop's task: pending
   // cards, tasks, history, seats, seat status, team, skills, task folders,
   // to-dos. A failed read never stops the sequence.

@@ -50,6 +50,7 @@ struct LinkArea {
   base::Context base;        // the context given to Start
   bool hasBase = false;
   base::CancelFunc cancel;  // cancels the running connection loop
+  base::CancelFunc wake;    // ends the connection loop's wait; null while it asks
   appstate::Connection connection = appstate::Connection::Starting;
   std::string note;
   std::string deviceName;

@@ -3,7 +3,9 @@
 
 #include "orvo/internal/darwin/backend/surface/surface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "orvo/internal/darwin/backend/access/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
@@ -22,6 +24,51 @@ constexpr std::string_view kCoreFoundation =
 constexpr std::string_view kCoreGraphics =
     "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 constexpr std::string_view kCarbon = "/System/Library/Frameworks/Carbon.framework/Carbon";
+
+// Patches over a whole image before the next frame is shown whole again:
+// past this many layers, or half the frame's area, compositing them costs
+// more than one copy of the frame.
+constexpr std::size_t kMaxPatches = 32;
+
+// A CGImage of rows of blue, green, red, alpha (premultiplied), copied.
+Id newImage(const std::uint8_t* rows, std::size_t size, int width, int height, int stride) {
+  const detail::SurfaceFns& f = detail::surfaceFns();
+  Id data = f.CFDataCreate(0, rows, std::int64_t(size));
+  Id provider = f.CGDataProviderCreateWithCFData(data);
+  Id image = f.CGImageCreate(std::size_t(width), std::size_t(height), 8, 32, std::size_t(stride),
+                             f.srgb, 0x2002, provider, nullptr, false, 0);
+  f.CGDataProviderRelease(provider);
+  cf().CFRelease(data);
+  return image;
+}
+
+// r grown to whole points (multiples of step pixels) and cut to the frame, so
+// that a patch's frame in points is exact; empty when nothing is left.
+platform::Rect wholePoints(platform::Rect r, int step, int width, int height) {
+  int x0 = std::max(r.X, 0) / step * step;
+  int y0 = std::max(r.Y, 0) / step * step;
+  int x1 = std::min((r.X + r.Width + step - 1) / step * step, width);
+  int y1 = std::min((r.Y + r.Height + step - 1) / step * step, height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether every pixel of r is opaque: a layer blends over what is below it,
+// so only an opaque patch replaces the pixels it covers.
+bool opaque(std::span<const uint8_t> pixels, int stride, const platform::Rect& r) {
+  for (int y = r.Y; y < r.Y + r.Height; ++y) {
+    const std::uint8_t* row = pixels.data() + std::size_t(y) * std::size_t(stride);
+    for (int x = r.X; x < r.X + r.Width; ++x) {
+      if (row[std::size_t(x) * 4 + 3] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+bool covers(const platform::Rect& out, const platform::Rect& in) {
+  return in.X >= out.X && in.Y >= out.Y && in.X + in.Width <= out.X + out.Width &&
+         in.Y + in.Height <= out.Y + out.Height;
+}
 
 // Main thread only.
 std::uint64_t gPassCount = 0;
@@ -138,6 +185,7 @@ void surface::destroy() {
   }
   send(view.get(), "removeTrackingArea:", tracking.get());
   tracking.reset();
+  patches.clear();
   w.b.bySurface.erase(view.get());
   view.reset();
 }
@@ -286,19 +334,85 @@ bool surface::presentsWithTransaction() {
 
 void surface::PresentPixels(std::span<const uint8_t> pixels, int stride, int width, int height) {
   if (w.closed || pixels.empty() || width <= 0 || height <= 0 || stride <= 0) return;
-  std::size_t needed = std::size_t(stride) * std::size_t(height);
-  if (pixels.size() < needed) return;
-  const detail::SurfaceFns& f = detail::surfaceFns();
-  Id data = f.CFDataCreate(0, pixels.data(), std::int64_t(needed));
-  Id provider = f.CGDataProviderCreateWithCFData(data);
-  Id image = f.CGImageCreate(std::size_t(width), std::size_t(height), 8, 32, std::size_t(stride),
-                             f.srgb, 0x2002, provider, nullptr, false, 0);
+  if (pixels.size() < std::size_t(stride) * std::size_t(height)) return;
+  showWhole(pixels, stride, width, height, scale());
+}
+
+void surface::PresentDamage(std::span<const uint8_t> pixels, int stride, int width, int height,
+                            const std::vector<platform::Rect>& changed) {
+  if (w.closed || pixels.empty() || width <= 0 || height <= 0 || stride <= 0) return;
+  if (pixels.size() < std::size_t(stride) * std::size_t(height)) return;
+  double at = scale();
+  // Patches are placed in whole points; a fractional scale has none that
+  // fall on pixels.
+  if (width != shownWidth || height != shownHeight || at != shownScale || at != std::round(at)) {
+    showWhole(pixels, stride, width, height, at);
+    return;
+  }
+  int step = int(at);
+  std::vector<platform::Rect> rects;
+  std::int64_t area = 0;
+  for (const patch& p : patches) area += std::int64_t(p.px.Width) * p.px.Height;
+  bool seeThrough = false;
+  for (const platform::Rect& c : changed) {
+    platform::Rect r = wholePoints(c, step, width, height);
+    if (r.Width == 0) continue;
+    rects.push_back(r);
+    area += std::int64_t(r.Width) * r.Height;
+    seeThrough = seeThrough || !opaque(pixels, stride, r);
+  }
+  if (rects.empty()) return;
+  if (seeThrough || patches.size() + rects.size() > kMaxPatches ||
+      2 * area >= std::int64_t(width) * height) {
+    showWhole(pixels, stride, width, height, at);
+    return;
+  }
+  for (const platform::Rect& r : rects) addPatch(pixels, stride, r, at);
+}
+
+void surface::showWhole(std::span<const uint8_t> pixels, int stride, int width, int height,
+                        double at) {
+  Id image =
+      newImage(pixels.data(), std::size_t(stride) * std::size_t(height), width, height, stride);
   Id layer = send(view.get(), "layer");
-  sendTyped<void(double)>(layer, "setContentsScale:", scale());
+  sendTyped<void(double)>(layer, "setContentsScale:", at);
   send(layer, "setContents:", image);
-  f.CGImageRelease(image);
-  f.CGDataProviderRelease(provider);
-  cf().CFRelease(data);
+  detail::surfaceFns().CGImageRelease(image);
+  for (patch& p : patches) send(p.layer.get(), "removeFromSuperlayer");
+  patches.clear();
+  shownWidth = width;
+  shownHeight = height;
+  shownScale = at;
+}
+
+void surface::addPatch(std::span<const uint8_t> pixels, int stride, platform::Rect r, double at) {
+  std::size_t row = std::size_t(r.Width) * 4;
+  patchBytes.resize(row * std::size_t(r.Height));
+  for (int y = 0; y < r.Height; ++y) {
+    std::memcpy(patchBytes.data() + std::size_t(y) * row,
+                pixels.data() + std::size_t(r.Y + y) * std::size_t(stride) + std::size_t(r.X) * 4,
+                row);
+  }
+  Id image = newImage(patchBytes.data(), patchBytes.size(), r.Width, r.Height, int(row));
+  Id layer = send(view.get(), "layer");
+  // A layer's frame is in its superlayer's points, from the bottom unless
+  // its geometry is flipped. Set before the patch joins the tree, nothing of
+  // it animates.
+  double top = sendBool(layer, "isGeometryFlipped") ? r.Y : shownHeight - r.Y - r.Height;
+  Owned p = Owned::adopt(send(classNamed("CALayer"), "new"));
+  sendTyped<void(double)>(p.get(), "setContentsScale:", at);
+  sendTyped<void(NSRect)>(p.get(),
+                          "setFrame:", NSRect{{r.X / at, top / at}, {r.Width / at, r.Height / at}});
+  send(p.get(), "setContents:", image);
+  detail::surfaceFns().CGImageRelease(image);
+  send(layer, "addSublayer:", p.get());
+  // Patches the new one covers show nothing any more.
+  std::erase_if(patches, [&](patch& old) {
+    if (!covers(r, old.px)) return false;
+    send(old.layer.get(), "removeFromSuperlayer");
+    return true;
+  });
+  patches.push_back({r, std::move(p)});
 }
 
 void surfaceKeyChanged(window& w, bool becameKey) {

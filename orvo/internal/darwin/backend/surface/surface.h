@@ -37,6 +37,7 @@ struct accessElement;
 inline constexpr Word kNotFound = 0x7fffffffffffffff;
 
 class surface final : public platform::Surface,
+                      public platform::DamageSurface,
                       public platform::FirstFrameSurface,
                       public platform::FrameRateSurface,
                       public platform::PacedSurface,
@@ -53,6 +54,10 @@ class surface final : public platform::Surface,
   double RefreshRate() override;
   void RequestFrame() override;
   void PresentPixels(std::span<const uint8_t> pixels, int stride, int width, int height) override;
+  // Only the changed rectangles reach the layer, as patches over the last
+  // whole image; see showPatches.
+  void PresentDamage(std::span<const uint8_t> pixels, int stride, int width, int height,
+                     const std::vector<platform::Rect>& changed) override;
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
@@ -96,6 +101,15 @@ class surface final : public platform::Surface,
   window* webViewAt(double x, double y);
   // Tears the surface down; called by the window's teardown.
   void destroy();
+
+  // Software frames (surface.cpp). A whole frame becomes the layer's image;
+  // a frame's changed rectangles become sublayers over it, so that neither
+  // this process nor the window server copies what stayed. A new patch
+  // removes the patches it covers; too many patches, a new size or scale,
+  // or a change that is not opaque (a layer blends), and the frame is shown
+  // whole again.
+  void showWhole(std::span<const uint8_t> pixels, int stride, int width, int height, double at);
+  void addPatch(std::span<const uint8_t> pixels, int stride, platform::Rect r, double at);
 
   // The view's callbacks (surface_view.cpp).
   void tick(Id link);
@@ -180,6 +194,17 @@ class surface final : public platform::Surface,
   std::int64_t lastFrame = 0;  // nanoseconds on the system's absolute clock
   std::int64_t soonAfter = 0;
   std::uint64_t framePass = 0;
+  // The software frame shown: the size and scale of the last whole image,
+  // and the patches over it, oldest (lowest) first, in pixels of the frame.
+  struct patch {
+    platform::Rect px;
+    Owned layer;
+  };
+  int shownWidth = 0;
+  int shownHeight = 0;
+  double shownScale = 0;
+  std::vector<patch> patches;
+  std::vector<std::uint8_t> patchBytes;  // one patch's rows, kept for its capacity
   platform::Cursor cursor = platform::CursorDefault;
   bool inside = false;
   bool secondaryClick = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "orvo/internal/darwin/backend/surface/surface_test_support.h"
@@ -13,6 +14,7 @@
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/images.h"
 #include "standin/appkit/input.h"
+#include "standin/appkit/view.h"
 #include "standin/darwin/object.h"
 #include "standin/darwin/run_loop_timers.h"
 
@@ -205,6 +207,134 @@ TEST_F(SurfaceTest, PresentPixelsNeedsStrideTimesHeightBytes) {
   EXPECT_EQ(img.bitmapInfo, 0x2002u);
   EXPECT_EQ(img.Bytes().size(), 20'000u);
   EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<double>("contentsScale"), 2);
+}
+
+// Frames shown with their changed rectangles on a shown 400 x 300 point
+// window at scale 2; what reached the X window is read back in points, from
+// the top-left of the first whole frame's place.
+class DamageTest : public SurfaceTest {
+ protected:
+  DamageTest() : pixels(800 * 600 * 4) {
+    // Opaque, as a window's content mostly is.
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = i % 4 == 3 ? 0xFF : std::uint8_t(i * 7 + i / 3200);
+    w->Show();
+    standin::appkit::RecordPresented(true);
+    s->PresentDamage(pixels, 3200, 800, 600, {{0, 0, 800, 600}});
+    std::vector<standin::appkit::XRect> first = standin::appkit::TakePresented();
+    if (first.size() == 1) origin = first[0];
+  }
+  ~DamageTest() override { standin::appkit::RecordPresented(false); }
+
+  using Rects = std::vector<platform::Rect>;
+  // The rectangles shown since the last call, in points from the surface's top-left.
+  Rects presented() {
+    Rects out;
+    for (const standin::appkit::XRect& r : standin::appkit::TakePresented())
+      out.push_back({r.x - origin.x, r.y - origin.y, r.width, r.height});
+    return out;
+  }
+  std::size_t bytes(const Rects& rects) {
+    std::size_t n = 0;
+    for (const platform::Rect& r : rects) n += std::size_t(r.Width) * std::size_t(r.Height) * 4;
+    return n;
+  }
+  std::vector<Id> sublayers() { return standin::appkit::SublayersOf(send(s->view.get(), "layer")); }
+
+  std::vector<std::uint8_t> pixels;
+  standin::appkit::XRect origin;
+};
+
+// A small element that changed (a spinner's 20 x 20 pixels) reaches the X
+// window alone, in whole points, and its patch holds exactly those pixels.
+TEST_F(DamageTest, OnlyTheChangedRectanglesReachTheWindow) {
+  ASSERT_EQ(origin.width, 400);
+  ASSERT_EQ(origin.height, 300);
+  struct Case {
+    const char* name;
+    Rects changed;  // pixels
+    Rects shown;    // points
+  };
+  const Case cases[] = {
+      {"a spinner on whole points", {{100, 50, 20, 20}}, {{50, 25, 10, 10}}},
+      {"odd pixels grow to whole points", {{101, 51, 20, 20}}, {{50, 25, 11, 11}}},
+      {"two elements", {{0, 0, 4, 4}, {790, 590, 10, 10}}, {{0, 0, 2, 2}, {395, 295, 5, 5}}},
+      {"cut to the frame", {{796, -4, 40, 8}}, {{398, 0, 2, 2}}},
+      {"nothing changed", {}, {}},
+      {"outside the frame", {{900, 700, 10, 10}}, {}},
+  };
+  for (const Case& c : cases) {
+    s->PresentDamage(pixels, 3200, 800, 600, c.changed);
+    Rects shown = presented();
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(bytes(shown), bytes(c.shown)) << c.name;
+  }
+
+  s->PresentDamage(pixels, 3200, 800, 600, {{101, 51, 20, 20}});
+  Id patch = sublayers().back();
+  auto& img = standin::darwin::ObjectAs<standin::appkit::ImageObject>(
+      standin::darwin::ObjectAt(patch).Get<Word>("contents"));
+  ASSERT_EQ(img.width, 22u);
+  ASSERT_EQ(img.height, 22u);
+  for (std::size_t y = 0; y < 22; ++y) {
+    std::span<const std::uint8_t> row = img.Bytes().subspan(y * img.bytesPerRow, 22 * 4);
+    std::span<const std::uint8_t> want(&pixels[(50 + y) * 3200 + 100 * 4], 22 * 4);
+    ASSERT_TRUE(std::equal(row.begin(), row.end(), want.begin())) << "row " << y;
+  }
+  NSRect frame = sendTyped<NSRect()>(patch, "frame");
+  EXPECT_EQ(frame, (NSRect{{50, 25}, {11, 11}}));
+}
+
+// A spinner turning for a minute keeps one patch: each covers the last.
+TEST_F(DamageTest, APatchReplacesThePatchesItCovers) {
+  for (int i = 0; i < 3600; ++i) s->PresentDamage(pixels, 3200, 800, 600, {{100, 50, 20, 20}});
+  EXPECT_EQ(sublayers().size(), 1u);
+  EXPECT_EQ(s->patches.size(), 1u);
+  s->PresentDamage(pixels, 3200, 800, 600, {{90, 40, 40, 40}});
+  EXPECT_EQ(sublayers().size(), 1u);
+  s->PresentDamage(pixels, 3200, 800, 600, {{100, 50, 10, 10}});  // inside: on top of it
+  EXPECT_EQ(sublayers().size(), 2u);
+}
+
+// The whole frame goes up again, and the patches away, whenever the picture
+// below them no longer fits: a new size, a new scale, too many patches,
+// patches over half the frame or a change that is not opaque. An expose shows the whole frame and
+// its patches, in order.
+TEST_F(DamageTest, ANewSizeScaleOrTooManyPatchesShowTheWholeFrame) {
+  const Rects whole{{0, 0, 400, 300}};
+  s->PresentDamage(pixels, 3200, 800, 600, {{100, 50, 20, 20}});
+  s->PresentDamage(pixels, 3200, 800, 600, {{300, 250, 20, 20}});
+  presented();
+  standin::appkit::RepaintWindow(w->win);
+  EXPECT_EQ(presented(), (Rects{{0, 0, 400, 300}, {50, 25, 10, 10}, {150, 125, 10, 10}}));
+
+  for (int i = 0; i < 30; ++i) s->PresentDamage(pixels, 3200, 800, 600, {{i * 20, 0, 4, 4}});
+  EXPECT_EQ(sublayers().size(), 32u);  // with the two above
+  presented();
+  s->PresentDamage(pixels, 3200, 800, 600, {{700, 500, 4, 4}});
+  EXPECT_EQ(presented(), whole);
+  EXPECT_TRUE(sublayers().empty());
+
+  s->PresentDamage(pixels, 3200, 800, 600, {{0, 0, 800, 280}});
+  EXPECT_EQ(presented(), (Rects{{0, 0, 400, 140}}));
+  s->PresentDamage(pixels, 3200, 800, 600, {{0, 300, 800, 40}});
+  EXPECT_EQ(presented(), whole);
+
+  // A translucent change would blend over the stale pixels below it.
+  pixels[(51 * 800 + 101) * 4 + 3] = 0x80;
+  s->PresentDamage(pixels, 3200, 800, 600, {{100, 50, 20, 20}});
+  EXPECT_EQ(presented(), whole);
+
+  w->SetContentBounds({100, 100, 300, 200});
+  std::vector<std::uint8_t> smaller(600 * 400 * 4, 0x40);
+  s->PresentDamage(smaller, 2400, 600, 400, {{10, 10, 4, 4}});
+  EXPECT_EQ(presented(), (Rects{{0, 0, 300, 200}}));
+
+  standin::appkit::SetScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}, 1, 1, "Main"}});
+  s->PresentDamage(smaller, 2400, 600, 400, {{10, 10, 4, 4}});
+  Rects shown = presented();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(bytes(shown), 600u * 400u * 4u);
 }
 
 TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
