@@ -14,7 +14,8 @@ of what it depends on, so every package comes after everything it uses.
 docs/ARCHITECTURE.md carries the package tree between the marker lines
 "<!-- packages:begin -->" and "<!-- packages:end -->": one line per package
 folder (its layer, target and the first sentence of its README.md) and per
-FOLDERS sub-folder, with the folders that only hold packages between them.
+FOLDERS sub-folder (with its target when kuvo_folder_library makes it a
+library of its own), with the folders that only hold packages between them.
 
   tools/archmap/packages.py            print the tree
   tools/archmap/packages.py --write    rewrite the tree in the document
@@ -49,6 +50,7 @@ class Package:
         self.deps = []  # (target, note)
         self.layer = 0
         self.folders = []  # FOLDERS sub-folders, relative to the package
+        self.folder_targets = {}  # sub-folder -> its kuvo_folder_library target
 
 
 def strip_comments(text):
@@ -114,6 +116,19 @@ def read_packages(root):
         rel = os.path.relpath(folder, root)
         package = Package(rel, args["NAME"][0])
         package.folders = [f.strip("/") for f in args["FOLDERS"]]
+        # Lower folders that form a library of their own (kuvo_folder_library).
+        for lib in call_arguments(text, "kuvo_folder_library"):
+            section, lib_args = None, {"NAME": [], "FOLDERS": []}
+            for w in lib:
+                if w in ("NAME", "FOLDERS", "DEPS", "TESTS"):
+                    section = w
+                elif w in ("BITEXACT", "NO_UNITY"):
+                    section = None
+                elif section in lib_args:
+                    lib_args[section].append(w)
+            for sub in lib_args["FOLDERS"]:
+                if sub != ".":
+                    package.folder_targets[sub.strip("/")] = lib_args["NAME"][0]
         variables = variable_values(text)
         deps = []
         for d in args["DEPS"]:
@@ -186,7 +201,8 @@ def tree_lines(root, packages):
     for p in packages:
         rows[p.folder] = (str(p.layer), p.target, summary(root, p.folder))
         for sub in p.folders:
-            rows.setdefault(p.folder + "/" + sub, ("", "", summary(root, p.folder + "/" + sub)))
+            target = p.folder_targets.get(sub, "")
+            rows.setdefault(p.folder + "/" + sub, ("", target, summary(root, p.folder + "/" + sub)))
     for folder in list(rows):
         parts = folder.split("/")
         for i in range(1, len(parts)):

@@ -1,40 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include "base/testing/source_dir.h"
 #include "tools/fuzz/harness.h"
+#include "tools/fuzz/readers/replay_test_support.h"
 
 namespace kuvo::fuzz {
 namespace {
 
-// Replays each harness's committed corpus (found by tools/fuzz/fuzz.sh):
-// every input keeps its properties, built with the default compiler, and
-// under ASan and UBSan in CI's sanitizer stage. The corpus is found from the
-// source folder the binary was built from, so the binary runs the same
-// outside CTest.
-class Corpus : public ::testing::TestWithParam<Harness> {};
-
-TEST_P(Corpus, EveryInputKeepsItsProperties) {
-  std::filesystem::path dir =
-      base::testing::SourcePath("tools/fuzz/corpus/" + std::string(GetParam().name));
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_GE(files.size(), 5u) << dir;
-  for (const std::filesystem::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(GetParam().run(data), "") << file.filename();
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Harnesses, Corpus, ::testing::ValuesIn(Harnesses()),
+// The readers' corpora have a binary of their own (readers/readers_replay_test.cpp).
+INSTANTIATE_TEST_SUITE_P(Harnesses, Corpus, ::testing::ValuesIn(OtherHarnesses()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

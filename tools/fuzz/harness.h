@@ -4,7 +4,7 @@
 // takes one input, runs it through its reader and what comes after it, and
 // checks the properties every input must keep. Shared by the libFuzzer entry
 // (fuzzer_main.cpp, built by tools/fuzz/fuzz.sh with clang) and the corpus
-// replay test, which the default build and the sanitizer stage run.
+// replay tests, which the default build and the sanitizer stage run.
 //
 //   std::string broken = fuzz::Find("sse")->run(bytes);  // "" when all held
 //
@@ -23,6 +23,12 @@ struct Harness {
 };
 
 std::span<const Harness> Harnesses();
+// The readers that need neither the toolkit's middle layer nor the state
+// model nor the framework (readers/): a test binary of their own replays
+// their corpora, which a small machine's ASan+UBSan stage builds alone.
+std::span<const Harness> ReaderHarnesses();
+// The others, replayed by the package's own test binary.
+std::span<const Harness> OtherHarnesses();
 // The harness of that name, or null.
 const Harness* Find(std::string_view name);
 

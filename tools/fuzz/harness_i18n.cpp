@@ -1,13 +1,17 @@
-// The ICU message parser and formatter, the plural rules, and the catalogs'
-// ARB reader.
+// The ICU message parser and formatter, the plural rules, the catalogs'
+// ARB reader, and the locale file (the one preference file) with the start-up
+// steps after it.
 
 #include <map>
 #include <memory>
 
+#include "base/ascii.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/file_system.h"
+#include "orvo/i18n/i18n.h"
 #include "orvo/i18n/message.h"
 #include "orvo/i18n/plural.h"
+#include "orvo/locale.h"
 #include "tools/fuzz/harness.h"
 
 namespace kuvo::fuzz::detail {
@@ -76,6 +80,15 @@ std::string arbCatalog(std::string_view input) {
   for (std::string_view locale : {"en", "zh-Hans", "en-XA"}) {
     for (std::string_view key : {"a", "title", "@a"}) (void)(*catalog)->Format(locale, key);
   }
+  return "";
+}
+
+// What start-up does with the file's text: trim, normalise, resolve.
+std::string localeFile(std::string_view input) {
+  const std::string tag = orvo::i18n::Normalize(std::string(base::TrimASCIISpace(input)));
+  const std::vector<std::string> languages = {"en", "zh-Hans"};
+  const std::string shown = orvo::resolveLocale(tag, {"en-US", "fr"}, languages);
+  if (shown.empty()) return "no language to show";
   return "";
 }
 

@@ -80,6 +80,26 @@ waitFor() {
 }
 # x COMMAND...: runs the command on the check's display.
 x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
+# stripClick X: a click at X on the stand-in's menu-bar strip, which opens the
+# menu of the title there in place of any open one. Each opening is a new
+# pop-up window, so the wait is for that window, however late a loaded
+# machine handles the click; a click beside every title opens none and fails
+# the check. Sets menuName to the pop-up's name ("<title> menu").
+stripClick() {
+  local before
+  before=$(x xdotool search --onlyvisible --name ' menu$|^menu$' 2>/dev/null | sort)
+  x xdotool mousemove "$1" 12 click 1
+  waitFor "menu opened by a click at $1 on the menu-bar strip" newMenu "$before"
+  menuName=$(x xdotool getwindowname "$menuId")
+}
+# newMenu WINDOWS: a pop-up menu is shown that is none of WINDOWS; sets menuId.
+newMenu() {
+  local w
+  for w in $(x xdotool search --onlyvisible --name ' menu$|^menu$' 2>/dev/null); do
+    grep -qx "$w" <<<"$1" || { menuId=$w; return 0; }
+  done
+  return 1
+}
 # The main window's "X Y WIDTH HEIGHT MAPSTATE".
 geometry() { x python3 "$xd" geometry Kuvo; }
 mapState() { [[ "$(geometry | cut -d' ' -f5)" == "$1" ]]; }

@@ -27,16 +27,15 @@ start ""
 waitFor "menu-bar strip" shown "Menu Bar"
 read -r width _ <<<"$(x xdotool getdisplaygeometry)"
 
-# The titles, found by clicking along the strip; each click opens the menu
-# under the pointer in place of the one before.
+# The first four titles, found by clicking along the strip, where the titles
+# stand side by side from its left edge; each click opens the menu under the
+# pointer in place of the one before.
 titles=()
-for ((at = 14; at < 400; at += 8)); do
-  x xdotool mousemove "$at" 12 click 1
-  sleep 0.1
-  name=$(menus)
-  [[ -z "$name" || " ${titles[*]} " == *" ${name% menu} "* ]] || titles+=("${name% menu}")
+for ((at = 14; at < 400 && ${#titles[@]} < 4; at += 8)); do
+  stripClick "$at"
+  [[ " ${titles[*]} " == *" ${menuName% menu} "* ]] || titles+=("${menuName% menu}")
 done
-[[ "${titles[*]}" == "Kuvo File Edit Window"* ]] ||
+[[ "${titles[*]}" == "Kuvo File Edit Window" ]] ||
   fail "the strip shows the menus '${titles[*]}', want Kuvo, File, Edit and Window first"
 x xdotool mousemove 700 600 click 1
 waitFor "the menu to close" test -z "$(menus)"

@@ -130,16 +130,15 @@ timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" "$KUVO_PYT
   "$scratch/after-crash-report.png" --until-colors B07A2E,B84A35 ||
   fail "a modal covers the window though the choice is on"
 
-# The Help menu: its title found along the menu-bar strip, "Send Feedback…"
-# its first item.
-helpMenu() { x xdotool search --onlyvisible --name '^Help menu$' 2>/dev/null | head -1; }
+# The Help menu: its title found along the menu-bar strip, whose titles stand
+# side by side from its left edge (a click past the last opens no menu and
+# fails the check), "Send Feedback…" its first item.
 for ((at = 14; at < 600; at += 8)); do
-  x xdotool mousemove "$at" 12 click 1
-  sleep 0.1
-  [[ -n "$(helpMenu)" ]] && break
+  stripClick "$at"
+  [[ $menuName == "Help menu" ]] && break
 done
-[[ -n "$(helpMenu)" ]] || fail "the menu-bar strip has no Help menu"
-eval "$(x xdotool getwindowgeometry --shell "$(helpMenu)")"
+[[ $menuName == "Help menu" ]] || fail "the menu-bar strip has no Help menu"
+eval "$(x xdotool getwindowgeometry --shell "$menuId")"
 x xdotool mousemove $((X + 40)) $((Y + 4 + 11)) click 1
 waitFor "the feedback modal" modalShown
 # The text field fills the upper half of the card, under its question.

@@ -12,7 +12,7 @@
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "tools/fuzz/harness.h"
-#include "tools/fuzz/records_support.h"
+#include "tools/fuzz/readers/records_support.h"
 
 namespace kuvo::fuzz::detail {
 

@@ -1,10 +1,6 @@
-// Pictures and the locale file (the one preference file) with the start-up
-// steps after it.
+// Pictures in the PNG format, read and written back.
 
-#include "base/ascii.h"
-#include "orvo/i18n/i18n.h"
 #include "orvo/internal/png/png.h"
-#include "orvo/locale.h"
 #include "tools/fuzz/harness.h"
 
 namespace kuvo::fuzz::detail {
@@ -22,15 +18,6 @@ std::string pngCodec(std::string_view input) {
   if (!written) return "decoded pixels do not encode: " + written.error().Message();
   base::Result<orvo::png::Picture> back = orvo::png::Decode(*written);
   if (!back || back->Pixels != picture->Pixels) return "pixels change through a write and a read";
-  return "";
-}
-
-// What start-up does with the file's text: trim, normalise, resolve.
-std::string localeFile(std::string_view input) {
-  const std::string tag = orvo::i18n::Normalize(std::string(base::TrimASCIISpace(input)));
-  const std::vector<std::string> languages = {"en", "zh-Hans"};
-  const std::string shown = orvo::resolveLocale(tag, {"en-US", "fr"}, languages);
-  if (shown.empty()) return "no language to show";
   return "";
 }
 
