@@ -113,7 +113,16 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   const int64_t seq = chatFront_ + static_cast<int64_t>(position);
   if (position < held) {
-    countWithdrawalLocked((*events_)[position], -1);
+    const zibapi::Event& was = (*events_)[position];
+    const zibapi::Event& now = (*events)[position];
+    // A streamed answer grows its message chunk by chunk: only the words
+    // past the old text's last white space are new.
+    if (chatDocs_[position] != kNoDoc && IsChatMessage(now) && now.Text.starts_with(was.Text)) {
+      words_.Grow(chatDocs_[position], now.Text, was.Text.size());
+      events_ = std::move(events);
+      return;
+    }
+    countWithdrawalLocked(was, -1);
     removeLocked(chatDocs_[position]);
     events_ = std::move(events);
     chatDocs_[position] = chatDocLocked((*events_)[position], seq);
@@ -153,10 +162,19 @@ void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& by
   });
 }
 
+uint64_t SearchIndex::Ticket() { return tickets_.fetch_add(1) + 1; }
+
 void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks) {
+  SetTasks(std::move(tasks), Ticket());
+}
+
+void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks,
+                           uint64_t ticket) {
   if (!tasks) tasks = std::make_shared<const std::vector<zibapi::Task>>();
   const std::vector<zibapi::Task>& list = *tasks;
   std::lock_guard lock(mu_);
+  if (ticket < tasksTicket_) return;  // a list stored later is held already
+  tasksTicket_ = ticket;
   setKeyedLocked(
       source::task, taskDocs_, taskDoubles_, list.size(), [&](size_t at) { return list[at].ID; },
       [&](size_t at) { return keyed{.text = list[at].Title, .dir = list[at].Dir}; },
@@ -184,7 +202,13 @@ void SearchIndex::SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSes
 }
 
 void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail) {
+  SetTask(std::move(detail), Ticket());
+}
+
+void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket) {
   std::lock_guard lock(mu_);
+  if (ticket < taskTicket_) return;  // a detail stored later is held already
+  taskTicket_ = ticket;
   static const std::vector<zibapi::TaskTimelineEntry> kNone;
   const auto& now = detail && detail->Timeline ? *detail->Timeline : kNone;
   const auto& was = task_ && task_->Timeline ? *task_->Timeline : kNone;
@@ -220,7 +244,9 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
       switch (ref.from) {
         case source::chat: {
           const auto at = static_cast<size_t>(ref.at - chatFront_);
-          if (!withdrawn_.contains((*events_)[at].ID)) out.chat.push_back(at);
+          if (withdrawn_.empty() || !withdrawn_.contains((*events_)[at].ID)) {
+            out.chat.push_back(at);
+          }
           break;
         }
         case source::task:
@@ -242,8 +268,9 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
       if (holdsAll(sessionText((*sessions_)[at]), terms)) out.sessionsFound.push_back(at);
     }
   }
+  // Documents are numbered as they come, so each list is mostly in order.
   for (std::vector<size_t>* list : {&out.chat, &out.titles, &out.sessionsFound, &out.timeline}) {
-    std::sort(list->begin(), list->end());
+    if (!std::is_sorted(list->begin(), list->end())) std::sort(list->begin(), list->end());
   }
   return out;
 }
