@@ -8,7 +8,9 @@ Xvfb, the demo's streamed answer left out).
 
 Times run from the moment run.sh starts the program: the first frame is the
 first dump of its window holding more than one colour; online is the log
-record of the connection going online. Memory is the program's resident set
+record of the connection going online; settled is when two dumps of the
+window 0.3 s apart first agree once online, the lists read (a coarse figure,
+shown, not a target). Memory is the program's resident set
 (and its peak) once online, its window settled and its memory no longer
 growing. The records' size is what the large world's task list and sessions
 weigh as JSON, the records the program holds; the memory target allows for
@@ -145,6 +147,7 @@ def start_once(build, scale, scratch):
             return same
 
         wait('a settled window', settled, bound)
+        listed = time.monotonic() - started
         # And the memory no longer growing: the lists read after going
         # online have been taken in.
         def steady():
@@ -156,7 +159,7 @@ def start_once(build, scale, scratch):
         resident, peak = memory(pid)
         os.kill(pid, signal.SIGINT)
         runner.wait(timeout=bound)
-        return first, online, resident, peak
+        return first, online, resident, peak, listed
     except Exception as failure:
         log.flush()
         # The run's folder stays for a look at what went wrong.
@@ -195,10 +198,11 @@ def main():
             runs = [r for r in (start_once(build, scale, scratch) for _ in range(args.rounds)) if r]
             if not runs:
                 sys.exit('no start of the %s world succeeded' % name)
-            figures[name] = [statistics.median(r[i] for r in runs) for i in range(4)]
-            first, online, resident, peak = figures[name]
-            print('%-12s first frame %6.2f s  online %6.2f s  memory %7.1f MiB (peak %7.1f), '
-                  '%d of %d starts' % (name, first, online, resident, peak, len(runs), args.rounds))
+            figures[name] = [statistics.median(r[i] for r in runs) for i in range(5)]
+            first, online, resident, peak, listed = figures[name]
+            print('%-12s first frame %6.2f s  online %6.2f s  settled %6.2f s  memory %7.1f MiB '
+                  '(peak %7.1f), %d of %d starts' % (name, first, online, listed, resident, peak,
+                                                     len(runs), args.rounds))
             sys.stdout.flush()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

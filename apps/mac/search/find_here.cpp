@@ -88,6 +88,7 @@ findLocal App::findLocally(const std::vector<std::string>& terms, const appstate
   auto held = std::make_shared<const appstate::SearchMatches>(std::move(*found));
   findLocal out;
   out.visited = held->visited;
+  out.chatByTime = held->chatByTime;
   for (size_t at : held->chat) out.chat.push_back(&(*held->events)[at]);
   for (size_t at : held->titles) out.titles.push_back(&(*held->tasks)[at]);
   for (size_t at : held->sessionsFound) out.sessions.push_back(&(*held->sessions)[at]);

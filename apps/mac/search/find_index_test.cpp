@@ -37,7 +37,7 @@ std::string indexText(std::mt19937& random, int most = 8) {
 }
 
 // A world of 40 tasks in three folders, a third closed; 12 sessions; 150
-// main-chat events of every kind, some withdrawn; task 3 open with 60
+// main-chat events of every kind, some withdrawn, in time order or not; task 3 open with 60
 // entries; and an engine answer for "fix" that repeats some local hits.
 appstate::Snapshot indexWorld(uint32_t seed) {
   std::mt19937 random(seed);
@@ -71,6 +71,9 @@ appstate::Snapshot indexWorld(uint32_t seed) {
                                         : "in",
                     .Text = indexText(random),
                     .CreatedAt = 500 + static_cast<int64_t>(random() % 80) * 10};
+    // An even seed's history is in time order, as an engine's is: the
+    // index then leaves the matches it does not show unread.
+    if (seed % 2 == 0) e.CreatedAt = 500 + id * 5;
     if (id % 11 == 0) e.Handled = "command";
     if (id % 13 == 0) e.Via = "schedule";
     if (id % 17 == 0) e.Tasks = {id % 40 + 1};
@@ -81,8 +84,8 @@ appstate::Snapshot indexWorld(uint32_t seed) {
     if (id % 23 == 0) e.Excerpt = "short";
     events.push_back(std::move(e));
   }
-  events.push_back({.ID = 151, .Kind = "withdrawn", .EventID = 8});
-  events.push_back({.ID = 152, .Kind = "withdrawn", .EventID = 9});
+  events.push_back({.ID = 151, .Kind = "withdrawn", .CreatedAt = 1260, .EventID = 8});
+  events.push_back({.ID = 152, .Kind = "withdrawn", .CreatedAt = 1265, .EventID = 9});
   snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
   auto detail = std::make_shared<zibapi::TaskDetail>();
   detail->Task = (*snap.Tasks)[2];

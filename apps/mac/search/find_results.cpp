@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -180,6 +182,9 @@ struct pending {
   bool shut = false;
   bool mainChat = false;  // a chat message placed as the main chat's, not the open page's
   bool placed = false;    // a made hit that takes the open page's name as its place
+  // Among hits of the same time: the open page's first, then the main
+  // chat's, then the engine's.
+  uint8_t rank = 0;
   int64_t at = 0;
   int64_t task = 0;
   std::string_view dir;
@@ -281,6 +286,38 @@ class dropSeen {
 
 bool newer(const pending* a, const pending* b) { return a->at > b->at; }
 
+// The chat's matches newest first, read only as far as they are taken:
+// when the events are in time order, a broad query's hundred thousand
+// matches cost the few shown.
+class chatStream {
+ public:
+  chatStream(const findLocal& found, bool main, uint8_t rank)
+      : found_(found), main_(main), rank_(rank) {}
+  bool more() const { return next_ < found_.chat.size(); }
+  // Whether the next one comes before p in the order shown.
+  bool before(const pending& p) const {
+    const int64_t at = event()->CreatedAt;
+    return at > p.at || (at == p.at && rank_ < p.rank);
+  }
+  const pending* take() {
+    const zibapi::Event* e = event();
+    ++next_;
+    return &taken_.emplace_back(pending{.from = pending::kind::chat,
+                                        .mainChat = main_,
+                                        .rank = rank_,
+                                        .at = e->CreatedAt,
+                                        .record = e});
+  }
+
+ private:
+  const zibapi::Event* event() const { return found_.chat[found_.chat.size() - 1 - next_]; }
+  const findLocal& found_;
+  bool main_;
+  uint8_t rank_;
+  size_t next_ = 0;
+  std::deque<pending> taken_;
+};
+
 // The results of the lists newest first, a tie in the order of the lists
 // and within each: what a stable sort of the lists one after the other
 // gives. Each list is most often in order already (a history oldest first,
@@ -367,6 +404,10 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
       if (std::optional<pendingKey> key = madeKey(hit); key && key->chat) named.insert(key->id);
     }
   }
+  // The chat's matches are taken as they are shown, unless an engine hit
+  // names one of them (to drop it, each must be looked at) or they are not
+  // in time order.
+  const bool chatLater = found.chatByTime && named.empty();
   auto chatOf = [&](bool main) {
     std::vector<pending> list;
     list.reserve(found.chat.size());
@@ -380,7 +421,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   // The open page's results, then the engine's for it.
   std::vector<pending> hereLocal;
   if (onChat) {
-    hereLocal = chatOf(false);
+    if (!chatLater) hereLocal = chatOf(false);
   } else if (open != 0 && snap.Task && snap.TaskID == open && snap.Task->Timeline) {
     const bool shut = snap.Task->Task.Status == "closed";
     hereLocal.reserve(found.timeline.size());
@@ -433,9 +474,17 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     return hit;
   };
 
-  if (findScope == "here" && !here.empty()) {
+  const bool chatHere = onChat && chatLater && !found.chat.empty();
+  if (findScope == "here" && (!here.empty() || chatHere)) {
+    chatStream chat(found, false, 0);
     std::vector<findHit> out;
-    for (size_t i = 0; i < here.size() && i < kFindLimit; ++i) out.push_back(make(*here[i]));
+    for (size_t i = 0; out.size() < kFindLimit && (i < here.size() || (chatHere && chat.more()));) {
+      if (chatHere && chat.more() && (i == here.size() || chat.before(*here[i]))) {
+        out.push_back(make(*chat.take()));
+      } else {
+        out.push_back(make(*here[i++]));
+      }
+    }
     return shown(std::move(out));
   }
 
@@ -455,9 +504,11 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   }
   // With the main chat open, its messages are among the open page's.
   std::vector<pending> chatMain;
-  if (findMain && !onChat) chatMain = chatOf(true);
+  if (findMain && !onChat && !chatLater) chatMain = chatOf(true);
+  for (pending& p : chatMain) p.rank = 1;
   std::vector<pending> rest;
   for (findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
+  for (pending& p : rest) p.rank = 2;
   {
     dropSeen drop(named);
     drop(kept);
@@ -531,29 +582,44 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     }
     heads.push_back(p);
   }
-  std::vector<size_t> chosen;  // places in heads, in the order shown
+  // The results shown, in order: a head and its place in heads, or one of
+  // the chat's matches taken as it comes (no place).
+  constexpr size_t kNoHead = SIZE_MAX;
+  std::vector<std::pair<const pending*, size_t>> chosen;
+  chatStream chat(found, !onChat, onChat ? 0 : 1);
+  const bool chatMerged = chatLater && findMain && findDir.empty();
+  const pending* titlesEnd = titles.data() + titles.size();
+  auto listed = [&](const pending* p) { return p >= titles.data() && p < titlesEnd; };
   if (findOnlyClosed) {
     for (size_t h = 0; h < heads.size() && chosen.size() < kFindLimit; ++h) {
-      if (heads[h]->shut) chosen.push_back(h);
+      if (heads[h]->shut) chosen.emplace_back(heads[h], h);
     }
   } else {
     for (size_t h = 0; h < heads.size(); ++h) {
+      // The chat's matches go among the hits by time, after every title.
+      while (chatMerged && !listed(heads[h]) && chosen.size() < kFindLimit && chat.more() &&
+             chat.before(*heads[h])) {
+        chosen.emplace_back(chat.take(), kNoHead);
+      }
       if (!heads[h]->closed) {
-        if (chosen.size() < kFindLimit) chosen.push_back(h);
+        if (chosen.size() < kFindLimit) chosen.emplace_back(heads[h], h);
       } else if (!findClosed) {
         ++findHidden;
       }
     }
+    while (chatMerged && chosen.size() < kFindLimit && chat.more()) {
+      chosen.emplace_back(chat.take(), kNoHead);
+    }
     for (size_t h = 0; findClosed && h < heads.size() && chosen.size() < kFindLimit; ++h) {
-      if (heads[h]->closed) chosen.push_back(h);
+      if (heads[h]->closed) chosen.emplace_back(heads[h], h);
     }
   }
   std::vector<findHit> out;
   out.reserve(chosen.size());
   std::unordered_map<size_t, size_t> shownAt;  // a head's place: its result's
-  for (size_t h : chosen) {
-    shownAt.emplace(h, out.size());
-    out.push_back(make(*heads[h]));
+  for (const auto& [p, h] : chosen) {
+    if (h != kNoHead) shownAt.emplace(h, out.size());
+    out.push_back(make(*p));
   }
   fillHits(out);
   // A task's other hits keep their fills until the preview shows them.

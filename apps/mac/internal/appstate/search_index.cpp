@@ -66,6 +66,10 @@ void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
   if (held <= 0) withdrawn_.erase(event.EventID);
 }
 
+size_t SearchIndex::descentLocked(size_t at) const {
+  return chatTimes_[at] > chatTimes_[at + 1] ? 1 : 0;
+}
+
 uint32_t SearchIndex::chatDocLocked(const zibapi::Event& event, int64_t seq) {
   countWithdrawalLocked(event, 1);
   return IsChatMessage(event) ? addLocked(source::chat, seq, event.Text) : kNoDoc;
@@ -80,12 +84,19 @@ void SearchIndex::setEventsLocked(std::shared_ptr<const EventList> events) {
   if (!events) events = std::make_shared<const EventList>();
   for (uint32_t doc : chatDocs_) removeLocked(doc);
   chatDocs_.clear();
+  chatTimes_.clear();
+  chatDescents_ = 0;
   withdrawn_.clear();
   chatFront_ = 0;
   events_ = std::move(events);
   chatDocs_.reserve(events_->size());
   int64_t seq = 0;
-  for (const zibapi::Event& event : *events_) chatDocs_.push_back(chatDocLocked(event, seq++));
+  chatTimes_.reserve(events_->size());
+  for (const zibapi::Event& event : *events_) {
+    chatDocs_.push_back(chatDocLocked(event, seq++));
+    chatTimes_.push_back(event.CreatedAt);
+  }
+  for (size_t at = 0; at + 1 < chatTimes_.size(); ++at) chatDescents_ += descentLocked(at);
 }
 
 void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_t count) {
@@ -102,6 +113,14 @@ void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_
     front.push_back(chatDocLocked((*events_)[i], chatFront_ + static_cast<int64_t>(i)));
   }
   chatDocs_.insert(chatDocs_.begin(), front.begin(), front.end());
+  std::vector<int64_t> times;
+  times.reserve(count);
+  for (size_t i = 0; i < count; ++i) times.push_back((*events_)[i].CreatedAt);
+  chatTimes_.insert(chatTimes_.begin(), times.begin(), times.end());
+  // The pairs within the new front and the one joining it to the rest.
+  for (size_t at = 0; at < count && at + 1 < chatTimes_.size(); ++at) {
+    chatDescents_ += descentLocked(at);
+  }
 }
 
 void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t position) {
@@ -113,6 +132,14 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   const int64_t seq = chatFront_ + static_cast<int64_t>(position);
   if (position < held) {
+    // The pairs the event is in, counted again with its time.
+    for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
+      chatDescents_ -= descentLocked(at);
+    }
+    chatTimes_[position] = (*events)[position].CreatedAt;
+    for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
+      chatDescents_ += descentLocked(at);
+    }
     const zibapi::Event& was = (*events_)[position];
     const zibapi::Event& now = (*events)[position];
     // A streamed answer grows its message chunk by chunk: only the words
@@ -130,6 +157,8 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   events_ = std::move(events);
   chatDocs_.push_back(chatDocLocked((*events_)[position], seq));
+  chatTimes_.push_back((*events_)[position].CreatedAt);
+  if (position > 0) chatDescents_ += descentLocked(position - 1);
 }
 
 template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
@@ -237,6 +266,7 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
     out.tasks = tasks_;
     out.sessions = sessions_;
     out.task = task_;
+    out.chatByTime = chatDescents_ == 0;
     if (terms.empty()) return out;
     docs = words_.Find(terms, &out.visited);
     for (uint32_t doc : docs) {

@@ -55,6 +55,10 @@ struct SearchMatches {
   std::vector<size_t> titles;         // tasks: "#" id, title and folder
   std::vector<size_t> sessionsFound;  // sessions: label, repository and summary
   std::vector<size_t> timeline;       // entries of the detail's timeline
+  // Whether the events are in time order (CreatedAt never falls from one
+  // position to the next), so that the chat's matches read backwards are
+  // newest first and the newest can be taken without reading the rest.
+  bool chatByTime = false;
   // Records examined to answer: the documents the rarest term named and
   // the few kept out of the words. It follows the matches.
   size_t visited = 0;
@@ -116,6 +120,8 @@ class SearchIndex {
   void removeLocked(uint32_t doc);
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
   uint32_t chatDocLocked(const zibapi::Event& event, int64_t seq);
+  // 1 when the event at `at` is newer than the one after it.
+  size_t descentLocked(size_t at) const;
   void setEventsLocked(std::shared_ptr<const EventList> events);
   // Brings one keyed list's documents to the list of count records: of
   // position i, key(i), the record kept record(i), the text indexed text(i),
@@ -139,6 +145,8 @@ class SearchIndex {
   std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
   int64_t chatFront_ = 0;                       // the sequence number of position 0
   std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
+  std::vector<int64_t> chatTimes_;              // by position: CreatedAt
+  size_t chatDescents_ = 0;                     // positions whose next event is older
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
   std::unordered_map<int64_t, keyed> taskDocs_;  // by id

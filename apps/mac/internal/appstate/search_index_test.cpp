@@ -64,6 +64,7 @@ struct world {
 
 SearchMatches scan(const world& w, const std::vector<std::string>& terms) {
   SearchMatches out;
+  out.chatByTime = std::ranges::is_sorted(*w.events, {}, &zibapi::Event::CreatedAt);
   std::vector<int64_t> withdrawn;
   for (const zibapi::Event& e : *w.events) {
     if (e.Kind == "withdrawn" && e.EventID > 0) withdrawn.push_back(e.EventID);
@@ -102,6 +103,7 @@ void expectAgrees(const SearchIndex& index, const world& w, const std::string& s
     if (!found) continue;
     const SearchMatches want = scan(w, terms);
     EXPECT_EQ(found->events, w.events) << step;
+    EXPECT_EQ(found->chatByTime, want.chatByTime) << step;
     EXPECT_EQ(found->chat, want.chat) << step << ": " << query;
     EXPECT_EQ(found->titles, want.titles) << step << ": " << query;
     EXPECT_EQ(found->sessionsFound, want.sessionsFound) << step << ": " << query;
@@ -123,6 +125,7 @@ zibapi::Event eventOf(std::mt19937& random, int64_t id) {
   e.ID = id;
   e.Kind = kKinds[random() % kKinds.size()];
   e.Text = textOf(random);
+  e.CreatedAt = id * 10;
   switch (random() % 8) {
     case 0:
       e.Handled = "command";
@@ -164,7 +167,7 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
   std::string answer;
   for (int chunk = 0; chunk < 12; ++chunk) {
     answer += kWords[random() % kWords.size()] + " ";
-    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer};
+    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer, .CreatedAt = 1500};
     index.EventStored(chat.List(), chat.Merge(150, e));
   }
   // Chunks cut anywhere: between words, inside a word (a final sigma
@@ -177,7 +180,8 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
       whole += kSpaces[random() % kSpaces.size()] + kWords[random() % kWords.size()];
     }
     for (size_t end = bytes;; end += bytes) {
-      zibapi::Event e{.ID = into, .Kind = "out", .Text = whole.substr(0, end)};
+      zibapi::Event e{
+          .ID = into, .Kind = "out", .Text = whole.substr(0, end), .CreatedAt = into * 10};
       index.EventStored(chat.List(), chat.Merge(into, e));
       w.events = chat.List();
       expectAgrees(index, w, std::to_string(bytes) + " bytes a chunk, " + std::to_string(end));
@@ -185,7 +189,7 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
     }
     ++into;
   }
-  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .EventID = 150};
+  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .CreatedAt = 2000, .EventID = 150};
   index.EventStored(chat.List(), chat.Merge(200, gone));
   w.events = chat.List();
   expectAgrees(index, w, "pushed, streamed and withdrawn");
@@ -198,6 +202,12 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
                     chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "登录 Fix"}));
   w.events = chat.List();
   expectAgrees(index, w, "older history in front");
+  // An event out of time order, then put back in it.
+  index.EventStored(
+      chat.List(),
+      chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "Fix", .CreatedAt = 700}));
+  w.events = chat.List();
+  expectAgrees(index, w, "back in time order");
 
   for (int round = 0; round < 3; ++round) {
     std::vector<zibapi::Task> tasks;
