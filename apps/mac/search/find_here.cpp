@@ -89,6 +89,10 @@ findLocal App::findLocally(const std::vector<std::string>& terms, const appstate
   findLocal out;
   out.visited = held->visited;
   out.chatByTime = held->chatByTime;
+  out.chat.reserve(held->chat.size());
+  out.titles.reserve(held->titles.size());
+  out.sessions.reserve(held->sessionsFound.size());
+  out.timeline.reserve(held->timeline.size());
   for (size_t at : held->chat) out.chat.push_back(&(*held->events)[at]);
   for (size_t at : held->titles) out.titles.push_back(&(*held->tasks)[at]);
   for (size_t at : held->sessionsFound) out.sessions.push_back(&(*held->sessions)[at]);

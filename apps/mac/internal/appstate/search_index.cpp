@@ -269,6 +269,9 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
     out.chatByTime = chatDescents_ == 0;
     if (terms.empty()) return out;
     docs = words_.Find(terms, &out.visited);
+    // A broad term's matches are mostly the chat's: one allocation, not a
+    // growth by doubling.
+    out.chat.reserve(std::min(docs.size(), chatDocs_.size()));
     for (uint32_t doc : docs) {
       const docRef& ref = refs_[doc];
       switch (ref.from) {
