@@ -6,7 +6,9 @@
 // snapshot without an index is searched; then the index's own work per
 // arriving record: a chat event pushed, a chunk of a streamed answer, and a
 // refreshed task list in which one task changed. Beside them, a plain ICU
-// lower-and-find scan of the large world's texts. Not a test.
+// lower-and-find scan of the large world's texts. A narrow query and broad
+// ones (a word or a letter nearly every text holds) beside each other: the
+// work follows the results shown, not the matches. Not a test.
 
 #include <benchmark/benchmark.h>
 #include <unicode/ucasemap.h>
@@ -167,8 +169,11 @@ void BM_KeystrokeEverywhere(benchmark::State& state) { keystroke(state, true, "t
 void BM_KeystrokeEverywhereNoChat(benchmark::State& state) {
   keystroke(state, true, "the", /*main=*/false);
 }
+// The very first key: one letter, in a word of nearly every text.
+void BM_KeystrokeFirstKey(benchmark::State& state) { keystroke(state, true, "e"); }
 BENCHMARK(BM_KeystrokeEverywhere)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeEverywhereNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A chat event pushed by the engine: stored and indexed, as HandleEvent
 // does.
@@ -269,6 +274,8 @@ BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("keystroke, large / demo", "BM_Keystroke/1", "BM_Keystroke/0");
+  reporter.AddRatio("keystroke of a word in every text, large / demo", "BM_KeystrokeEverywhere/1",
+                    "BM_KeystrokeEverywhere/0");
   reporter.AddRatio("keystroke, large: scanning / indexed", "BM_KeystrokeScanning/1",
                     "BM_Keystroke/1");
   reporter.AddRatio("keystroke, large indexed / plain ICU scan", "BM_Keystroke/1", "BM_PlainScan");

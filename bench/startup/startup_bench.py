@@ -8,7 +8,9 @@ Xvfb, the demo's streamed answer left out).
 
 Times run from the moment run.sh starts the program: the first frame is the
 first dump of its window holding more than one colour; online is the log
-record of the connection going online. Memory is the program's resident set
+record of the connection going online; settled is when two dumps of the
+window 0.3 s apart first agree once online, the lists read (a coarse figure,
+shown, not a target). Memory is the program's resident set
 (and its peak) once online, its window settled and its memory no longer
 growing. The records' size is what the large world's task list and sessions
 weigh as JSON, the records the program holds; the memory target allows for
@@ -162,6 +164,7 @@ def start_once(build, scale, scratch):
             return same
 
         wait('a settled window', settled, bound)
+        listed = time.monotonic() - started
         # And the memory no longer growing: the lists read after going
         # online have been taken in.
         def steady():
@@ -175,7 +178,7 @@ def start_once(build, scale, scratch):
         marks = phases(read(applog))
         os.kill(pid, signal.SIGINT)
         runner.wait(timeout=bound)
-        return first, online, resident, peak, marks
+        return first, online, resident, peak, listed, marks
     except Exception as failure:
         log.flush()
         # The run's folder stays for a look at what went wrong.
@@ -217,12 +220,13 @@ def main():
             runs = [r for r in (start_once(build, scale, scratch) for _ in range(args.rounds)) if r]
             if not runs:
                 sys.exit('no start of the %s world succeeded' % name)
-            figures[name] = [statistics.median(r[i] for r in runs) for i in range(4)]
-            first, online, resident, peak = figures[name]
-            print('%-12s first frame %6.2f s  online %6.2f s  memory %7.1f MiB (peak %7.1f), '
-                  '%d of %d starts' % (name, first, online, resident, peak, len(runs), args.rounds))
-            marks = {p: statistics.median(r[4][p] for r in runs if p in r[4])
-                     for p in PHASES if any(p in r[4] for r in runs)}
+            figures[name] = [statistics.median(r[i] for r in runs) for i in range(5)]
+            first, online, resident, peak, listed = figures[name]
+            print('%-12s first frame %6.2f s  online %6.2f s  settled %6.2f s  memory %7.1f MiB '
+                  '(peak %7.1f), %d of %d starts' % (name, first, online, listed, resident, peak,
+                                                     len(runs), args.rounds))
+            marks = {p: statistics.median(r[5][p] for r in runs if p in r[5])
+                     for p in PHASES if any(p in r[5] for r in runs)}
             print('%-12s phases after the process started: %s' % (
                 '', '  '.join('%s %.2f s' % (p, marks[p]) for p in PHASES if p in marks)))
             if scale == 0 and 'online' in marks:

@@ -78,6 +78,9 @@ struct findLocal {
   // The open task's timeline entries, when the snapshot holds its detail.
   std::vector<const zibapi::TaskTimelineEntry*> timeline;
   size_t visited = 0;  // records the answer examined
+  // The chat's messages are in time order: read backwards, newest first.
+  // Only the index says so; a scan, the search's reference, never does.
+  bool chatByTime = false;
   std::shared_ptr<const void> keep;
 };
 

@@ -3,6 +3,7 @@
 // loaded. Each jumps within the page when chosen. What matches comes from
 // findLocally: the state model's index, or a scan of a snapshot without one.
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +20,11 @@ namespace {
 
 constexpr std::string_view kSessionPrefix = "session:";
 
-// The fill of a hit whose snippets come from text; text and terms outlive
-// the search step that runs it.
-std::function<void(findHit&)> snippetsOf(const std::string* text,
-                                         const std::vector<std::string>* terms) {
-  return [text, terms](findHit& hit) {
-    hit.snippet = findSnippet(*text, *terms);
-    hit.longText = findLong(*text, *terms);
+// The fill of a hit whose snippets come from text, which src keeps alive.
+std::function<void(findHit&)> snippetsOf(const std::string* text, const findSource& src) {
+  return [text, src](findHit& hit) {
+    hit.snippet = findSnippet(*text, *src.terms);
+    hit.longText = findLong(*text, *src.terms);
   };
 }
 
@@ -41,7 +40,10 @@ findLocal scanned(App& app, const std::vector<std::string>& terms, const appstat
     ++out.visited;
     if (findMatches(row.event.Text, terms)) out.chat.push_back(&row.event);
   }
-  out.keep = rows;
+  // What the records found are in, for fills run after this step.
+  std::shared_ptr<const void> lists[] = {rows, snap.Tasks, snap.OwnerSessions, snap.Task};
+  out.keep = std::make_shared<const std::vector<std::shared_ptr<const void>>>(std::begin(lists),
+                                                                              std::end(lists));
   if (snap.Tasks) {
     for (const zibapi::Task& task : *snap.Tasks) {
       ++out.visited;
@@ -86,115 +88,111 @@ findLocal App::findLocally(const std::vector<std::string>& terms, const appstate
   auto held = std::make_shared<const appstate::SearchMatches>(std::move(*found));
   findLocal out;
   out.visited = held->visited;
+  out.chatByTime = held->chatByTime;
+  out.chat.reserve(held->chat.size());
+  out.titles.reserve(held->titles.size());
+  out.sessions.reserve(held->sessionsFound.size());
+  out.timeline.reserve(held->timeline.size());
   for (size_t at : held->chat) out.chat.push_back(&(*held->events)[at]);
   for (size_t at : held->titles) out.titles.push_back(&(*held->tasks)[at]);
   for (size_t at : held->sessionsFound) out.sessions.push_back(&(*held->sessions)[at]);
   if (held->task != nullptr && held->task == snap.Task) {
     for (size_t at : held->timeline) out.timeline.push_back(&(*held->task->Timeline)[at]);
+    out.keep = std::move(held);
   } else if (snap.Task && snap.Task->Timeline) {
     // The index already holds a newer detail than this snapshot's.
     for (const zibapi::TaskTimelineEntry& entry : *snap.Task->Timeline) {
       ++out.visited;
       if (findMatches(entry.Text, terms)) out.timeline.push_back(&entry);
     }
+    std::shared_ptr<const void> lists[] = {held, snap.Task};
+    out.keep = std::make_shared<const std::vector<std::shared_ptr<const void>>>(std::begin(lists),
+                                                                                std::end(lists));
+  } else {
+    out.keep = std::move(held);
   }
-  out.keep = std::move(held);
   return out;
 }
 
 std::vector<findHit> App::findHere(const std::vector<std::string>& terms,
                                    const appstate::Snapshot& snap) {
-  std::vector<findHit> hits = hereHits(terms, snap, findLocally(terms, snap));
+  const findLocal found = findLocally(terms, snap);
+  const findSource src{std::make_shared<const std::vector<std::string>>(terms), found.keep};
+  std::vector<findHit> hits = hereHits(src, snap, found);
   fillHits(hits);
   return hits;
 }
 
-std::vector<findHit> App::findChat(const std::vector<std::string>& terms, const std::string& place,
-                                   const appstate::Snapshot& snap) {
-  std::vector<findHit> hits = chatHits(terms, place, findLocally(terms, snap));
-  fillHits(hits);
-  return hits;
-}
-
-std::vector<findHit> App::findTask(const std::vector<std::string>& terms,
-                                   const appstate::Snapshot& snap) {
-  std::vector<findHit> hits = taskHits(terms, snap, findLocally(terms, snap));
-  fillHits(hits);
-  return hits;
-}
-
-std::vector<findHit> App::findSession(const std::vector<std::string>& terms,
-                                      const appstate::Snapshot& snap) {
-  std::vector<findHit> hits = transcriptHits(terms, snap);
-  fillHits(hits);
-  return hits;
-}
-
-std::vector<findHit> App::hereHits(const std::vector<std::string>& terms,
-                                   const appstate::Snapshot& snap, const findLocal& found) {
-  if (sel == "chat") return chatHits(terms, locales::FindLocalMainChat(), found);
-  if (selectedTask() != 0) return taskHits(terms, snap, found);
-  if (sel.starts_with(kSessionPrefix)) return transcriptHits(terms, snap);
+std::vector<findHit> App::hereHits(const findSource& src, const appstate::Snapshot& snap,
+                                   const findLocal& found) {
+  if (sel == "chat") return chatHits(src, locales::FindLocalMainChat(), found);
+  if (selectedTask() != 0) return taskHits(src, snap, found);
+  if (sel.starts_with(kSessionPrefix)) return transcriptHits(src, snap);
   return {};
 }
 
-std::vector<findHit> App::chatHits(const std::vector<std::string>& terms, const std::string& place,
+findHit App::chatHitOf(const zibapi::Event& event, const std::string& place,
+                       const findSource& src) {
+  const int64_t id = event.ID;
+  const bool excerpt = !event.Excerpt.empty();
+  return findHit{
+      .key = "chat:" + std::to_string(id),
+      .place = place,
+      .who = event.Kind == "in" ? locales::FindLocalYou() : "Kuvo",
+      .at = event.CreatedAt,
+      .open =
+          [this, id, excerpt] {
+            if (excerpt) previewOpen["reply/" + std::to_string(id)] = true;
+            showChatEvent(id);
+          },
+      .fill = snippetsOf(&event.Text, src),
+  };
+}
+
+std::vector<findHit> App::chatHits(const findSource& src, const std::string& place,
                                    const findLocal& found) {
   std::vector<findHit> hits;
-  if (terms.empty()) return hits;
+  if (src.terms->empty()) return hits;
   hits.reserve(found.chat.size());
-  const std::string you = locales::FindLocalYou();
   for (auto it = found.chat.rbegin(); it != found.chat.rend(); ++it) {
-    const zibapi::Event& event = **it;
-    const int64_t id = event.ID;
-    const bool excerpt = !event.Excerpt.empty();
-    hits.push_back(findHit{
-        .key = "chat:" + std::to_string(id),
-        .place = place,
-        .who = event.Kind == "in" ? you : "Kuvo",
-        .at = event.CreatedAt,
-        .open =
-            [this, id, excerpt] {
-              if (excerpt) previewOpen["reply/" + std::to_string(id)] = true;
-              showChatEvent(id);
-            },
-        .fill = snippetsOf(&event.Text, &terms),
-    });
+    hits.push_back(chatHitOf(**it, place, src));
   }
   return hits;
 }
 
-std::vector<findHit> App::taskHits(const std::vector<std::string>& terms,
-                                   const appstate::Snapshot& snap, const findLocal& found) {
+findHit App::entryHitOf(const zibapi::TaskTimelineEntry& entry, int64_t id,
+                        const appstate::Snapshot& snap, const findSource& src) {
+  const int64_t at = entry.At;
+  const std::string kind = entry.Kind;
+  return findHit{
+      .key = "task:" + std::to_string(id) + ":" + std::to_string(at) + ":" + kind,
+      .place = snap.Task->Task.Title,
+      .who = timelineWho(kind),
+      .at = at,
+      .shut = snap.Task->Task.Status == "closed",
+      .task = id,
+      .open = [this, id, at, kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
+      .fill = snippetsOf(&entry.Text, src),
+  };
+}
+
+std::vector<findHit> App::taskHits(const findSource& src, const appstate::Snapshot& snap,
+                                   const findLocal& found) {
   std::vector<findHit> hits;
   const int64_t id = selectedTask();
-  if (terms.empty() || id == 0 || !snap.Task || snap.TaskID != id || !snap.Task->Timeline) {
+  if (src.terms->empty() || id == 0 || !snap.Task || snap.TaskID != id || !snap.Task->Timeline) {
     return hits;
   }
-  const bool shut = snap.Task->Task.Status == "closed";
   hits.reserve(found.timeline.size());
   for (auto it = found.timeline.rbegin(); it != found.timeline.rend(); ++it) {
-    const zibapi::TaskTimelineEntry& entry = **it;
-    const int64_t at = entry.At;
-    const std::string kind = entry.Kind;
-    hits.push_back(findHit{
-        .key = "task:" + std::to_string(id) + ":" + std::to_string(at) + ":" + kind,
-        .place = snap.Task->Task.Title,
-        .who = timelineWho(kind),
-        .at = at,
-        .shut = shut,
-        .task = id,
-        .open = [this, id, at, kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
-        .fill = snippetsOf(&entry.Text, &terms),
-    });
+    hits.push_back(entryHitOf(**it, id, snap, src));
   }
   return hits;
 }
 
-std::vector<findHit> App::transcriptHits(const std::vector<std::string>& terms,
-                                         const appstate::Snapshot& snap) {
+std::vector<findHit> App::transcriptHits(const findSource& src, const appstate::Snapshot& snap) {
   std::vector<findHit> hits;
-  if (terms.empty() || !sel.starts_with(kSessionPrefix)) return hits;
+  if (src.terms->empty() || !sel.starts_with(kSessionPrefix)) return hits;
   const std::string sid = sel.substr(kSessionPrefix.size());
   if (snap.Terminal.ID != sid || !snap.Terminal.Messages) return hits;
   std::string agent;
@@ -203,9 +201,13 @@ std::vector<findHit> App::transcriptHits(const std::vector<std::string>& terms,
       if (session.ID == sid) agent = agentName(session.Agent);
     }
   }
+  // The fills read the transcript, which they keep with the rest.
+  std::shared_ptr<const void> lists[] = {src.keep, snap.Terminal.Messages};
+  const findSource held{src.terms, std::make_shared<const std::vector<std::shared_ptr<const void>>>(
+                                       std::begin(lists), std::end(lists))};
   const std::vector<zibapi::SessionMessage>& messages = *snap.Terminal.Messages;
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-    if (it->Role == "thinking" || !findMatches(it->Text, terms)) continue;
+    if (it->Role == "thinking" || !findMatches(it->Text, *src.terms)) continue;
     const int64_t at = it->At;
     const int seq = static_cast<int>(it->Seq);
     hits.push_back(findHit{
@@ -215,7 +217,7 @@ std::vector<findHit> App::transcriptHits(const std::vector<std::string>& terms,
             [this, sid, at, seq] {
               findSpot = {.sel = std::string(kSessionPrefix) + sid, .at = at, .seq = seq};
             },
-        .fill = snippetsOf(&it->Text, &terms),
+        .fill = snippetsOf(&it->Text, held),
     });
   }
   return hits;

@@ -37,7 +37,7 @@ std::string indexText(std::mt19937& random, int most = 8) {
 }
 
 // A world of 40 tasks in three folders, a third closed; 12 sessions; 150
-// main-chat events of every kind, some withdrawn; task 3 open with 60
+// main-chat events of every kind, some withdrawn, in time order or not; task 3 open with 60
 // entries; and an engine answer for "fix" that repeats some local hits.
 appstate::Snapshot indexWorld(uint32_t seed) {
   std::mt19937 random(seed);
@@ -71,6 +71,9 @@ appstate::Snapshot indexWorld(uint32_t seed) {
                                         : "in",
                     .Text = indexText(random),
                     .CreatedAt = 500 + static_cast<int64_t>(random() % 80) * 10};
+    // An even seed's history is in time order, as an engine's is: the
+    // index then leaves the matches it does not show unread.
+    if (seed % 2 == 0) e.CreatedAt = 500 + id * 5;
     if (id % 11 == 0) e.Handled = "command";
     if (id % 13 == 0) e.Via = "schedule";
     if (id % 17 == 0) e.Tasks = {id % 40 + 1};
@@ -81,8 +84,8 @@ appstate::Snapshot indexWorld(uint32_t seed) {
     if (id % 23 == 0) e.Excerpt = "short";
     events.push_back(std::move(e));
   }
-  events.push_back({.ID = 151, .Kind = "withdrawn", .EventID = 8});
-  events.push_back({.ID = 152, .Kind = "withdrawn", .EventID = 9});
+  events.push_back({.ID = 151, .Kind = "withdrawn", .CreatedAt = 1260, .EventID = 8});
+  events.push_back({.ID = 152, .Kind = "withdrawn", .CreatedAt = 1265, .EventID = 9});
   snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
   auto detail = std::make_shared<zibapi::TaskDetail>();
   detail->Task = (*snap.Tasks)[2];
@@ -195,6 +198,64 @@ TEST_F(FindIndex, AKeystrokeVisitsTheMatchesNotTheHistory) {
   EXPECT_EQ(found.chat.size(), 10u);
   EXPECT_EQ(found.visited, 10u) << "the ten events that hold it";
   EXPECT_GT(scannedVisits, 5000u) << "a scan reads every text";
+}
+
+TEST_F(FindIndex, AQueryMatchingEveryRecordMakesOnlyTheResultsShown) {
+  // Every record holds "the": 3,000 tasks (a third closed), 300 sessions,
+  // 20,000 messages, and task 1 open with 500 entries.
+  appstate::Snapshot snap;
+  std::vector<zibapi::Task> tasks;
+  for (int64_t id = 1; id <= 3000; ++id) {
+    tasks.push_back({.ID = id,
+                     .Title = "Task " + std::to_string(id) + " about the page",
+                     .Status = id % 3 == 0 ? "closed" : "idle",
+                     .CreatedAt = id,
+                     .Dir = "/src/app" + std::to_string(id % 4)});
+  }
+  snap.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  std::vector<zibapi::OwnerSession> sessions;
+  for (int i = 0; i < 300; ++i) {
+    sessions.push_back({.ID = "s" + std::to_string(i), .Agent = "claude", .Summary = "the work"});
+  }
+  snap.OwnerSessions =
+      std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
+  std::vector<zibapi::Event> events;
+  for (int64_t id = 1; id <= 20000; ++id) {
+    events.push_back({.ID = id,
+                      .Kind = id % 2 ? "out" : "in",
+                      .Text = "the usual notes",
+                      .CreatedAt = 10000 + id});
+  }
+  snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
+  auto detail = std::make_shared<zibapi::TaskDetail>();
+  detail->Task = (*snap.Tasks)[0];
+  detail->Timeline.emplace();
+  for (int i = 0; i < 500; ++i) {
+    detail->Timeline->push_back({.Kind = "zib", .At = 5000 + i, .Text = "the step"});
+  }
+  snap.Task = detail;
+  snap.TaskID = 1;
+  snap.Search = indexFor(snap);
+
+  struct row {
+    const char* sel;
+    bool main;
+    size_t made;  // the results shown, and the open task's other hits
+  };
+  for (const row& r : {row{"new", true, 60}, row{"new", false, 60}, row{"chat", true, 60},
+                       row{"task:1", true, 60 + 500}}) {
+    app->sel = r.sel;
+    app->findMain = r.main;
+    app->findText = "the";
+    const std::vector<findHit> results = app->findResults(snap);
+    EXPECT_EQ(results.size(), 60u) << r.sel;
+    EXPECT_EQ(app->findMade, r.made) << r.sel << " " << r.main;
+    EXPECT_EQ(app->findHidden, 1000) << "the closed tasks are counted all the same";
+    EXPECT_EQ(app->findMainHidden, r.main ? 0 : 20000);
+    int64_t listed = 0;
+    for (const auto& [dir, n] : *app->findDirHits) listed += n;
+    EXPECT_EQ(listed, 2000) << "every open task is counted in its folder";
+  }
 }
 
 }  // namespace

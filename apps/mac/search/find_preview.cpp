@@ -3,6 +3,7 @@
 // the longer excerpt and a jump button.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/locales/messages.h"
@@ -65,7 +66,13 @@ const findHit* App::findSide(const ui::Context& ctx, const std::vector<std::stri
         ui::Scroll(ctx).FillWidth().Grow(1).Shrink(1).MinHeight(0).Children([&] {
           ui::Column(ctx).Gap(8).FillWidth().Children([&] {
             for (size_t i = 0; i < entries.size(); ++i) {
-              const findHit& entry = *entries[i];
+              // A task's other hits come with their snippets unmade.
+              findHit made;
+              if (entries[i]->fill) {
+                made = *entries[i];
+                std::exchange(made.fill, nullptr)(made);
+              }
+              const findHit& entry = entries[i]->fill ? made : *entries[i];
               ui::Context keyed = ctx;
               keyed.Key("entry:" + std::to_string(i));
               ui::Column(keyed)
@@ -89,7 +96,7 @@ const findHit* App::findSide(const ui::Context& ctx, const std::vector<std::stri
                       jump.Children([&] {
                         ui::Text(ctx, locales::FindModalJump()).FontSize(12).TextColor(p.accent);
                       });
-                      if (jump.Clicked()) chosen = &entry;
+                      if (jump.Clicked()) chosen = entries[i];
                     });
                     std::vector<ui::Span> spans = findSpans(
                         entry.longText.empty() ? entry.snippet : entry.longText, terms, p);

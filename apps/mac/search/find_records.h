@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,19 @@ struct findHit {
   std::string longText;       // the preview pane's longer window; empty for title hits
   std::vector<findHit> more;  // the task's other hits, set by the grouping
   // The costly rest of the hit (its snippets; a title hit's place), made by
-  // fillHits once the hit is among those shown. Set and run only while one
-  // search step runs: empty in every hit a step returns.
+  // fillHits once the hit is among those shown: empty in every hit a search
+  // step returns, but for those in a result's `more`, whose fill (holding
+  // what it reads) runs when the preview shows them.
   std::function<void(findHit&)> fill;
+};
+
+// What a hit's fill reads besides its record's text, held by the fill so
+// that a hit whose snippets are made later (one in another's `more`, made
+// when the preview shows it) still has it: the query's terms and the lists
+// the records are in.
+struct findSource {
+  std::shared_ptr<const std::vector<std::string>> terms;
+  std::shared_ptr<const void> keep;
 };
 
 // What this Mac holds that matches a query, found once per search step

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,24 +42,6 @@ std::vector<findHit> firstOf(std::vector<findHit> list) {
   return list;
 }
 
-// A task's first hit takes the task's later hits into its `more`.
-std::vector<findHit> onePerTask(std::vector<findHit> list) {
-  std::vector<findHit> out;
-  out.reserve(list.size());
-  std::unordered_map<int64_t, size_t> head;
-  for (findHit& hit : list) {
-    if (hit.task != 0) {
-      auto [it, fresh] = head.try_emplace(hit.task, out.size());
-      if (!fresh) {
-        out[it->second].more.push_back(std::move(hit));
-        continue;
-      }
-    }
-    out.push_back(std::move(hit));
-  }
-  return out;
-}
-
 bool taskClosed(const zibapi::Task& task) { return task.Status == "closed"; }
 
 // The hits that are shown, with their snippets made: only these pay for
@@ -79,11 +65,12 @@ void App::askFind(const ui::Context& ctx) {
   run([this, q] { state->Find(context(), q); });
 }
 
-std::vector<findHit> App::findRemote(const std::vector<std::string>& terms, bool here,
+std::vector<findHit> App::findRemote(const findSource& src, bool here,
                                      const appstate::Snapshot& snap) {
   std::vector<findHit> hits;
   const std::string q(base::TrimSpace(findText));
   if (snap.Find.Query.empty() || snap.Find.Query != q) return hits;
+  const std::vector<std::string>& terms = *src.terms;
   // The listed task of a hit: through the index when there is one, so a
   // keystroke does not walk the whole task list.
   std::unordered_map<int64_t, const zibapi::Task*> tasks;
@@ -98,6 +85,13 @@ std::vector<findHit> App::findRemote(const std::vector<std::string>& terms, bool
   } else if (snap.Tasks) {
     for (const zibapi::Task& task : *snap.Tasks) tasks[task.ID] = &task;
   }
+  // The engine's texts are few and short: each fill keeps its own.
+  auto snippets = [&terms](const std::string& text) {
+    return [text, terms](findHit& hit) {
+      hit.snippet = findSnippet(text, terms);
+      hit.longText = findLong(text, terms);
+    };
+  };
   const int64_t open = selectedTask();
   for (const zibapi::SearchHit& found : snap.Find.Hits) {
     if (found.Kind == "chat") {
@@ -108,9 +102,8 @@ std::vector<findHit> App::findRemote(const std::vector<std::string>& terms, bool
           .place = locales::FindMainChat(),
           .who = found.Who == "owner" ? locales::FindYou() : "Kuvo",
           .at = found.At,
-          .snippet = findSnippet(found.Text, terms),
           .open = [this, id] { openChatHit(id); },
-          .longText = findLong(found.Text, terms),
+          .fill = snippets(found.Text),
       });
     } else if (found.Kind == "task") {
       const bool mine = found.Task == open && open != 0;
@@ -126,26 +119,22 @@ std::vector<findHit> App::findRemote(const std::vector<std::string>& terms, bool
           .place = mine ? "" : found.Title,
           .who = timelineWho(kind),
           .at = at,
-          .snippet = findSnippet(found.Text, terms),
           .closed = !mine && shut,
           .shut = shut,
           .dir = task != nullptr ? task->Dir : "",
           .task = id,
           .open = [this, id, at, kind] { openTaskHit(id, at, kind); },
-          .longText = findLong(found.Text, terms),
+          .fill = snippets(found.Text),
       });
     }
   }
   return hits;
 }
 
-namespace {
-
-findHit titleHitOf(App* app, std::string base, const zibapi::Task& task) {
+findHit App::titleHitOf(const zibapi::Task& task, const findSource* src) {
   const int64_t id = task.ID;
   const bool shut = taskClosed(task);
-  return findHit{
-      .place = std::move(base),
+  findHit hit{
       .who = locales::FindTask(),
       .at = std::max(task.CreatedAt, task.ReportedAt),
       .snippet = task.Title,
@@ -153,80 +142,225 @@ findHit titleHitOf(App* app, std::string base, const zibapi::Task& task) {
       .shut = shut,
       .dir = task.Dir,
       .task = id,
-      .open = [app, id] { app->selectTask(id); },
+      .open = [this, id] { selectTask(id); },
+  };
+  if (src != nullptr) {
+    // Whether the title matched or only the folder names where it was found.
+    hit.fill = [record = &task, src = *src](findHit& h) {
+      const std::string label = "#" + std::to_string(record->ID) + " " + record->Title;
+      if (!findMatches(label, *src.terms)) h.place = base::filepath::Base(record->Dir);
+    };
+  }
+  return hit;
+}
+
+findHit App::sessionHitOf(const zibapi::OwnerSession& session, const findSource& src) {
+  return findHit{
+      .place = locales::FindSessionRepo(session.Repo),
+      .who = agentName(session.Agent),
+      .at = session.Since,
+      .open = [this, session] { selectOwnerSession(session); },
+      .fill =
+          [record = &session, src](findHit& h) {
+            const std::string text = findSessionLabel(*record) + " — " + record->Summary;
+            h.snippet = findSnippet(text, *src.terms);
+            h.longText = findLong(text, *src.terms);
+          },
   };
 }
 
-}  // namespace
+namespace {
 
-std::vector<findHit> App::findTitles(const std::vector<std::string>& terms,
-                                     const appstate::Snapshot& snap) {
-  std::vector<findHit> hits = titleHits(terms, findLocally(terms, snap));
-  fillHits(hits);
-  return hits;
+// A result before it is made: what its order, its task's grouping, the
+// filters and the counts read, and the record it is made of. A query that
+// nearly every record matches finds a hundred thousand of these; only the
+// at most 60 shown (and their tasks' other hits) are made into hits.
+struct pending {
+  enum class kind : uint8_t { title, session, chat, entry, made };
+  kind from = kind::made;
+  bool closed = false;
+  bool shut = false;
+  bool mainChat = false;  // a chat message placed as the main chat's, not the open page's
+  bool placed = false;    // a made hit that takes the open page's name as its place
+  // Among hits of the same time: the open page's first, then the main
+  // chat's, then the engine's.
+  uint8_t rank = 0;
+  int64_t at = 0;
+  int64_t task = 0;
+  std::string_view dir;
+  const void* record = nullptr;  // by kind: Task, OwnerSession, Event, TaskTimelineEntry, findHit
+};
+
+// A hit's identity for dropping duplicates (findHit::key) without making
+// the key: an event id, or a task, time and kind.
+struct pendingKey {
+  bool chat = false;
+  int64_t id = 0;  // chat: the event; else the task
+  int64_t at = 0;
+  std::string_view kind;
+  bool operator==(const pendingKey&) const = default;
+};
+
+struct pendingKeyHash {
+  size_t operator()(const pendingKey& k) const {
+    return std::hash<int64_t>()(k.id) * 31 + std::hash<int64_t>()(k.at) * 7 +
+           std::hash<std::string_view>()(k.kind) + (k.chat ? 1 : 0);
+  }
+};
+
+// A made hit's key read back: "chat:" id, or "task:" id ":" time ":" kind.
+std::optional<pendingKey> madeKey(const findHit& hit) {
+  auto number = [](std::string_view& rest) {
+    int64_t n = 0;
+    auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+    rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+    return n;
+  };
+  std::string_view rest = hit.key;
+  if (rest.starts_with("chat:")) {
+    rest.remove_prefix(5);
+    return pendingKey{.chat = true, .id = number(rest)};
+  }
+  if (rest.starts_with("task:")) {
+    rest.remove_prefix(5);
+    const int64_t id = number(rest);
+    const int64_t at = number(rest);
+    return pendingKey{.id = id, .at = at, .kind = rest};
+  }
+  return std::nullopt;
 }
 
-std::vector<findHit> App::titleHits(const std::vector<std::string>& terms, const findLocal& found) {
-  std::vector<findHit> hits;
-  if (terms.empty()) return hits;
-  hits.reserve(found.titles.size() + found.sessions.size());
-  for (const zibapi::Task* task : found.titles) {
-    findHit hit = titleHitOf(this, "", *task);
-    // Whether the title matched or only the folder names where it was found.
-    hit.fill = [task, &terms](findHit& h) {
-      const std::string label = "#" + std::to_string(task->ID) + " " + task->Title;
-      if (!findMatches(label, terms)) h.place = base::filepath::Base(task->Dir);
-    };
-    hits.push_back(std::move(hit));
-  }
-  for (const zibapi::OwnerSession* session : found.sessions) {
-    hits.push_back(findHit{
-        .place = locales::FindSessionRepo(session->Repo),
-        .who = agentName(session->Agent),
-        .at = session->Since,
-        .open = [this, session = *session] { selectOwnerSession(session); },
-        .fill =
-            [session, &terms](findHit& h) {
-              const std::string text = findSessionLabel(*session) + " — " + session->Summary;
-              h.snippet = findSnippet(text, terms);
-              h.longText = findLong(text, terms);
-            },
+findHit& madeOf(const pending& p) { return *static_cast<findHit*>(const_cast<void*>(p.record)); }
+
+pending pendingOf(findHit& hit) {
+  return pending{.from = pending::kind::made,
+                 .closed = hit.closed,
+                 .shut = hit.shut,
+                 .at = hit.at,
+                 .task = hit.task,
+                 .dir = hit.dir,
+                 .record = &hit};
+}
+
+bool chatKeyed(const pending& p) {
+  return p.from == pending::kind::chat ||
+         (p.from == pending::kind::made && madeOf(p).key.starts_with("chat:"));
+}
+
+// Drops, over lists taken in order, each result whose key an earlier one
+// had (the first one stays), as mergeHits does. The main chat's messages
+// are one per event, so only those an engine hit also names are looked up.
+class dropSeen {
+ public:
+  explicit dropSeen(const std::unordered_set<int64_t>& named) : named_(named) {}
+  void operator()(std::vector<pending>& list) {
+    std::erase_if(list, [this](const pending& p) {
+      std::optional<pendingKey> key;
+      switch (p.from) {
+        case pending::kind::chat: {
+          const auto& event = *static_cast<const zibapi::Event*>(p.record);
+          if (!named_.contains(event.ID)) return false;
+          key = pendingKey{.chat = true, .id = event.ID};
+          break;
+        }
+        case pending::kind::entry: {
+          const auto& entry = *static_cast<const zibapi::TaskTimelineEntry*>(p.record);
+          key = pendingKey{.id = p.task, .at = entry.At, .kind = entry.Kind};
+          break;
+        }
+        case pending::kind::made:
+          key = madeKey(madeOf(p));
+          break;
+        default:
+          break;
+      }
+      return key && !seen_.insert(*key).second;
     });
   }
-  return hits;
+
+ private:
+  const std::unordered_set<int64_t>& named_;
+  std::unordered_set<pendingKey, pendingKeyHash> seen_;
+};
+
+bool newer(const pending* a, const pending* b) { return a->at > b->at; }
+
+// The chat's matches newest first, read only as far as they are taken:
+// when the events are in time order, a broad query's hundred thousand
+// matches cost the few shown.
+class chatStream {
+ public:
+  chatStream(const findLocal& found, bool main, uint8_t rank)
+      : found_(found), main_(main), rank_(rank) {}
+  bool more() const { return next_ < found_.chat.size(); }
+  // Whether the next one comes before p in the order shown.
+  bool before(const pending& p) const {
+    const int64_t at = event()->CreatedAt;
+    return at > p.at || (at == p.at && rank_ < p.rank);
+  }
+  const pending* take() {
+    const zibapi::Event* e = event();
+    ++next_;
+    return &taken_.emplace_back(pending{.from = pending::kind::chat,
+                                        .mainChat = main_,
+                                        .rank = rank_,
+                                        .at = e->CreatedAt,
+                                        .record = e});
+  }
+
+ private:
+  const zibapi::Event* event() const { return found_.chat[found_.chat.size() - 1 - next_]; }
+  const findLocal& found_;
+  bool main_;
+  uint8_t rank_;
+  size_t next_ = 0;
+  std::deque<pending> taken_;
+};
+
+// The results of the lists newest first, a tie in the order of the lists
+// and within each: what a stable sort of the lists one after the other
+// gives. Each list is most often in order already (a history oldest first,
+// read backwards), so it is merged as it is.
+std::vector<const pending*> newestFirst(std::initializer_list<const std::vector<pending>*> lists) {
+  std::vector<std::vector<const pending*>> runs;
+  size_t total = 0;
+  for (const std::vector<pending>* list : lists) {
+    std::vector<const pending*> run;
+    run.reserve(list->size());
+    for (const pending& p : *list) run.push_back(&p);
+    if (!std::is_sorted(run.begin(), run.end(), newer)) {
+      std::stable_sort(run.begin(), run.end(), newer);
+    }
+    total += run.size();
+    runs.push_back(std::move(run));
+  }
+  std::vector<const pending*> out;
+  out.reserve(total);
+  std::vector<size_t> next(runs.size(), 0);
+  for (size_t taken = 0; taken < total; ++taken) {
+    size_t best = runs.size();
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (next[r] == runs[r].size()) continue;
+      if (best == runs.size() || newer(runs[r][next[r]], runs[best][next[best]])) best = r;
+    }
+    out.push_back(runs[best][next[best]++]);
+  }
+  return out;
 }
+
+}  // namespace
 
 std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   findWider = false;
   findHidden = 0;
   findMainHidden = 0;
   findDirHits.reset();
+  findMade = 0;
   const std::vector<std::string> terms = findTerms(findText);
-  auto keeps = [this](const findHit& hit) {
-    if (findOnlyClosed) return hit.shut;
-    return findClosed || !hit.closed;
-  };
-  auto openFirst = [this](std::vector<findHit> list) {
-    std::vector<findHit> out;
-    out.reserve(list.size());
-    if (findOnlyClosed) {
-      for (findHit& hit : list) {
-        if (hit.shut) out.push_back(std::move(hit));
-      }
-    } else if (findClosed) {
-      std::stable_partition(list.begin(), list.end(),
-                            [](const findHit& hit) { return !hit.closed; });
-      out = std::move(list);
-    } else {
-      for (findHit& hit : list) {
-        if (hit.closed) {
-          ++findHidden;
-        } else {
-          out.push_back(std::move(hit));
-        }
-      }
-    }
-    return out;
+  auto keeps = [this](bool closed, bool shut) {
+    if (findOnlyClosed) return shut;
+    return findClosed || !closed;
   };
 
   if (terms.empty()) {
@@ -234,69 +368,266 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     std::vector<findHit> tasks;
     if (snap.Tasks) {
       for (const zibapi::Task& task : *snap.Tasks) {
-        if (task.Dir == findDir) tasks.push_back(titleHitOf(this, "", task));
+        if (task.Dir == findDir) tasks.push_back(titleHitOf(task, nullptr));
       }
     }
     std::stable_sort(tasks.begin(), tasks.end(),
                      [](const findHit& a, const findHit& b) { return a.at > b.at; });
-    return firstOf(openFirst(std::move(tasks)));
+    std::vector<findHit> out;
+    for (findHit& hit : tasks) {
+      if (keeps(hit.closed, hit.shut)) {
+        out.push_back(std::move(hit));
+      } else if (!findOnlyClosed) {
+        ++findHidden;
+      }
+    }
+    if (findClosed && !findOnlyClosed) {
+      std::stable_partition(out.begin(), out.end(), [](const findHit& hit) { return !hit.closed; });
+    }
+    return firstOf(std::move(out));
   }
 
   const findLocal found = findLocally(terms, snap);
-  std::vector<findHit> here =
-      mergeHits(hereHits(terms, snap, found), findRemote(terms, true, snap));
-  if (findScope == "here" && !here.empty()) return shown(firstOf(std::move(here)));
+  const findSource src{std::make_shared<const std::vector<std::string>>(terms), found.keep};
+  const int64_t open = selectedTask();
+  const bool onChat = sel == "chat";
 
-  findWider = findScope == "here";
-  if (sel != "chat") {
-    const int64_t open = selectedTask();
-    std::string openDir;
-    if (open != 0 && snap.Task && snap.TaskID == open) openDir = snap.Task->Task.Dir;
-    const std::string place = findPlace(snap);
-    for (findHit& hit : here) {
-      if (hit.place.empty() && hit.task == 0) hit.place = place;
-      if (open != 0) hit.dir = openDir;
+  // The few hits made whole from the start: the engine's, and the open
+  // session's transcript.
+  std::vector<findHit> remoteHere = findRemote(src, true, snap);
+  std::vector<findHit> remoteAll = findRemote(src, false, snap);
+  std::vector<findHit> transcript;
+  if (!onChat && open == 0) transcript = transcriptHits(src, snap);
+  std::unordered_set<int64_t> named;  // events an engine hit names
+  for (const std::vector<findHit>* list : {&remoteHere, &remoteAll}) {
+    for (const findHit& hit : *list) {
+      if (std::optional<pendingKey> key = madeKey(hit); key && key->chat) named.insert(key->id);
     }
   }
-  // Main-chat hits left out are only counted: the distinct events among
-  // the local matches and the hits merged from elsewhere, as the merge
-  // would have kept one hit per event.
-  std::unordered_set<int64_t> hiddenChat;
-  if (findMain) {
-    std::vector<findHit> chat = chatHits(terms, locales::FindMainChat(), found);
-    here.insert(here.end(), std::make_move_iterator(chat.begin()),
-                std::make_move_iterator(chat.end()));
+  // The chat's matches are taken as they are shown, unless an engine hit
+  // names one of them (to drop it, each must be looked at) or they are not
+  // in time order.
+  const bool chatLater = found.chatByTime && named.empty();
+  auto chatOf = [&](bool main) {
+    std::vector<pending> list;
+    list.reserve(found.chat.size());
+    for (auto it = found.chat.rbegin(); it != found.chat.rend(); ++it) {
+      list.push_back(
+          {.from = pending::kind::chat, .mainChat = main, .at = (*it)->CreatedAt, .record = *it});
+    }
+    return list;
+  };
+
+  // The open page's results, then the engine's for it.
+  std::vector<pending> hereLocal;
+  if (onChat) {
+    if (!chatLater) hereLocal = chatOf(false);
+  } else if (open != 0 && snap.Task && snap.TaskID == open && snap.Task->Timeline) {
+    const bool shut = snap.Task->Task.Status == "closed";
+    hereLocal.reserve(found.timeline.size());
+    for (auto it = found.timeline.rbegin(); it != found.timeline.rend(); ++it) {
+      hereLocal.push_back({.from = pending::kind::entry,
+                           .shut = shut,
+                           .at = (*it)->At,
+                           .task = open,
+                           .record = *it});
+    }
   } else {
-    for (const zibapi::Event* event : found.chat) hiddenChat.insert(event->ID);
+    for (findHit& hit : transcript) hereLocal.push_back(pendingOf(hit));
   }
-  std::vector<findHit> merged = mergeHits(std::move(here), findRemote(terms, false, snap));
-  std::vector<findHit> all = titleHits(terms, found);
-  all.insert(all.end(), std::make_move_iterator(merged.begin()),
-             std::make_move_iterator(merged.end()));
+  std::vector<pending> hereRemote;
+  for (findHit& hit : remoteHere) hereRemote.push_back(pendingOf(hit));
+  {
+    dropSeen drop(named);
+    drop(hereLocal);
+    drop(hereRemote);
+  }
+  const std::vector<const pending*> here = newestFirst({&hereLocal, &hereRemote});
+
+  auto make = [&](const pending& p) {
+    ++findMade;
+    findHit hit;
+    switch (p.from) {
+      case pending::kind::title:
+        hit = titleHitOf(*static_cast<const zibapi::Task*>(p.record), &src);
+        break;
+      case pending::kind::session:
+        hit = sessionHitOf(*static_cast<const zibapi::OwnerSession*>(p.record), src);
+        break;
+      case pending::kind::chat:
+        hit = chatHitOf(*static_cast<const zibapi::Event*>(p.record),
+                        p.mainChat ? locales::FindMainChat() : locales::FindLocalMainChat(), src);
+        break;
+      case pending::kind::entry:
+        hit =
+            entryHitOf(*static_cast<const zibapi::TaskTimelineEntry*>(p.record), p.task, snap, src);
+        hit.dir = std::string(p.dir);
+        break;
+      case pending::kind::made: {
+        std::string dir(p.dir);
+        hit = std::move(madeOf(p));
+        hit.dir = std::move(dir);
+        break;
+      }
+    }
+    if (p.placed) hit.place = findPlace(snap);
+    return hit;
+  };
+
+  const bool chatHere = onChat && chatLater && !found.chat.empty();
+  if (findScope == "here" && (!here.empty() || chatHere)) {
+    chatStream chat(found, false, 0);
+    std::vector<findHit> out;
+    for (size_t i = 0; out.size() < kFindLimit && (i < here.size() || (chatHere && chat.more()));) {
+      if (chatHere && chat.more() && (i == here.size() || chat.before(*here[i]))) {
+        out.push_back(make(*chat.take()));
+      } else {
+        out.push_back(make(*here[i++]));
+      }
+    }
+    return shown(std::move(out));
+  }
+
+  findWider = findScope == "here";
+  // The open page's results that stayed, newest first, placed as the
+  // results of the whole search show them.
+  std::vector<pending> kept;
+  kept.reserve(here.size());
+  for (const pending* p : here) kept.push_back(*p);
+  if (!onChat) {
+    std::string_view openDir;
+    if (open != 0 && snap.Task && snap.TaskID == open) openDir = snap.Task->Task.Dir;
+    for (pending& p : kept) {
+      if (p.from == pending::kind::made && madeOf(p).place.empty() && p.task == 0) p.placed = true;
+      if (open != 0) p.dir = openDir;
+    }
+  }
+  // With the main chat open, its messages are among the open page's.
+  std::vector<pending> chatMain;
+  if (findMain && !onChat && !chatLater) chatMain = chatOf(true);
+  for (pending& p : chatMain) p.rank = 1;
+  std::vector<pending> rest;
+  for (findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
+  for (pending& p : rest) p.rank = 2;
+  {
+    dropSeen drop(named);
+    drop(kept);
+    drop(chatMain);
+    drop(rest);
+  }
+  const std::vector<const pending*> merged = newestFirst({&kept, &chatMain, &rest});
+
+  std::vector<pending> titles;
+  titles.reserve(found.titles.size() + found.sessions.size());
+  for (const zibapi::Task* task : found.titles) {
+    const bool shut = taskClosed(*task);
+    titles.push_back({.from = pending::kind::title,
+                      .closed = shut,
+                      .shut = shut,
+                      .at = std::max(task->CreatedAt, task->ReportedAt),
+                      .task = task->ID,
+                      .dir = task->Dir,
+                      .record = task});
+  }
+  for (const zibapi::OwnerSession* session : found.sessions) {
+    titles.push_back({.from = pending::kind::session, .at = session->Since, .record = session});
+  }
+  std::vector<const pending*> all;
+  all.reserve(titles.size() + merged.size());
+  for (const pending& p : titles) all.push_back(&p);
+  all.insert(all.end(), merged.begin(), merged.end());
 
   if (!findMain) {
-    constexpr std::string_view kChat = "chat:";
-    std::erase_if(all, [&](const findHit& hit) {
-      if (!hit.key.starts_with(kChat)) return false;
-      int64_t id = 0;
-      const std::string_view digits = std::string_view(hit.key).substr(kChat.size());
-      std::from_chars(digits.data(), digits.data() + digits.size(), id);
-      hiddenChat.insert(id);
-      return true;
-    });
-    findMainHidden = static_cast<int64_t>(hiddenChat.size());
+    // Main-chat results left out are only counted: the distinct events
+    // among the local matches and the engine's hits merged in.
+    std::unordered_set<int64_t> elsewhere;
+    for (const pending* p : all) {
+      if (p->from == pending::kind::made && chatKeyed(*p)) {
+        elsewhere.insert(madeKey(madeOf(*p))->id);
+      }
+    }
+    if (!elsewhere.empty()) {
+      for (const zibapi::Event* event : found.chat) elsewhere.erase(event->ID);
+    }
+    findMainHidden = static_cast<int64_t>(found.chat.size() + elsewhere.size());
+    std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
   }
-  std::map<std::string, int64_t> counts;
-  std::set<int64_t> counted;
-  for (const findHit& hit : all) {
-    if (hit.task == 0 || hit.dir.empty() || !counted.insert(hit.task).second) continue;
-    if (keeps(hit)) ++counts[hit.dir];
+  {
+    std::unordered_map<std::string_view, int64_t> counts;
+    std::unordered_set<int64_t> counted;
+    for (const pending* p : all) {
+      if (p->task == 0 || p->dir.empty() || !counted.insert(p->task).second) continue;
+      if (keeps(p->closed, p->shut)) ++counts[p->dir];
+    }
+    findDirHits.emplace();
+    for (const auto& [dir, n] : counts) findDirHits->emplace(std::string(dir), n);
   }
-  findDirHits = std::move(counts);
   if (!findDir.empty()) {
-    std::erase_if(all, [this](const findHit& hit) { return hit.dir != findDir; });
+    std::erase_if(all, [this](const pending* p) { return p->dir != findDir; });
   }
-  return shown(firstOf(openFirst(onePerTask(std::move(all)))));
+
+  // One result per task, its first hit taking the task's later ones into
+  // its `more`; then the open ones first or alone, as the filters ask, and
+  // the first 60 of those made.
+  std::vector<const pending*> heads;
+  std::unordered_map<int64_t, size_t> headOf;              // task: its head in heads
+  std::vector<std::pair<size_t, const pending*>> members;  // the head's place, a later hit
+  for (const pending* p : all) {
+    if (p->task != 0) {
+      auto [it, fresh] = headOf.try_emplace(p->task, heads.size());
+      if (!fresh) {
+        members.emplace_back(it->second, p);
+        continue;
+      }
+    }
+    heads.push_back(p);
+  }
+  // The results shown, in order: a head and its place in heads, or one of
+  // the chat's matches taken as it comes (no place).
+  constexpr size_t kNoHead = SIZE_MAX;
+  std::vector<std::pair<const pending*, size_t>> chosen;
+  chatStream chat(found, !onChat, onChat ? 0 : 1);
+  const bool chatMerged = chatLater && findMain && findDir.empty();
+  const pending* titlesEnd = titles.data() + titles.size();
+  auto listed = [&](const pending* p) { return p >= titles.data() && p < titlesEnd; };
+  if (findOnlyClosed) {
+    for (size_t h = 0; h < heads.size() && chosen.size() < kFindLimit; ++h) {
+      if (heads[h]->shut) chosen.emplace_back(heads[h], h);
+    }
+  } else {
+    for (size_t h = 0; h < heads.size(); ++h) {
+      // The chat's matches go among the hits by time, after every title.
+      while (chatMerged && !listed(heads[h]) && chosen.size() < kFindLimit && chat.more() &&
+             chat.before(*heads[h])) {
+        chosen.emplace_back(chat.take(), kNoHead);
+      }
+      if (!heads[h]->closed) {
+        if (chosen.size() < kFindLimit) chosen.emplace_back(heads[h], h);
+      } else if (!findClosed) {
+        ++findHidden;
+      }
+    }
+    while (chatMerged && chosen.size() < kFindLimit && chat.more()) {
+      chosen.emplace_back(chat.take(), kNoHead);
+    }
+    for (size_t h = 0; findClosed && h < heads.size() && chosen.size() < kFindLimit; ++h) {
+      if (heads[h]->closed) chosen.emplace_back(heads[h], h);
+    }
+  }
+  std::vector<findHit> out;
+  out.reserve(chosen.size());
+  std::unordered_map<size_t, size_t> shownAt;  // a head's place: its result's
+  for (const auto& [p, h] : chosen) {
+    if (h != kNoHead) shownAt.emplace(h, out.size());
+    out.push_back(make(*p));
+  }
+  fillHits(out);
+  // A task's other hits keep their fills until the preview shows them.
+  for (const auto& [h, p] : members) {
+    auto at = shownAt.find(h);
+    if (at != shownAt.end()) out[at->second].more.push_back(make(*p));
+  }
+  return out;
 }
 
 std::vector<findFolder> App::findFolders(const appstate::Snapshot& snap) {

@@ -81,6 +81,7 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   std::vector<const zibapi::Task*> announce;
   SharedList<zibapi::Task> stored =
       std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
     std::map<int64_t, bool> unread;
@@ -95,8 +96,11 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     taskArea_.tasksReady = true;
     taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
-    findArea_.index->SetTasks(stored);
+    ticket = findArea_.index->Ticket();
   }
+  // Ten thousand tasks take milliseconds to index: not while the state's
+  // readers wait.
+  findArea_.index->SetTasks(stored, ticket);
   changed();
   if (!deps_.NotifyTask) return;
   for (const zibapi::Task* task : announce) deps_.NotifyTask(*task);

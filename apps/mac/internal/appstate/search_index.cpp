@@ -66,6 +66,10 @@ void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
   if (held <= 0) withdrawn_.erase(event.EventID);
 }
 
+size_t SearchIndex::descentLocked(size_t at) const {
+  return chatTimes_[at] > chatTimes_[at + 1] ? 1 : 0;
+}
+
 uint32_t SearchIndex::chatDocLocked(const zibapi::Event& event, int64_t seq) {
   countWithdrawalLocked(event, 1);
   return IsChatMessage(event) ? addLocked(source::chat, seq, event.Text) : kNoDoc;
@@ -80,12 +84,19 @@ void SearchIndex::setEventsLocked(std::shared_ptr<const EventList> events) {
   if (!events) events = std::make_shared<const EventList>();
   for (uint32_t doc : chatDocs_) removeLocked(doc);
   chatDocs_.clear();
+  chatTimes_.clear();
+  chatDescents_ = 0;
   withdrawn_.clear();
   chatFront_ = 0;
   events_ = std::move(events);
   chatDocs_.reserve(events_->size());
   int64_t seq = 0;
-  for (const zibapi::Event& event : *events_) chatDocs_.push_back(chatDocLocked(event, seq++));
+  chatTimes_.reserve(events_->size());
+  for (const zibapi::Event& event : *events_) {
+    chatDocs_.push_back(chatDocLocked(event, seq++));
+    chatTimes_.push_back(event.CreatedAt);
+  }
+  for (size_t at = 0; at + 1 < chatTimes_.size(); ++at) chatDescents_ += descentLocked(at);
 }
 
 void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_t count) {
@@ -102,6 +113,14 @@ void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_
     front.push_back(chatDocLocked((*events_)[i], chatFront_ + static_cast<int64_t>(i)));
   }
   chatDocs_.insert(chatDocs_.begin(), front.begin(), front.end());
+  std::vector<int64_t> times;
+  times.reserve(count);
+  for (size_t i = 0; i < count; ++i) times.push_back((*events_)[i].CreatedAt);
+  chatTimes_.insert(chatTimes_.begin(), times.begin(), times.end());
+  // The pairs within the new front and the one joining it to the rest.
+  for (size_t at = 0; at < count && at + 1 < chatTimes_.size(); ++at) {
+    chatDescents_ += descentLocked(at);
+  }
 }
 
 void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t position) {
@@ -113,7 +132,24 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   const int64_t seq = chatFront_ + static_cast<int64_t>(position);
   if (position < held) {
-    countWithdrawalLocked((*events_)[position], -1);
+    // The pairs the event is in, counted again with its time.
+    for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
+      chatDescents_ -= descentLocked(at);
+    }
+    chatTimes_[position] = (*events)[position].CreatedAt;
+    for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
+      chatDescents_ += descentLocked(at);
+    }
+    const zibapi::Event& was = (*events_)[position];
+    const zibapi::Event& now = (*events)[position];
+    // A streamed answer grows its message chunk by chunk: only the words
+    // past the old text's last white space are new.
+    if (chatDocs_[position] != kNoDoc && IsChatMessage(now) && now.Text.starts_with(was.Text)) {
+      words_.Grow(chatDocs_[position], now.Text, was.Text.size());
+      events_ = std::move(events);
+      return;
+    }
+    countWithdrawalLocked(was, -1);
     removeLocked(chatDocs_[position]);
     events_ = std::move(events);
     chatDocs_[position] = chatDocLocked((*events_)[position], seq);
@@ -121,6 +157,8 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   events_ = std::move(events);
   chatDocs_.push_back(chatDocLocked((*events_)[position], seq));
+  chatTimes_.push_back((*events_)[position].CreatedAt);
+  if (position > 0) chatDescents_ += descentLocked(position - 1);
 }
 
 template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
@@ -153,10 +191,19 @@ void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& by
   });
 }
 
+uint64_t SearchIndex::Ticket() { return tickets_.fetch_add(1) + 1; }
+
 void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks) {
+  SetTasks(std::move(tasks), Ticket());
+}
+
+void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks,
+                           uint64_t ticket) {
   if (!tasks) tasks = std::make_shared<const std::vector<zibapi::Task>>();
   const std::vector<zibapi::Task>& list = *tasks;
   std::lock_guard lock(mu_);
+  if (ticket < tasksTicket_) return;  // a list stored later is held already
+  tasksTicket_ = ticket;
   setKeyedLocked(
       source::task, taskDocs_, taskDoubles_, list.size(), [&](size_t at) { return list[at].ID; },
       [&](size_t at) { return keyed{.text = list[at].Title, .dir = list[at].Dir}; },
@@ -184,7 +231,13 @@ void SearchIndex::SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSes
 }
 
 void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail) {
+  SetTask(std::move(detail), Ticket());
+}
+
+void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket) {
   std::lock_guard lock(mu_);
+  if (ticket < taskTicket_) return;  // a detail stored later is held already
+  taskTicket_ = ticket;
   static const std::vector<zibapi::TaskTimelineEntry> kNone;
   const auto& now = detail && detail->Timeline ? *detail->Timeline : kNone;
   const auto& was = task_ && task_->Timeline ? *task_->Timeline : kNone;
@@ -213,14 +266,20 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
     out.tasks = tasks_;
     out.sessions = sessions_;
     out.task = task_;
+    out.chatByTime = chatDescents_ == 0;
     if (terms.empty()) return out;
     docs = words_.Find(terms, &out.visited);
+    // A broad term's matches are mostly the chat's: one allocation, not a
+    // growth by doubling.
+    out.chat.reserve(std::min(docs.size(), chatDocs_.size()));
     for (uint32_t doc : docs) {
       const docRef& ref = refs_[doc];
       switch (ref.from) {
         case source::chat: {
           const auto at = static_cast<size_t>(ref.at - chatFront_);
-          if (!withdrawn_.contains((*events_)[at].ID)) out.chat.push_back(at);
+          if (withdrawn_.empty() || !withdrawn_.contains((*events_)[at].ID)) {
+            out.chat.push_back(at);
+          }
           break;
         }
         case source::task:
@@ -242,8 +301,9 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
       if (holdsAll(sessionText((*sessions_)[at]), terms)) out.sessionsFound.push_back(at);
     }
   }
+  // Documents are numbered as they come, so each list is mostly in order.
   for (std::vector<size_t>* list : {&out.chat, &out.titles, &out.sessionsFound, &out.timeline}) {
-    std::sort(list->begin(), list->end());
+    if (!std::is_sorted(list->begin(), list->end())) std::sort(list->begin(), list->end());
   }
   return out;
 }

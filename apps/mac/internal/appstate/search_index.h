@@ -15,9 +15,11 @@
 //
 // Thread contract: every method from any thread; one mutex inside guards
 // the index. The state model calls the setters with its own mutex held (the
-// order is State's mutex, then this one); Query takes only this one, for the
+// order is State's mutex, then this one), but for those of large lists,
+// which it calls after with a ticket; Query takes only this one, for the
 // time the words take, never the time of reading the texts.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,10 @@ struct SearchMatches {
   std::vector<size_t> titles;         // tasks: "#" id, title and folder
   std::vector<size_t> sessionsFound;  // sessions: label, repository and summary
   std::vector<size_t> timeline;       // entries of the detail's timeline
+  // Whether the events are in time order (CreatedAt never falls from one
+  // position to the next), so that the chat's matches read backwards are
+  // newest first and the newest can be taken without reading the rest.
+  bool chatByTime = false;
   // Records examined to answer: the documents the rarest term named and
   // the few kept out of the words. It follows the matches.
   size_t visited = 0;
@@ -70,13 +76,22 @@ class SearchIndex {
   void SetEvents(std::shared_ptr<const EventList> events);
   void EventsPrepended(std::shared_ptr<const EventList> events, size_t count);
   void EventStored(std::shared_ptr<const EventList> events, size_t position);
+  // A place in the order lists are stored in. A large list (the task list,
+  // a task's timeline) is indexed after the state model lets go of its own
+  // mutex, so that its readers do not wait for the words; the ticket it
+  // took with the list, under that mutex, keeps a list indexed late from
+  // replacing one stored after it. A setter given no ticket takes one.
+  uint64_t Ticket();
+
   // The task list and the agent sessions (null: empty); records whose text
   // did not change keep their words.
   void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks);
+  void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks, uint64_t ticket);
   void SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions);
   // The open task's detail (null: none); a timeline of the same task that
   // grew keeps the words of the entries it kept.
   void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail);
+  void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket);
 
   // The positions whose texts hold every term (lower case, no white space);
   // nothing found without terms; nullopt when a term is not valid UTF-8.
@@ -105,6 +120,8 @@ class SearchIndex {
   void removeLocked(uint32_t doc);
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
   uint32_t chatDocLocked(const zibapi::Event& event, int64_t seq);
+  // 1 when the event at `at` is newer than the one after it.
+  size_t descentLocked(size_t at) const;
   void setEventsLocked(std::shared_ptr<const EventList> events);
   // Brings one keyed list's documents to the list of count records: of
   // position i, key(i), the record kept record(i), the text indexed text(i),
@@ -116,6 +133,8 @@ class SearchIndex {
 
   static constexpr uint32_t kNoDoc = UINT32_MAX;
 
+  std::atomic<uint64_t> tickets_{0};  // the last ticket given
+
   mutable std::mutex mu_;
   WordIndex words_;
   uint32_t next_ = 0;         // the next document number
@@ -126,11 +145,14 @@ class SearchIndex {
   std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
   int64_t chatFront_ = 0;                       // the sequence number of position 0
   std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
+  std::vector<int64_t> chatTimes_;              // by position: CreatedAt
+  size_t chatDescents_ = 0;                     // positions whose next event is older
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
   std::unordered_map<int64_t, keyed> taskDocs_;  // by id
   std::unordered_map<int64_t, size_t> taskAt_;   // id: its first position
   std::vector<size_t> taskDoubles_;              // positions of ids listed again: scanned
+  uint64_t tasksTicket_ = 0;                     // that of the list held
 
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions_;
   std::unordered_map<std::string, keyed> sessionDocs_;
@@ -138,6 +160,7 @@ class SearchIndex {
 
   std::shared_ptr<const zibapi::TaskDetail> task_;
   std::vector<uint32_t> entryDocs_;  // by timeline position
+  uint64_t taskTicket_ = 0;          // that of the detail held
 };
 
 }  // namespace kuvo::appstate

@@ -64,6 +64,7 @@ struct world {
 
 SearchMatches scan(const world& w, const std::vector<std::string>& terms) {
   SearchMatches out;
+  out.chatByTime = std::ranges::is_sorted(*w.events, {}, &zibapi::Event::CreatedAt);
   std::vector<int64_t> withdrawn;
   for (const zibapi::Event& e : *w.events) {
     if (e.Kind == "withdrawn" && e.EventID > 0) withdrawn.push_back(e.EventID);
@@ -102,6 +103,7 @@ void expectAgrees(const SearchIndex& index, const world& w, const std::string& s
     if (!found) continue;
     const SearchMatches want = scan(w, terms);
     EXPECT_EQ(found->events, w.events) << step;
+    EXPECT_EQ(found->chatByTime, want.chatByTime) << step;
     EXPECT_EQ(found->chat, want.chat) << step << ": " << query;
     EXPECT_EQ(found->titles, want.titles) << step << ": " << query;
     EXPECT_EQ(found->sessionsFound, want.sessionsFound) << step << ": " << query;
@@ -123,6 +125,7 @@ zibapi::Event eventOf(std::mt19937& random, int64_t id) {
   e.ID = id;
   e.Kind = kKinds[random() % kKinds.size()];
   e.Text = textOf(random);
+  e.CreatedAt = id * 10;
   switch (random() % 8) {
     case 0:
       e.Handled = "command";
@@ -164,10 +167,29 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
   std::string answer;
   for (int chunk = 0; chunk < 12; ++chunk) {
     answer += kWords[random() % kWords.size()] + " ";
-    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer};
+    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer, .CreatedAt = 1500};
     index.EventStored(chat.List(), chat.Merge(150, e));
   }
-  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .EventID = 150};
+  // Chunks cut anywhere: between words, inside a word (a final sigma
+  // among them), inside a rune or a space of several bytes. Each answer
+  // streams into an event already held, of whatever kind.
+  int64_t into = 161;
+  for (size_t bytes : {1, 2, 5, 11}) {
+    std::string whole = "ΟΔΥΣΣΕΥΣ";
+    for (int word = 0; word < 6; ++word) {
+      whole += kSpaces[random() % kSpaces.size()] + kWords[random() % kWords.size()];
+    }
+    for (size_t end = bytes;; end += bytes) {
+      zibapi::Event e{
+          .ID = into, .Kind = "out", .Text = whole.substr(0, end), .CreatedAt = into * 10};
+      index.EventStored(chat.List(), chat.Merge(into, e));
+      w.events = chat.List();
+      expectAgrees(index, w, std::to_string(bytes) + " bytes a chunk, " + std::to_string(end));
+      if (end >= whole.size()) break;
+    }
+    ++into;
+  }
+  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .CreatedAt = 2000, .EventID = 150};
   index.EventStored(chat.List(), chat.Merge(200, gone));
   w.events = chat.List();
   expectAgrees(index, w, "pushed, streamed and withdrawn");
@@ -180,6 +202,12 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
                     chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "登录 Fix"}));
   w.events = chat.List();
   expectAgrees(index, w, "older history in front");
+  // An event out of time order, then put back in it.
+  index.EventStored(
+      chat.List(),
+      chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "Fix", .CreatedAt = 700}));
+  w.events = chat.List();
+  expectAgrees(index, w, "back in time order");
 
   for (int round = 0; round < 3; ++round) {
     std::vector<zibapi::Task> tasks;
@@ -240,6 +268,61 @@ TEST(SearchIndex, TheWorkOfAQueryFollowsItsMatchesNotTheHistory) {
     EXPECT_EQ(found->chat.size(), static_cast<size_t>(r.matches));
     EXPECT_EQ(found->visited, static_cast<size_t>(r.matches))
         << "the rarer term's documents only, at " << r.history;
+  }
+}
+
+// Lists indexed after the state's lock was let go may come in late: the
+// one stored last is the one held, whatever order they are indexed in.
+TEST(SearchIndex, AListIndexedLateNeverReplacesOneStoredAfterIt) {
+  auto tasksOf = [](std::string title) {
+    return std::make_shared<const std::vector<zibapi::Task>>(
+        std::vector<zibapi::Task>{{.ID = 1, .Title = std::move(title)}});
+  };
+  auto detailOf = [](std::string text) {
+    auto detail = std::make_shared<zibapi::TaskDetail>();
+    detail->Task.ID = 4;
+    detail->Timeline.emplace();
+    detail->Timeline->push_back({.Kind = "zib", .Text = std::move(text)});
+    return std::shared_ptr<const zibapi::TaskDetail>(detail);
+  };
+  struct row {
+    const char* name;
+    std::vector<int> order;  // the lists by the order they were stored, as indexed
+    const char* held;        // the word that answers
+  };
+  const std::vector<row> rows = {
+      {"in order", {0, 1}, "later"},
+      {"the earlier one late", {1, 0}, "later"},
+      {"one without a ticket after both", {1, 0, 2}, "cleared"},
+      {"one without a ticket, taken after both, between", {0, 2, 1}, "cleared"},
+  };
+  for (const row& r : rows) {
+    SearchIndex index;
+    const uint64_t first = index.Ticket();
+    const uint64_t second = index.Ticket();
+    for (int which : r.order) {
+      switch (which) {
+        case 0:
+          index.SetTasks(tasksOf("earlier"), first);
+          index.SetTask(detailOf("earlier"), first);
+          break;
+        case 1:
+          index.SetTasks(tasksOf("later"), second);
+          index.SetTask(detailOf("later"), second);
+          break;
+        default:
+          index.SetTasks(tasksOf("cleared"));
+          index.SetTask(detailOf("cleared"));
+          break;
+      }
+    }
+    for (const char* word : {"earlier", "later", "cleared"}) {
+      std::optional<SearchMatches> found = index.Query({word});
+      ASSERT_TRUE(found);
+      const size_t want = std::string_view(word) == r.held ? 1 : 0;
+      EXPECT_EQ(found->titles.size(), want) << r.name << ": " << word;
+      EXPECT_EQ(found->timeline.size(), want) << r.name << ": " << word;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "apps/mac/internal/appstate/search_words.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 #include "base/error.h"
@@ -15,22 +16,20 @@ constexpr size_t kLevelSize = 512;
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The distinct words of text once lowered, in no particular order.
-std::vector<std::string_view> wordsOf(const std::string& lower) {
+// The words of a lowered text, in order, repeats kept.
+std::vector<std::string_view> wordsOf(std::string_view lower) {
   std::vector<std::string_view> words;
   size_t start = std::string::npos;
   for (const base::RuneAt& at : base::Runes(lower)) {
     const bool space = base::IsSpace(at.rune);
     if (space && start != std::string::npos) {
-      words.push_back(std::string_view(lower).substr(start, at.offset - start));
+      words.push_back(lower.substr(start, at.offset - start));
       start = std::string::npos;
     } else if (!space && start == std::string::npos) {
       start = at.offset;
     }
   }
-  if (start != std::string::npos) words.push_back(std::string_view(lower).substr(start));
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
+  if (start != std::string::npos) words.push_back(lower.substr(start));
   return words;
 }
 
@@ -102,27 +101,81 @@ void WordIndex::addSuffixes(uint32_t word) {
   }
 }
 
-void WordIndex::Add(uint32_t doc, std::string_view text) {
-  if (docs_.contains(doc)) base::Fatal("appstate: a search document was added twice");
-  const std::string lower = base::LowerCase(text);
-  std::vector<uint32_t> ids;
-  for (std::string_view word : wordsOf(lower)) {
-    const uint32_t id = wordID(word);
-    ids.push_back(id);
+void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
+  const std::vector<std::string_view> words = wordsOf(lower);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uint32_t id = wordID(words[i]);
     std::vector<uint32_t>& docs = postings_[id];
+    bool already = false;
     if (docs.empty() || docs.back() < doc) {
       docs.push_back(doc);
+    } else if (auto at = std::lower_bound(docs.begin(), docs.end(), doc); *at == doc) {
+      already = true;
     } else {
-      docs.insert(std::lower_bound(docs.begin(), docs.end(), doc), doc);
+      docs.insert(at, doc);
+    }
+    if (!already) held.words.push_back(id);
+    const bool endsText = words[i].data() + words[i].size() == lower.data() + lower.size();
+    if (i + 1 == words.size() && endsText) {
+      held.last = id;
+      held.lastAgain = already;
     }
   }
-  docs_.emplace(doc, std::move(ids));
+}
+
+void WordIndex::Add(uint32_t doc, std::string_view text) {
+  if (docs_.contains(doc)) base::Fatal("appstate: a search document was added twice");
+  // LowerCase leaves a text of broken bytes as it is, so such a text's
+  // words are not those of its pieces lowered apart: Grow starts over.
+  docWords held{.lowered = base::ValidUTF8(text)};
+  addWords(doc, held, base::LowerCase(text));
+  docs_.emplace(doc, std::move(held));
+}
+
+void WordIndex::Grow(uint32_t doc, std::string_view text, size_t kept) {
+  auto found = docs_.find(doc);
+  if (found == docs_.end()) {
+    Add(doc, text);
+    return;
+  }
+  docWords& held = found->second;
+  // The growth may extend the word the text ended in (a word cut between
+  // two chunks), so that word is read again whole. Lowering stops at white
+  // space (a final sigma looks no further), so the tail from there lowers
+  // as it does within the whole text.
+  size_t from = std::min(kept, text.size());
+  if (held.last != kNoWord) {
+    while (from > 0) {
+      const base::DecodedRune r = base::DecodeLastRune(text.substr(0, from));
+      if (base::IsSpace(r.rune)) break;
+      from -= static_cast<size_t>(r.width);
+    }
+  }
+  const std::string_view tail = text.substr(from);
+  if (!held.lowered || !base::ValidUTF8(tail)) {
+    Remove(doc);
+    Add(doc, text);
+    return;
+  }
+  if (held.last != kNoWord && !held.lastAgain) {
+    std::vector<uint32_t>& docs = postings_[held.last];
+    auto at = std::lower_bound(docs.begin(), docs.end(), doc);
+    if (at != docs.end() && *at == doc) docs.erase(at);
+    auto word = std::find(held.words.begin(), held.words.end(), held.last);
+    if (word != held.words.end()) {
+      *word = held.words.back();
+      held.words.pop_back();
+    }
+  }
+  held.last = kNoWord;
+  held.lastAgain = false;
+  addWords(doc, held, base::LowerCase(tail));
 }
 
 void WordIndex::Remove(uint32_t doc) {
   auto found = docs_.find(doc);
   if (found == docs_.end()) return;
-  for (uint32_t id : found->second) {
+  for (uint32_t id : found->second.words) {
     std::vector<uint32_t>& docs = postings_[id];
     auto at = std::lower_bound(docs.begin(), docs.end(), doc);
     if (at != docs.end() && *at == doc) docs.erase(at);
@@ -167,17 +220,38 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
   }
   std::vector<uint32_t> docs;
   docs.reserve(fewest);
-  for (uint32_t word : holding[rarest]) {
-    docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+  const std::vector<uint32_t>& words = holding[rarest];
+  uint32_t highest = 0;
+  for (uint32_t word : words) {
+    if (!postings_[word].empty()) highest = std::max(highest, postings_[word].back());
   }
-  std::sort(docs.begin(), docs.end());
-  docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+  if (words.size() == 1) {
+    docs = postings_[words.front()];
+  } else if (fewest > highest / 16) {
+    // A term in most documents (a short one, the first key of a query):
+    // a bit per document unites its words' lists at less than a sort.
+    std::vector<uint64_t> bits(highest / 64 + 1, 0);
+    for (uint32_t word : words) {
+      for (uint32_t doc : postings_[word]) bits[doc / 64] |= uint64_t{1} << (doc % 64);
+    }
+    for (size_t at = 0; at < bits.size(); ++at) {
+      for (uint64_t left = bits[at]; left != 0; left &= left - 1) {
+        docs.push_back(static_cast<uint32_t>(at * 64 + std::countr_zero(left)));
+      }
+    }
+  } else {
+    for (uint32_t word : words) {
+      docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+    }
+    std::sort(docs.begin(), docs.end());
+    docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+  }
   if (visited != nullptr) *visited += docs.size();
   for (size_t t = 0; t < terms.size() && !docs.empty(); ++t) {
     if (t == rarest) continue;
     for (uint32_t word : holding[t]) marks_[word] = 1;
     std::erase_if(docs, [this](uint32_t doc) {
-      const std::vector<uint32_t>& words = docs_.at(doc);
+      const std::vector<uint32_t>& words = docs_.at(doc).words;
       return std::none_of(words.begin(), words.end(),
                           [this](uint32_t word) { return marks_[word] != 0; });
     });

@@ -40,6 +40,11 @@ class WordIndex {
   // Adds document `doc` with its text (not yet lowered). A number given
   // before and not removed since stops the program.
   void Add(uint32_t doc, std::string_view text);
+  // Document `doc`, added with text.substr(0, kept) or grown to it, now
+  // holds text: its words become those of text, at the cost of the words
+  // past the last white space before `kept` rather than of the whole text.
+  // A document not held is added.
+  void Grow(uint32_t doc, std::string_view text, size_t kept);
   // Forgets document `doc`; nothing for one not added.
   void Remove(uint32_t doc);
   // Forgets every document and word.
@@ -67,8 +72,22 @@ class WordIndex {
 
   std::deque<std::string> words_;  // by word id; a deque keeps the views below valid
   std::unordered_map<std::string_view, uint32_t> ids_;
-  std::vector<std::vector<uint32_t>> postings_;               // by word id: documents, ascending
-  std::unordered_map<uint32_t, std::vector<uint32_t>> docs_;  // document: its words
+  std::vector<std::vector<uint32_t>> postings_;  // by word id: documents, ascending
+  // A document's distinct words, and what a text grown at its end needs: the
+  // word it ends in (one the growth may extend) unless it ends in white
+  // space, whether that word occurs earlier in it as well, and whether it
+  // was valid UTF-8 (lowered) at all.
+  struct docWords {
+    std::vector<uint32_t> words;
+    uint32_t last = kNoWord;
+    bool lastAgain = false;
+    bool lowered = true;
+  };
+  static constexpr uint32_t kNoWord = UINT32_MAX;
+  // Adds the words of a lowered text to doc's, from scratch or past where
+  // it was cut.
+  void addWords(uint32_t doc, docWords& held, std::string_view lower);
+  std::unordered_map<uint32_t, docWords> docs_;
   // The suffix table in levels, each sorted; level i holds at most
   // kLevelSize << (3 * i) entries before it is merged into the next, so a
   // new word costs a merge into a small level and big merges are rare.

@@ -145,12 +145,15 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   const bool unseen = detail->Task.Unseen;
   const std::string report = detail->Task.LatestReport;
   bool open = false;
+  std::shared_ptr<const zibapi::TaskDetail> stored;
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
     if (task == taskArea_.taskID) {
       open = true;
       taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
-      findArea_.index->SetTask(taskArea_.task);
+      stored = taskArea_.task;
+      ticket = findArea_.index->Ticket();
       taskArea_.taskLoading = false;
       // A read answers for its own failures only: the note of the action
       // that asked for this read (a conflict, a failed switch) stays.
@@ -158,6 +161,9 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     }
     dropSentLocked(task, sends);
   }
+  // A long timeline takes milliseconds to index: not while the state's
+  // readers wait.
+  if (stored) findArea_.index->SetTask(std::move(stored), ticket);
   changed();
   if (!open || !unseen || report.empty()) return;
   base::Result<void> seen = api->MarkTaskSeen(ctx, task, report);
