@@ -47,7 +47,7 @@ struct htmlState {
   };
 
   std::string out;
-  std::size_t stable = 0;  // leading bytes the last call kept
+  std::size_t stable = 0;   // leading bytes the last call kept
   bool marked = false;      // marks describe out: the last call kept them
   std::vector<mark> marks;  // one per block index
   // The open paragraph the last call wrote, with the places inside it.
