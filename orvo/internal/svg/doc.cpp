@@ -81,15 +81,7 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
     }
     for (int x = sq.x0; x < sq.x1; ++x, s += 4, t += 4) {
       if (s[3] == 0) continue;
-      // Over an opaque source, or onto transparent black, gives the source
-      // itself.
-      uint32_t under;
-      std::memcpy(&under, t, 4);
-      if (s[3] == 255 || under == 0) {
-        std::memcpy(t, s, 4);
-        continue;
-      }
-      over(t, s[0], s[1], s[2], s[3]);
+      overPixel(t, s);
     }
   });
   r->release(std::move(root));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "orvo/internal/svg/values.h"
 
@@ -41,6 +42,19 @@ inline uint64_t div255Lanes(uint64_t x) {
 inline void over(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   uint64_t s = uint64_t{r} | uint64_t{g} << 16 | uint64_t{b} << 32 | uint64_t{a} << 48;
   storeLanes(d, s + div255Lanes(lanes(d) * (255 - a)));
+}
+
+// Source-over of the premultiplied pixel s onto the four bytes at d. An
+// opaque source, or one onto transparent black, is the result itself: a copy
+// that gives what the blend would.
+inline void overPixel(uint8_t* d, const uint8_t* s) {
+  uint32_t under;
+  std::memcpy(&under, d, 4);
+  if (s[3] == 255 || under == 0) {
+    std::memcpy(d, s, 4);
+    return;
+  }
+  over(d, s[0], s[1], s[2], s[3]);
 }
 
 // over(d, div255(k * c[0]), ..., div255(k * c[3])): the premultiplied

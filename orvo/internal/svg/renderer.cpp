@@ -350,14 +350,7 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
         overScaled(t, s, k);
         continue;
       }
-      // An opaque source, or one onto transparent black, is the result.
-      uint32_t under;
-      std::memcpy(&under, t, 4);
-      if (s[3] == 255 || under == 0) {
-        std::memcpy(t, s, 4);
-        continue;
-      }
-      over(t, s[0], s[1], s[2], s[3]);
+      overPixel(t, s);
     }
   });
   target.dirty = target.dirty.unionWith(d);

@@ -86,6 +86,17 @@ struct chunkExtent {
   uint64_t builtVersion = 0;
   float builtWidth = 0;
   uint64_t builtFrame = 0;
+
+  // Takes the estimate of the run's text, h, for the given version and width
+  // until a layout measures it.
+  void estimate(float h, float calibration, uint64_t ofVersion, float atWidth) {
+    raw = h;
+    height = h * calibration;
+    version = ofVersion;
+    width = atWidth;
+    known = true;
+    measured = false;
+  }
 };
 
 // A long top-level list's items in runs, as the top-level blocks are.

@@ -531,12 +531,7 @@ void viewState::flow(const ui::Context& ctx) {
     const auto [from, to] = runRange(c);
     float h = 0;
     for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
-    ce.raw = h;
-    ce.height = h * calibration();
-    ce.version = version;
-    ce.width = width;
-    ce.known = true;
-    ce.measured = false;
+    ce.estimate(h, calibration(), version, width);
   };
   // Before the column was first laid out, where the window shows it is not
   // known: a new answer shows its top when opened, and its end when it is
@@ -925,12 +920,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     if (!settled && (!ce.known || (ce.version != version && !kept))) {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
-      ce.raw = h;
-      ce.height = h * calibration();
-      ce.version = version;
-      ce.width = width;
-      ce.known = true;
-      ce.measured = false;
+      ce.estimate(h, calibration(), version, width);
     }
     const int ci = static_cast<int>(c);
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinnedFrom, pinnedTo, target,
@@ -1090,12 +1080,7 @@ void viewState::footnotes(const ui::Context& ctx) {
         for (int i = def + 1; i < doc->Block(def).Next; i = doc->Block(i).Next)
           h += 0.875f * estimate(i, 0, textWidth);
       }
-      ce.raw = h;
-      ce.height = h * calibration();
-      ce.version = version;
-      ce.width = width;
-      ce.known = true;
-      ce.measured = false;
+      ce.estimate(h, calibration(), version, width);
     }
     const int ci = static_cast<int>(c);
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, notePinFrom, notePinTo, target,
