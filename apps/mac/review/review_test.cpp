@@ -230,15 +230,22 @@ TEST_F(ReviewFrames, TheOutputsListBuildsOnlyTheRowsInView) {
   appstate::ReviewView review;
   review.OutputsReady = true;
   review.Outputs = std::make_shared<const std::vector<zibapi::Output>>(list);
-  view = [&](const ui::Context& ctx) { app->outputsPane(ctx, review); };
-  frame();
-  frame();
+  // A window's height, as the page has in the main window: without one the
+  // list would grow by the rows it measured each frame, and a bound on the
+  // rows after a few frames would hold whether it virtualised or not.
+  view = [&](const ui::Context& ctx) {
+    ui::Column(ctx).FillWidth().Height(1200).Children([&] { app->outputsPane(ctx, review); });
+  };
+  for (int i = 0; i < 6; i++) frame();
   std::vector<std::string> words = texts();
   const auto rows = std::count_if(words.begin(), words.end(),
                                   [](const std::string& w) { return w.starts_with("output "); });
   EXPECT_TRUE(std::find(words.begin(), words.end(), "output 0") != words.end());
-  EXPECT_GT(rows, 0);
-  EXPECT_LT(rows, 60) << "only the rows in view of " << kOutputs;
+  auto [first, last] = app->outputsList.Visible();
+  EXPECT_GT(last, first);
+  EXPECT_GE(rows + 1, last - first + 1);
+  EXPECT_LE(rows, last - first + 1 + 4) << "only the rows in view of " << kOutputs;
+  EXPECT_LT(last, kOutputs / 2) << "a window's height shows a part of the list";
 
   review.Outputs = std::make_shared<const std::vector<zibapi::Output>>();
   frame();
