@@ -99,6 +99,17 @@ struct chunkExtent {
   }
 };
 
+// Whether run ci (at y, height tall) is built this frame: near the window or
+// the followed tail, among a selection's pinned runs, the run an anchor
+// targets, or the first or last run, which stay built so that a selection of
+// everything reaches from one end to the other and pins the rest.
+inline bool buildsRun(float y, float height, float viewTop, float viewBottom, float tailTop, int ci,
+                      int pinFrom, int pinTo, int target, int last) {
+  const bool near = (y + height >= viewTop && y <= viewBottom) || y + height >= tailTop;
+  const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
+  return near || pinned || ci == target || ci == 0 || ci == last;
+}
+
 // A long top-level list's items in runs, as the top-level blocks are.
 struct listRuns {
   std::vector<int> items;  // the list's items when it was last built

@@ -1,0 +1,394 @@
+// The markdown view's flow of top-level blocks in runs: where the window shows
+// the column, which runs are built and which stand as one box of their kept
+// or estimated height, the calibration of those estimates, and the height a
+// built run measures.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/markdown/state.h"
+#include "orvo/ui/scroll/scroll.h"
+
+namespace orvo::markdown {
+
+bool viewState::locate(const ui::Context& ctx, ui::Element col) {
+  const auto [winW, winH] = ctx.Size();
+  const ui::Rect box = col.Bounds();
+  const ui::Rect laid = col.LayoutBounds();
+  const bool was = placed;
+  const float wasY = placedY;
+  placed = box.W > 0 || box.H > 0;
+  placedY = placed ? box.Y : 0;
+  width = laid.W > 0 ? laid.W : winW;
+  // Window points to the column's own, under a zoom or scale between them.
+  const float scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
+  const float top = -placedY / scale;
+  const float screen = winH / scale;
+  // The frame builds before it scrolls, from where the column lay in the
+  // last one. At rest, a screen above and below what showed, so that a jump
+  // of a page finds its blocks built. While scrolling, an eighth of a screen
+  // around what showed and, ahead, as far as the last frame went (up to a
+  // screen): a scroll that keeps its pace finds its blocks built, and the
+  // blocks it leaves behind are let go.
+  const float moved = was && placed ? (placedY - wasY) / scale : 0;
+  if (moved == 0) {
+    viewTop = top - screen;
+    viewBottom = top + 2 * screen;
+  } else {
+    const float ahead = std::min(std::abs(moved), screen);
+    viewTop = top - 0.125f * screen - (moved > 0 ? ahead : 0);
+    viewBottom = top + 1.125f * screen + (moved < 0 ? ahead : 0);
+  }
+  // Before its first commit the column is taken to start at the window's
+  // top; one more frame, once, finds out where it lies. A column that is
+  // never laid out (hidden, of no size) asks for no frames.
+  const bool unplacedFirst = !placed && !askedUnplaced;
+  askedUnplaced = !placed;
+  return unplacedFirst || placed != was || placedY != wasY;
+}
+
+int viewState::chunkOf(int i) const {
+  if (i <= 0 || i >= doc->Len()) return -1;
+  while (doc->Block(i).Parent > 0) i = doc->Block(i).Parent;
+  auto it = std::lower_bound(tops.begin(), tops.end(), i);
+  if (it == tops.end() || *it != i) return -1;
+  const auto k = static_cast<size_t>(it - tops.begin());
+  return static_cast<int>(std::upper_bound(runStart.begin(), runStart.end(), k) -
+                          runStart.begin()) -
+         1;
+}
+
+void viewState::pinSelection(const ui::Context& ctx) {
+  pinFrom = pinTo = -1;
+  notePinFrom = notePinTo = -1;
+  for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
+  // The window's selection across texts, owned by this view's column or
+  // shared with an enclosing scope: its two ends, and the texts of the last
+  // frame in document order.
+  const ui::engine* rt = ctx.alive();
+  if (rt == nullptr || rt->textSel.scope == 0 || elems.empty()) return;
+  const std::unordered_map<uint64_t, int>& order = rt->selTexts.index;
+  auto orderOf = [&order](uint64_t id) {
+    auto it = order.find(id);
+    return it == order.end() ? -1 : it->second;
+  };
+  int a = orderOf(rt->textSel.anchor.id);
+  int b = orderOf(rt->textSel.caret.id);
+  if (a < 0 || b < 0) return;
+  if (a > b) std::swap(a, b);
+  // The runs of this view's texts from the first at or after one end to the
+  // last at or before the other; an end beyond the view pins its end.
+  for (const elemInfo& e : elems) {
+    const int at = orderOf(e.id);
+    if (at < a || at > b) continue;
+    // A text of a note: the note runs from the first to the last it holds.
+    int top = e.block;
+    while (top > 0 && doc->Block(top).Parent > 0) top = doc->Block(top).Parent;
+    if (top > 0 && doc->Block(top).Kind == parser::KindFootnoteDefinition) {
+      if (const int r = noteRunOf(top); r >= 0) {
+        notePinFrom = notePinFrom < 0 ? r : std::min(notePinFrom, r);
+        notePinTo = std::max(notePinTo, r);
+      }
+    }
+    const int c = chunkOf(e.block);
+    if (c < 0) continue;
+    pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
+    pinTo = std::max(pinTo, c);
+    // Inside a long list, the item runs too.
+    int item = e.block;
+    while (item > 0 && doc->Block(item).Parent > 0 &&
+           doc->Block(doc->Block(item).Parent).Parent > 0)
+      item = doc->Block(item).Parent;
+    auto found = lists.find(doc->Block(item).Parent);
+    if (item <= 0 || found == lists.end()) continue;
+    listRuns& lr = found->second;
+    auto it = std::lower_bound(lr.items.begin(), lr.items.end(), item);
+    if (it == lr.items.end() || *it != item) continue;
+    const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
+    lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
+    lr.pinTo = std::max(lr.pinTo, r);
+  }
+}
+
+std::pair<size_t, size_t> viewState::runRange(size_t c) const {
+  return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
+}
+
+bool viewState::longList(int i) const {
+  const parser::Kind kind = doc->Block(i).Kind;
+  if (kind != parser::KindList && kind != parser::KindQuote && kind != parser::KindTable)
+    return false;
+  int items = 0;
+  for ([[maybe_unused]] int item : doc->Children(i)) {
+    if (++items > kLongList) return true;
+  }
+  return false;
+}
+
+uint64_t viewState::chunkVersion(size_t c) const {
+  const auto [from, to] = runRange(c);
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mixIn = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  for (size_t k = from; k < to; k++) {
+    const parser::Block& b = doc->Block(tops[k]);
+    mixIn(static_cast<uint64_t>(b.Start));
+    mixIn(static_cast<uint64_t>(b.End));
+    mixIn(static_cast<uint64_t>(b.Next - tops[k]));
+    mixIn((static_cast<uint64_t>(b.Kind) << 40) | (static_cast<uint64_t>(b.Open) << 32) |
+          b.Revision());
+  }
+  return h;
+}
+
+float viewState::estimate(int i, float margin, float w) const {
+  const float em = th.FontSize;
+  const parser::Block& b = doc->Block(i);
+  switch (b.Kind) {
+    case parser::KindFootnoteDefinition:
+      return 0;
+    case parser::KindThematicBreak:
+      return margin + 1 + 0.75f * em;
+    default:
+      break;
+  }
+  float size = em;
+  float line = th.LineHeight;
+  float extra = 0;
+  float rowPad = 0;
+  bool wraps = true;
+  if (b.Kind == parser::KindHeading) {
+    size = th.Headings[static_cast<size_t>(std::clamp(b.Level, 1, 6) - 1)].Size * em;
+  } else if (b.Kind == parser::KindCodeBlock) {
+    size = th.CodeSize * em;
+    line = th.CodeLineHeight;
+    extra = 2 * th.CodeBlockPadding * size;
+    wraps = o != nullptr && o->WrapCode;
+  } else if (b.Kind == parser::KindTable) {
+    rowPad = 2 * th.TableCellPadding[1] * em;
+  }
+  // Half an em per character: a fair mean for text in proportional fonts.
+  const float perLine = std::max(1.0f, std::floor(w / (0.5f * size)));
+  const std::string_view text = doc->Source().substr(
+      static_cast<size_t>(b.Start), static_cast<size_t>(std::max(b.End - b.Start, 0)));
+  float lines = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    const auto n = static_cast<float>(nl - at);
+    lines += wraps ? std::max(1.0f, std::ceil(n / perLine)) : 1.0f;
+    at = nl + 1;
+  }
+  return margin + lines * (line * size + rowPad) + extra;
+}
+
+float viewState::calibration() const {
+  if (estimatedSum <= 0) return 1;
+  return static_cast<float>(std::clamp(laidSum / estimatedSum, 0.25, 4.0));
+}
+
+int viewState::topLevel() {
+  // The last top-level block of the last frame may have grown or been
+  // parsed again, and the one before it may have lent its last line to a
+  // table: the chain is followed again from the block before those two,
+  // whose subtree an append leaves alone.
+  size_t keep = tops.size() >= 2 ? tops.size() - 2 : 0;
+  if (keep > 0 && (tops[keep - 1] >= doc->Len() || doc->Block(tops[keep - 1]).Parent != 0)) {
+    keep = 0;
+  }
+  tops.resize(keep);
+  const int tail = keep > 0 ? doc->Block(tops.back()).Next : 1;
+  for (int i = tail; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
+  // The runs before the one holding the first block followed again stay;
+  // from that one on, runs are formed again: up to kChunkBlocks blocks, a
+  // long list alone.
+  const size_t r = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), keep) -
+                                       runStart.begin());
+  dirty = r > 0 ? r - 1 : 0;
+  size_t k = dirty < runStart.size() ? runStart[dirty] : 0;
+  runStart.resize(dirty);
+  while (k < tops.size()) {
+    runStart.push_back(k);
+    if (longList(tops[k])) {
+      k++;
+      continue;
+    }
+    const size_t end = std::min(tops.size(), k + kChunkBlocks);
+    for (k++; k < end && !longList(tops[k]);) k++;
+  }
+  return tail;
+}
+
+viewState::flowStep viewState::flowBefore(size_t k) const {
+  flowStep f;
+  for (size_t j = k; j-- > 0;) {
+    const parser::Block& b = doc->Block(tops[j]);
+    if (b.Kind == parser::KindFootnoteDefinition) continue;
+    f.first = false;
+    f.prevHeading = b.Kind == parser::KindHeading ? b.Level : 0;
+    break;
+  }
+  return f;
+}
+
+void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
+  const auto [from, to] = runRange(c);
+  flowStep f = flowBefore(from);
+  for (size_t k = from; k < to; k++) {
+    margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
+                            ? 0
+                            : marginBefore(tops[k], /*tight=*/false, f);
+  }
+}
+
+void viewState::flow(const ui::Context& ctx) {
+  const size_t count = runStart.size();
+  remeasured = std::numeric_limits<int>::max();
+  itemsRemeasured = itemsLeft = false;
+  chunks.resize(count);
+  frames++;
+  // The layout of the runs built in the last frame, committed in their
+  // element states, gives their heights.
+  auto measure = [this, &ctx](chunkExtent& ce) { return measureRun(ctx, ce); };
+  for (const size_t c : boundRuns) {
+    if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
+  }
+  boundRuns.clear();
+  for (const auto& [list, c] : boundItems) {
+    auto found = lists.find(list);
+    if (found != lists.end() && c < found->second.runs.size() && measure(found->second.runs[c]))
+      itemsRemeasured = true;
+  }
+  boundItems.clear();
+  lastLeftOut = -1;
+  const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
+  const int last = static_cast<int>(count) - 1;
+  std::array<float, kChunkBlocks> margins{};
+  float y = 0;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    // Negative keys, apart from the runs' own.
+    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  // Only the runs an append may have reached are looked at again; the
+  // others keep their heights without a look at their blocks.
+  auto sizeRun = [&](size_t c) {
+    chunkExtent& ce = chunks[c];
+    if (c < dirty && ce.known) return;
+    const uint64_t version = chunkVersion(c);
+    // A run that was built in the last frame keeps that height while its
+    // text grows (it is laid out again if it shows); one unknown, or changed
+    // while left out, counts at the estimate of its text until it is built.
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (ce.known && (ce.version == version || kept)) return;
+    runMargins(c, margins);
+    const auto [from, to] = runRange(c);
+    float h = 0;
+    for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
+    ce.estimate(h, calibration(), version, width);
+  };
+  // Before the column was first laid out, where the window shows it is not
+  // known: a new answer shows its top when opened, and its end when it is
+  // followed as it streams in, so both ends are built.
+  tailTop = std::numeric_limits<float>::infinity();
+  if (!placed) {
+    float total = 0;
+    for (size_t c = 0; c < count; c++) {
+      sizeRun(c);
+      total += chunks[c].height;
+    }
+    tailTop = total - (viewBottom - viewTop);
+  }
+  for (size_t c = 0; c < count; c++) {
+    chunkExtent& ce = chunks[c];
+    sizeRun(c);
+    const int ci = static_cast<int>(c);
+    // A run of footnote definitions alone shows nothing here (the notes
+    // section shows them): thousands of notes make thousands of such runs,
+    // all of them near the window at once where the flow ends.
+    {
+      const auto [from, to] = runRange(c);
+      bool shows = false;
+      for (size_t k = from; k < to && !shows; k++)
+        shows = doc->Block(tops[k]).Kind != parser::KindFootnoteDefinition;
+      if (!shows) continue;
+    }
+    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
+      if (gapFrom < 0) gapFrom = ci;
+      lastLeftOut = ci;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    runMargins(c, margins);
+    const auto [from, to] = runRange(c);
+    // Keyed by its place among the runs, which an append keeps, so that it
+    // keeps its element state (and the layout memo its boxes) when runs
+    // before it are left out or built again.
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ce.id = run.ID();
+    // A long list, alone in its run, builds its items near the viewport
+    // only: it is told where its top lies.
+    if (to - from == 1 && longList(tops[from])) {
+      flowList = tops[from];
+      flowListTop = y + margins[0];
+    }
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) {
+        if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
+        place(ctx, tops[k], margins[k - from], spanStyle{});
+      }
+    });
+    flowList = -1;
+    // Building parses the inlines of blocks never shown before, which sets
+    // their revisions: the version the layout belongs to is the one after.
+    const uint64_t shown = chunkVersion(c);
+    const auto n = static_cast<uint64_t>(to - from);
+    blocksBuilt += n;
+    if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
+      blocksLaidOut += n;
+    ce.builtFrame = frames;
+    ce.builtVersion = shown;
+    ce.builtWidth = width;
+    boundRuns.push_back(c);
+    // A run laid out for the first time takes its own height, not the one
+    // it was left out at: the estimate as calibrated now predicts it best.
+    y += ce.measured ? ce.height : ce.raw * calibration();
+  }
+  closeGap();
+  flowBottom = y;
+}
+
+bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {
+  const ui::engine* rt = ctx.alive();
+  const uint64_t id = std::exchange(ce.id, 0);
+  if (rt == nullptr || id == 0) return false;
+  auto found = rt->states.find(id);
+  if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
+  const float h = found->second->h;
+  const bool changed = std::abs(h - ce.height) > 0.5f;
+  // Each run's first layout against the estimate of its text calibrates
+  // the estimates of the runs not laid out yet.
+  if (!ce.measured && ce.raw > 0) {
+    laidSum += h;
+    estimatedSum += ce.raw;
+  }
+  ce.height = h;
+  ce.version = ce.builtVersion;
+  ce.width = ce.builtWidth;
+  ce.known = ce.measured = true;
+  return changed;
+}
+
+}  // namespace orvo::markdown
