@@ -201,9 +201,8 @@ class State {
   appstate::Snapshot Snapshot() const;
   // The connection state alone, cheaper than a snapshot.
   appstate::Connection ConnectionNow() const;
-  // Ends the connection loop's wait between two questions to the engine, so
-  // that it asks at once: for when something done elsewhere (a pairing
-  // confirmed, the engine joined to the account) changes the answer.
+  // Ends the connection loop's wait so that it asks the engine at once: for a
+  // change made elsewhere (a pairing confirmed, the engine joined).
   void CheckNow();
 
   // Pairs this device with the local engine without a typed code: makes a
@@ -725,9 +724,7 @@ class State {
   // Empties the review and highlights views, as at start. mu_ held.
   void resetReviewLocked();
 
-  // --- Hooks of the areas that arrive with their own work ------------------
-  // Each is called where the stream and the initial load need that area; its
-  // body is the area's to fill and does nothing until then.
+  // --- What the stream and the initial load call of each area ---------------
   // The main chat's newest history page, unless one is loaded.
   void ensureHistory(const base::Context& ctx);
   // Reads the open task's detail again; nothing when no task is open.
@@ -786,9 +783,8 @@ class State {
   detail::HighlightsFeed highlightsFeed_;
   detail::AccountsArea accountsArea_;
 
-  // Serialises whole team reads; mu_ is taken inside it, never around it.
+  // Serialise whole team and skills reads; mu_ is taken inside, never around.
   std::mutex teamRead_;
-  // Serialises skills reads; mu_ is taken inside it, never around it.
   std::mutex skillsRead_;
 
   // The state's background tasks, counted for the destructor.
