@@ -26,7 +26,7 @@ namespace ui = orvo::ui;
 using appstate::Connection;
 using mark = guideStepEntry::mark;
 
-firstrun::Snapshot at(int step, bool running = false, std::string error = "") {
+firstrun::Snapshot guideAt(int step, bool running = false, std::string error = "") {
   firstrun::Snapshot g;
   g.step = step;
   g.Running = running;
@@ -89,7 +89,7 @@ TEST(GuideCards, EnabledOnlyWhenIdleAndContinuingAFixedSetup) {
        {true, false, false, false, true, false}},
   };
   for (const auto& c : cases) {
-    firstrun::Snapshot g = at(1, c.running);
+    firstrun::Snapshot g = guideAt(1, c.running);
     g.Fixed = c.fixed;
     g.FixedAPI = c.fixedAPI;
     g.FixedFree = c.fixedFree;
@@ -112,11 +112,11 @@ TEST(GuideForm, ModelHintErrorBlockAndFileAddresses) {
   form.agent = "codex";
   EXPECT_EQ(modelHint(form), "Leave blank to use the default for Codex");
 
-  EXPECT_FALSE(guideErrorShown(at(2, /*running=*/true, "failed"), false)) << "still running";
-  EXPECT_TRUE(guideErrorShown(at(2, false, "failed"), true)) << "the form is only on step 1";
-  EXPECT_FALSE(guideErrorShown(at(1, false, "failed"), true)) << "the form shows it";
-  EXPECT_TRUE(guideErrorShown(at(1, false, "failed"), false));
-  EXPECT_FALSE(guideErrorShown(at(1), false));
+  EXPECT_FALSE(guideErrorShown(guideAt(2, /*running=*/true, "failed"), false)) << "still running";
+  EXPECT_TRUE(guideErrorShown(guideAt(2, false, "failed"), true)) << "the form is only on step 1";
+  EXPECT_FALSE(guideErrorShown(guideAt(1, false, "failed"), true)) << "the form shows it";
+  EXPECT_TRUE(guideErrorShown(guideAt(1, false, "failed"), false));
+  EXPECT_FALSE(guideErrorShown(guideAt(1), false));
 
   EXPECT_EQ(orvo::transfer::FileURL("/Applications/商汤小浣熊.app"),
             "file:///Applications/%E5%95%86%E6%B1%A4%E5%B0%8F%E6%B5%A3%E7%86%8A.app");
@@ -134,7 +134,7 @@ TEST(SetupStatus, TheFirstRuleThatAppliesWords) {
   noted.Note = "The engine went away";
   appstate::Snapshot failed = online;
   failed.PairingError = "Pairing failed";
-  firstrun::Snapshot running2 = at(2, true, "old error");
+  firstrun::Snapshot running2 = guideAt(2, true, "old error");
   struct {
     const char* what;
     bool signInFirst;
@@ -142,23 +142,27 @@ TEST(SetupStatus, TheFirstRuleThatAppliesWords) {
     appstate::Snapshot snap;
     setupWords want;
   } cases[] = {
-      {"done, connecting", false, at(5), online, {"Connecting…", false, true}},
-      {"done, expired", false, at(5), expired, {"Can’t connect to Kuvo", true, false}},
-      {"done, pairing failed", false, at(5), failed, {"Can’t connect to Kuvo", true, false}},
-      {"done, unpaired with a note", false, at(5), noted, {"Can’t connect to Kuvo", true, false}},
+      {"done, connecting", false, guideAt(5), online, {"Connecting…", false, true}},
+      {"done, expired", false, guideAt(5), expired, {"Can’t connect to Kuvo", true, false}},
+      {"done, pairing failed", false, guideAt(5), failed, {"Can’t connect to Kuvo", true, false}},
+      {"done, unpaired with a note",
+       false,
+       guideAt(5),
+       noted,
+       {"Can’t connect to Kuvo", true, false}},
       {"an error beats the move",
        false,
-       at(0, false, "x"),
+       guideAt(0, false, "x"),
        online,
        {"Something went wrong", true, false}},
       {"an error while running again", false, running2, online, {"Installing…", false, true}},
-      {"move", false, at(0), online, {"Move to Applications first", false, false}},
-      {"sign in first", true, at(1), online, {"Sign in to Kuvo first", false, false}},
-      {"installing", false, at(2, true), online, {"Installing…", false, true}},
-      {"signing in", false, at(3, true), online, {"Waiting for you to sign in", false, true}},
-      {"starting, idle", false, at(4), online, {"Starting…", false, false}},
-      {"testing", false, at(1, true), online, {"Testing the connection…", false, true}},
-      {"choose", false, at(1), online, {"Choose an AI first", false, false}},
+      {"move", false, guideAt(0), online, {"Move to Applications first", false, false}},
+      {"sign in first", true, guideAt(1), online, {"Sign in to Kuvo first", false, false}},
+      {"installing", false, guideAt(2, true), online, {"Installing…", false, true}},
+      {"signing in", false, guideAt(3, true), online, {"Waiting for you to sign in", false, true}},
+      {"starting, idle", false, guideAt(4), online, {"Starting…", false, false}},
+      {"testing", false, guideAt(1, true), online, {"Testing the connection…", false, true}},
+      {"choose", false, guideAt(1), online, {"Choose an AI first", false, false}},
   };
   for (const auto& c : cases) EXPECT_EQ(setupStatus(c.signInFirst, c.g, c.snap), c.want) << c.what;
 }
