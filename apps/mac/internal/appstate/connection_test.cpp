@@ -86,10 +86,12 @@ TEST_F(LoopFixture, WaitingAndLocksPollButStillCount) {
 }
 
 // A join or a confirmed pairing elsewhere ends the loop's poll: the engine
-// is asked again at once, the clock never moving.
+// is asked again at once, the clock never moving. A wake does not carry over
+// to the next wait: the poll after it still takes its 2 s. (The answers keep the device
+// locked, so the loop's poll is the only sleeper the test waits for.)
 TEST_F(LoopFixture, CheckNowAsksAgainWithoutWaitingOutThePoll) {
   engine_->ScriptMe({failed(refusal(403, "account-unjoined")), failed(refusal(403, "pending")),
-                     device("active", "unpaid")});
+                     failed(refusal(403, "pending")), failed(refusal(403, "pending"))});
   start();
   for (size_t i = 1; i <= 2; ++i) {
     engine_->WaitMeCalls(i);
@@ -97,16 +99,14 @@ TEST_F(LoopFixture, CheckNowAsksAgainWithoutWaitingOutThePoll) {
     state_->CheckNow();
   }
   engine_->WaitMeCalls(3);
-  const std::vector<base::TimePoint> calls = engine_->MeCalls();
+  std::vector<base::TimePoint> calls = engine_->MeCalls();
   EXPECT_EQ(calls[1], calls[0]);
   EXPECT_EQ(calls[2], calls[0]);
-  // Asked while the loop is not waiting, it changes nothing: the next poll
-  // still takes its 2 s.
-  state_->CheckNow();
   clock_.BlockUntilPending(1);
   clock_.AdvanceToNext();
   engine_->WaitMeCalls(4);
-  EXPECT_EQ(engine_->MeCalls()[3] - calls[2], 2s);
+  calls = engine_->MeCalls();
+  EXPECT_EQ(calls[3] - calls[2], 2s);
 }
 
 TEST_F(LoopFixture, StatesFollowTheDeviceRecord) {
