@@ -30,9 +30,11 @@ using namespace std::chrono_literals;
 // Unix seconds of 2024-03-05 12:00:00 UTC.
 constexpr int64_t kNoon = 1709640000;
 
-base::TimePoint at(int64_t seconds) { return base::TimePoint(std::chrono::seconds(seconds)); }
+base::TimePoint atSeconds(int64_t seconds) {
+  return base::TimePoint(std::chrono::seconds(seconds));
+}
 
-zibapi::TimeText timeAt(int64_t seconds) { return zibapi::TimeText::FromTime(at(seconds)); }
+zibapi::TimeText timeAt(int64_t seconds) { return zibapi::TimeText::FromTime(atSeconds(seconds)); }
 
 zibapi::CloudUserDevice record(std::string id, std::string name, std::string kind,
                                std::string platform, int64_t added,
@@ -81,8 +83,8 @@ TEST_F(Words, DevicesFoldByNameIntoTheLiveAndTheRemoved) {
   ASSERT_EQ(f.devices.size(), 2u);
   EXPECT_EQ(f.devices[0].name, "Air") << "seen first";
   EXPECT_EQ(f.devices[0].kind, "Mac") << "a Mac record wins over an iPhone one";
-  EXPECT_EQ(f.devices[0].added, at(kNoon - 200)) << "the earlier of the live records";
-  EXPECT_EQ(f.devices[0].seen, at(kNoon - 60)) << "the later of the live records";
+  EXPECT_EQ(f.devices[0].added, atSeconds(kNoon - 200)) << "the earlier of the live records";
+  EXPECT_EQ(f.devices[0].seen, atSeconds(kNoon - 60)) << "the later of the live records";
   EXPECT_FALSE(f.devices[0].self);
   EXPECT_EQ(f.devices[1].name, "Studio");
   EXPECT_TRUE(f.devices[1].host);
@@ -113,7 +115,7 @@ TEST_F(Words, RowsNameTheAccountAndPutTheSignedInOneFirst) {
   EXPECT_TRUE(rows[0].self);
   EXPECT_EQ(rows[1].signIn,
             (std::vector<std::string>{"Google sign-in", "Email sign-in", "GitHub sign-in"}));
-  EXPECT_EQ(rows[1].line(at(kNoon + 30)), "Last online: Just now · joined 03-05");
+  EXPECT_EQ(rows[1].line(atSeconds(kNoon + 30)), "Last online: Just now · joined 03-05");
   EXPECT_EQ(rows[1].devices.front().kind, "iPhone") << "left out of the tags by the page";
   EXPECT_EQ(inviteUserIn(zibapi::CloudUsers{.Accounts = accounts}, "seen"),
             "Ann Lee、ann@example.com");
@@ -122,7 +124,7 @@ TEST_F(Words, RowsNameTheAccountAndPutTheSignedInOneFirst) {
 }
 
 TEST_F(Words, AgoTextAndPresenceBoundaries) {
-  const base::TimePoint now = at(kNoon);
+  const base::TimePoint now = atSeconds(kNoon);
   struct Case {
     std::chrono::seconds ago;
     std::string text;
@@ -147,7 +149,7 @@ TEST_F(Words, AgoTextAndPresenceBoundaries) {
 // frame then: the words and the presence hold until the turn and not past
 // it; a date and never seen stay as they are.
 TEST_F(Words, SeenLinesTurnExactlyWhereTheyReadOtherwise) {
-  const base::TimePoint now = at(kNoon);
+  const base::TimePoint now = atSeconds(kNoon);
   const std::chrono::seconds agos[] = {-30s, 119s, 120s, 4min, 6min, 59min + 59s, 2h};
   auto line = [](const std::optional<base::TimePoint>& t, base::TimePoint when) {
     return seenText(t, when) + (recentlyOnline(t, when) ? " online" : "");

@@ -15,7 +15,7 @@ using std::chrono::milliseconds;
 
 constexpr int64_t kNow = 1'700'000'000'000;
 
-base::TimePoint at(int64_t ms) { return base::TimePoint(milliseconds(ms)); }
+base::TimePoint atMs(int64_t ms) { return base::TimePoint(milliseconds(ms)); }
 
 zibapi::Task withJobs(std::vector<zibapi::TaskBackground> jobs) {
   zibapi::Task task;
@@ -34,16 +34,16 @@ zibapi::Task commands(int n) {
 
 TEST(BackgroundLines, SixJobsShowAsSixLinesAndSevenAsFiveAndACount) {
   locales::ScopedLocale english("en");
-  auto [none, noLines] = taskBackgroundLines(at(kNow), zibapi::Task{});
+  auto [none, noLines] = taskBackgroundLines(atMs(kNow), zibapi::Task{});
   EXPECT_EQ(none, "");
   EXPECT_TRUE(noLines.empty());
 
-  auto [six, sixLines] = taskBackgroundLines(at(kNow), commands(6));
+  auto [six, sixLines] = taskBackgroundLines(atMs(kNow), commands(6));
   EXPECT_EQ(six, "● 6 running in background");
   ASSERT_EQ(sixLines.size(), 6u);
   EXPECT_EQ(sixLines[5], (backgroundLine{"Command", "job 5", "5 sec"}));
 
-  auto [seven, sevenLines] = taskBackgroundLines(at(kNow), commands(7));
+  auto [seven, sevenLines] = taskBackgroundLines(atMs(kNow), commands(7));
   EXPECT_EQ(seven, "● 7 running in background");
   ASSERT_EQ(sevenLines.size(), 6u);
   EXPECT_EQ(sevenLines[4].label, "job 4");
@@ -57,7 +57,7 @@ TEST(BackgroundLines, KindsAndAFutureStartReadAsNoTimeYet) {
       {.Label = "vite", .StartedAt = kNow + 9'000, .Service = true},
       {.Kind = "shell", .Label = "make", .StartedAt = kNow},
   });
-  auto [summary, lines] = taskBackgroundLines(at(kNow), task);
+  auto [summary, lines] = taskBackgroundLines(atMs(kNow), task);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (backgroundLine{"Agent", "reviewer", "1 min"}));
   EXPECT_EQ(lines[1], (backgroundLine{"Service", "vite", "0 sec"}));
@@ -81,7 +81,7 @@ TEST(BackgroundLines, TheNextChangeIsTheSoonestStepOfAnyJob) {
     SCOPED_TRACE(c.name);
     std::vector<zibapi::TaskBackground> jobs;
     for (int64_t ago : c.ago) jobs.push_back({.Label = "x", .StartedAt = kNow - ago});
-    EXPECT_EQ(backgroundNext(at(kNow), withJobs(jobs)), c.want);
+    EXPECT_EQ(backgroundNext(atMs(kNow), withJobs(jobs)), c.want);
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(BackgroundBlock, FoldingShowsOnlyTheSummaryWithTheClosedChevron) {
   locales::ScopedLocale english("en");
   zibapi::Task task = commands(2);
   view = [&](const orvo::ui::Context& ctx) {
-    auto [summary, lines] = taskBackgroundLines(at(kNow), task);
+    auto [summary, lines] = taskBackgroundLines(atMs(kNow), task);
     app->taskBackgroundView(ctx, task.ID, summary, lines);
   };
   frame();

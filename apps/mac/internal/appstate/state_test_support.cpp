@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "apps/mac/internal/zibapi/errors.h"
@@ -154,7 +156,14 @@ std::vector<base::TimePoint> ScriptedEngine::MeCalls() {
 
 void ScriptedEngine::WaitMeCalls(size_t n) {
   std::unique_lock lock(mu_);
-  cv_.wait(lock, [&] { return calls_.size() >= n; });
+  // A bound against a hung test, not a timing assumption: the calls come long
+  // before it. Past it the test cannot go on (it reads those calls), so it
+  // stops with the reason instead of holding its slot until CTest's timeout.
+  if (!cv_.wait_for(lock, base::testing::Patience(), [&] { return calls_.size() >= n; })) {
+    std::fprintf(stderr, "WaitMeCalls: %zu of %zu engine calls within the patience bound\n",
+                 calls_.size(), n);
+    std::abort();
+  }
 }
 
 Deps EngineDeps(const std::shared_ptr<MemoryStore>& store,
