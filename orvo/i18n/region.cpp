@@ -9,7 +9,7 @@ namespace orvo::i18n {
 
 namespace {
 
-constexpr std::string_view kWeekdayNames[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+constexpr std::string_view kFirstWeekdayNames[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::string Region::FormatLocale(std::string_view language) const {
   std::string out(detail::stripExtensions(text));
   if (HourCycle != 12 && HourCycle != 24) return out;
   out += "-u-fw-";
-  out += kWeekdayNames[size_t((FirstWeekday % 7 + 7) % 7)];
+  out += kFirstWeekdayNames[size_t((FirstWeekday % 7 + 7) % 7)];
   out += HourCycle == 12 ? "-hc-h12" : "-hc-h23";
   return out;
 }

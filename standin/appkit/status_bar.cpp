@@ -56,7 +56,7 @@ class StatusButtonObject : public ViewObject {
 
 Id gStatusBar = 0;  // made on first use, kept for the process
 
-Id appearanceNamed(std::string_view name) {
+Id systemAppearance(std::string_view name) {
   ClassRec* cls = darwin::GetRuntime().FindClass("NSAppearance");
   return Send<Id>(cls->AsId(), "appearanceNamed:", darwin::ConstantString(name));
 }
@@ -95,7 +95,7 @@ Id statusItemWithLength(StatusBarObject& bar, double length) {
   item.button = Send<Id>(Send<Id>(rt.FindClass("NSStatusBarButton")->AsId(), "alloc"),
                          "initWithFrame:", CGRect{{0, 0}, {kItemWidth, kThickness}});
   ObjectAs<StatusButtonObject>(item.button).item = item.AsId();
-  ObjectAt(item.button).SetValue("effectiveAppearance", appearanceNamed("NSAppearanceNameAqua"));
+  ObjectAt(item.button).SetValue("effectiveAppearance", systemAppearance("NSAppearanceNameAqua"));
   SetViewWindow(item.button, item.window);
   bar.items.push_back(item.AsId());
   layOutStatusItems(bar);
@@ -156,7 +156,7 @@ void MoveStatusItemWindow(Id item, CGRect frame) {
 }
 
 void SetMenuBarDark(bool dark) {
-  Id appearance = appearanceNamed(dark ? "NSAppearanceNameDarkAqua" : "NSAppearanceNameAqua");
+  Id appearance = systemAppearance(dark ? "NSAppearanceNameDarkAqua" : "NSAppearanceNameAqua");
   for (Id item : StatusItems()) {
     Id button = ObjectAs<StatusItemObject>(item).button;
     ObjectAt(button).SetValue("effectiveAppearance", appearance);

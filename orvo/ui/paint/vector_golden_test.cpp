@@ -29,7 +29,7 @@
 namespace orvo::ui {
 namespace {
 
-constexpr Color kInk{31, 41, 55, 255};
+constexpr Color kVectorInk{31, 41, 55, 255};
 constexpr Color kPaper{255, 255, 255, 255};
 constexpr Color kIconRed{220, 38, 38, 255};
 constexpr Color kIconBlue{37, 99, 235, 255};
@@ -132,7 +132,7 @@ struct vectorView {
     iconMaskFound = found.OK;
 
     p.drawSVG(picture, kFitCover, /*gray=*/false, {r.X + 92, r.Y + 96, 48, 40}, 0, 0, {6, 6, 6, 6},
-              kInk);
+              kVectorInk);
   }
 
   void build() {
@@ -145,7 +145,7 @@ struct vectorView {
       node* side = h.box()->Column()->Gap(12);
       h.children(side, [&] {
         h.text("Wavy words")
-            ->TextColor(kInk)
+            ->TextColor(kVectorInk)
             ->DecorationColor(Color{239, 68, 68, 255})
             ->WavyUnderline();
         // A band fading out to the right, intersected with a disc.

@@ -75,7 +75,7 @@ transfer::Operation frameworkOperation(Word w) {
   return op;
 }
 
-void addOnce(std::vector<transfer::Format>& formats, std::string_view f) {
+void addFormatOnce(std::vector<transfer::Format>& formats, std::string_view f) {
   for (const transfer::Format& have : formats) {
     if (have == f) return;
   }
@@ -98,10 +98,10 @@ platform::DataDragEvent offerOf(Id info) {
     for (Id type : arrayItems(send(item, "types"))) {
       std::string f = macFormat(goString(type));
       if (f == transfer::kDragSession) continue;
-      addOnce(d.Offer.Formats, f);
+      addFormatOnce(d.Offer.Formats, f);
       if (f == transfer::kFileList) {
         d.HasFiles = true;
-        addOnce(d.Offer.Formats, transfer::kURIList);
+        addFormatOnce(d.Offer.Formats, transfer::kURIList);
       }
     }
   }
@@ -115,8 +115,8 @@ platform::DataDragEvent offerOf(Id info) {
 }
 
 // The representations of one pasteboard item in the formats asked for.
-std::vector<transfer::Representation> readItem(Id item,
-                                               const std::vector<transfer::Format>& formats) {
+std::vector<transfer::Representation> readDragItem(Id item,
+                                                   const std::vector<transfer::Format>& formats) {
   std::vector<transfer::Representation> reps;
   std::vector<transfer::Format> taken;
   for (const transfer::Format& f : formats) {
@@ -197,7 +197,7 @@ std::string firstURL(const std::string& data) {
   return line.substr(from, to - from + 1);
 }
 
-void provideData(Id self, Sel, Id, Id item, Id type) {
+void provideDragData(Id self, Sel, Id, Id item, Id type) {
   auto it = dragProviders().find(self);
   if (it == dragProviders().end()) return;
   macDataProvider& p = it->second;
@@ -240,7 +240,7 @@ void registerDataDragClasses() {
                  method("draggingSession:endedAtPoint:operation:", &sessionEnded),
              });
     classDef("OrVoDragProvider", "NSObject", {"NSPasteboardItemDataProvider"},
-             {method("pasteboard:item:provideDataForType:", &provideData)});
+             {method("pasteboard:item:provideDataForType:", &provideDragData)});
     return true;
   }();
   (void)registered;
@@ -283,7 +283,7 @@ bool surface::dataDrop(Id info) {
   if (!dragOver(info, d)) return false;
   std::vector<transfer::Item> items;
   for (Id item : arrayItems(send(send(info, "draggingPasteboard"), "pasteboardItems"))) {
-    std::vector<transfer::Representation> reps = readItem(item, d.Formats);
+    std::vector<transfer::Representation> reps = readDragItem(item, d.Formats);
     if (!reps.empty()) items.push_back(transfer::NewItem(std::move(reps)));
   }
   d.Data = transfer::New(std::move(items));
