@@ -151,9 +151,23 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
         (common || last->script == USCRIPT_COMMON || last->script == script)) {
       if (!common) last->script = script;
       last->end = i;
-      continue;
+    } else {
+      pieces.push_back(Piece{at, i, font, common ? USCRIPT_COMMON : script, run, delegate});
+      last = &pieces.back();
     }
-    pieces.push_back(Piece{at, i, font, common ? USCRIPT_COMMON : script, run, delegate});
+    // The ASCII that follows in the same attribute run, taken as the step
+    // above takes it, without finding the run again for each unit.
+    if (delegate != 0 || run >= as.runs.size()) continue;
+    CFIndex runEnd = std::min(to, as.runs[run].start + as.runs[run].length);
+    while (i < runEnd && u[i] < 128) {
+      auto a = static_cast<UChar32>(u[i]);
+      Id f = (inherits(a) || a == ' ') && last->font != 0 ? last->font : fontFor(base, a);
+      UScriptCode sc = scriptOf(a);
+      bool com = sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED;
+      if (f != last->font || !(com || last->script == USCRIPT_COMMON || last->script == sc)) break;
+      if (!com) last->script = sc;
+      last->end = ++i;
+    }
   }
   return pieces;
 }
@@ -306,18 +320,45 @@ std::pair<uint8_t, double> lineStyle(const AttributedStringObject& as, CFIndex f
   return {ps.direction, ps.tabInterval};
 }
 
-using BidiPtr = std::unique_ptr<UBiDi, void (*)(UBiDi*)>;
+// One run of a line in visual order, its units from the line's first.
+struct visualRun {
+  int32_t start = 0;
+  int32_t length = 0;
+  bool rtl = false;
+};
 
-// The bidi runs of units from..to at a paragraph level; null when ICU fails.
-BidiPtr order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_t level,
-              int32_t& count) {
+// Whether every unit resolves to level 0 in a left-to-right paragraph without
+// asking ICU: below U+0590 there is no right-to-left letter, Arabic number or
+// directional control, so the bidi algorithm leaves every unit at the
+// paragraph's level.
+bool leftToRightOnly(const char16_t* u, CFIndex n) {
+  char16_t any = 0;
+  for (CFIndex i = 0; i < n; i++) any |= static_cast<char16_t>(u[i] >= 0x0590);
+  return any == 0;
+}
+
+// The bidi runs of units from..to at a paragraph level, in visual order (none
+// when ICU fails), and the level of the first unit.
+std::pair<std::vector<visualRun>, uint8_t> order(const AttributedStringObject& as, CFIndex from,
+                                                 CFIndex to, uint8_t level) {
+  std::vector<visualRun> runs;
+  const char16_t* u = as.units.data() + from;
+  auto n = static_cast<int32_t>(to - from);
+  if (level == 0 && leftToRightOnly(u, n)) {
+    runs.push_back(visualRun{0, n, false});
+    return {std::move(runs), 0};
+  }
   UErrorCode err = U_ZERO_ERROR;
-  BidiPtr bidi(ubidi_open(), &ubidi_close);
-  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(as.units.data() + from),
-                static_cast<int32_t>(to - from), level, nullptr, &err);
-  count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
-  if (U_FAILURE(err)) count = 0;
-  return bidi;
+  std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), &ubidi_close);
+  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(u), n, level, nullptr, &err);
+  int32_t count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
+  if (U_FAILURE(err)) return {std::move(runs), level};
+  for (int32_t r = 0; r < count; r++) {
+    visualRun v;
+    v.rtl = ubidi_getVisualRun(bidi.get(), r, &v.start, &v.length) == UBIDI_RTL;
+    runs.push_back(v);
+  }
+  return {std::move(runs), n > 0 ? ubidi_getLevelAt(bidi.get(), 0) : level};
 }
 
 // The runs (+1 each) of the units from..to set on one line, in visual order,
@@ -327,15 +368,11 @@ std::vector<Id> setLine(const AttributedStringObject& as, CFIndex from, CFIndex 
   std::vector<Id> runs;
   if (from >= to) return runs;
   auto [level, tab] = lineStyle(as, from);
-  int32_t count = 0;
-  BidiPtr bidi = order(as, from, to, level, count);
   double pen = 0;
-  for (int32_t r = 0; r < count; r++) {
-    int32_t start = 0, length = 0;
-    bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
-    std::vector<Piece> pieces = itemize(as, from + start, from + start + length);
-    if (rtl) std::reverse(pieces.begin(), pieces.end());
-    for (const Piece& p : pieces) runs.push_back(shapePiece(as, p, rtl, tab, pen, shaped));
+  for (const visualRun& v : order(as, from, to, level).first) {
+    std::vector<Piece> pieces = itemize(as, from + v.start, from + v.start + v.length);
+    if (v.rtl) std::reverse(pieces.begin(), pieces.end());
+    for (const Piece& p : pieces) runs.push_back(shapePiece(as, p, v.rtl, tab, pen, shaped));
   }
   return runs;
 }
@@ -348,23 +385,20 @@ void shapeWhole(TypesetterObject& ts) {
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   CFIndex n = static_cast<CFIndex>(as.units.size());
   if (n == 0) return;
-  int32_t count = 0;
   uint8_t level = lineStyle(as, 0).first;
-  BidiPtr bidi = order(as, 0, n, level, count);
-  for (int32_t r = 0; r < count; r++) {
-    int32_t start = 0, length = 0;
-    bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
-    if (count == 1) ts.leftToRight = !rtl && level == 0 && ubidi_getLevelAt(bidi.get(), 0) == 0;
-    std::vector<Piece> pieces = itemize(as, start, start + length);
-    if (rtl) std::reverse(pieces.begin(), pieces.end());
+  auto [visual, firstLevel] = order(as, 0, n, level);
+  if (visual.size() == 1) ts.leftToRight = !visual[0].rtl && level == 0 && firstLevel == 0;
+  for (const visualRun& v : visual) {
+    std::vector<Piece> pieces = itemize(as, v.start, v.start + v.length);
+    if (v.rtl) std::reverse(pieces.begin(), pieces.end());
     for (const Piece& p : pieces) {
       if (p.delegate != 0) {
         ts.pieces.push_back(
-            ShapedPiece{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}});
+            ShapedPiece{p.start, p.end, p.font, p.script, p.attrs, p.delegate, v.rtl, {}, {}});
         continue;
       }
       ts.unitsShaped += static_cast<size_t>(p.end - p.start);
-      ts.pieces.push_back(shape(as, p, rtl));
+      ts.pieces.push_back(shape(as, p, v.rtl));
       ts.pieces.back().attributes = newRunAttributes(as, p.attrs, p.font);
     }
   }
@@ -553,11 +587,6 @@ Id CTTypesetterCreateWithAttributedString(Id string) {
   auto& copy = darwin::Make<AttributedStringObject>(ClassOf("CFAttributedString"));
   copy.CopyFrom(ObjectAs<AttributedStringObject>(string));
   ts.text = copy.AsId();
-  thread_local std::unique_ptr<icu::BreakIterator> lines;
-  UErrorCode err = U_ZERO_ERROR;
-  if (!lines) lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err));
-  if (!lines) base::Fatal("standin: ICU has no line break iterator");
-  boundaries(copy.units, lines.get(), ts.breaks);
   return ts.AsId();
 }
 
