@@ -112,8 +112,12 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     shapedWhole& w = *whole;
     w.font = runFont(nf, slanted);
     w.glyphs.reserve(glyphs);
-    w.firstGlyph.resize(n + 1);
-    w.runeAdvances.assign(n, 0);
+    // Both per-rune lists grow as clusters are met rather than being cleared
+    // first: a paragraph's lists are too long to write twice.
+    w.firstGlyph.clear();
+    w.firstGlyph.reserve(n + 1);
+    w.runeAdvances.clear();
+    w.runeAdvances.reserve(n);
     // Clusters must start at the first rune and never go back, so that a cut
     // between clusters is a cut between glyphs.
     size_t next = 0;  // runes before it have their first glyph
@@ -131,8 +135,10 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
         whole.reset();
         break;
       }
-      for (; next <= static_cast<size_t>(cluster); next++)
-        w.firstGlyph[next] = static_cast<uint32_t>(g);
+      for (; next <= static_cast<size_t>(cluster); next++) {
+        w.firstGlyph.push_back(static_cast<uint32_t>(g));
+        w.runeAdvances.push_back(0);
+      }
       double advance = runAdvances_[k].width;
       w.glyphs.push_back(wholeGlyph{.advance = advance,
                                     .offset = runPoints_[k].x - pen,
@@ -142,7 +148,10 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
       w.runeAdvances[static_cast<size_t>(cluster)] += advance;
       pen += advance;
     }
-    for (; whole && next <= n; next++) w.firstGlyph[next] = static_cast<uint32_t>(glyphs);
+    if (whole) {
+      for (; next <= n; next++) w.firstGlyph.push_back(static_cast<uint32_t>(glyphs));
+      w.runeAdvances.resize(n);
+    }
   }
   c_.CFRelease(native);
   return whole;
@@ -179,8 +188,17 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   if (space < 0) return {};
   const shapedWhole& whole = *kept.whole;
   size_t n = runes.size();
-  at_.assign(n + 1, 0);
-  for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+  // Each rune's first unit, for the lines the native breaker sets; found when
+  // the first of them is.
+  bool unitsKnown = false;
+  auto unitOf = [&](size_t rune) {
+    if (!unitsKnown) {
+      at_.assign(n + 1, 0);
+      for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+      unitsKnown = true;
+    }
+    return at_[rune];
+  };
   auto clusterStarts = [&whole, n](size_t r) {
     uint32_t g = whole.firstGlyph[r];
     return r == n ||
@@ -213,7 +231,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     // is plain.
     bool nextPlain = end == n || plainWord(runes.subspan(end, wordEnd - end));
     if (end == b || !clusterStarts(b) || !nextPlain || !clusterStarts(end)) {
-      ct::cfIndex from = at_[b];
+      ct::cfIndex from = unitOf(b);
       ct::cfIndex length =
           std::max<ct::cfIndex>(1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, from, limit));
       ct::cfRef native = c_.CTTypesetterCreateLine(kept.typesetter, ct::cfRange{from, length});

@@ -213,7 +213,7 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
           next = *it;
         }
         g.Runes = std::max<int64_t>(next - g.Cluster, 1);
-        if (const Span* sp = spanAt(spans, g.Cluster)) {
+        if (const Span* sp = spans.empty() ? nullptr : spanAt(spans, g.Cluster)) {
           float shift = sp->BaselineShift;
           if (sp->ObjectWidth > 0) {
             g.Object = true;
