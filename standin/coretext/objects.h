@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,8 +143,11 @@ struct ShapedPiece {
   Id delegate = 0;
   bool rtl = false;
   Id attributes = 0;  // the attributes of runs cut from it, owned
-  std::vector<hb_glyph_info_t> info;
-  std::vector<hb_glyph_position_t> positions;
+  // Into the buffer HarfBuzz shaped them in: buffer's when it is set, else
+  // the shaping thread's until its next shaping.
+  std::span<const hb_glyph_info_t> info;
+  std::span<const hb_glyph_position_t> positions;
+  std::shared_ptr<hb_buffer_t> buffer;
 };
 
 class TypesetterObject : public Object {

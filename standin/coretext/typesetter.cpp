@@ -190,13 +190,57 @@ hb_script_t hbScript(UScriptCode script) {
   return tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON;
 }
 
+// The buffers of the shapings typesetters keep. A kept piece reads its
+// glyphs from the buffer HarfBuzz shaped them in instead of a copy, and the
+// buffer comes back here when its typesetter goes, so that the next
+// paragraph finds the room it needs already there.
+constexpr size_t kSpareBuffers = 2;
+
+struct spareBuffers {
+  std::mutex mu;
+  std::vector<hb_buffer_t*> buffers;  // guarded by mu
+};
+
+spareBuffers& spares() {
+  // Never destroyed: a typesetter may be released after static destruction.
+  static auto* s = new spareBuffers;
+  return *s;
+}
+
+void giveBack(hb_buffer_t* buf) {
+  hb_buffer_clear_contents(buf);
+  {
+    std::lock_guard lock(spares().mu);
+    if (spares().buffers.size() < kSpareBuffers) {
+      spares().buffers.push_back(buf);
+      return;
+    }
+  }
+  hb_buffer_destroy(buf);
+}
+
+std::shared_ptr<hb_buffer_t> keptBuffer() {
+  hb_buffer_t* buf = nullptr;
+  {
+    std::lock_guard lock(spares().mu);
+    if (!spares().buffers.empty()) {
+      buf = spares().buffers.back();
+      spares().buffers.pop_back();
+    }
+  }
+  return std::shared_ptr<hb_buffer_t>(buf != nullptr ? buf : hb_buffer_create(), giveBack);
+}
+
 // HarfBuzz's glyphs for a piece without a delegate, with the whole text as
-// context. One buffer per thread keeps its room from piece to piece.
-ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
+// context. A kept piece holds the buffer it was shaped in; any other reads
+// the one buffer of its thread, which keeps its room from piece to piece, and
+// is valid until the thread's next shaping.
+ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl, bool keep) {
   ShapedPiece out{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
   thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> shared(hb_buffer_create(),
                                                                            &hb_buffer_destroy);
-  hb_buffer_t* buf = shared.get();
+  if (keep) out.buffer = keptBuffer();
+  hb_buffer_t* buf = keep ? out.buffer.get() : shared.get();
   hb_buffer_clear_contents(buf);
   const auto& font = ObjectAs<FontObject>(p.font);
   const char16_t* u = as.units.data();
@@ -217,8 +261,8 @@ ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
   unsigned n = 0;
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
-  out.info.assign(info, info + n);
-  out.positions.assign(pos, pos + n);
+  out.info = std::span<const hb_glyph_info_t>(info, n);
+  out.positions = std::span<const hb_glyph_position_t>(pos, n);
   return out;
 }
 
@@ -308,7 +352,7 @@ Id shapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double
     return newRun(as, sp, p.start, p.end, 0, 0, tab, pen);
   }
   shaped += static_cast<size_t>(p.end - p.start);
-  ShapedPiece sp = shape(as, p, rtl);
+  ShapedPiece sp = shape(as, p, rtl, /*keep=*/false);
   return newRun(as, sp, p.start, p.end, 0, sp.info.size(), tab, pen);
 }
 
@@ -398,7 +442,7 @@ void shapeWhole(TypesetterObject& ts) {
         continue;
       }
       ts.unitsShaped += static_cast<size_t>(p.end - p.start);
-      ts.pieces.push_back(shape(as, p, v.rtl));
+      ts.pieces.push_back(shape(as, p, v.rtl, /*keep=*/true));
       ts.pieces.back().attributes = newRunAttributes(as, p.attrs, p.font);
     }
   }
