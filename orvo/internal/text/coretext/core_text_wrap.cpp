@@ -242,26 +242,29 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
       continue;
     }
     // The line's glyphs as the native typesetter cuts them from the whole
-    // line: pens from the line's start, each glyph's offset from its pen kept.
+    // line: pens from the line's start, each glyph's offset from its pen
+    // kept. The line gets a list of its own, which the layout takes.
     size_t first = whole.firstGlyph[b];
     size_t last = whole.firstGlyph[end];
     double x = 0;
-    std::span<Glyph> glyphs = scratch_.glyphs.make(last - first, [&](size_t i) {
-      const wholeGlyph& g = whole.glyphs[first + i];
-      Glyph out{.Font = whole.font.get(),
-                .ID = g.id,
-                .X = static_cast<float>(x + g.offset),
-                .Y = g.y,
-                .Advance = static_cast<float>(g.advance),
-                .Cluster = g.cluster};
+    std::vector<Glyph>& list = scratch_.own.emplace_back();
+    list.reserve(last - first);
+    for (size_t k = first; k < last; k++) {
+      const wholeGlyph& g = whole.glyphs[k];
+      list.push_back(Glyph{.Font = whole.font.get(),
+                           .ID = g.id,
+                           .X = static_cast<float>(x + g.offset),
+                           .Y = g.y,
+                           .Advance = static_cast<float>(g.advance),
+                           .Cluster = g.cluster});
       x += g.advance;
-      return out;
-    });
+    }
+    std::span<Glyph> glyphs(list);
     // A space that ends a line is set without the kerning it had beside the
     // next word.
     if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
       glyphs.back().Advance = space;
-    shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};
+    shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs, &list};
     closeGaps(std::span<shapedRun>(&run, 1));
     lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
                                    scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});

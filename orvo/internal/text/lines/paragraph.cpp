@@ -170,7 +170,19 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   line.RTL = rtl;
   line.Ascent = st.base.Ascent;
   line.Descent = st.base.Descent;
-  line.Glyphs.reserve(glyphCount);
+  // A line of one run whose glyphs are a list of their own takes that list
+  // and changes its glyphs in place: each glyph is read before any is
+  // written at or after it, since kept glyphs only move towards the front.
+  const shapedRun* only = sl.runs.size() == 1 ? &sl.runs[0] : nullptr;
+  bool inPlace = only != nullptr && only->list != nullptr &&
+                 only->list->data() == only->glyphs.data() &&
+                 only->list->size() == only->glyphs.size();
+  size_t kept = 0;
+  if (inPlace) {
+    line.Glyphs = std::move(*only->list);
+  } else {
+    line.Glyphs.reserve(glyphCount);
+  }
 
   int64_t s = sl.start;
   int64_t e = sl.end;
@@ -232,9 +244,14 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
       g.Size = runSize;
       line.Width += g.Advance;
       leftmost = std::min(leftmost, g.X);
-      line.Glyphs.push_back(g);
+      if (inPlace) {
+        line.Glyphs[kept++] = g;
+      } else {
+        line.Glyphs.push_back(g);
+      }
     }
   }
+  if (inPlace) line.Glyphs.resize(kept);
   if (line.Glyphs.empty()) leftmost = 0;
   line.Width = std::max(line.Width, 0.0f);
   line.Height = std::max(st.base.LineHeight, line.Ascent + line.Descent);
