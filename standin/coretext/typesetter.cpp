@@ -159,15 +159,19 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
     // above takes it, without finding the run again for each unit.
     if (delegate != 0 || run >= as.runs.size()) continue;
     CFIndex runEnd = std::min(to, as.runs[run].start + as.runs[run].length);
+    Id lastFont = last->font;
+    UScriptCode lastScript = last->script;
     while (i < runEnd && u[i] < 128) {
       auto a = static_cast<UChar32>(u[i]);
-      Id f = (inherits(a) || a == ' ') && last->font != 0 ? last->font : fontFor(base, a);
+      Id f = (a < 0x20 || a == 0x7F || a == ' ') && lastFont != 0 ? lastFont : fontFor(base, a);
       UScriptCode sc = scriptOf(a);
       bool com = sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED;
-      if (f != last->font || !(com || last->script == USCRIPT_COMMON || last->script == sc)) break;
-      if (!com) last->script = sc;
-      last->end = ++i;
+      if (f != lastFont || !(com || lastScript == USCRIPT_COMMON || lastScript == sc)) break;
+      if (!com) lastScript = sc;
+      i++;
     }
+    last->script = lastScript;
+    last->end = i;
   }
   return pieces;
 }

@@ -243,19 +243,30 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     }
     // The line's glyphs as the native typesetter cuts them from the whole
     // line: pens from the line's start, each glyph's offset from its pen
-    // kept. The line gets a list of its own, which the layout takes.
+    // kept, and gaps closed as closeGaps closes them, while each glyph is
+    // at hand. The line gets a list of its own, which the layout takes.
     size_t first = whole.firstGlyph[b];
     size_t last = whole.firstGlyph[end];
     double x = 0;
+    float reach = 0;  // closeGaps's pen
     std::vector<Glyph>& list = scratch_.own.emplace_back();
     list.reserve(last - first);
     for (size_t k = first; k < last; k++) {
       const wholeGlyph& g = whole.glyphs[k];
+      auto at = static_cast<float>(x + g.offset);
+      if (k == first) {
+        reach = at;
+      } else if (at - reach > 0.001f) {
+        list.back().Advance += at - reach;
+        reach = at;
+      }
+      auto advance = static_cast<float>(g.advance);
+      reach += advance;
       list.push_back(Glyph{.Font = whole.font.get(),
                            .ID = g.id,
-                           .X = static_cast<float>(x + g.offset),
+                           .X = at,
                            .Y = g.y,
-                           .Advance = static_cast<float>(g.advance),
+                           .Advance = advance,
                            .Cluster = g.cluster});
       x += g.advance;
     }
@@ -265,7 +276,6 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
       glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs, &list};
-    closeGaps(std::span<shapedRun>(&run, 1));
     lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
                                    scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
     b = end;

@@ -26,20 +26,22 @@ std::span<shapedRun> shapedStore::keep(std::vector<shapedRun> runs) {
 }
 
 std::vector<char32_t> decodeRunes(std::string_view text) {
-  std::vector<char32_t> runes;
-  runes.reserve(text.size());
+  // No text has more runes than bytes: the list is sized once and cut back.
+  std::vector<char32_t> runes(text.size());
+  size_t n = 0;
   // ASCII, most of most texts, is its own rune; the decoder takes the rest.
   for (size_t i = 0; i < text.size();) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      runes.push_back(b);
+      runes[n++] = b;
       i++;
       continue;
     }
     base::DecodedRune d = base::DecodeRune(text.substr(i));
-    runes.push_back(d.rune);
+    runes[n++] = d.rune;
     i += static_cast<size_t>(d.width);
   }
+  runes.resize(n);
   return runes;
 }
 
