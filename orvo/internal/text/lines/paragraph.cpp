@@ -1,6 +1,7 @@
 #include "orvo/internal/text/lines/paragraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -195,6 +196,22 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   float size = st.w.Style.FontSize();
   float leftmost = std::numeric_limits<float>::infinity();
   std::vector<int64_t>& starts = st.d.starts;
+  // Without spans no glyph moves the line's ascent or descent, so the
+  // baseline is known from the runs' fonts before any glyph is placed, and
+  // each glyph takes it as it is placed rather than in a pass of its own.
+  bool early = spans.empty();
+  float baseline = 0;
+  if (early) {
+    float ascent = line.Ascent;
+    float descent = line.Descent;
+    for (const shapedRun& run : sl.runs) {
+      if (!run.font) continue;
+      ascent = std::max(ascent, run.font->Ascent);
+      descent = std::max(descent, run.font->Descent);
+    }
+    float height = std::max(st.base.LineHeight, ascent + descent);
+    baseline = st.y + 0.5f * (height - ascent - descent) + ascent;
+  }
 
   for (const shapedRun& run : sl.runs) {
     float runSize = size;
@@ -244,6 +261,7 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
         g.Cluster += o;
       }
       g.Size = runSize;
+      if (early) g.Y += baseline;
       line.Width += g.Advance;
       leftmost = std::min(leftmost, g.X);
       if (inPlace) {
@@ -259,9 +277,13 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   line.Height = std::max(st.base.LineHeight, line.Ascent + line.Descent);
   line.Y = st.y;
   line.Baseline = line.Y + 0.5f * (line.Height - line.Ascent - line.Descent) + line.Ascent;
-  for (Glyph& g : line.Glyphs) {
-    g.X -= leftmost;
-    g.Y += line.Baseline;
+  // Taking +0 from every x changes none, not even a -0.
+  bool shift = leftmost != 0 || std::signbit(leftmost);
+  if (!early || shift) {
+    for (Glyph& g : line.Glyphs) {
+      g.X -= leftmost;
+      if (!early) g.Y += line.Baseline;
+    }
   }
   st.y += line.Height;
   return line;
