@@ -2,10 +2,11 @@
 
 // Shaping results live in scratch storage that an engine reuses from layout
 // to layout, so that steady-state shaping allocates nothing for its glyph, run
-// and line lists. A list handed out by take() is a span that stays valid (and
-// in place) until the next reset, however many more lists are taken; the
-// System resets at the start of every layout, so whoever keeps shaped data
-// past that copies it, or takes a run's list when it has one of its own.
+// and line lists (but for a run's list of its own, which the layout takes
+// instead of allocating one for its line). A list handed out by take() is a span that stays valid
+// (and in place) until the next reset, however many more lists are taken; the System resets at the
+// start of every layout, so whoever keeps shaped data past that copies it, or takes a run's list
+// when it has one of its own.
 //
 // Thread contract: owned by one engine, used under the System lock.
 
