@@ -25,13 +25,30 @@ using darwin::ObjectAs;
 using darwin::Send;
 using darwin::StringObject;
 
+namespace {
+
+// ASCII, most of most text, is one unit per byte either way; ICU converts the
+// rest.
+bool allASCII(auto text) {
+  return std::all_of(text.begin(), text.end(), [](auto c) { return (c & ~0x7F) == 0; });
+}
+
+}  // namespace
+
 std::u16string ToUTF16(std::string_view utf8) {
+  if (allASCII(utf8)) return std::u16string(utf8.begin(), utf8.end());
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   return std::u16string(s.getBuffer(), static_cast<size_t>(s.length()));
 }
 
 std::string ToUTF8(std::u16string_view units) {
+  if (allASCII(units)) {
+    std::string out(units.size(), '\0');
+    std::transform(units.begin(), units.end(), out.begin(),
+                   [](char16_t u) { return static_cast<char>(u); });
+    return out;
+  }
   icu::UnicodeString s(units.data(), static_cast<int32_t>(units.size()));
   std::string out;
   s.toUTF8String(out);

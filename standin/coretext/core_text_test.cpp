@@ -93,6 +93,22 @@ TEST(CoreText, FontsCompareByFaceAndSize) {
   for (Id r : {a, b, c}) release(r);
 }
 
+// A run's glyphs as its callers read them.
+struct RunGlyphs {
+  std::vector<uint16_t> ids;
+  std::vector<CGPoint> positions;
+  std::vector<CFIndex> indices;
+};
+
+RunGlyphs glyphsOfRun(Id run) {
+  auto n = static_cast<size_t>(abi::CTRunGetGlyphCount(run));
+  RunGlyphs out{std::vector<uint16_t>(n), std::vector<CGPoint>(n), std::vector<CFIndex>(n)};
+  abi::CTRunGetGlyphs(run, CFRange{0, 0}, out.ids.data());
+  abi::CTRunGetPositions(run, CFRange{0, 0}, out.positions.data());
+  abi::CTRunGetStringIndices(run, CFRange{0, 0}, out.indices.data());
+  return out;
+}
+
 TEST(CoreText, LinesRunInVisualOrderWithFallbackFonts) {
   Id font = fontOf("DejaVu Sans", 20);
   // "ab", Hebrew, "中": three runs; the Han one in a fallback font.
@@ -106,11 +122,11 @@ TEST(CoreText, LinesRunInVisualOrderWithFallbackFonts) {
   bool sawHan = false;
   for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
     Id run = abi::CFArrayGetValueAtIndex(runs, i);
-    const auto& r = darwin::ObjectAs<RunObject>(run);
+    RunGlyphs r = glyphsOfRun(run);
     ASSERT_FALSE(r.positions.empty());
     EXPECT_GT(r.positions.front().x, pen);
     pen = r.positions.back().x;
-    if (r.status & 1) {
+    if (abi::CTRunGetStatus(run) & 1) {
       sawRTL = true;
       EXPECT_GT(r.indices.front(), r.indices.back());
     }
@@ -148,8 +164,8 @@ LineGlyphs glyphsOf(Id line, CFIndex start) {
   LineGlyphs out;
   Id runs = abi::CTLineGetGlyphRuns(line);
   for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
-    const auto& r = darwin::ObjectAs<RunObject>(abi::CFArrayGetValueAtIndex(runs, i));
-    out.ids.insert(out.ids.end(), r.glyphs.begin(), r.glyphs.end());
+    RunGlyphs r = glyphsOfRun(abi::CFArrayGetValueAtIndex(runs, i));
+    out.ids.insert(out.ids.end(), r.ids.begin(), r.ids.end());
     for (const CGPoint& p : r.positions) out.xs.push_back(p.x);
     for (CFIndex u : r.indices) out.units.push_back(u - start);
   }

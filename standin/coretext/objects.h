@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,22 @@ class RunObject : public Object {
   std::vector<CGSize> advances;
   std::vector<CFIndex> indices;
   Id attributes = 0;  // a dictionary, owned
+
+  // A run of a whole piece of a typesetter's kept shaping instead reads its
+  // glyph ids, string indices and vertical offsets from HarfBuzz's lists when
+  // asked, keeping only what setting it computed: a paragraph's line would
+  // otherwise copy megabytes that the caller copies once more.
+  struct fromShaping {
+    std::shared_ptr<hb_buffer_t> buffer;  // holds the two lists
+    std::span<const hb_glyph_info_t> info;
+    std::span<const hb_glyph_position_t> offsets;
+    double scale = 0;            // points per font unit
+    std::vector<double> xs;      // each glyph's position
+    std::vector<double> widths;  // and advance
+  };
+  std::unique_ptr<fromShaping> shaped;  // null when the four lists above hold the glyphs
+
+  size_t GlyphCount() const { return shaped ? shaped->xs.size() : glyphs.size(); }
 };
 
 class LineObject : public Object {
@@ -142,8 +159,11 @@ struct ShapedPiece {
   Id delegate = 0;
   bool rtl = false;
   Id attributes = 0;  // the attributes of runs cut from it, owned
-  std::vector<hb_glyph_info_t> info;
-  std::vector<hb_glyph_position_t> positions;
+  // Into the buffer HarfBuzz shaped them in: buffer's when it is set, else
+  // the shaping thread's until its next shaping.
+  std::span<const hb_glyph_info_t> info;
+  std::span<const hb_glyph_position_t> positions;
+  std::shared_ptr<hb_buffer_t> buffer;
 };
 
 class TypesetterObject : public Object {

@@ -151,9 +151,27 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
         (common || last->script == USCRIPT_COMMON || last->script == script)) {
       if (!common) last->script = script;
       last->end = i;
-      continue;
+    } else {
+      pieces.push_back(Piece{at, i, font, common ? USCRIPT_COMMON : script, run, delegate});
+      last = &pieces.back();
     }
-    pieces.push_back(Piece{at, i, font, common ? USCRIPT_COMMON : script, run, delegate});
+    // The ASCII that follows in the same attribute run, taken as the step
+    // above takes it, without finding the run again for each unit.
+    if (delegate != 0 || run >= as.runs.size()) continue;
+    CFIndex runEnd = std::min(to, as.runs[run].start + as.runs[run].length);
+    Id lastFont = last->font;
+    UScriptCode lastScript = last->script;
+    while (i < runEnd && u[i] < 128) {
+      auto a = static_cast<UChar32>(u[i]);
+      Id f = (a < 0x20 || a == 0x7F || a == ' ') && lastFont != 0 ? lastFont : fontFor(base, a);
+      UScriptCode sc = scriptOf(a);
+      bool com = sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED;
+      if (f != lastFont || !(com || lastScript == USCRIPT_COMMON || lastScript == sc)) break;
+      if (!com) lastScript = sc;
+      i++;
+    }
+    last->script = lastScript;
+    last->end = i;
   }
   return pieces;
 }
@@ -176,13 +194,57 @@ hb_script_t hbScript(UScriptCode script) {
   return tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON;
 }
 
+// The buffers of the shapings typesetters keep. A kept piece reads its
+// glyphs from the buffer HarfBuzz shaped them in instead of a copy, and the
+// buffer comes back here when its typesetter goes, so that the next
+// paragraph finds the room it needs already there.
+constexpr size_t kSpareBuffers = 2;
+
+struct spareBuffers {
+  std::mutex mu;
+  std::vector<hb_buffer_t*> buffers;  // guarded by mu
+};
+
+spareBuffers& spares() {
+  // Never destroyed: a typesetter may be released after static destruction.
+  static auto* s = new spareBuffers;
+  return *s;
+}
+
+void giveBack(hb_buffer_t* buf) {
+  hb_buffer_clear_contents(buf);
+  {
+    std::lock_guard lock(spares().mu);
+    if (spares().buffers.size() < kSpareBuffers) {
+      spares().buffers.push_back(buf);
+      return;
+    }
+  }
+  hb_buffer_destroy(buf);
+}
+
+std::shared_ptr<hb_buffer_t> keptBuffer() {
+  hb_buffer_t* buf = nullptr;
+  {
+    std::lock_guard lock(spares().mu);
+    if (!spares().buffers.empty()) {
+      buf = spares().buffers.back();
+      spares().buffers.pop_back();
+    }
+  }
+  return std::shared_ptr<hb_buffer_t>(buf != nullptr ? buf : hb_buffer_create(), giveBack);
+}
+
 // HarfBuzz's glyphs for a piece without a delegate, with the whole text as
-// context. One buffer per thread keeps its room from piece to piece.
-ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
+// context. A kept piece holds the buffer it was shaped in; any other reads
+// the one buffer of its thread, which keeps its room from piece to piece, and
+// is valid until the thread's next shaping.
+ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl, bool keep) {
   ShapedPiece out{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
   thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> shared(hb_buffer_create(),
                                                                            &hb_buffer_destroy);
-  hb_buffer_t* buf = shared.get();
+  if (keep) out.buffer = keptBuffer();
+  hb_buffer_t* buf = keep ? out.buffer.get() : shared.get();
   hb_buffer_clear_contents(buf);
   const auto& font = ObjectAs<FontObject>(p.font);
   const char16_t* u = as.units.data();
@@ -203,8 +265,8 @@ ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
   unsigned n = 0;
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
-  out.info.assign(info, info + n);
-  out.positions.assign(pos, pos + n);
+  out.info = std::span<const hb_glyph_info_t>(info, n);
+  out.positions = std::span<const hb_glyph_position_t>(pos, n);
   return out;
 }
 
@@ -285,6 +347,29 @@ Id newRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start
   return run.AsId();
 }
 
+// A new run (+1) of all of a kept shaped piece without a delegate, set at
+// pen, reading its glyphs from the piece's buffer (RunObject::fromShaping).
+Id newShapedRun(const AttributedStringObject& as, const ShapedPiece& sp, double tab, double& pen) {
+  auto& run = darwin::Make<RunObject>(ClassOf("CTRun"));
+  run.range = CFRange{sp.start, sp.end - sp.start};
+  run.status = sp.rtl ? 1 : 0;
+  run.attributes = Send<Id>(sp.attributes, "retain");
+  run.shaped = std::make_unique<RunObject::fromShaping>();
+  RunObject::fromShaping& from = *run.shaped;
+  from.buffer = sp.buffer;
+  from.info = sp.info;
+  from.offsets = sp.positions;
+  from.scale = ObjectAs<FontObject>(sp.font).Scale();
+  from.xs.reserve(sp.info.size());
+  from.widths.reserve(sp.info.size());
+  setGlyphs(as, sp, 0, sp.info.size(), tab, pen,
+            [&from](uint16_t, CGPoint at, CGSize advance, CFIndex) {
+              from.xs.push_back(at.x);
+              from.widths.push_back(advance.width);
+            });
+  return run.AsId();
+}
+
 // Shapes a piece afresh into a new run (+1) set at pen; shaped counts units
 // handed to HarfBuzz.
 Id shapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen,
@@ -294,7 +379,7 @@ Id shapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double
     return newRun(as, sp, p.start, p.end, 0, 0, tab, pen);
   }
   shaped += static_cast<size_t>(p.end - p.start);
-  ShapedPiece sp = shape(as, p, rtl);
+  ShapedPiece sp = shape(as, p, rtl, /*keep=*/false);
   return newRun(as, sp, p.start, p.end, 0, sp.info.size(), tab, pen);
 }
 
@@ -306,18 +391,45 @@ std::pair<uint8_t, double> lineStyle(const AttributedStringObject& as, CFIndex f
   return {ps.direction, ps.tabInterval};
 }
 
-using BidiPtr = std::unique_ptr<UBiDi, void (*)(UBiDi*)>;
+// One run of a line in visual order, its units from the line's first.
+struct visualRun {
+  int32_t start = 0;
+  int32_t length = 0;
+  bool rtl = false;
+};
 
-// The bidi runs of units from..to at a paragraph level; null when ICU fails.
-BidiPtr order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_t level,
-              int32_t& count) {
+// Whether every unit resolves to level 0 in a left-to-right paragraph without
+// asking ICU: below U+0590 there is no right-to-left letter, Arabic number or
+// directional control, so the bidi algorithm leaves every unit at the
+// paragraph's level.
+bool leftToRightOnly(const char16_t* u, CFIndex n) {
+  char16_t any = 0;
+  for (CFIndex i = 0; i < n; i++) any |= static_cast<char16_t>(u[i] >= 0x0590);
+  return any == 0;
+}
+
+// The bidi runs of units from..to at a paragraph level, in visual order (none
+// when ICU fails), and the level of the first unit.
+std::pair<std::vector<visualRun>, uint8_t> order(const AttributedStringObject& as, CFIndex from,
+                                                 CFIndex to, uint8_t level) {
+  std::vector<visualRun> runs;
+  const char16_t* u = as.units.data() + from;
+  auto n = static_cast<int32_t>(to - from);
+  if (level == 0 && leftToRightOnly(u, n)) {
+    runs.push_back(visualRun{0, n, false});
+    return {std::move(runs), 0};
+  }
   UErrorCode err = U_ZERO_ERROR;
-  BidiPtr bidi(ubidi_open(), &ubidi_close);
-  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(as.units.data() + from),
-                static_cast<int32_t>(to - from), level, nullptr, &err);
-  count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
-  if (U_FAILURE(err)) count = 0;
-  return bidi;
+  std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), &ubidi_close);
+  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(u), n, level, nullptr, &err);
+  int32_t count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
+  if (U_FAILURE(err)) return {std::move(runs), level};
+  for (int32_t r = 0; r < count; r++) {
+    visualRun v;
+    v.rtl = ubidi_getVisualRun(bidi.get(), r, &v.start, &v.length) == UBIDI_RTL;
+    runs.push_back(v);
+  }
+  return {std::move(runs), n > 0 ? ubidi_getLevelAt(bidi.get(), 0) : level};
 }
 
 // The runs (+1 each) of the units from..to set on one line, in visual order,
@@ -327,15 +439,11 @@ std::vector<Id> setLine(const AttributedStringObject& as, CFIndex from, CFIndex 
   std::vector<Id> runs;
   if (from >= to) return runs;
   auto [level, tab] = lineStyle(as, from);
-  int32_t count = 0;
-  BidiPtr bidi = order(as, from, to, level, count);
   double pen = 0;
-  for (int32_t r = 0; r < count; r++) {
-    int32_t start = 0, length = 0;
-    bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
-    std::vector<Piece> pieces = itemize(as, from + start, from + start + length);
-    if (rtl) std::reverse(pieces.begin(), pieces.end());
-    for (const Piece& p : pieces) runs.push_back(shapePiece(as, p, rtl, tab, pen, shaped));
+  for (const visualRun& v : order(as, from, to, level).first) {
+    std::vector<Piece> pieces = itemize(as, from + v.start, from + v.start + v.length);
+    if (v.rtl) std::reverse(pieces.begin(), pieces.end());
+    for (const Piece& p : pieces) runs.push_back(shapePiece(as, p, v.rtl, tab, pen, shaped));
   }
   return runs;
 }
@@ -348,23 +456,20 @@ void shapeWhole(TypesetterObject& ts) {
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   CFIndex n = static_cast<CFIndex>(as.units.size());
   if (n == 0) return;
-  int32_t count = 0;
   uint8_t level = lineStyle(as, 0).first;
-  BidiPtr bidi = order(as, 0, n, level, count);
-  for (int32_t r = 0; r < count; r++) {
-    int32_t start = 0, length = 0;
-    bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
-    if (count == 1) ts.leftToRight = !rtl && level == 0 && ubidi_getLevelAt(bidi.get(), 0) == 0;
-    std::vector<Piece> pieces = itemize(as, start, start + length);
-    if (rtl) std::reverse(pieces.begin(), pieces.end());
+  auto [visual, firstLevel] = order(as, 0, n, level);
+  if (visual.size() == 1) ts.leftToRight = !visual[0].rtl && level == 0 && firstLevel == 0;
+  for (const visualRun& v : visual) {
+    std::vector<Piece> pieces = itemize(as, v.start, v.start + v.length);
+    if (v.rtl) std::reverse(pieces.begin(), pieces.end());
     for (const Piece& p : pieces) {
       if (p.delegate != 0) {
         ts.pieces.push_back(
-            ShapedPiece{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}});
+            ShapedPiece{p.start, p.end, p.font, p.script, p.attrs, p.delegate, v.rtl, {}, {}});
         continue;
       }
       ts.unitsShaped += static_cast<size_t>(p.end - p.start);
-      ts.pieces.push_back(shape(as, p, rtl));
+      ts.pieces.push_back(shape(as, p, v.rtl, /*keep=*/true));
       ts.pieces.back().attributes = newRunAttributes(as, p.attrs, p.font);
     }
   }
@@ -415,8 +520,11 @@ bool cutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& ru
   double pen = 0;
   if (from == 0 && to == static_cast<CFIndex>(as.units.size())) {
     // The whole text: its pieces are the whole shaping's, uncut.
-    for (const ShapedPiece& sp : ts.pieces)
-      runs.push_back(newRun(as, sp, sp.start, sp.end, 0, sp.info.size(), tab, pen));
+    for (const ShapedPiece& sp : ts.pieces) {
+      runs.push_back(sp.delegate == 0 && sp.buffer != nullptr && sp.attributes != 0
+                         ? newShapedRun(as, sp, tab, pen)
+                         : newRun(as, sp, sp.start, sp.end, 0, sp.info.size(), tab, pen));
+    }
     return true;
   }
   for (const Piece& p : itemize(as, from, to)) {
@@ -493,14 +601,21 @@ const std::vector<bool>& graphemesOf(TypesetterObject& ts) {
   return ts.graphemes;
 }
 
-template <class T>
-void copyOut(const std::vector<T>& from, CFRange range, T* to) {
-  if (to == nullptr) return;
+// Writes entry k of a run for each k of range (length 0: to the run's end)
+// to out, entry k being at(k), from the four lists or from the shaping the
+// run reads.
+template <class T, class List, class F>
+void copyOut(const RunObject& run, const List& list, CFRange range, T* out, F&& at) {
+  if (out == nullptr) return;
+  size_t count = run.GlyphCount();
   size_t start = static_cast<size_t>(std::max<CFIndex>(range.location, 0));
-  size_t n = range.length == 0 ? from.size() - std::min(start, from.size())
-                               : static_cast<size_t>(range.length);
-  if (start + n > from.size()) base::Fatal("standin: run range out of bounds");
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(start), n, to);
+  size_t n = range.length == 0 ? count - std::min(start, count) : static_cast<size_t>(range.length);
+  if (start + n > count) base::Fatal("standin: run range out of bounds");
+  if (run.shaped == nullptr) {
+    std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(start), n, out);
+    return;
+  }
+  for (size_t k = 0; k < n; k++) out[k] = at(*run.shaped, start + k);
 }
 
 }  // namespace
@@ -553,11 +668,6 @@ Id CTTypesetterCreateWithAttributedString(Id string) {
   auto& copy = darwin::Make<AttributedStringObject>(ClassOf("CFAttributedString"));
   copy.CopyFrom(ObjectAs<AttributedStringObject>(string));
   ts.text = copy.AsId();
-  thread_local std::unique_ptr<icu::BreakIterator> lines;
-  UErrorCode err = U_ZERO_ERROR;
-  if (!lines) lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err));
-  if (!lines) base::Fatal("standin: ICU has no line break iterator");
-  boundaries(copy.units, lines.get(), ts.breaks);
   return ts.AsId();
 }
 
@@ -615,26 +725,40 @@ CFIndex CTTypesetterSuggestLineBreak(Id typesetter, CFIndex start, double width)
 Id CTLineGetGlyphRuns(Id line) { return ObjectAs<LineObject>(line).runs; }
 CFRange CTLineGetStringRange(Id line) { return ObjectAs<LineObject>(line).range; }
 CFIndex CTRunGetGlyphCount(Id run) {
-  return static_cast<CFIndex>(ObjectAs<RunObject>(run).glyphs.size());
+  return static_cast<CFIndex>(ObjectAs<RunObject>(run).GlyphCount());
 }
 CFRange CTRunGetStringRange(Id run) { return ObjectAs<RunObject>(run).range; }
 uint32_t CTRunGetStatus(Id run) { return ObjectAs<RunObject>(run).status; }
 Id CTRunGetAttributes(Id run) { return ObjectAs<RunObject>(run).attributes; }
 
+// A run read from its shaping gives what newRun's lists would hold: the
+// same values computed the same way (setGlyphs).
 void CTRunGetGlyphs(Id run, CFRange range, uint16_t* buffer) {
-  copyOut(ObjectAs<RunObject>(run).glyphs, range, buffer);
+  const auto& r = ObjectAs<RunObject>(run);
+  copyOut(r, r.glyphs, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
+    return static_cast<uint16_t>(s.info[k].codepoint);
+  });
 }
 
 void CTRunGetPositions(Id run, CFRange range, CGPoint* buffer) {
-  copyOut(ObjectAs<RunObject>(run).positions, range, buffer);
+  const auto& r = ObjectAs<RunObject>(run);
+  copyOut(r, r.positions, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
+    return CGPoint{s.xs[k], s.offsets[k].y_offset * s.scale};
+  });
 }
 
 void CTRunGetAdvances(Id run, CFRange range, CGSize* buffer) {
-  copyOut(ObjectAs<RunObject>(run).advances, range, buffer);
+  const auto& r = ObjectAs<RunObject>(run);
+  copyOut(r, r.advances, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
+    return CGSize{s.widths[k], s.offsets[k].y_advance * s.scale};
+  });
 }
 
 void CTRunGetStringIndices(Id run, CFRange range, CFIndex* buffer) {
-  copyOut(ObjectAs<RunObject>(run).indices, range, buffer);
+  const auto& r = ObjectAs<RunObject>(run);
+  copyOut(r, r.indices, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
+    return static_cast<CFIndex>(s.info[k].cluster);
+  });
 }
 
 }  // namespace abi

@@ -23,6 +23,10 @@ struct shapedRun {
   int64_t start = 0;  // rune offsets, end exclusive
   int64_t end = 0;
   std::span<Glyph> glyphs;  // into the engine's scratch
+  // The scratch list glyphs spans whole, when the engine gave the run a list
+  // of its own (shapeScratch::own): the layout may take it for its line
+  // rather than copy a paragraph's glyphs once more.
+  std::vector<Glyph>* list = nullptr;
 };
 
 // One line of shaping: lines come in text order, the first starts at 0, each

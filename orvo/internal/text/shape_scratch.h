@@ -2,15 +2,17 @@
 
 // Shaping results live in scratch storage that an engine reuses from layout
 // to layout, so that steady-state shaping allocates nothing for its glyph, run
-// and line lists. A list handed out by take() is a span that stays valid (and
-// in place) until the next reset, however many more lists are taken; the
-// System resets at the start of every layout, so whoever keeps shaped data
-// past that copies it.
+// and line lists (but for a run's list of its own, which the layout takes
+// instead of allocating one for its line). A list handed out by take() is a span that stays valid
+// (and in place) until the next reset, however many more lists are taken; the System resets at the
+// start of every layout, so whoever keeps shaped data past that copies it, or takes a run's list
+// when it has one of its own.
 //
 // Thread contract: owned by one engine, used under the System lock.
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -88,13 +90,19 @@ class scratchPool {
   size_t taken_ = 0;
 };
 
-// The three scratch lists of an engine.
+// The three scratch lists of an engine, and glyph lists of their own.
 struct shapeScratch {
   static constexpr size_t kKeepGlyphs = 4096;
 
   scratchPool<Glyph> glyphs;
   scratchPool<shapedRun> runs;
   scratchPool<shapedLine> lines;
+  // Lists that each hold one run's glyphs (shapedRun::list), valid until the
+  // next reset unless the layout takes one for its line. Lines of a long
+  // paragraph wrapped from kept glyphs are made here, so that each line's
+  // glyphs are written once for the engine and then changed in place for
+  // the layout, rather than written to the pool and copied out again.
+  std::deque<std::vector<Glyph>> own;
 
   // Ends the life of everything taken so far. Glyph storage of more than
   // kKeepGlyphs entries is kept only while layouts need it: the first reset
@@ -107,6 +115,7 @@ struct shapeScratch {
     glyphs.reset(drop);
     runs.reset(drop);
     lines.reset(drop);
+    own.clear();
   }
 };
 

@@ -27,11 +27,26 @@ bool noKerning(std::string_view featureString) {
   return false;
 }
 
+// Four lanes that do not wait on one another, so that hashing a paragraph
+// runs at the pace of loads rather than of one chain of multiplies.
 uint64_t hashRunes(std::span<const char32_t> runes, uint64_t seed) {
-  uint64_t h = seed ^ 0xcbf29ce484222325ull;
-  for (char32_t r : runes) {
+  constexpr uint64_t kPrime = 0x100000001b3ull;
+  auto mix = [](uint64_t h, char32_t r) {
     h ^= r;
-    h *= 0x100000001b3ull;
+    h *= kPrime;
+    return h ^ (h >> 29);
+  };
+  uint64_t lanes[4] = {seed ^ 0xcbf29ce484222325ull, seed ^ 0x84222325cbf29ce4ull,
+                       seed ^ 0x9e3779b97f4a7c15ull, seed ^ 0xc2b2ae3d27d4eb4full};
+  size_t i = 0;
+  for (; i + 4 <= runes.size(); i += 4) {
+    for (size_t k = 0; k < 4; k++) lanes[k] = mix(lanes[k], runes[i + k]);
+  }
+  for (; i < runes.size(); i++) lanes[0] = mix(lanes[0], runes[i]);
+  uint64_t h = runes.size();
+  for (uint64_t lane : lanes) {
+    h ^= lane;
+    h *= kPrime;
     h ^= h >> 29;
   }
   return h;

@@ -112,8 +112,12 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     shapedWhole& w = *whole;
     w.font = runFont(nf, slanted);
     w.glyphs.reserve(glyphs);
-    w.firstGlyph.resize(n + 1);
-    w.runeAdvances.assign(n, 0);
+    // Both per-rune lists grow as clusters are met rather than being cleared
+    // first: a paragraph's lists are too long to write twice.
+    w.firstGlyph.clear();
+    w.firstGlyph.reserve(n + 1);
+    w.runeAdvances.clear();
+    w.runeAdvances.reserve(n);
     // Clusters must start at the first rune and never go back, so that a cut
     // between clusters is a cut between glyphs.
     size_t next = 0;  // runes before it have their first glyph
@@ -131,8 +135,10 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
         whole.reset();
         break;
       }
-      for (; next <= static_cast<size_t>(cluster); next++)
-        w.firstGlyph[next] = static_cast<uint32_t>(g);
+      for (; next <= static_cast<size_t>(cluster); next++) {
+        w.firstGlyph.push_back(static_cast<uint32_t>(g));
+        w.runeAdvances.push_back(0);
+      }
       double advance = runAdvances_[k].width;
       w.glyphs.push_back(wholeGlyph{.advance = advance,
                                     .offset = runPoints_[k].x - pen,
@@ -142,7 +148,10 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
       w.runeAdvances[static_cast<size_t>(cluster)] += advance;
       pen += advance;
     }
-    for (; whole && next <= n; next++) w.firstGlyph[next] = static_cast<uint32_t>(glyphs);
+    if (whole) {
+      for (; next <= n; next++) w.firstGlyph.push_back(static_cast<uint32_t>(glyphs));
+      w.runeAdvances.resize(n);
+    }
   }
   c_.CFRelease(native);
   return whole;
@@ -179,8 +188,17 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   if (space < 0) return {};
   const shapedWhole& whole = *kept.whole;
   size_t n = runes.size();
-  at_.assign(n + 1, 0);
-  for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+  // Each rune's first unit, for the lines the native breaker sets; found when
+  // the first of them is.
+  bool unitsKnown = false;
+  auto unitOf = [&](size_t rune) {
+    if (!unitsKnown) {
+      at_.assign(n + 1, 0);
+      for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+      unitsKnown = true;
+    }
+    return at_[rune];
+  };
   auto clusterStarts = [&whole, n](size_t r) {
     uint32_t g = whole.firstGlyph[r];
     return r == n ||
@@ -213,7 +231,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     // is plain.
     bool nextPlain = end == n || plainWord(runes.subspan(end, wordEnd - end));
     if (end == b || !clusterStarts(b) || !nextPlain || !clusterStarts(end)) {
-      ct::cfIndex from = at_[b];
+      ct::cfIndex from = unitOf(b);
       ct::cfIndex length =
           std::max<ct::cfIndex>(1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, from, limit));
       ct::cfRef native = c_.CTTypesetterCreateLine(kept.typesetter, ct::cfRange{from, length});
@@ -224,27 +242,40 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
       continue;
     }
     // The line's glyphs as the native typesetter cuts them from the whole
-    // line: pens from the line's start, each glyph's offset from its pen kept.
+    // line: pens from the line's start, each glyph's offset from its pen
+    // kept, and gaps closed as closeGaps closes them, while each glyph is
+    // at hand. The line gets a list of its own, which the layout takes.
     size_t first = whole.firstGlyph[b];
     size_t last = whole.firstGlyph[end];
     double x = 0;
-    std::span<Glyph> glyphs = scratch_.glyphs.make(last - first, [&](size_t i) {
-      const wholeGlyph& g = whole.glyphs[first + i];
-      Glyph out{.Font = whole.font.get(),
-                .ID = g.id,
-                .X = static_cast<float>(x + g.offset),
-                .Y = g.y,
-                .Advance = static_cast<float>(g.advance),
-                .Cluster = g.cluster};
+    float reach = 0;  // closeGaps's pen
+    std::vector<Glyph>& list = scratch_.own.emplace_back();
+    list.reserve(last - first);
+    for (size_t k = first; k < last; k++) {
+      const wholeGlyph& g = whole.glyphs[k];
+      auto at = static_cast<float>(x + g.offset);
+      if (k == first) {
+        reach = at;
+      } else if (at - reach > 0.001f) {
+        list.back().Advance += at - reach;
+        reach = at;
+      }
+      auto advance = static_cast<float>(g.advance);
+      reach += advance;
+      list.push_back(Glyph{.Font = whole.font.get(),
+                           .ID = g.id,
+                           .X = at,
+                           .Y = g.y,
+                           .Advance = advance,
+                           .Cluster = g.cluster});
       x += g.advance;
-      return out;
-    });
+    }
+    std::span<Glyph> glyphs(list);
     // A space that ends a line is set without the kerning it had beside the
     // next word.
     if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
       glyphs.back().Advance = space;
-    shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};
-    closeGaps(std::span<shapedRun>(&run, 1));
+    shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs, &list};
     lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
                                    scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
     b = end;

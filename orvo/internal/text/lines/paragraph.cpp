@@ -1,6 +1,7 @@
 #include "orvo/internal/text/lines/paragraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -26,20 +27,22 @@ std::span<shapedRun> shapedStore::keep(std::vector<shapedRun> runs) {
 }
 
 std::vector<char32_t> decodeRunes(std::string_view text) {
-  std::vector<char32_t> runes;
-  runes.reserve(text.size());
+  // No text has more runes than bytes: the list is sized once and cut back.
+  std::vector<char32_t> runes(text.size());
+  size_t n = 0;
   // ASCII, most of most texts, is its own rune; the decoder takes the rest.
   for (size_t i = 0; i < text.size();) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      runes.push_back(b);
+      runes[n++] = b;
       i++;
       continue;
     }
     base::DecodedRune d = base::DecodeRune(text.substr(i));
-    runes.push_back(d.rune);
+    runes[n++] = d.rune;
     i += static_cast<size_t>(d.width);
   }
+  runes.resize(n);
   return runes;
 }
 
@@ -170,7 +173,19 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   line.RTL = rtl;
   line.Ascent = st.base.Ascent;
   line.Descent = st.base.Descent;
-  line.Glyphs.reserve(glyphCount);
+  // A line of one run whose glyphs are a list of their own takes that list
+  // and changes its glyphs in place: each glyph is read before any is
+  // written at or after it, since kept glyphs only move towards the front.
+  const shapedRun* only = sl.runs.size() == 1 ? &sl.runs[0] : nullptr;
+  bool inPlace = only != nullptr && only->list != nullptr &&
+                 only->list->data() == only->glyphs.data() &&
+                 only->list->size() == only->glyphs.size();
+  size_t kept = 0;
+  if (inPlace) {
+    line.Glyphs = std::move(*only->list);
+  } else {
+    line.Glyphs.reserve(glyphCount);
+  }
 
   int64_t s = sl.start;
   int64_t e = sl.end;
@@ -181,6 +196,22 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   float size = st.w.Style.FontSize();
   float leftmost = std::numeric_limits<float>::infinity();
   std::vector<int64_t>& starts = st.d.starts;
+  // Without spans no glyph moves the line's ascent or descent, so the
+  // baseline is known from the runs' fonts before any glyph is placed, and
+  // each glyph takes it as it is placed rather than in a pass of its own.
+  bool early = spans.empty();
+  float baseline = 0;
+  if (early) {
+    float ascent = line.Ascent;
+    float descent = line.Descent;
+    for (const shapedRun& run : sl.runs) {
+      if (!run.font) continue;
+      ascent = std::max(ascent, run.font->Ascent);
+      descent = std::max(descent, run.font->Descent);
+    }
+    float height = std::max(st.base.LineHeight, ascent + descent);
+    baseline = st.y + 0.5f * (height - ascent - descent) + ascent;
+  }
 
   for (const shapedRun& run : sl.runs) {
     float runSize = size;
@@ -213,7 +244,7 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
           next = *it;
         }
         g.Runes = std::max<int64_t>(next - g.Cluster, 1);
-        if (const Span* sp = spanAt(spans, g.Cluster)) {
+        if (const Span* sp = spans.empty() ? nullptr : spanAt(spans, g.Cluster)) {
           float shift = sp->BaselineShift;
           if (sp->ObjectWidth > 0) {
             g.Object = true;
@@ -230,19 +261,29 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
         g.Cluster += o;
       }
       g.Size = runSize;
+      if (early) g.Y += baseline;
       line.Width += g.Advance;
       leftmost = std::min(leftmost, g.X);
-      line.Glyphs.push_back(g);
+      if (inPlace) {
+        line.Glyphs[kept++] = g;
+      } else {
+        line.Glyphs.push_back(g);
+      }
     }
   }
+  if (inPlace) line.Glyphs.resize(kept);
   if (line.Glyphs.empty()) leftmost = 0;
   line.Width = std::max(line.Width, 0.0f);
   line.Height = std::max(st.base.LineHeight, line.Ascent + line.Descent);
   line.Y = st.y;
   line.Baseline = line.Y + 0.5f * (line.Height - line.Ascent - line.Descent) + line.Ascent;
-  for (Glyph& g : line.Glyphs) {
-    g.X -= leftmost;
-    g.Y += line.Baseline;
+  // Taking +0 from every x changes none, not even a -0.
+  bool shift = leftmost != 0 || std::signbit(leftmost);
+  if (!early || shift) {
+    for (Glyph& g : line.Glyphs) {
+      g.X -= leftmost;
+      if (!early) g.Y += line.Baseline;
+    }
   }
   st.y += line.Height;
   return line;

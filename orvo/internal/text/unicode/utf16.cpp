@@ -4,6 +4,26 @@ namespace orvo::text {
 
 void appendUTF16(std::vector<char16_t>& units, std::vector<int>& index,
                  std::span<const char32_t> runes) {
+  // Text below the surrogates, most text, is one unit per rune: both lists
+  // are written in one pass instead of grown an entry at a time, and cut back
+  // for the general loop at the first rune that is not.
+  size_t units0 = units.size();
+  size_t index0 = index.size();
+  units.resize(units0 + runes.size());
+  index.resize(index0 + runes.size() + 1);
+  char16_t* u = units.data() + units0;
+  int* x = index.data() + index0;
+  size_t i = 0;
+  for (; i < runes.size() && runes[i] < 0xD800; i++) {
+    u[i] = static_cast<char16_t>(runes[i]);
+    x[i] = static_cast<int>(i);
+  }
+  if (i == runes.size()) {
+    x[i] = static_cast<int>(i);
+    return;
+  }
+  units.resize(units0);
+  index.resize(index0);
   int k = 0;
   for (char32_t r : runes) {
     if (r >= 0x10000 && r <= 0x10FFFF) {
