@@ -20,38 +20,13 @@ texelRange rangeOf(float start, float length, int n) {
   return {lo, hi};
 }
 
-struct bilinear {
-  int x0, x1, y0, y1;
-  float fx, fy;
-};
+}  // namespace
 
-bilinear placeSample(float u, float v, texelRange xs, texelRange ys) {
-  float su = u - 0.5f;
-  float sv = v - 0.5f;
-  float fu = std::floor(su);
-  float fv = std::floor(sv);
-  int x = scene::SaturatingInt(fu);
-  int y = scene::SaturatingInt(fv);
-  // Saturated coordinates must not overflow when stepping to the next texel.
-  int xn = x < xs.hi ? x + 1 : xs.hi;
-  int yn = y < ys.hi ? y + 1 : ys.hi;
-  return {std::clamp(x, xs.lo, xs.hi),
-          std::clamp(xn, xs.lo, xs.hi),
-          std::clamp(y, ys.lo, ys.hi),
-          std::clamp(yn, ys.lo, ys.hi),
-          su - fu,
-          sv - fv};
-}
-
-// Applies the pixel-art filter to one coordinate: texels become squares whose
-// edges blend only across the frame pixel they cross.
 float pixelArt(float u, float du) {
   float i = std::floor(u - 0.5f);
   float f = std::clamp((u - 0.5f - i - 0.5f) / std::clamp(du, kMinStep, 1.0f) + 0.5f, 0.0f, 1.0f);
   return i + f + 0.5f;
 }
-
-}  // namespace
 
 scene::Rect normalised(const scene::Rect& r) {
   scene::Rect n = r;
@@ -67,44 +42,69 @@ scene::Rect normalised(const scene::Rect& r) {
 }
 
 color4 sample(const scene::Image& img, float u, float v, const scene::Rect& src) {
+  // An op with no filter, grey or tint: the plain bilinear sample.
+  scene::Op plain;
+  plain.Src = src;
+  plain.Color = {0, 0, 0, 0};
+  plain.Grayscale = false;
+  plain.Pixelated = false;
+  return opSampler(plain, img).at(v, /*dv=*/1).at(u, /*du=*/1);
+}
+
+opSampler::opSampler(const scene::Op& op, const scene::Image& img)
+    : op_(op),
+      plain_(!op.Pixelated && !op.Grayscale && op.Color.R == 0 && op.Color.G == 0 &&
+             op.Color.B == 0 && op.Color.A == 0) {
   if (img.W <= 0 || img.H <= 0 ||
       img.Pix.size() < static_cast<size_t>(img.W) * static_cast<size_t>(img.H) * 4) {
-    return kTransparent;
+    return;
   }
-  bilinear b = placeSample(u, v, rangeOf(src.X, src.W, img.W), rangeOf(src.Y, src.H, img.H));
-  size_t stride = static_cast<size_t>(img.W) * 4;
-  const uint8_t* p00 =
-      img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x0) * 4;
-  const uint8_t* p10 =
-      img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x1) * 4;
-  const uint8_t* p01 =
-      img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x0) * 4;
-  const uint8_t* p11 =
-      img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x1) * 4;
+  const scene::Rect src = normalised(op.Src);
+  texelRange xs = rangeOf(src.X, src.W, img.W);
+  texelRange ys = rangeOf(src.Y, src.H, img.H);
+  pix_ = img.Pix.data();
+  stride_ = static_cast<size_t>(img.W) * 4;
+  x0_ = xs.lo;
+  x1_ = xs.hi;
+  y0_ = ys.lo;
+  y1_ = ys.hi;
+}
+
+opSampler::row::row(const opSampler& s, float v, float dv) : s_(s) {
+  if (s.op_.Pixelated) v = pixelArt(v, dv);
+  if (s.pix_ == nullptr) return;
+  y_ = placeAxis(v, s.y0_, s.y1_);
+  top_ = s.pix_ + static_cast<size_t>(y_.i0) * s.stride_;
+  bottom_ = s.pix_ + static_cast<size_t>(y_.i1) * s.stride_;
+}
+
+color4 opSampler::row::blended(axisSample x, const uint8_t* p00) const {
+  const uint8_t* p10 = top_ + static_cast<size_t>(x.i1) * 4;
+  const uint8_t* p01 = bottom_ + static_cast<size_t>(x.i0) * 4;
+  const uint8_t* p11 = bottom_ + static_cast<size_t>(x.i1) * 4;
   color4 out;
   for (int c = 0; c < 4; c++) {
-    float top = (1 - b.fx) * p00[c] + b.fx * p10[c];
-    float bottom = (1 - b.fx) * p01[c] + b.fx * p11[c];
-    out[static_cast<size_t>(c)] = (top * (1 - b.fy) + bottom * b.fy) / 255;
+    float top = (1 - x.f) * p00[c] + x.f * p10[c];
+    float bottom = (1 - x.f) * p01[c] + x.f * p11[c];
+    out[static_cast<size_t>(c)] = (top * (1 - y_.f) + bottom * y_.f) / 255;
   }
   return out;
 }
 
-color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, float du,
-                float dv) {
-  if (op.Pixelated) {
-    u = pixelArt(u, du);
-    v = pixelArt(v, dv);
-  }
-  color4 c = sample(img, u, v, normalised(op.Src));
-  if (op.Grayscale) {
+color4 opSampler::finish(color4 c) const {
+  if (op_.Grayscale) {
     float l = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
     c = {l, l, l, c[3]};
   }
-  const scene::Color& t = op.Color;
+  const scene::Color& t = op_.Color;
   if (t.R == 0 && t.G == 0 && t.B == 0 && t.A == 0) return c;
   float a = unit(t.A);
   return {c[0] * unit(t.R) * a, c[1] * unit(t.G) * a, c[2] * unit(t.B) * a, c[3] * a};
+}
+
+color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, float du,
+                float dv) {
+  return opSampler(op, img).at(v, dv).at(u, du);
 }
 
 bool glyphFits(const scene::Atlas& atlas, const scene::Glyph& g) {
@@ -116,22 +116,23 @@ bool glyphFits(const scene::Atlas& atlas, const scene::Glyph& g) {
 }
 
 color4 atlasSample(const scene::Atlas& atlas, int x0, int y0, int w, int h, float u, float v) {
-  bilinear b = placeSample(u, v, {x0, x0 + w - 1}, {y0, y0 + h - 1});
+  axisSample bx = placeAxis(u, x0, x0 + w - 1);
+  axisSample by = placeAxis(v, y0, y0 + h - 1);
   int bpp = std::min(atlas.BPP, 4);
   size_t stride = static_cast<size_t>(atlas.W) * static_cast<size_t>(atlas.BPP);
   auto texel = [&](int x, int y) {
     return atlas.Pix.data() + static_cast<size_t>(y) * stride +
            static_cast<size_t>(x) * static_cast<size_t>(atlas.BPP);
   };
-  const uint8_t* p00 = texel(b.x0, b.y0);
-  const uint8_t* p10 = texel(b.x1, b.y0);
-  const uint8_t* p01 = texel(b.x0, b.y1);
-  const uint8_t* p11 = texel(b.x1, b.y1);
+  const uint8_t* p00 = texel(bx.i0, by.i0);
+  const uint8_t* p10 = texel(bx.i1, by.i0);
+  const uint8_t* p01 = texel(bx.i0, by.i1);
+  const uint8_t* p11 = texel(bx.i1, by.i1);
   color4 out = kTransparent;
   for (int c = 0; c < bpp; c++) {
-    float top = (1 - b.fx) * unit(p00[c]) + b.fx * unit(p10[c]);
-    float bottom = (1 - b.fx) * unit(p01[c]) + b.fx * unit(p11[c]);
-    out[static_cast<size_t>(c)] = top * (1 - b.fy) + bottom * b.fy;
+    float top = (1 - bx.f) * unit(p00[c]) + bx.f * unit(p10[c]);
+    float bottom = (1 - bx.f) * unit(p01[c]) + bx.f * unit(p11[c]);
+    out[static_cast<size_t>(c)] = top * (1 - by.f) + bottom * by.f;
   }
   return out;
 }

@@ -23,6 +23,31 @@ span solidMiddle(float cx, float narrowest, float margin) {
   return {ceilInt(cx - narrowest + margin - 0.5f), floorInt(cx + narrowest - margin - 0.5f) + 1};
 }
 
+// One row's horizontal coverage for columns met left to right, worked out
+// four columns at a time as they are reached; columns skipped by a solid span
+// are mostly never worked out.
+class columnsOfFour {
+ public:
+  columnsOfFour(const rowSamples& rs, float cx, float k, int firstColumn)
+      : rs_(rs), cx_(cx), k_(k), from_(firstColumn - 4) {}
+
+  // x never less than the last call's.
+  float at(int x) {
+    if (x >= from_ + 4) {
+      horizontalFour(rs_, x, cx_, k_, four_);
+      from_ = x;
+    }
+    return four_[x - from_];
+  }
+
+ private:
+  const rowSamples& rs_;
+  float cx_;
+  float k_;
+  int from_;  // the first column four_ holds
+  float four_[4] = {};
+};
+
 }  // namespace
 
 void renderer::shadow(const scene::Op& op) {
@@ -86,6 +111,7 @@ void renderer::shadow(const scene::Op& op) {
     blendSpan(row, before.x0, before.x1, rs.sum, colour);
     blendSpan(row, after.x0, after.x1, rs.sum, colour);
     bool curved = rs.curved();
+    columnsOfFour across(rs, bb.cx, k, range.x0);
     for (int x = range.x0; x < range.x1; x++) {
       if (before.has(x)) {
         x = before.x1 - 1;
@@ -100,8 +126,7 @@ void renderer::shadow(const scene::Op& op) {
         continue;
       }
       float cx = static_cast<float>(x) + 0.5f;
-      float c = curved ? horizontal(rs, cx - bb.cx, k)
-                       : rs.sum * profile_[static_cast<size_t>(x - range.x0)];
+      float c = curved ? across.at(x) : rs.sum * profile_[static_cast<size_t>(x - range.x0)];
       if (castCols.has(x)) c *= 1 - coverage(cast, cx, fy + 0.5f);
       if (c <= kVisible) continue;
       if (!clipSpan.has(x)) c *= clipCoverage(x, y);
@@ -163,13 +188,14 @@ void renderer::insetShadow(const scene::Op& op) {
     if (1 - rs.sum <= kVisible) hidden = solidMiddle(bb.cx, rs.narrowest, margin);
     span clipSpan = clipSolid(y);
     uint8_t* row = dst_.row(y);
+    columnsOfFour across(rs, bb.cx, k, range.x0);
     for (int x = range.x0; x < range.x1; x++) {
       if (hidden.has(x)) {
         x = hidden.x1 - 1;
         continue;
       }
       float cx = static_cast<float>(x) + 0.5f;
-      float h = horizontal(rs, cx - bb.cx, k);
+      float h = across.at(x);
       float c = coverage(box, cx, fy + 0.5f) * (1 - h);
       if (c <= kVisible) continue;
       if (!clipSpan.has(x)) c *= clipCoverage(x, y);

@@ -58,5 +58,9 @@ rowSamples samplesAt(const blurredBox& b, float yc, float sigma);
 // The horizontal coverage of a column x' from the box's centre: the samples'
 // weighted error-function integrals, with k = sqrt(1/2) / sigma.
 float horizontal(const rowSamples& s, float xc, float k);
+// horizontal for the four columns x..x+3 of a box centred at column cx (each
+// column's x' is its centre x + 0.5 less cx), computed side by side: the same
+// floats, to the bit, as four calls give.
+void horizontalFour(const rowSamples& s, int x, float cx, float k, float out[4]);
 
 }  // namespace orvo::raster::detail

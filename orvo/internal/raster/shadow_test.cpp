@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/raster/shadow_model.h"
@@ -46,6 +48,41 @@ TEST(ShadowModel, SamplesIntegrateTheGaussian) {
   EXPECT_FALSE(r.curved());
   // Far above the box nothing is left.
   EXPECT_FLOAT_EQ(detail::samplesAt(b, -100 - 13, 4).sum, 0);
+}
+
+// Columns worked out four at a time give the floats one column at a time
+// gives, to the bit: rows across round and continuous corners, columns either
+// side of the centre and far outside, boxes at fractional positions.
+TEST(ShadowModel, FourColumnsAtOnceMatchOneAtATime) {
+  const struct {
+    scene::Rect r;
+    float radius;
+    bool continuous;
+    float sigma;
+  } boxes[] = {
+      {{10.5f, 4.25f, 60, 20}, 8, false, 3},
+      {{-7.75f, 0, 33, 64}, 24, true, 6},
+      {{300, 200.5f, 900, 64}, 24, true, 6},
+      {{0, 0, 2, 2}, 1, false, 0.6f},
+  };
+  for (const auto& box : boxes) {
+    const scene::Radii radii = {box.radius, box.radius, box.radius, box.radius};
+    detail::blurredBox b = detail::newBlurredBox(detail::opShape(box.r, radii, box.continuous));
+    const float k = detail::kSqrtHalf / box.sigma;
+    const int reach = static_cast<int>(std::ceil(3 * box.sigma)) + 2;
+    for (int y = static_cast<int>(box.r.Y) - reach; y < box.r.Y + box.r.H + reach; y++) {
+      detail::rowSamples rs = detail::samplesAt(b, static_cast<float>(y) + 0.5f - b.cy, box.sigma);
+      for (int x = static_cast<int>(box.r.X) - reach; x < box.r.X + box.r.W + reach; x++) {
+        float four[4];
+        detail::horizontalFour(rs, x, b.cx, k, four);
+        for (int i = 0; i < 4; i++) {
+          const float one = detail::horizontal(rs, static_cast<float>(x + i) + 0.5f - b.cx, k);
+          ASSERT_EQ(std::bit_cast<uint32_t>(four[i]), std::bit_cast<uint32_t>(one))
+              << "box at " << box.r.X << " row " << y << " column " << x + i;
+        }
+      }
+    }
+  }
 }
 
 TEST(Shadow, SharpWithoutCastIsAFill) {

@@ -1,6 +1,8 @@
 #include "apps/mac/internal/zibapi/events/sse_parser.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -15,24 +17,38 @@ namespace kuvo::zibapi {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The name of an event that gave none.
+constexpr std::string_view kDefaultEvent = "message";
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KUVO_SSE_LONG_LINES_AVX2 1
+// The bytes of `bytes` that are carriage returns or line feeds, found with
+// one shuffle and one compare instead of two compares and their union.
+__attribute__((target("avx2"))) inline __m256i endsIn(__m256i ends, __m256i bytes) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(ends, bytes), bytes);
+}
+
 // For the rest of a long line, with AVX2, which most x86 machines have but the
 // build does not assume: from p[i], the first carriage return or line feed,
 // or where fewer than 64 bytes are left.
 __attribute__((target("avx2"))) size_t longLineEnd(const char* p, size_t i, size_t n) {
-  const __m256i carriage = _mm256_set1_epi8('\r');
-  const __m256i feed = _mm256_set1_epi8('\n');
+  // Each byte looks up the entry of its low four bits, which holds the end
+  // with those bits ('\n' at 0x0A, '\r' at 0x0D) and elsewhere 0xFF, which no
+  // byte that looks up equals; a byte with its top bit set looks up zero,
+  // which it is not either.
+  const __m256i ends =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,  //
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
   for (; i + 64 <= n; i += 64) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_or_si256(_mm256_cmpeq_epi8(first, carriage), _mm256_cmpeq_epi8(first, feed))));
-    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_or_si256(_mm256_cmpeq_epi8(second, carriage), _mm256_cmpeq_epi8(second, feed))));
-    const uint64_t ends = uint64_t{high} << 32 | low;
-    if (ends != 0) return i + static_cast<size_t>(std::countr_zero(ends));
+    const __m256i first = endsIn(ends, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    const __m256i second =
+        endsIn(ends, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+    const __m256i both = _mm256_or_si256(first, second);
+    // A long line's blocks hold no end: one test for all 64 bytes.
+    if (_mm256_testz_si256(both, both)) continue;
+    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(first));
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(second));
+    return i + static_cast<size_t>(std::countr_zero(uint64_t{high} << 32 | low));
   }
   return i;
 }
@@ -89,6 +105,13 @@ size_t nextLineEnd(std::string_view text, size_t from) {
   return i;
 }
 
+// Whether `name` is the field `known`. The length is known here, so the
+// compiler compares in one load where operator== would call memcmp.
+template <size_t N>
+bool isField(std::string_view name, const char (&known)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), known, N - 1) == 0;
+}
+
 std::string_view withoutLeadingSpace(std::string_view text) {
   if (text.starts_with(' ')) text.remove_prefix(1);
   return text;
@@ -100,25 +123,28 @@ Parser NewParser() { return Parser(); }
 
 std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
   std::vector<SSEItem> items;
-  // A stream's pieces are much alike: the last piece's count saves growing
-  // the list, and moving its items, several times over.
-  items.reserve(lastItems_);
+  // A stream's pieces are much alike: the last piece's count, and a half
+  // again for a piece that holds more, saves growing the list, and moving its
+  // items, in all but the rare piece.
+  items.reserve(lastItems_ + lastItems_ / 2);
+  // Kept in a register while lines are read; nothing else looks at it.
+  bool afterCR = afterCR_;
   size_t at = 0;
   while (at < chunk.size() && !failure_) {
-    if (afterCR_ && chunk[at] == '\n') {
-      afterCR_ = false;
+    if (afterCR && chunk[at] == '\n') {
+      afterCR = false;
       ++at;
       continue;
     }
     const size_t end = nextLineEnd(chunk, at);
-    if (end > at) afterCR_ = false;
+    if (end > at) afterCR = false;
     const std::string_view piece(chunk.data() + at, end - at);
     if (end == chunk.size()) {
       line_.append(piece);
       overflowed();
       break;
     }
-    afterCR_ = chunk[end] == '\r';
+    afterCR = chunk[end] == '\r';
     // A line that lies whole in this chunk is read where it is.
     if (line_.empty()) {
       endLine(piece, items);
@@ -129,6 +155,7 @@ std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
     }
     at = end + 1;
   }
+  afterCR_ = afterCR;
   lastItems_ = items.size();
   return items;
 }
@@ -143,19 +170,18 @@ void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
       reset();
       return;
     }
-    // Filled where it stays rather than moved there.
-    SSEFrame& frame = items.emplace_back().frame;
-    frame.Data = std::move(pendingData_);
-    frame.Data.pop_back();  // the line feed after the last data line
-    if (!pendingName_.empty()) frame.Event = std::move(pendingName_);
-    frame.HasID = sawID_ && !pendingID_.empty();
-    frame.ID = std::move(pendingID_);
+    pending_.Data.pop_back();  // the line feed after the last data line
+    if (pending_.Event.empty()) pending_.Event.assign(kDefaultEvent);
+    pending_.HasID = !pending_.ID.empty();
+    // Each string moves once, straight into its place in the list; an
+    // item made empty first would build a default name and zero the whole
+    // item only to have them overwritten.
+    items.emplace_back(SSEItem::Kind::kFrame, std::move(pending_));
     reset();
     return;
   }
   if (line.starts_with(':')) {
-    SSEItem& item = items.emplace_back();
-    item.kind = SSEItem::Kind::kComment;
+    SSEItem& item = items.emplace_back(SSEItem::Kind::kComment);
     item.comment.assign(withoutLeadingSpace(std::string_view(line.data() + 1, line.size() - 1)));
     return;
   }
@@ -171,39 +197,38 @@ void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
 }
 
 void Parser::field(std::string_view name, std::string_view value) {
-  if (name == "data") {
+  if (isField(name, "data")) {
     // Most events carry one data line: made at its final size, it is copied
     // once instead of again when the line feed outgrows it.
-    if (pendingData_.empty()) pendingData_.reserve(value.size() + 1);
-    pendingData_.append(value);
-    pendingData_.push_back('\n');
+    if (pending_.Data.empty()) pending_.Data.reserve(value.size() + 1);
+    pending_.Data.append(value);
+    pending_.Data.push_back('\n');
     sawData_ = true;
     overflowed();
-  } else if (name == "event") {
-    pendingName_.assign(value);
-  } else if (name == "id") {
-    if (value.find('\0') != std::string_view::npos) return;
-    pendingID_.assign(value);
-    sawID_ = true;
+  } else if (isField(name, "event")) {
+    pending_.Event.assign(value);
+  } else if (isField(name, "id")) {
+    // Ids are short: a loop finds a zero byte sooner than a call.
+    if (std::find(value.begin(), value.end(), '\0') != value.end()) return;
+    pending_.ID.assign(value);
   }
 }
 
 bool Parser::overflowed() {
-  if (line_.size() + pendingData_.size() <= kMaxPendingBytes) return false;
+  if (line_.size() + pending_.Data.size() <= kMaxPendingBytes) return false;
   failure_ = base::Errorf("zibapi: event stream: an unfinished line or event passed {} bytes",
                           kMaxPendingBytes);
   line_ = std::string();
   reset();
-  pendingData_.shrink_to_fit();
+  pending_.Data.shrink_to_fit();
   return true;
 }
 
 void Parser::reset() {
-  pendingName_.clear();
-  pendingData_.clear();
+  pending_.ID.clear();
+  pending_.Event.clear();
+  pending_.Data.clear();
   sawData_ = false;
-  pendingID_.clear();
-  sawID_ = false;
 }
 
 }  // namespace kuvo::zibapi

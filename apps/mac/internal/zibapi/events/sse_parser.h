@@ -69,11 +69,10 @@ class Parser {
   std::string line_;
   bool afterCR_ = false;
   bool firstLine_ = true;
-  std::string pendingName_;
-  std::string pendingData_;
+  // The event being gathered, moved whole into the list when it ends: its
+  // Event stays empty until a name arrives, its Data ends with a line feed.
+  SSEFrame pending_ = {.Event = std::string()};
   bool sawData_ = false;
-  std::string pendingID_;
-  bool sawID_ = false;
   size_t lastItems_ = 0;  // the items the last Feed gave
   base::Error failure_;
 };

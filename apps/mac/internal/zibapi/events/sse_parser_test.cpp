@@ -34,6 +34,19 @@ struct SseCase {
   std::vector<std::string> items;
 };
 
+// Bytes that share their low four bits with a carriage return or a line feed
+// (0x1A, 0x1D, ... 0xFD) and, amid them, the two bytes at the ends of the
+// range: long enough to be scanned in 64-byte blocks.
+std::string endsLookAlike() {
+  std::string alike;
+  for (int high = 1; high < 16; ++high) {
+    alike += static_cast<char>(high << 4 | '\n');
+    alike += static_cast<char>(high << 4 | '\r');
+  }
+  alike += alike;
+  return alike + alike + "\0\xFF"s + alike + alike;
+}
+
 const std::vector<SseCase>& fixtures() {
   static const std::vector<SseCase> cases = {
       {"carriage return closes a line split from its line feed",
@@ -92,6 +105,9 @@ const std::vector<SseCase>& fixtures() {
         "\r\ndata: " + std::string(121, 'c') + "\n: " + std::string(64, 'd') + "\r\n\r"},
        {"comment " + std::string(64, 'd'), "frame message " + std::string(57, 'a') + "\n" +
                                                std::string(9, 'b') + "\n" + std::string(121, 'c')}},
+      {"long line of bytes alike to line ends",
+       {"data: " + endsLookAlike() + "\n\n"},
+       {"frame message " + endsLookAlike()}},
   };
   return cases;
 }
