@@ -23,7 +23,8 @@
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
 // Counters give, per frame, the blocks whose rich text was rebuilt, the text
-// layouts made, and the top-level blocks built and laid out. The ratios and
+// layouts made, the top-level blocks built and laid out, and the items of
+// long lists (quotes' blocks, tables' rows, notes) built. The ratios and
 // growth exponents are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -211,17 +212,19 @@ struct answerWindow {
 };
 
 // What one kind of frame costs in work: blocks whose rich text was rebuilt,
-// text layouts made, top-level blocks built and laid out.
+// text layouts made, top-level blocks built and laid out, and items of long
+// lists (quotes' blocks, tables' rows, notes) built.
 struct frameWork {
   explicit frameWork(answerWindow& w) : w(w) {}
   void frame() {
     const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
-                   l = w.st->blocksLaidOut;
+                   l = w.st->blocksLaidOut, n = w.st->itemsBuilt;
     w.frame();
     builds += w.st->builds - b;
     layouts += w.sys->LayoutsMade() - t;
     built += w.st->blocksBuilt - k;
     laidOut += w.st->blocksLaidOut - l;
+    items += w.st->itemsBuilt - n;
   }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
@@ -229,9 +232,10 @@ struct frameWork {
     state.counters["text layouts per frame"] = static_cast<double>(layouts) / frames;
     state.counters["blocks built per frame"] = static_cast<double>(built) / frames;
     state.counters["blocks laid out per frame"] = static_cast<double>(laidOut) / frames;
+    state.counters["items built per frame"] = static_cast<double>(items) / frames;
   }
   answerWindow& w;
-  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0;
+  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0, items = 0;
 };
 
 // The argument is the answer's size in KB.
@@ -380,21 +384,18 @@ int main(int argc, char** argv) {
   using orvo::markdown::shape;
   for (const shape& sh : kShapes) {
     const std::string name = sh.name;
-    benchmark::RegisterBenchmark(("BM_" + name + "FrameAfterAppend").c_str(),
-                                 [&sh](benchmark::State& state) {
-                                   orvo::markdown::shapeFrameAfterAppend(state, sh);
-                                 })
+    benchmark::RegisterBenchmark(
+        ("BM_" + name + "FrameAfterAppend").c_str(),
+        [&sh](benchmark::State& state) { orvo::markdown::shapeFrameAfterAppend(state, sh); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_" + name + "ScrollByScreen").c_str(),
-                                 [&sh](benchmark::State& state) {
-                                   orvo::markdown::shapeScrollByScreen(state, sh);
-                                 })
+    benchmark::RegisterBenchmark(
+        ("BM_" + name + "ScrollByScreen").c_str(),
+        [&sh](benchmark::State& state) { orvo::markdown::shapeScrollByScreen(state, sh); })
         ->Unit(benchmark::kMillisecond);
     const std::string text = sh.text();
-    benchmark::RegisterBenchmark(
-        ("BM_" + name + "Open").c_str(),
-        [text](benchmark::State& state) { orvo::markdown::openFrame(state, text); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_" + name + "Open").c_str(), [text](benchmark::State& state) {
+      orvo::markdown::openFrame(state, text);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
         ("BM_" + name + "FullParse").c_str(),
         [text](benchmark::State& state) { orvo::markdown::fullParse(state, text); })
