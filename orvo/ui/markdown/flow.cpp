@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "orvo/ui/api_gen.h"
@@ -233,14 +234,20 @@ int viewState::topLevel() {
   dirty = r > 0 ? r - 1 : 0;
   size_t k = dirty < runStart.size() ? runStart[dirty] : 0;
   runStart.resize(dirty);
+  runShows.resize(dirty);
   while (k < tops.size()) {
+    const size_t from = k;
     runStart.push_back(k);
     if (longList(tops[k])) {
       k++;
-      continue;
+    } else {
+      const size_t end = std::min(tops.size(), k + kChunkBlocks);
+      for (k++; k < end && !longList(tops[k]);) k++;
     }
-    const size_t end = std::min(tops.size(), k + kChunkBlocks);
-    for (k++; k < end && !longList(tops[k]);) k++;
+    bool shows = false;
+    for (size_t j = from; j < k && !shows; j++)
+      shows = doc->Block(tops[j]).Kind != parser::KindFootnoteDefinition;
+    runShows.push_back(shows);
   }
   return tail;
 }
@@ -259,11 +266,15 @@ viewState::flowStep viewState::flowBefore(size_t k) const {
 
 void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
   const auto [from, to] = runRange(c);
-  flowStep f = flowBefore(from);
+  // The flow before the run is looked for only when it holds a block that
+  // shows: the runs of thousands of notes' definitions would each look back
+  // over all the definitions before them.
+  std::optional<flowStep> f;
   for (size_t k = from; k < to; k++) {
-    margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
-                            ? 0
-                            : marginBefore(tops[k], /*tight=*/false, f);
+    margins[k - from] = 0;
+    if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
+    if (!f) f = flowBefore(k);
+    margins[k - from] = marginBefore(tops[k], /*tight=*/false, *f);
   }
 }
 
@@ -336,13 +347,7 @@ void viewState::flow(const ui::Context& ctx) {
     // A run of footnote definitions alone shows nothing here (the notes
     // section shows them): thousands of notes make thousands of such runs,
     // all of them near the window at once where the flow ends.
-    {
-      const auto [from, to] = runRange(c);
-      bool shows = false;
-      for (size_t k = from; k < to && !shows; k++)
-        shows = doc->Block(tops[k]).Kind != parser::KindFootnoteDefinition;
-      if (!shows) continue;
-    }
+    if (!runShows[c]) continue;
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
       if (gapFrom < 0) gapFrom = ci;
       lastLeftOut = ci;

@@ -115,6 +115,9 @@ inline bool buildsRun(float y, float height, float viewTop, float viewBottom, fl
 // blocks, a long table's rows and the footnotes section's notes alike.
 struct listRuns {
   std::vector<int> items;  // the list's items when it was last built
+  // The list block's End and Next when its items were last followed
+  // (viewState::itemsOf); -1 before.
+  int itemsEnd = -1, itemsNext = -1;
   std::vector<chunkExtent> runs;
   // The item runs a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
@@ -174,8 +177,10 @@ struct viewState {
   // does not move under the window as the ratio changes.
   double laidSum = 0, estimatedSum = 0;
   float calibration() const;
-  // Where each run starts in tops.
+  // Where each run starts in tops, and whether it holds a block that shows
+  // in the flow (not only footnote definitions).
   std::vector<size_t> runStart;
+  std::vector<bool> runShows;
   // The first run an append may have changed since the last frame.
   size_t dirty = 0;
   // The runs built in the last frame, whose layout gives their heights.
@@ -305,6 +310,9 @@ struct viewState {
   // at the top level, else where the last frame's layout put it, else an
   // estimate from the top of the run being built.
   float itemsTop(const ui::Context& ctx, int list) const;
+  // The children of long list (quote, table) `list`, kept between frames
+  // and followed again only from the last two when it grew.
+  const std::vector<int>& itemsOf(int list);
   // The items of a long list (block `list`, 0 for the footnotes section)
   // inside element `holder`, whose top lies at top in the column, in runs:
   // those near the viewport (and those a selection or a scroll request

@@ -118,6 +118,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->chunks.clear();
     st->tops.clear();
     st->runStart.clear();
+    st->runShows.clear();
     st->boundRuns.clear();
     st->lists.clear();
     st->boundItems.clear();
@@ -300,8 +301,7 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
         }
         // A long quote builds its blocks near the viewport only, in runs as
         // a long list builds its items.
-        std::vector<int> children;
-        for (int c : doc->Children(i)) children.push_back(c);
+        const std::vector<int>& children = itemsOf(i);
         auto before = [&](size_t k) {
           if (k == 0) return flowStep{};
           const parser::Block& prev = doc->Block(children[k - 1]);
@@ -449,15 +449,21 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   const bool tight = lb.Tight;
   const int number = lb.Number;
   const int depth = listDepth(*doc, i);
+  const bool inRuns = longList(i);
+  std::vector<int> few;
+  if (!inRuns) {
+    for (int item : doc->Children(i)) few.push_back(item);
+  }
+  const std::vector<int>& items = inRuns ? itemsOf(i) : few;
   float widest = 0;
   if (ordered) {
-    const std::string label = widestLabel(*doc, i);
+    // The last item's label, the widest (as widestLabel gives it).
+    const std::string label =
+        numberLabel(lb, number + std::max(static_cast<int>(items.size()) - 1, 0));
     widest =
         ctx.MeasureText(0, {ui::Span{.Text = label, .Font = th.Font, .Size = th.FontSize}}).first;
   }
   const float width = markerWidth(th, widest);
-  std::vector<int> items;
-  for (int item : doc->Children(i)) items.push_back(item);
   const float spacing = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
   auto row = [&](size_t k) {
     const int item = items[k];
@@ -476,7 +482,7 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   };
   ui::Element holder = ui::Column(ctx).Role(ui::RoleList);
   return holder.Children([&] {
-    if (!longList(i)) {
+    if (!inRuns) {
       for (size_t k = 0; k < items.size(); k++) row(k);
       return;
     }
@@ -504,12 +510,35 @@ float viewState::itemsTop(const ui::Context& ctx, int list) const {
   return runTop + estimatedOffset(runBlock, list);
 }
 
+const std::vector<int>& viewState::itemsOf(int list) {
+  listRuns& lr = lists[list];
+  const parser::Block& b = doc->Block(list);
+  if (lr.itemsEnd == b.End && lr.itemsNext == b.Next) return lr.items;
+  // An append reaches only the last two items (the last may grow, and the
+  // one before it lend a line): the children are followed again from
+  // there.
+  size_t keep = lr.items.size() >= 2 ? lr.items.size() - 2 : 0;
+  if (keep > 0 && (lr.items[keep - 1] >= b.Next || doc->Block(lr.items[keep - 1]).Parent != list))
+    keep = 0;
+  lr.items.resize(keep);
+  const int end = b.Next;
+  lr.itemsEnd = b.End;
+  lr.itemsNext = end;
+  // The document's own walk, which reads a table's rows without making
+  // their blocks.
+  parser::ChildRange::iterator it(doc.get(), keep > 0 ? lr.items.back() : list + 1);
+  if (keep > 0) ++it;
+  for (const parser::ChildRange::iterator last(doc.get(), end); !(it == last); ++it)
+    lr.items.push_back(*it);
+  return lr.items;
+}
+
 void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, float top,
                           const std::vector<int>& items,
                           const std::function<float(size_t)>& estimateItem,
                           const std::function<void(size_t)>& row) {
   listRuns& lr = lists[list];
-  lr.items = items;
+  if (&items != &lr.items) lr.items = items;
   lr.id = holder.ID();
   lr.builtFrame = frames;
   const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
@@ -710,8 +739,12 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
   // The rows' blocks; a row's cells are looked up when it is fitted or
   // built, which for a long table is the few near the viewport.
-  std::vector<int> rowBlocks;
-  for (int r : doc->Children(i)) rowBlocks.push_back(r);
+  const bool inRuns = longList(i);
+  std::vector<int> few;
+  if (!inRuns) {
+    for (int r : doc->Children(i)) few.push_back(r);
+  }
+  const std::vector<int>& rowBlocks = inRuns ? itemsOf(i) : few;
   auto rowOf = [&](size_t ri) {
     // The header row is the table's first.
     rowInfo info{rowBlocks[ri], ri == 0, {}};
@@ -745,7 +778,6 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
   std::vector<float> widths = startWidths(ts.widths, open, n);
   size_t from = 0;
-  const bool inRuns = longList(i);
   if (inRuns) {
     // A column's width is the widest of its cells': the rows an earlier
     // frame fitted count by the widths they gave.
