@@ -450,6 +450,43 @@ TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
   }
 }
 
+// Long lists, quotes and tables keep their items between frames and follow
+// them again only from the last two as the answer grows: streamed in small
+// chunks, each one built holds the items the document gives it, frame after
+// frame, and the streamed view ends with the texts of a view given the whole
+// answer at once.
+TEST(MarkdownLongAnswer, StreamedLongListsKeepTheirItemsWhole) {
+  const std::string text = nestedList(24) + "\n\n" + quotedList(24) + "\n\n" + longTable(24) +
+                           "\n\n" + longQuote(24) + "\n\n" + longList(24);
+  auto texts = [](const longWindow& w) {
+    std::vector<int> blocks;
+    for (const elemInfo& e : w.st->elems) blocks.push_back(e.block);
+    return blocks;
+  };
+  longWindow whole(text, 100000);
+  whole.settle();
+  for (size_t step : {3u, 11u}) {
+    SCOPED_TRACE(step);
+    // A window that shows the whole answer builds every item.
+    longWindow w("", 100000);
+    w.frame();
+    for (size_t n = 0; n < text.size();) {
+      n = std::min(text.size(), n + step);
+      w.source = text.substr(0, n);
+      w.frame();
+      for (const auto& [list, lr] : w.st->lists) {
+        if (list == 0 || lr.itemsNext < 0) continue;
+        std::vector<int> items;
+        for (int item : w.st->doc->Children(list)) items.push_back(item);
+        ASSERT_EQ(lr.items, items) << "list " << list << " after " << n << " bytes";
+      }
+    }
+    w.settle();
+    EXPECT_GE(w.st->lists.size(), 5u) << "the five long ones";
+    EXPECT_EQ(texts(w), texts(whole));
+  }
+}
+
 // Between two stretches of paragraphs, a long list at the top level, in a
 // list's item or in a quote.
 TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
