@@ -63,6 +63,17 @@ std::string nestedList(int items) {
   return s + "\nThe end.";
 }
 
+// The same items in a list inside the fourth of forty items of a long list.
+std::string listInLongList(int items) {
+  std::string s = "The plan:\n\n";
+  for (int i = 0; i < 40; i++) {
+    s += "- step " + std::to_string(i) + "\n";
+    if (i != 3) continue;
+    for (int j = 0; j < items; j++) s += "  - item " + std::to_string(j) + " with `code`\n";
+  }
+  return s + "\nThe end.";
+}
+
 std::string quotedList(int items) {
   std::string s = "The quote:\n\n> The files:\n>\n";
   for (int i = 0; i < items; i++) {
@@ -363,6 +374,7 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
                                     {longQuote, "one long quote"},
                                     {longTable, "one long table"},
                                     {nestedList, "a long list in a list's item"},
+                                    {listInLongList, "a long list in a long list's item"},
                                     {quotedList, "a long list in a quote"},
                                     {noteList, "a long list in a note"}};
   for (const Case& c : kCases) {
@@ -382,10 +394,11 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
         EXPECT_LE(w.largestHole(), 40);
       }
       w.settle();
-      const uint64_t layouts = w.sys->LayoutsMade();
+      const uint64_t layouts = w.sys->LayoutsMade(), built = w.st->itemsBuilt;
       w.source += " More.";
       w.frame();
       EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
+      EXPECT_LE(w.st->itemsBuilt - built, 60u) << "the items near the window and at the ends";
     }
   }
 }
