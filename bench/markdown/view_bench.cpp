@@ -10,18 +10,21 @@
 //    starts the view's caches over for the blocks it builds.
 //  - ScrollByScreen/<KB>: the frame after the answer is scrolled by one
 //    screen, at the same three sizes.
-//  - ListFrameAfterAppend, ListScrollByScreen: the same over a 1 MB answer
-//    that is one list of 12,000 items.
-//  - QuoteScrollByScreen, TableScrollByScreen, NotesScrollByScreen:
-//    scrolling a 1 MB answer that is one quote, one table, and one whose
-//    second half is 6,000 footnotes.
+//  - <Shape>FrameAfterAppend, <Shape>ScrollByScreen, <Shape>Open against
+//    <Shape>FullParse: the same over a 1 MB answer that is mostly one block:
+//    one list of 12,000 items (List), the same items in a list inside the
+//    only item of another (NestedList) or inside a quote (QuotedList), one
+//    quote of paragraphs (Quote), one table (Table), and one whose second
+//    half is 6,000 footnotes (Notes); each append is 100 bytes, every fourth
+//    a new item, line, row or note.
 //  - Open: the first frame of a view given the whole answer, against
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
 // Counters give, per frame, the blocks whose rich text was rebuilt, the text
-// layouts made, and the top-level blocks built and laid out. The ratios and
+// layouts made, the top-level blocks built and laid out, and the items of
+// long lists (quotes' blocks, tables' rows, notes) built. The ratios and
 // growth exponents are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
@@ -64,6 +68,16 @@ std::string answer(size_t bytes = kAnswerBytes) {
   return s;
 }
 
+// The n-th append to an answer of one kind: 100 bytes of words, every
+// fourth starting with `fresh` (a new item, line, row or note) and the
+// others growing the last one with `grows`.
+std::string hundredBytes(int n, std::string_view fresh, std::string_view grows = " and grows") {
+  std::string chunk(n % 4 == 3 ? fresh : grows);
+  while (chunk.size() < 100) chunk += " word";
+  chunk.resize(100, 'x');
+  return chunk;
+}
+
 // About 1 MB of answer that is one list: a paragraph, then items of every
 // kind of run, every fifth with a second paragraph.
 std::string listAnswer() {
@@ -74,7 +88,32 @@ std::string listAnswer() {
          ")\n";
     if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
   }
-  return s;
+  return s + "- the last item grows";
+}
+
+// The same items in a list that is the only item's second block of a list
+// of one.
+std::string nestedListAnswer() {
+  std::string s = "The plan:\n\n- The changes:\n\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "  - item " + std::to_string(i) +
+         " touches **one file** with `code` and a [link](https://e.com/" + std::to_string(i) +
+         ")\n";
+    if (i % 5 == 4) s += "\n    More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "  - the last item grows";
+}
+
+// The same items in a list that is a quote's second block.
+std::string quotedListAnswer() {
+  std::string s = "The quote:\n\n> The changes:\n>\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "> - item " + std::to_string(i) +
+         " touches **one file** with `code` and a [link](https://e.com/" + std::to_string(i) +
+         ")\n";
+    if (i % 5 == 4) s += ">\n>   More about item " + std::to_string(i) + ".\n>\n";
+  }
+  return s + "> - the last item grows";
 }
 
 // About 1 MB of answer that is one quote of paragraphs with runs of every
@@ -87,7 +126,7 @@ std::string quoteAnswer() {
          " quotes **one point** with `code` and a [link](https://e.com/" + std::to_string(i) +
          ")\n>\n";
   }
-  return s;
+  return s + "> The last line grows";
 }
 
 // About 1 MB of answer that is one table of 4 columns.
@@ -97,7 +136,7 @@ std::string tableAnswer() {
     s += "| row " + std::to_string(i) + " | **bold** | with `code` | [link](https://e.com/" +
          std::to_string(i) + ") |\n";
   }
-  return s;
+  return s + "| the last row | grows";
 }
 
 // About 1 MB of answer with 6,000 footnotes: paragraphs that reference
@@ -110,8 +149,28 @@ std::string notesAnswer() {
     defs += "[^n" + std::to_string(i) + "]: The note on claim " + std::to_string(i) +
             ", with a [source](https://e.com/" + std::to_string(i) + ").\n\n";
   }
-  return refs + defs;
+  return refs + defs + "[^last]: The last note grows";
 }
+
+// A 1 MB answer that is mostly one block of one kind, and the 100-byte
+// appends that grow its last part.
+struct shape {
+  const char* name;
+  std::string (*text)();
+  std::string (*append)(int n);
+};
+
+const shape kShapes[] = {
+    {"List", listAnswer, [](int n) { return hundredBytes(n, "\n- another item arrives"); }},
+    {"NestedList", nestedListAnswer,
+     [](int n) { return hundredBytes(n, "\n  - another item arrives"); }},
+    {"QuotedList", quotedListAnswer,
+     [](int n) { return hundredBytes(n, "\n> - another item arrives"); }},
+    {"Quote", quoteAnswer, [](int n) { return hundredBytes(n, "\n>\n> Another line arrives"); }},
+    {"Table", tableAnswer, [](int n) { return hundredBytes(n, "\n| another | row | arrives"); }},
+    {"Notes", notesAnswer,
+     [](int n) { return hundredBytes(n, "\n\n[^x" + std::to_string(n) + "]: Another note"); }},
+};
 
 // A paragraph, then an open Go block of 10,000 lines.
 std::string longCode() {
@@ -153,17 +212,19 @@ struct answerWindow {
 };
 
 // What one kind of frame costs in work: blocks whose rich text was rebuilt,
-// text layouts made, top-level blocks built and laid out.
+// text layouts made, top-level blocks built and laid out, and items of long
+// lists (quotes' blocks, tables' rows, notes) built.
 struct frameWork {
   explicit frameWork(answerWindow& w) : w(w) {}
   void frame() {
     const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
-                   l = w.st->blocksLaidOut;
+                   l = w.st->blocksLaidOut, n = w.st->itemsBuilt;
     w.frame();
     builds += w.st->builds - b;
     layouts += w.sys->LayoutsMade() - t;
     built += w.st->blocksBuilt - k;
     laidOut += w.st->blocksLaidOut - l;
+    items += w.st->itemsBuilt - n;
   }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
@@ -171,9 +232,10 @@ struct frameWork {
     state.counters["text layouts per frame"] = static_cast<double>(layouts) / frames;
     state.counters["blocks built per frame"] = static_cast<double>(built) / frames;
     state.counters["blocks laid out per frame"] = static_cast<double>(laidOut) / frames;
+    state.counters["items built per frame"] = static_cast<double>(items) / frames;
   }
   answerWindow& w;
-  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0;
+  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0, items = 0;
 };
 
 // The argument is the answer's size in KB.
@@ -211,20 +273,22 @@ void BM_ScrollByScreen(benchmark::State& state) {
   work.report(state);
 }
 
-// The same two over a 1 MB answer that is one list of 12,000 items.
-void BM_ListFrameAfterAppend(benchmark::State& state) {
-  answerWindow w(listAnswer());
+// Over an answer of one shape: the frame after a 100-byte append (scrolled
+// to the top, as for the mixed answer), the frame after a scroll by a
+// screen, the first frame given the whole answer, and one full parse of it.
+void shapeFrameAfterAppend(benchmark::State& state, const shape& sh) {
+  answerWindow w(sh.text());
   frameWork work(w);
   int n = 0;
   for (auto _ : state) {
-    w.source += n++ % 4 == 3 ? "\n- another item arrives" : " and grows";
+    w.source += sh.append(n++);
     work.frame();
   }
   work.report(state);
 }
 
-void BM_ListScrollByScreen(benchmark::State& state) {
-  answerWindow w(listAnswer());
+void shapeScrollByScreen(benchmark::State& state, const shape& sh) {
+  answerWindow w(sh.text());
   frameWork work(w);
   for (auto _ : state) {
     w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
@@ -233,42 +297,7 @@ void BM_ListScrollByScreen(benchmark::State& state) {
   work.report(state);
 }
 
-// Scrolling by a screen over a 1 MB answer that is one quote, one table,
-// and one whose second half is 6,000 footnotes.
-void BM_QuoteScrollByScreen(benchmark::State& state) {
-  answerWindow w(quoteAnswer());
-  frameWork work(w);
-  for (auto _ : state) {
-    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
-    work.frame();
-  }
-  work.report(state);
-}
-
-void BM_TableScrollByScreen(benchmark::State& state) {
-  answerWindow w(tableAnswer());
-  frameWork work(w);
-  for (auto _ : state) {
-    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
-    work.frame();
-  }
-  work.report(state);
-}
-
-void BM_NotesScrollByScreen(benchmark::State& state) {
-  answerWindow w(notesAnswer());
-  frameWork work(w);
-  for (auto _ : state) {
-    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
-    work.frame();
-  }
-  work.report(state);
-}
-
-// The first frame of a view that is given the whole answer at once: its
-// document starts empty and the answer arrives as one append.
-void BM_Open(benchmark::State& state) {
-  const std::string text = answer();
+void openFrame(benchmark::State& state, const std::string& text) {
   answerWindow w("");
   frameWork work(w);
   for (auto _ : state) {
@@ -282,14 +311,19 @@ void BM_Open(benchmark::State& state) {
   work.report(state);
 }
 
-void BM_FullParse(benchmark::State& state) {
-  const std::string text = answer();
+void fullParse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     parser::Document d(63);
     if (!d.Set(text)) state.SkipWithError("the answer was refused");
     for (int i = 1; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
   }
 }
+
+// The first frame of a view that is given the whole answer at once: its
+// document starts empty and the answer arrives as one append.
+void BM_Open(benchmark::State& state) { openFrame(state, answer()); }
+
+void BM_FullParse(benchmark::State& state) { fullParse(state, answer()); }
 
 uint64_t chunkBuilds(const viewState& st) {
   uint64_t n = 0;
@@ -337,11 +371,6 @@ void BM_CodeFirstBuild(benchmark::State& state) {
 BENCHMARK(BM_FrameAfterAppend)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFrameAfterAppend)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListScrollByScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuoteScrollByScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableScrollByScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NotesScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
@@ -351,12 +380,38 @@ BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 }  // namespace orvo::markdown
 
 int main(int argc, char** argv) {
+  using orvo::markdown::kShapes;
+  using orvo::markdown::shape;
+  for (const shape& sh : kShapes) {
+    const std::string name = sh.name;
+    benchmark::RegisterBenchmark(
+        ("BM_" + name + "FrameAfterAppend").c_str(),
+        [&sh](benchmark::State& state) { orvo::markdown::shapeFrameAfterAppend(state, sh); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("BM_" + name + "ScrollByScreen").c_str(),
+        [&sh](benchmark::State& state) { orvo::markdown::shapeScrollByScreen(state, sh); })
+        ->Unit(benchmark::kMillisecond);
+    const std::string text = sh.text();
+    benchmark::RegisterBenchmark(("BM_" + name + "Open").c_str(), [text](benchmark::State& state) {
+      orvo::markdown::openFrame(state, text);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("BM_" + name + "FullParse").c_str(),
+        [text](benchmark::State& state) { orvo::markdown::fullParse(state, text); })
+        ->Unit(benchmark::kMillisecond);
+  }
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
                     "BM_FrameAfterAppend/1024", "BM_FrameAfterEdit");
   reporter.AddRatio("1 MB answer, frame scrolled by a screen / one full parse",
                     "BM_ScrollByScreen/1024", "BM_FullParse");
   reporter.AddRatio("1 MB answer, first frame / one full parse", "BM_Open", "BM_FullParse");
+  for (const shape& sh : kShapes) {
+    const std::string name = sh.name;
+    reporter.AddRatio("1 MB answer of one " + name + ", first frame / one full parse",
+                      "BM_" + name + "Open", "BM_" + name + "FullParse");
+  }
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
   // How a frame's cost grows with the answer, from 256 KB to 4 MB: 0 when

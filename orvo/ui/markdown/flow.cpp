@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "orvo/ui/api_gen.h"
@@ -27,7 +28,7 @@ bool viewState::locate(const ui::Context& ctx, ui::Element col) {
   placedY = placed ? box.Y : 0;
   width = laid.W > 0 ? laid.W : winW;
   // Window points to the column's own, under a zoom or scale between them.
-  const float scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
+  scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
   const float top = -placedY / scale;
   const float screen = winH / scale;
   // The frame builds before it scrolls, from where the column lay in the
@@ -64,9 +65,16 @@ int viewState::chunkOf(int i) const {
          1;
 }
 
+int64_t viewState::orderKey(int i) const {
+  int top = i;
+  while (top > 0 && doc->Block(top).Parent > 0) top = doc->Block(top).Parent;
+  const bool inNote = top > 0 && doc->Block(top).Kind == parser::KindFootnoteDefinition;
+  return (inNote ? int64_t{1} << 32 : 0) + i;
+}
+
 void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
-  notePinFrom = notePinTo = -1;
+  selFrom = selTo = -1;
   for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   // The window's selection across texts, owned by this view's column or
   // shared with an enclosing scope: its two ends, and the texts of the last
@@ -87,37 +95,50 @@ void viewState::pinSelection(const ui::Context& ctx) {
   for (const elemInfo& e : elems) {
     const int at = orderOf(e.id);
     if (at < a || at > b) continue;
-    // A text of a note: the note runs from the first to the last it holds.
-    int top = e.block;
-    while (top > 0 && doc->Block(top).Parent > 0) top = doc->Block(top).Parent;
-    if (top > 0 && doc->Block(top).Kind == parser::KindFootnoteDefinition) {
-      if (const int r = noteRunOf(top); r >= 0) {
-        notePinFrom = notePinFrom < 0 ? r : std::min(notePinFrom, r);
-        notePinTo = std::max(notePinTo, r);
-      }
+    const int64_t key = orderKey(e.block);
+    selFrom = selFrom < 0 ? key : std::min(selFrom, key);
+    selTo = std::max(selTo, key);
+    if (const int c = chunkOf(e.block); c >= 0) {
+      pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
+      pinTo = std::max(pinTo, c);
     }
-    const int c = chunkOf(e.block);
-    if (c < 0) continue;
-    pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
-    pinTo = std::max(pinTo, c);
-    // Inside a long list, the item runs too.
-    int item = e.block;
-    while (item > 0 && doc->Block(item).Parent > 0 &&
-           doc->Block(doc->Block(item).Parent).Parent > 0)
-      item = doc->Block(item).Parent;
-    auto found = lists.find(doc->Block(item).Parent);
-    if (item <= 0 || found == lists.end()) continue;
-    listRuns& lr = found->second;
-    auto it = std::lower_bound(lr.items.begin(), lr.items.end(), item);
-    if (it == lr.items.end() || *it != item) continue;
-    const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
-    lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
-    lr.pinTo = std::max(lr.pinTo, r);
+    // Every long list holding the text (the footnotes section holding a
+    // note's) keeps built the item runs from the first to the last the
+    // selection reaches.
+    for (int x = e.block; x > 0; x = doc->Block(x).Parent) {
+      auto found = lists.find(doc->Block(x).Parent);
+      if (found == lists.end()) continue;
+      listRuns& lr = found->second;
+      auto it = std::lower_bound(lr.items.begin(), lr.items.end(), x);
+      if (it == lr.items.end() || *it != x) continue;
+      const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
+      lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
+      lr.pinTo = std::max(lr.pinTo, r);
+    }
   }
 }
 
 std::pair<size_t, size_t> viewState::runRange(size_t c) const {
   return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
+}
+
+float viewState::estimatedOffset(int from, int to) const {
+  if (from <= 0 || to <= from) return 0;
+  const float spacing = th.BlockSpacing * th.FontSize;
+  const int level = doc->Block(from).Parent;
+  float y = 0;
+  // The blocks before `to` in each block that holds it, up to from's level,
+  // then from's siblings before the one that holds it.
+  int x = to;
+  while (x > 0 && doc->Block(x).Parent != level) {
+    const int parent = doc->Block(x).Parent;
+    for (int s = parent + 1; s < x; s = doc->Block(s).Next) y += estimate(s, spacing, width);
+    x = parent;
+  }
+  if (x > 0) {
+    for (int s = from; s < x; s = doc->Block(s).Next) y += estimate(s, spacing, width);
+  }
+  return y * calibration();
 }
 
 bool viewState::longList(int i) const {
@@ -213,14 +234,20 @@ int viewState::topLevel() {
   dirty = r > 0 ? r - 1 : 0;
   size_t k = dirty < runStart.size() ? runStart[dirty] : 0;
   runStart.resize(dirty);
+  runShows.resize(dirty);
   while (k < tops.size()) {
+    const size_t from = k;
     runStart.push_back(k);
     if (longList(tops[k])) {
       k++;
-      continue;
+    } else {
+      const size_t end = std::min(tops.size(), k + kChunkBlocks);
+      for (k++; k < end && !longList(tops[k]);) k++;
     }
-    const size_t end = std::min(tops.size(), k + kChunkBlocks);
-    for (k++; k < end && !longList(tops[k]);) k++;
+    bool shows = false;
+    for (size_t j = from; j < k && !shows; j++)
+      shows = doc->Block(tops[j]).Kind != parser::KindFootnoteDefinition;
+    runShows.push_back(shows);
   }
   return tail;
 }
@@ -239,11 +266,15 @@ viewState::flowStep viewState::flowBefore(size_t k) const {
 
 void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
   const auto [from, to] = runRange(c);
-  flowStep f = flowBefore(from);
+  // The flow before the run is looked for only when it holds a block that
+  // shows: the runs of thousands of notes' definitions would each look back
+  // over all the definitions before them.
+  std::optional<flowStep> f;
   for (size_t k = from; k < to; k++) {
-    margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
-                            ? 0
-                            : marginBefore(tops[k], /*tight=*/false, f);
+    margins[k - from] = 0;
+    if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
+    if (!f) f = flowBefore(k);
+    margins[k - from] = marginBefore(tops[k], /*tight=*/false, *f);
   }
 }
 
@@ -316,13 +347,7 @@ void viewState::flow(const ui::Context& ctx) {
     // A run of footnote definitions alone shows nothing here (the notes
     // section shows them): thousands of notes make thousands of such runs,
     // all of them near the window at once where the flow ends.
-    {
-      const auto [from, to] = runRange(c);
-      bool shows = false;
-      for (size_t k = from; k < to && !shows; k++)
-        shows = doc->Block(tops[k]).Kind != parser::KindFootnoteDefinition;
-      if (!shows) continue;
-    }
+    if (!runShows[c]) continue;
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
       if (gapFrom < 0) gapFrom = ci;
       lastLeftOut = ci;
@@ -338,19 +363,17 @@ void viewState::flow(const ui::Context& ctx) {
     // before it are left out or built again.
     ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
     ce.id = run.ID();
-    // A long list, alone in its run, builds its items near the viewport
-    // only: it is told where its top lies.
-    if (to - from == 1 && longList(tops[from])) {
-      flowList = tops[from];
-      flowListTop = y + margins[0];
-    }
+    // A long list in the run builds its items near the viewport only: it
+    // finds its top from the run's.
+    runBlock = tops[from];
+    runTop = y + margins[0];
     run.Children([&] {
       for (size_t k = from; k < to; k++) {
         if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
         place(ctx, tops[k], margins[k - from], spanStyle{});
       }
     });
-    flowList = -1;
+    runBlock = -1;
     // Building parses the inlines of blocks never shown before, which sets
     // their revisions: the version the layout belongs to is the one after.
     const uint64_t shown = chunkVersion(c);

@@ -52,6 +52,46 @@ std::string longList(int items) {
   return s + "\nThe end.";
 }
 
+// The same items in a list inside the only item of another list, inside a
+// quote, or inside a footnote (referenced from the first paragraph).
+std::string nestedList(int items) {
+  std::string s = "The plan:\n\n- The files:\n\n";
+  for (int i = 0; i < items; i++) {
+    s += "  - item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += "\n    More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "\nThe end.";
+}
+
+// The same items in a list inside the fourth of forty items of a long list.
+std::string listInLongList(int items) {
+  std::string s = "The plan:\n\n";
+  for (int i = 0; i < 40; i++) {
+    s += "- step " + std::to_string(i) + "\n";
+    if (i != 3) continue;
+    for (int j = 0; j < items; j++) s += "  - item " + std::to_string(j) + " with `code`\n";
+  }
+  return s + "\nThe end.";
+}
+
+std::string quotedList(int items) {
+  std::string s = "The quote:\n\n> The files:\n>\n";
+  for (int i = 0; i < items; i++) {
+    s += "> - item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += ">\n>   More about item " + std::to_string(i) + ".\n>\n";
+  }
+  return s + "\nThe end.";
+}
+
+std::string noteList(int items) {
+  std::string s = "The files[^files].\n\n[^files]: The files:\n\n";
+  for (int i = 0; i < items; i++) {
+    s += "    - item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += "\n      More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "\nThe end.";
+}
+
 // An answer that is one long quote: a paragraph, then `paragraphs`
 // paragraphs in one quote (a heading before every tenth), then a closing
 // paragraph.
@@ -303,12 +343,18 @@ void anchorFarBelow(const std::string& text) {
 }
 
 TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
-  // The heading far down the answer, or in an item far down a long list
-  // (far from its ends, which are always built).
+  // The heading far down the answer, or in an item far down a long list at
+  // the top level or in a list's item (far from its ends, which are always
+  // built).
   for (const std::string& text :
-       {longAnswer(400) + "## Far target\n\nThe end.\n\n" + longAnswer(10), [] {
+       {longAnswer(400) + "## Far target\n\nThe end.\n\n" + longAnswer(10),
+        [] {
           std::string s = longList(600);
           return s.insert(s.find("- item 400 "), "- ## Far target\n");
+        }(),
+        [] {
+          std::string s = nestedList(600);
+          return s.insert(s.find("  - item 400 "), "  - ## Far target\n");
         }()}) {
     SCOPED_TRACE(text.substr(0, 20));
     anchorFarBelow(text);
@@ -316,15 +362,21 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
   }
 }
 
-// A long list is one top-level block: its items are built near the
-// viewport only, as the top-level blocks are, however many it has.
+// A long list, at the top level or inside an item, a quote or a note, has
+// its items built near the viewport only, as the top-level blocks are,
+// however many it has.
 TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
   struct Case {
     std::string (*text)(int);
     const char* name;
   };
-  static constexpr Case kCases[] = {
-      {longList, "one long list"}, {longQuote, "one long quote"}, {longTable, "one long table"}};
+  static constexpr Case kCases[] = {{longList, "one long list"},
+                                    {longQuote, "one long quote"},
+                                    {longTable, "one long table"},
+                                    {nestedList, "a long list in a list's item"},
+                                    {listInLongList, "a long list in a long list's item"},
+                                    {quotedList, "a long list in a quote"},
+                                    {noteList, "a long list in a note"}};
   for (const Case& c : kCases) {
     for (int items : {600, 2400}) {
       SCOPED_TRACE(items);
@@ -335,35 +387,40 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
       for (int step = 1; step <= 8; step++) {
         SCOPED_TRACE(step);
         w.scroll.Y += 300;
+        const uint64_t before = w.st->itemsBuilt;
         w.frame();
+        EXPECT_LE(w.st->itemsBuilt - before, 40u) << "the items near the window";
         EXPECT_LE(w.st->elems.size(), 80u);
         EXPECT_LE(w.largestHole(), 40);
       }
       w.settle();
-      const uint64_t layouts = w.sys->LayoutsMade();
+      const uint64_t layouts = w.sys->LayoutsMade(), built = w.st->itemsBuilt;
       w.source += " More.";
       w.frame();
       EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
+      EXPECT_LE(w.st->itemsBuilt - built, 60u) << "the items near the window and at the ends";
     }
   }
 }
 
 TEST(MarkdownLongAnswer, ALongListKeepsItsLaidOutHeight) {
-  const std::string text = longList(300);
-  longWindow whole(text, 12000);
-  whole.settle();
-  const float height = whole.stateOfId(whole.column).h;
-  ASSERT_LT(height, 11000) << "the whole answer shows";
-  longWindow w(text);
-  w.settle();
-  for (int i = 0; i < 60 && w.scroll.Y < w.scroll.MaxY; i++) {
-    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+  for (const std::string& text : {longList(300), nestedList(300)}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    longWindow whole(text, 12000);
+    whole.settle();
+    const float height = whole.stateOfId(whole.column).h;
+    ASSERT_LT(height, 11000) << "the whole answer shows";
+    longWindow w(text);
+    w.settle();
+    for (int i = 0; i < 60 && w.scroll.Y < w.scroll.MaxY; i++) {
+      w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+      w.frame();
+    }
+    w.scroll.Y = 0;
     w.frame();
+    w.settle();
+    EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
   }
-  w.scroll.Y = 0;
-  w.frame();
-  w.settle();
-  EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
 }
 
 // The top-level blocks and the footnote numbers are brought up to date
@@ -406,42 +463,83 @@ TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
   }
 }
 
-TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
-  for (bool shared : {false, true}) {
-    SCOPED_TRACE(shared ? "a selection shared with the conversation" : "the answer's own");
-    longWindow w(longAnswer(150) + longList(300) + "\n\n" + longAnswer(150));
-    w.opts.ShareSelection = shared;
-    w.settle();
-    const ui::state& first = w.stateOfId(w.st->elems.front().id);
-    const float x = first.world.Point(first.x, first.y).X + 2;
-    const float y = first.world.Point(first.x, first.y).Y + 2;
-    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
-    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+// Long lists, quotes and tables keep their items between frames and follow
+// them again only from the last two as the answer grows: streamed in small
+// chunks, each one built holds the items the document gives it, frame after
+// frame, and the streamed view ends with the texts of a view given the whole
+// answer at once.
+TEST(MarkdownLongAnswer, StreamedLongListsKeepTheirItemsWhole) {
+  const std::string text = nestedList(24) + "\n\n" + quotedList(24) + "\n\n" + longTable(24) +
+                           "\n\n" + longQuote(24) + "\n\n" + longList(24);
+  auto texts = [](const longWindow& w) {
+    std::vector<int> blocks;
+    for (const elemInfo& e : w.st->elems) blocks.push_back(e.block);
+    return blocks;
+  };
+  longWindow whole(text, 100000);
+  whole.settle();
+  for (size_t step : {3u, 11u}) {
+    SCOPED_TRACE(step);
+    // A window that shows the whole answer builds every item.
+    longWindow w("", 100000);
     w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
-    w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
-    w.frame();
-    // The answer's own selection copies its three forms; a shared one, the
-    // conversation's plain text.
-    std::string text = w.host.clipboard;
-    if (!shared) {
-      ASSERT_EQ(w.host.written.size(), 1u);
-      text = w.host.written[0].Read("text/plain").value();
+    for (size_t n = 0; n < text.size();) {
+      n = std::min(text.size(), n + step);
+      w.source = text.substr(0, n);
+      w.frame();
+      for (const auto& [list, lr] : w.st->lists) {
+        if (list == 0 || lr.itemsNext < 0) continue;
+        std::vector<int> items;
+        for (int item : w.st->doc->Children(list)) items.push_back(item);
+        ASSERT_EQ(lr.items, items) << "list " << list << " after " << n << " bytes";
+      }
     }
-    size_t paragraphs = 0;
-    for (size_t at = text.find("Paragraph "); at != std::string::npos;
-         at = text.find("Paragraph ", at + 1))
-      paragraphs++;
-    EXPECT_EQ(paragraphs, 300u);
-    size_t items = 0;
-    for (size_t at = text.find("item "); at != std::string::npos; at = text.find("item ", at + 1))
-      items++;
-    EXPECT_EQ(items, 360u) << "every item and every second paragraph of one";
-    EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
-    EXPECT_NE(text.find("item 299 with"), std::string::npos);
-    EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
+    w.settle();
+    EXPECT_GE(w.st->lists.size(), 5u) << "the five long ones";
+    EXPECT_EQ(texts(w), texts(whole));
   }
+}
+
+// Between two stretches of paragraphs, a long list at the top level, in a
+// list's item or in a quote.
+TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
+  for (std::string (*list)(int) : {longList, nestedList, quotedList})
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(shared ? "a selection shared with the conversation" : "the answer's own");
+      longWindow w(longAnswer(150) + list(300) + "\n\n" + longAnswer(150));
+      SCOPED_TRACE(list(0));
+      w.opts.ShareSelection = shared;
+      w.settle();
+      const ui::state& first = w.stateOfId(w.st->elems.front().id);
+      const float x = first.world.Point(first.x, first.y).X + 2;
+      const float y = first.world.Point(first.x, first.y).Y + 2;
+      w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+      w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+      w.frame();
+      w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+      w.frame();
+      w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+      w.frame();
+      // The answer's own selection copies its three forms; a shared one, the
+      // conversation's plain text.
+      std::string text = w.host.clipboard;
+      if (!shared) {
+        ASSERT_EQ(w.host.written.size(), 1u);
+        text = w.host.written[0].Read("text/plain").value();
+      }
+      size_t paragraphs = 0;
+      for (size_t at = text.find("Paragraph "); at != std::string::npos;
+           at = text.find("Paragraph ", at + 1))
+        paragraphs++;
+      EXPECT_EQ(paragraphs, 300u);
+      size_t items = 0;
+      for (size_t at = text.find("item "); at != std::string::npos; at = text.find("item ", at + 1))
+        items++;
+      EXPECT_EQ(items, 360u) << "every item and every second paragraph of one";
+      EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
+      EXPECT_NE(text.find("item 299 with"), std::string::npos);
+      EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
+    }
 }
 
 // The footnotes section builds the notes near the window, as the answer's

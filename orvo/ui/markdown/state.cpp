@@ -55,6 +55,13 @@ void viewState::numberNotes(int tail) {
   }
   for (int i = std::max(tail, 1); i < doc->Len(); i++) {
     const parser::Block& b = doc->Block(i);
+    // A table's rows and cells hold no blocks, and reading one as a block
+    // makes it: a long table at the tail would make all of them on each
+    // append.
+    if (b.Kind == parser::KindTable) {
+      i = b.Next - 1;
+      continue;
+    }
     if (b.Kind != parser::KindFootnoteDefinition) continue;
     std::string label = parser::NormalizeLabel(b.Label());
     const bool first = notes.try_emplace(label, static_cast<int>(notes.size()) + 1).second;

@@ -64,9 +64,10 @@ struct tableState {
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
 inline constexpr int kChunkBlocks = 2;
-// A top-level list of more items than this (a quote of more blocks, a table
-// of more rows) is a run of its own, whose items (blocks, rows) are built,
-// or left out, in runs of kChunkBlocks like the top-level blocks.
+// A list of more items than this (a quote of more blocks, a table of more
+// rows), at the top level or inside another block, builds its items
+// (blocks, rows) in runs of kChunkBlocks, built or left out like the
+// top-level blocks; a top-level one is a run of its own.
 inline constexpr int kLongList = 16;
 
 // What the view knows of one run of top-level blocks between frames: its
@@ -110,12 +111,21 @@ inline bool buildsRun(float y, float height, float viewTop, float viewBottom, fl
   return near || pinned || ci == target || ci == 0 || ci == last;
 }
 
-// A long top-level list's items in runs, as the top-level blocks are.
+// A long list's items in runs, as the top-level blocks are; a long quote's
+// blocks, a long table's rows and the footnotes section's notes alike.
 struct listRuns {
   std::vector<int> items;  // the list's items when it was last built
+  // The list block's End and Next when its items were last followed
+  // (viewState::itemsOf); -1 before.
+  int itemsEnd = -1, itemsNext = -1;
   std::vector<chunkExtent> runs;
   // The item runs a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
+  // The element holding the runs and the flow (viewState::frames) that
+  // built it: a list inside another block finds its top where that layout
+  // put it.
+  uint64_t id = 0;
+  uint64_t builtFrame = 0;
 };
 
 struct viewState {
@@ -167,36 +177,43 @@ struct viewState {
   // does not move under the window as the ratio changes.
   double laidSum = 0, estimatedSum = 0;
   float calibration() const;
-  // Where each run starts in tops.
+  // Where each run starts in tops, and whether it holds a block that shows
+  // in the flow (not only footnote definitions).
   std::vector<size_t> runStart;
+  std::vector<bool> runShows;
   // The first run an append may have changed since the last frame.
   size_t dirty = 0;
   // The runs built in the last frame, whose layout gives their heights.
   std::vector<size_t> boundRuns;
-  // Long top-level lists by block, the item runs built in the last frame,
-  // and the list being built now with its top in the column (-1: none).
+  // Long lists, quotes and tables by block, at any depth, and the
+  // footnotes section's notes under block 0 (the definitions are the
+  // root's children); the item runs built in the last frame.
   std::map<int, listRuns> lists;
   std::vector<std::pair<int, size_t>> boundItems;
-  int flowList = -1;
-  float flowListTop = 0;
+  // The first block of the run being built (top-level or of items) and its
+  // top in the column: a long list inside it estimates its own top from
+  // there until a layout has placed it.
+  int runBlock = -1;
+  float runTop = 0;
   // This frame left out item runs; an item run's laid-out height changed.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
-  // The footnotes section's notes (noteDefs) in runs of kChunkBlocks, as
-  // the top-level blocks are; the runs built in the last frame; and where
-  // the flow above the section ended in the column.
-  std::vector<chunkExtent> noteRuns;
-  std::vector<size_t> boundNotes;
+  // Where the flow above the footnotes section ended in the column.
   float flowBottom = 0;
-  // The note runs holding the selection of the last frame; -1 for none.
-  int notePinFrom = -1, notePinTo = -1;
-  // Footnote definitions whose rows were built since the state was made,
-  // for the tests that check how much a frame builds.
+  // The selection of the last frame in the order the view shows blocks
+  // (orderKey): its first and last texts' keys; -1 for none.
+  int64_t selFrom = -1, selTo = -1;
+  // Items of long lists (quotes' blocks, tables' rows, notes) and footnote
+  // definitions whose rows were built since the state was made, for the
+  // tests and benchmarks that check how much a frame builds.
+  uint64_t itemsBuilt = 0;
   uint64_t notesBuilt = 0;
   // The part of the column (in its own coordinates) whose runs are built,
   // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
   float width = 0;
+  // Column points per window point under a zoom or scale between them.
+  float scale = 1;
   // Before the first layout, the runs below this are built too (the end of
   // the answer); infinite once the column's place is known.
   float tailTop = 0;
@@ -242,8 +259,9 @@ struct viewState {
   // The height of a built run, laid out in the last frame, into ce; whether
   // it differs from the height ce had.
   bool measureRun(const ui::Context& ctx, chunkExtent& ce);
-  // The note run holding footnote definition def; -1 for none.
-  int noteRunOf(int def) const;
+  // Where block i comes in the order the view shows blocks: the flow in
+  // document order, then the footnotes section's notes.
+  int64_t orderKey(int i) const;
   // Where the column lies in the window, from the last commit; whether it
   // moved since the frame before.
   bool locate(const ui::Context& ctx, ui::Element col);
@@ -270,9 +288,13 @@ struct viewState {
   uint64_t chunkVersion(size_t c) const;
   // The range of tops that run c holds.
   std::pair<size_t, size_t> runRange(size_t c) const;
-  // Whether top-level block i is a list, quote or table long enough for a
-  // run of its own, whose items, blocks or rows are built in runs.
+  // Whether block i is a list, quote or table long enough that its items,
+  // blocks or rows are built in runs (and, at the top level, for a run of
+  // its own).
   bool longList(int i) const;
+  // The estimated distance in the column from the top of block from to the
+  // top of block to, which lies inside it or inside a later sibling of it.
+  float estimatedOffset(int from, int to) const;
   // The run holding the top-level block that holds block i; -1 for none.
   int chunkOf(int i) const;
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
@@ -284,10 +306,21 @@ struct viewState {
   int headingNamed(std::string_view name);
   void fadeIn(ui::Element e, int i) const;
   ui::Element list(const ui::Context& ctx, int i, const spanStyle& base);
-  // The items of the long list being flowed, in runs near the viewport;
-  // row builds the row of item k.
-  void listItems(const ui::Context& ctx, int list, const std::vector<int>& items, float spacing,
-                 float textWidth, const std::function<void(size_t)>& row);
+  // Where the items of long list `list` start in the column: its run's top
+  // at the top level, else where the last frame's layout put it, else an
+  // estimate from the top of the run being built.
+  float itemsTop(const ui::Context& ctx, int list) const;
+  // The children of long list (quote, table) `list`, kept between frames
+  // and followed again only from the last two when it grew.
+  const std::vector<int>& itemsOf(int list);
+  // The items of a long list (block `list`, 0 for the footnotes section)
+  // inside element `holder`, whose top lies at top in the column, in runs:
+  // those near the viewport (and those a selection or a scroll request
+  // needs) built by row(k), the others one box of their laid-out height or
+  // of the sum of estimateItem(k), item k's height with its margin.
+  void listItems(const ui::Context& ctx, ui::Element holder, int list, float top,
+                 const std::vector<int>& items, const std::function<float(size_t)>& estimateItem,
+                 const std::function<void(size_t)>& row);
   void marker(const ui::Context& ctx, int item, const std::string& label, float width);
   void footnotes(const ui::Context& ctx);
   ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);

@@ -118,11 +118,10 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->chunks.clear();
     st->tops.clear();
     st->runStart.clear();
+    st->runShows.clear();
     st->boundRuns.clear();
     st->lists.clear();
     st->boundItems.clear();
-    st->noteRuns.clear();
-    st->boundNotes.clear();
     st->notes.clear();
     st->noteDefs.clear();
     st->noteLabels.clear();
@@ -290,33 +289,37 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
       spanStyle style = base;
       style.color = th.QuoteText;
       const float padding = 0.85f * em;
-      return ui::Column(ctx)
-          .BorderStartWidth(th.QuoteBarWidth)
-          .BorderColor(th.QuoteBar)
-          .PaddingStart(padding)
-          .TextColor(th.QuoteText)
-          .Children([&] {
-            if (i != flowList) {
-              blocks(ctx, i, /*tight=*/false, style);
-              return;
-            }
-            // A long quote builds its blocks near the viewport only, in
-            // runs as a long list builds its items.
-            std::vector<int> children;
-            for (int c : doc->Children(i)) children.push_back(c);
-            auto child = [&](size_t k) {
-              const int c = children[k];
-              if (doc->Block(c).Kind == parser::KindFootnoteDefinition) return;
-              flowStep f;
-              if (k > 0)
-                f = flowStep{false, doc->Block(children[k - 1]).Kind == parser::KindHeading
-                                        ? doc->Block(children[k - 1]).Level
-                                        : 0};
-              place(ctx, c, marginBefore(c, /*tight=*/false, f), style);
-            };
-            listItems(ctx, i, children, th.BlockSpacing * em, width - padding - th.QuoteBarWidth,
-                      child);
-          });
+      ui::Element quote = ui::Column(ctx)
+                              .BorderStartWidth(th.QuoteBarWidth)
+                              .BorderColor(th.QuoteBar)
+                              .PaddingStart(padding)
+                              .TextColor(th.QuoteText);
+      return quote.Children([&] {
+        if (!longList(i)) {
+          blocks(ctx, i, /*tight=*/false, style);
+          return;
+        }
+        // A long quote builds its blocks near the viewport only, in runs as
+        // a long list builds its items.
+        const std::vector<int>& children = itemsOf(i);
+        auto before = [&](size_t k) {
+          if (k == 0) return flowStep{};
+          const parser::Block& prev = doc->Block(children[k - 1]);
+          return flowStep{false, prev.Kind == parser::KindHeading ? prev.Level : 0};
+        };
+        const float textWidth = width - padding - th.QuoteBarWidth;
+        auto estimateChild = [&](size_t k) {
+          flowStep f = before(k);
+          return estimate(children[k], marginBefore(children[k], /*tight=*/false, f), textWidth);
+        };
+        auto child = [&](size_t k) {
+          const int c = children[k];
+          if (doc->Block(c).Kind == parser::KindFootnoteDefinition) return;
+          flowStep f = before(k);
+          place(ctx, c, marginBefore(c, /*tight=*/false, f), style);
+        };
+        listItems(ctx, quote, i, itemsTop(ctx, i), children, estimateChild, child);
+      });
     }
     case parser::KindList:
       return list(ctx, i, base);
@@ -446,15 +449,21 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   const bool tight = lb.Tight;
   const int number = lb.Number;
   const int depth = listDepth(*doc, i);
+  const bool inRuns = longList(i);
+  std::vector<int> few;
+  if (!inRuns) {
+    for (int item : doc->Children(i)) few.push_back(item);
+  }
+  const std::vector<int>& items = inRuns ? itemsOf(i) : few;
   float widest = 0;
   if (ordered) {
-    const std::string label = widestLabel(*doc, i);
+    // The last item's label, the widest (as widestLabel gives it).
+    const std::string label =
+        numberLabel(lb, number + std::max(static_cast<int>(items.size()) - 1, 0));
     widest =
         ctx.MeasureText(0, {ui::Span{.Text = label, .Font = th.Font, .Size = th.FontSize}}).first;
   }
   const float width = markerWidth(th, widest);
-  std::vector<int> items;
-  for (int item : doc->Children(i)) items.push_back(item);
   const float spacing = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
   auto row = [&](size_t k) {
     const int item = items[k];
@@ -471,19 +480,67 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
           [&] { blocks(ctx, item, tight, base); });
     });
   };
-  return ui::Column(ctx).Role(ui::RoleList).Children([&] {
-    if (i == flowList) {
-      listItems(ctx, i, items, spacing, this->width - width, row);
+  ui::Element holder = ui::Column(ctx).Role(ui::RoleList);
+  return holder.Children([&] {
+    if (!inRuns) {
+      for (size_t k = 0; k < items.size(); k++) row(k);
       return;
     }
-    for (size_t k = 0; k < items.size(); k++) row(k);
+    const float textWidth = this->width - width;
+    auto estimateItem = [&](size_t k) {
+      return estimate(items[k], k > 0 ? spacing : 0, textWidth);
+    };
+    listItems(ctx, holder, i, itemsTop(ctx, i), items, estimateItem, row);
   });
 }
 
-void viewState::listItems(const ui::Context& ctx, int list, const std::vector<int>& items,
-                          float spacing, float textWidth, const std::function<void(size_t)>& row) {
+float viewState::itemsTop(const ui::Context& ctx, int list) const {
+  if (list == runBlock) return runTop;
+  // Built in the last frame: where its layout put it, in the column's own
+  // points.
+  auto found = lists.find(list);
+  const ui::engine* rt = ctx.alive();
+  if (found != lists.end() && found->second.builtFrame + 1 == frames && placed && rt != nullptr) {
+    auto laid = rt->states.find(found->second.id);
+    if (laid != rt->states.end() && (laid->second->w > 0 || laid->second->h > 0)) {
+      const ui::state& s = *laid->second;
+      return (s.world.Point(s.x, s.y).Y - placedY) / scale;
+    }
+  }
+  return runTop + estimatedOffset(runBlock, list);
+}
+
+const std::vector<int>& viewState::itemsOf(int list) {
   listRuns& lr = lists[list];
-  lr.items = items;
+  const parser::Block& b = doc->Block(list);
+  if (lr.itemsEnd == b.End && lr.itemsNext == b.Next) return lr.items;
+  // An append reaches only the last two items (the last may grow, and the
+  // one before it lend a line): the children are followed again from
+  // there.
+  size_t keep = lr.items.size() >= 2 ? lr.items.size() - 2 : 0;
+  if (keep > 0 && (lr.items[keep - 1] >= b.Next || doc->Block(lr.items[keep - 1]).Parent != list))
+    keep = 0;
+  lr.items.resize(keep);
+  const int end = b.Next;
+  lr.itemsEnd = b.End;
+  lr.itemsNext = end;
+  // The document's own walk, which reads a table's rows without making
+  // their blocks.
+  parser::ChildRange::iterator it(doc.get(), keep > 0 ? lr.items.back() : list + 1);
+  if (keep > 0) ++it;
+  for (const parser::ChildRange::iterator last(doc.get(), end); !(it == last); ++it)
+    lr.items.push_back(*it);
+  return lr.items;
+}
+
+void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, float top,
+                          const std::vector<int>& items,
+                          const std::function<float(size_t)>& estimateItem,
+                          const std::function<void(size_t)>& row) {
+  listRuns& lr = lists[list];
+  if (&items != &lr.items) lr.items = items;
+  lr.id = holder.ID();
+  lr.builtFrame = frames;
   const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
   lr.runs.resize(count);
   // The item holding the block a scroll was asked for.
@@ -497,13 +554,16 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
   }
   const int last = static_cast<int>(count) - 1;
   // A selection that enters, leaves or crosses the list keeps built every
-  // item from where it starts in the list to where it ends.
+  // item from where it starts in the list to where it ends. The footnotes
+  // section comes after the flow.
   int pinnedFrom = lr.pinFrom, pinnedTo = lr.pinTo;
-  if (const int c = chunkOf(list); pinFrom >= 0 && c >= pinFrom && c <= pinTo) {
-    if (c > pinFrom || pinnedFrom < 0) pinnedFrom = 0;
-    if (c < pinTo || pinnedTo < 0) pinnedTo = last;
+  const int64_t first = list > 0 ? orderKey(list) : int64_t{1} << 32;
+  const int64_t end = list > 0 ? first + (doc->Block(list).Next - list) : int64_t{2} << 32;
+  if (selFrom >= 0 && selFrom < end && selTo >= first) {
+    if (selFrom < first || pinnedFrom < 0) pinnedFrom = 0;
+    if (selTo >= end || pinnedTo < 0) pinnedTo = last;
   }
-  float y = flowListTop;
+  float y = top;
   float gap = 0;
   int gapFrom = -1;
   auto closeGap = [&] {
@@ -523,6 +583,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
       auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
       for (size_t k = from; k < to; k++) {
         const parser::Block& b = doc->Block(items[k]);
+        mixIn(static_cast<uint64_t>(items[k]));
         mixIn(static_cast<uint64_t>(b.Start));
         mixIn(static_cast<uint64_t>(b.End));
         mixIn(static_cast<uint64_t>(b.Next - items[k]));
@@ -535,7 +596,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     const bool kept = ce.measured && ce.builtFrame + 1 == frames;
     if (!settled && (!ce.known || (ce.version != version && !kept))) {
       float h = 0;
-      for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
+      for (size_t k = from; k < to; k++) h += estimateItem(k);
       ce.estimate(h, calibration(), version, width);
     }
     const int ci = static_cast<int>(c);
@@ -550,9 +611,15 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     closeGap();
     ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
     ce.id = run.ID();
+    // A long list inside these items finds its top from the run's.
+    const int outerBlock = std::exchange(runBlock, items[from]);
+    const float outerTop = std::exchange(runTop, y);
     run.Children([&] {
       for (size_t k = from; k < to; k++) row(k);
     });
+    runBlock = outerBlock;
+    runTop = outerTop;
+    itemsBuilt += to - from;
     ce.builtFrame = frames;
     ce.builtVersion = version;
     ce.builtWidth = width;
@@ -560,7 +627,6 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
-  flowBottom = y;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
@@ -607,19 +673,7 @@ void viewState::marker(const ui::Context& ctx, int item, const std::string& labe
   });
 }
 
-int viewState::noteRunOf(int def) const {
-  auto it = std::lower_bound(noteDefs.begin(), noteDefs.end(), def);
-  if (it == noteDefs.end() || *it != def) return -1;
-  return static_cast<int>(it - noteDefs.begin()) / kChunkBlocks;
-}
-
 void viewState::footnotes(const ui::Context& ctx) {
-  const size_t count = (noteDefs.size() + kChunkBlocks - 1) / kChunkBlocks;
-  noteRuns.resize(count);
-  for (const size_t c : boundNotes) {
-    if (c < count && measureRun(ctx, noteRuns[c])) itemsRemeasured = true;
-  }
-  boundNotes.clear();
   if (notes.empty()) return;
   const float em = th.FontSize;
   const float ruleAbove = 1.2f * em, ruleBelow = 0.6f * em;
@@ -633,7 +687,8 @@ void viewState::footnotes(const ui::Context& ctx) {
   style.size = 0.875f * em;
   const float rowMargin = 0.25f * em;
   const float numberWidth = 1.6f * em;
-  auto row = [&](int i) {
+  auto row = [&](size_t k) {
+    const int i = noteDefs[k];
     const int number = noteNumber(doc->Block(i).Label());
     ui::Element r = ui::Row(ctx).AlignItems(kAlignStart).Margin({rowMargin, 0, 0, 0});
     if (i == scrollTo) {
@@ -653,73 +708,21 @@ void viewState::footnotes(const ui::Context& ctx) {
     });
     notesBuilt++;
   };
-  // The notes in runs, as the top-level blocks are: those near the viewport
-  // (and those a selection or a scroll request needs) built, the others one
-  // box of their laid-out or estimated height. Their keys are 64-bit, apart
-  // from the top-level runs' own.
-  const int target = scrollTo >= 0 ? noteRunOf(scrollTo) : -1;
-  const int last = static_cast<int>(count) - 1;
-  float y = flowBottom + ruleAbove + 1 + ruleBelow;
-  float gap = 0;
-  int gapFrom = -1;
-  auto closeGap = [&] {
-    if (gapFrom < 0) return;
-    ui::Box(ctx).Key(ui::Key(int64_t{-1} - gapFrom)).Height(gap);
-    gap = 0;
-    gapFrom = -1;
-  };
   const float textWidth = std::max(1.0f, width - numberWidth);
-  for (size_t c = 0; c < count; c++) {
-    const size_t from = c * kChunkBlocks;
-    const size_t to = std::min(noteDefs.size(), from + kChunkBlocks);
-    chunkExtent& ce = noteRuns[c];
-    // Only the last notes can still grow: earlier runs that have a height
-    // keep it without a look at their blocks.
-    uint64_t version = ce.version;
-    if (!ce.known || c + 2 >= count) {
-      version = 0xcbf29ce484222325ull;
-      auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
-      for (size_t k = from; k < to; k++) {
-        const parser::Block& b = doc->Block(noteDefs[k]);
-        mixIn(static_cast<uint64_t>(noteDefs[k]));
-        mixIn(static_cast<uint64_t>(b.Start));
-        mixIn(static_cast<uint64_t>(b.End));
-        mixIn(static_cast<uint64_t>(b.Next - noteDefs[k]));
-      }
-    }
-    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (!ce.known || (ce.version != version && !kept)) {
-      float h = 0;
-      for (size_t k = from; k < to; k++) {
-        h += rowMargin;
-        const int def = noteDefs[k];
-        for (int i = def + 1; i < doc->Block(def).Next; i = doc->Block(i).Next)
-          h += 0.875f * estimate(i, 0, textWidth);
-      }
-      ce.estimate(h, calibration(), version, width);
-    }
-    const int ci = static_cast<int>(c);
-    if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, notePinFrom, notePinTo, target,
-                   last)) {
-      if (gapFrom < 0) gapFrom = ci;
-      itemsLeft = true;
-      gap += ce.height;
-      y += ce.height;
-      continue;
-    }
-    closeGap();
-    ui::Element run = ui::Column(ctx).Key(ui::Key(static_cast<int64_t>(ci)));
-    ce.id = run.ID();
-    run.Children([&] {
-      for (size_t k = from; k < to; k++) row(noteDefs[k]);
-    });
-    ce.builtFrame = frames;
-    ce.builtVersion = version;
-    ce.builtWidth = width;
-    boundNotes.push_back(c);
-    y += ce.measured ? ce.height : ce.raw * calibration();
-  }
-  closeGap();
+  auto estimateNote = [&](size_t k) {
+    float h = rowMargin;
+    const int def = noteDefs[k];
+    for (int i = def + 1; i < doc->Block(def).Next; i = doc->Block(i).Next)
+      h += 0.875f * estimate(i, 0, textWidth);
+    return h;
+  };
+  // The notes in runs, as a long list's items are; their column keeps
+  // their keys apart from the top-level runs'.
+  ui::Element section = ui::Column(ctx);
+  section.Children([&] {
+    listItems(ctx, section, /*list=*/0, flowBottom + ruleAbove + 1 + ruleBelow, noteDefs,
+              estimateNote, row);
+  });
 }
 
 ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& base) {
@@ -736,8 +739,12 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
   // The rows' blocks; a row's cells are looked up when it is fitted or
   // built, which for a long table is the few near the viewport.
-  std::vector<int> rowBlocks;
-  for (int r : doc->Children(i)) rowBlocks.push_back(r);
+  const bool inRuns = longList(i);
+  std::vector<int> few;
+  if (!inRuns) {
+    for (int r : doc->Children(i)) few.push_back(r);
+  }
+  const std::vector<int>& rowBlocks = inRuns ? itemsOf(i) : few;
   auto rowOf = [&](size_t ri) {
     // The header row is the table's first.
     rowInfo info{rowBlocks[ri], ri == 0, {}};
@@ -771,7 +778,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
   std::vector<float> widths = startWidths(ts.widths, open, n);
   size_t from = 0;
-  if (i == flowList) {
+  if (inRuns) {
     // A column's width is the widest of its cells': the rows an earlier
     // frame fitted count by the widths they gave.
     const size_t settled = rowBlocks.empty() ? 0 : rowBlocks.size() - 1;
@@ -792,49 +799,50 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   const float h = th.TableCellPadding[0] * em;
   const float v = th.TableCellPadding[1] * em;
   return ui::ScrollHorizontal(ctx).AlignSelf(kAlignStretch).Children([&] {
-    ui::Column(ctx)
-        .Border(1, th.TableBorder)
-        .Radius({0.3f * em})
-        .Clip()
-        .Shrink(0)
-        .Role(ui::RoleTable)
-        .Children([&] {
-          auto rowAt = [&](size_t ri) {
-            const rowInfo row = rowOf(ri);
-            ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
-            if (row.header) {
-              re.Background(th.TableHeader);
-            } else if (ri % 2 == 1 && th.TableStripe.A != 0) {
-              re.Background(th.TableStripe);
-            }
-            if (ri > 0) re.BorderWidth({1, 0, 0, 0}).BorderColor(th.TableBorder);
-            if (fade && open) {
-              if (const float op = fade(doc->Block(row.block).Start); op < 1) re.Opacity(op);
-            }
-            re.Children([&] {
-              for (size_t j = 0; j < row.cells.size(); j++) {
-                ui::Element cell = ui::Column(ctx)
-                                       .Width(widths[j])
-                                       .Padding({v, h, v, h})
-                                       .Role(row.header ? ui::RoleColumnHeader : ui::RoleCell);
-                if (j > 0) cell.BorderWidth({0, 0, 0, 1}).BorderColor(th.TableBorder);
-                const ui::Align align = aligns[j] == parser::AlignCenter  ? kAlignCentre
-                                        : aligns[j] == parser::AlignRight ? kAlignEnd
-                                                                          : kAlignStart;
-                cell.Children(
-                    [&] { paragraph(ctx, row.cells[j], cellStyle(row.header)).TextAlign(align); });
-              }
-            });
-          };
-          if (i != flowList) {
-            for (size_t ri = 0; ri < rowBlocks.size(); ri++) rowAt(ri);
-            return;
+    ui::Element holder = ui::Column(ctx)
+                             .Border(1, th.TableBorder)
+                             .Radius({0.3f * em})
+                             .Clip()
+                             .Shrink(0)
+                             .Role(ui::RoleTable);
+    holder.Children([&] {
+      auto rowAt = [&](size_t ri) {
+        const rowInfo row = rowOf(ri);
+        ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
+        if (row.header) {
+          re.Background(th.TableHeader);
+        } else if (ri % 2 == 1 && th.TableStripe.A != 0) {
+          re.Background(th.TableStripe);
+        }
+        if (ri > 0) re.BorderWidth({1, 0, 0, 0}).BorderColor(th.TableBorder);
+        if (fade && open) {
+          if (const float op = fade(doc->Block(row.block).Start); op < 1) re.Opacity(op);
+        }
+        re.Children([&] {
+          for (size_t j = 0; j < row.cells.size(); j++) {
+            ui::Element cell = ui::Column(ctx)
+                                   .Width(widths[j])
+                                   .Padding({v, h, v, h})
+                                   .Role(row.header ? ui::RoleColumnHeader : ui::RoleCell);
+            if (j > 0) cell.BorderWidth({0, 0, 0, 1}).BorderColor(th.TableBorder);
+            const ui::Align align = aligns[j] == parser::AlignCenter  ? kAlignCentre
+                                    : aligns[j] == parser::AlignRight ? kAlignEnd
+                                                                      : kAlignStart;
+            cell.Children(
+                [&] { paragraph(ctx, row.cells[j], cellStyle(row.header)).TextAlign(align); });
           }
-          // A long table builds its rows near the viewport only, in runs as
-          // a long list builds its items; the column widths still fit every
-          // cell, whose widths are measured once.
-          listItems(ctx, i, rowBlocks, 0, width, rowAt);
         });
+      };
+      if (!inRuns) {
+        for (size_t ri = 0; ri < rowBlocks.size(); ri++) rowAt(ri);
+        return;
+      }
+      // A long table builds its rows near the viewport only, in runs as
+      // a long list builds its items; the column widths still fit every
+      // cell, whose widths are measured once.
+      auto estimateRow = [&](size_t ri) { return estimate(rowBlocks[ri], 0, width); };
+      listItems(ctx, holder, i, itemsTop(ctx, i), rowBlocks, estimateRow, rowAt);
+    });
   });
 }
 
