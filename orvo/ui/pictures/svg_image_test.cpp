@@ -10,12 +10,12 @@
 namespace orvo::ui {
 namespace {
 
-constexpr std::string_view kSquare =
+constexpr std::string_view kSquareImage =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="12"><rect width="24" height="12"/></svg>)";
 
 TEST(SVGParse, TakesSizeAndAFreshId) {
-  SVG a = MustParseSVG(kSquare);
-  SVG b = MustParseSVG(kSquare);
+  SVG a = MustParseSVG(kSquareImage);
+  SVG b = MustParseSVG(kSquareImage);
   ASSERT_TRUE(a);
   EXPECT_EQ(a.Size(), (std::pair<float, float>{24, 12}));
   EXPECT_EQ(a.imageSize(), a.Size());
@@ -37,7 +37,7 @@ TEST(SVGParse, IdsStayUniqueAcrossThreads) {
   std::vector<std::thread> threads;
   for (auto& list : ids) {
     threads.emplace_back([&list] {
-      for (int i = 0; i < 50; ++i) list.push_back(MustParseSVG(kSquare).id());
+      for (int i = 0; i < 50; ++i) list.push_back(MustParseSVG(kSquareImage).id());
     });
   }
   for (std::thread& t : threads) t.join();

@@ -14,7 +14,7 @@
 namespace kuvo::appstate {
 namespace tasks_test {
 
-constexpr std::string_view kWorld = R"({
+constexpr std::string_view kTasksWorld = R"({
   "tasks": [
     {"id": 1, "title": "Fix", "status": "idle", "unseen": true, "latestReport": "All done"},
     {"id": 2, "title": "Quiet", "status": "idle", "unseen": true, "latestReport": ""},
@@ -31,7 +31,7 @@ constexpr std::string_view kWorld = R"({
 class TasksFixture : public StandinFixture {
  protected:
   void SetUp() override {
-    Load(kWorld);
+    Load(kTasksWorld);
     MakeState();
   }
   // The targets of the detail reads of `task` so far.
