@@ -228,18 +228,18 @@ TEST_F(widgetFrames, TheInsetRingDrawsOnlyForKeyboardFocusFourPointsInside) {
   view = [&](ui::Context& ctx) { n = insetRing(ui::ButtonBase(ctx).Size(100, 40), 5).node(); };
   frame();
   ASSERT_NE(n, nullptr);
-  EXPECT_FALSE(n->paintAfterFn) << "no focus";
+  EXPECT_FALSE(n->rare().paintAfterFn) << "no focus";
   click(50, 20);
   ASSERT_EQ(rt->focused, n->id);
-  EXPECT_FALSE(n->paintAfterFn) << "focus from a click is not shown";
+  EXPECT_FALSE(n->rare().paintAfterFn) << "focus from a click is not shown";
   key(orvo::platform::KeyTab);
   key(orvo::platform::KeyTab);
   ASSERT_EQ(rt->focused, n->id);
-  ASSERT_TRUE(n->paintAfterFn) << "focus from the keyboard is shown";
+  ASSERT_TRUE(n->rare().paintAfterFn) << "focus from the keyboard is shown";
   // The drawn ring is the toolkit's ring around the inset box.
   orvo::scene::Scene drawn, reference;
   ui::Painter p(rt.get(), drawn, 1), q(rt.get(), reference, 1);
-  n->paintAfterFn(p, {0, 0, 100, 40});
+  n->rare().paintAfterFn(p, {0, 0, 100, 40});
   q.FocusRing({4, 4, 92, 32}, {5, 5, 5, 5});
   ASSERT_EQ(drawn.Ops.size(), 1u);
   ASSERT_EQ(reference.Ops.size(), 1u);

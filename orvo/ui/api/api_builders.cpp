@@ -93,10 +93,10 @@ node* coreSpinner(context& c) {
   float side = t.Rem(1.25f);
   node* n = c.newElement(Kind::kBox)->Size(side, side)->Shrink(0)->TextColor(t.TextMuted);
   n->role = kRoleProgressBar;
-  n->range = {0, 1, -1};
-  n->hasRange = true;
+  n->more().range = {0, 1, -1};
+  n->more().hasRange = true;
   n->widget = "Spinner";
-  n->paintFn = paintSpinner;
+  n->more().paintFn = paintSpinner;
   return n;
 }
 
@@ -230,8 +230,10 @@ void setSelectable(node& n, bool selectable) {
 
 void addControls(node& n, node* other) {
   if (other == nullptr) return;
-  if (std::find(n.controls.begin(), n.controls.end(), other) != n.controls.end()) return;
-  n.controls.push_back(other);
+  if (std::find(n.rare().controls.begin(), n.rare().controls.end(), other) !=
+      n.rare().controls.end())
+    return;
+  n.more().controls.push_back(other);
 }
 
 }  // namespace orvo::ui

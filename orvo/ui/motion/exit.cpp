@@ -184,15 +184,18 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.list = nullptr;
   c.rowsOf = nullptr;
   c.listRow = false;
-  c.activeDescendant = nullptr;
-  c.controls.clear();
+  if (c.rareSet) {
+    nodeRare& rare = c.more();
+    rare.activeDescendant = nullptr;
+    rare.controls.clear();
+    rare.hitFn = nullptr;
+  }
   c.focusTo = nullptr;
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
   c.textClient = nullptr;
   c.inputFn = nullptr;
   c.observeFn = nullptr;
-  c.hitFn = nullptr;
   c.valueInput = nullptr;
   c.ghosts = false;
   c.lift = false;

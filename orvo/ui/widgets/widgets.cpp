@@ -214,8 +214,8 @@ node* buildProgress(context& c, double value) {
   node* n = c.newElement(Kind::kBox)->FillWidth()->Height(1.5f * s)->Radius({0.75f * s})->Clip();
   n->Background(t.Border);
   n->role = kRoleProgressBar;
-  n->range = {0, 1, value < 0 ? -1 : std::min(value, 1.0)};
-  n->hasRange = true;
+  n->more().range = {0, 1, value < 0 ? -1 : std::min(value, 1.0)};
+  n->more().hasRange = true;
   Color fill = passAccent(c);
   n->Draw([value, fill, radius = 0.75f * s](Painter& p, Rect box) {
     const node* e = p.drawnFor;
