@@ -827,7 +827,7 @@ Element Element::ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>
 Element Element::Fit(uint8_t fit) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->fit = fit;
+  n->more().fit = fit;
   return Element::of(n);
 }
 
@@ -967,7 +967,7 @@ Element Element::Blur(float radius) const {
 Element Element::Grayscale() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->grayscale = true;
+  n->more().grayscale = true;
   return Element::of(n);
 }
 

@@ -191,7 +191,7 @@ TEST_F(widgetFrames, EachWidgetHasTheSizesPaddingsRadiiAndColoursOfItsKind) {
   EXPECT_TRUE(icon->tip);
   ASSERT_NE(icon->first, nullptr);
   EXPECT_EQ(icon->first->ts.size, 16);
-  EXPECT_EQ(icon->first->svg.id(), icons().gear.id());
+  EXPECT_EQ(icon->first->rare().svg.id(), icons().gear.id());
   EXPECT_EQ(built([](auto& c) { return monoText(c, "x", 12); })->ts.family, "monospace");
   ui::node* primary = built([](auto& c) { return primaryButton(c, "Agree"); });
   EXPECT_EQ(primary->ts.size, 13.5f);
@@ -217,7 +217,7 @@ TEST_F(widgetFrames, TheRemoveBadgeSitsBeyondTheTopRightCornerAndInvertsWithTheP
     EXPECT_EQ(badge->border[0], 1.5f);
     EXPECT_EQ(badge->borderC, p.card);
     ASSERT_NE(badge->first, nullptr);
-    EXPECT_EQ(badge->first->svg.id(), icons().close.id());
+    EXPECT_EQ(badge->first->rare().svg.id(), icons().close.id());
     EXPECT_EQ(badge->first->ts.size, 10);
     EXPECT_EQ(badge->first->ts.color, p.card);
   }
@@ -265,7 +265,7 @@ TEST_F(SpinnerFrames, TheStillIconBehindAndTheTurningSpinnerInFront) {
   rt->runFrame();
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->kind, ui::Kind::kIcon);
-  EXPECT_EQ(n->svg.id(), icons().stillSpinner.id());
+  EXPECT_EQ(n->rare().svg.id(), icons().stillSpinner.id());
   EXPECT_EQ(n->ts.size, 1.25f * fontSize);
   EXPECT_EQ(n->ts.color, rt->passTheme.TextMuted);
   app->setFront(true);

@@ -80,7 +80,7 @@ node* buildText(context& c, std::string_view text) {
 node* coreIcon(context& c, const SVG* svg) {
   node* n = c.newElement(Kind::kIcon);
   if (svg == nullptr) return n;
-  n->svg = *svg;
+  n->more().svg = *svg;
   auto [w, h] = svg->Size();
   if (h > 0) n->AspectRatio(w / h);
   return n;
@@ -205,8 +205,8 @@ void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical) {
 
 void setObjectPosition(node& n, float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) base::Fatal("ui: transform values must be finite");
-  n.objectX = x - 0.5f;
-  n.objectY = y - 0.5f;
+  n.more().objectX = x - 0.5f;
+  n.more().objectY = y - 0.5f;
 }
 
 void setRowWidth(node& n, float width) {

@@ -155,8 +155,8 @@ TEST_F(Setters, ClampsAndEncodings) {
     EXPECT_EQ(n->ts.strokeWidth, 0);
     EXPECT_EQ(n->ts.shadow.blur, 0);
     e.ObjectPosition(0.5f, 1);
-    EXPECT_EQ(n->objectX, 0);
-    EXPECT_EQ(n->objectY, 0.5f);
+    EXPECT_EQ(n->rare().objectX, 0);
+    EXPECT_EQ(n->rare().objectY, 0.5f);
     e.RowWidth(-5);
     EXPECT_EQ(n->rowWidth, 0);
     EXPECT_EQ(n->flags & kFlagScrollX, 0u);

@@ -351,6 +351,24 @@ struct nodeRare {
   bool opensMenu = false;                        // pressing it opens a menu
   bool hasContextMenu = false;                   // answers context requests with a menu
   formLabels* form = nullptr;                    // labels to give one width
+
+  // --- Painting: visual transform (transform.cpp) ---
+  ui::Transform transform;
+  std::array<float, 2> translatePct{};   // percent of the laid-out width, height
+  float originX = 0.5f, originY = 0.5f;  // fractions of the box
+  bool originSet = false;
+  bool backface = false;  // hidden when its 3D transform faces away
+  // --- Motion: the pose asked for in this build (pose.cpp), as requested,
+  // unnormalised ---
+  Pose pose;
+
+  // --- Pictures: an image's or icon's content and how it fits its box ---
+  uint8_t fit = 0;                 // how an image or icon fits its box
+  float objectX = 0, objectY = 0;  // fitted content position - 0.5
+  bool grayscale = false;
+  SVG svg;           // an icon's document
+  Bitmap image;      // an image element's picture, when it has no document
+  float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
 struct node : layoutStyle {
@@ -434,17 +452,11 @@ struct node : layoutStyle {
   bool groupSelects = false;                    // moving focus in the group selects
   node* focusTo = nullptr;                      // takes focus in this one's place (same build)
 
-  // --- Painting: visual transform (transform.cpp) ---
-  ui::Transform transform;
-  std::array<float, 2> translatePct{};   // percent of the laid-out width, height
-  float originX = 0.5f, originY = 0.5f;  // fractions of the box
-  bool originSet = false;
-  bool backface = false;  // hidden when its 3D transform faces away
-  scene::Affine poseM;    // the motion system's pose, after the own transform
-  float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
+  // --- Painting: the pose as sampled (the visual transform it follows is a rarely set field) ---
+  scene::Affine poseM;  // the motion system's pose, after the own transform
+  float poseFade = 0;   // the pose's fade, 0 to 1: fades the subtree like an opacity
 
   // --- Motion: the pose asked for in this build (pose.cpp) ---
-  Pose pose;             // as requested, unnormalised
   bool poseSet = false;  // AnimatePose was called in this build
   bool reposed = false;  // shown again in the current repaint-only frame
 
@@ -458,17 +470,11 @@ struct node : layoutStyle {
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
   uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
-  uint8_t snapAlign = 0;           // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
-  node* scrollWith = nullptr;      // follows this element's horizontal scroll
-  float rowWidth = 0;              // minimum row width of a horizontally scrolling list
-  uint8_t fit = 0;                 // how an image or icon fits its box
-  float objectX = 0, objectY = 0;  // fitted content position - 0.5
-  bool grayscale = false;
-  SVG svg;                // an icon's document
-  Bitmap image;           // an image element's picture, when it has no document
-  float rotate = 0;       // an icon's rotation in degrees, as given
-  bool cache = false;     // the painted layer is kept between frames
-  bool keepOpen = false;  // a drawn-menu item that leaves the menu open
+  uint8_t snapAlign = 0;       // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  node* scrollWith = nullptr;  // follows this element's horizontal scroll
+  float rowWidth = 0;          // minimum row width of a horizontally scrolling list
+  bool cache = false;          // the painted layer is kept between frames
+  bool keepOpen = false;       // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
   bool vertical = false;  // a value element laid out vertically (a vertical slider)
   // --- Controls (controls.cpp) ---

@@ -133,7 +133,7 @@ void Painter::element(node& e) {
     transform = savedTransform;
     inlineText = savedInline;
   };
-  if ((e.flags & kFlagInvisible) != 0 || (e.backface && e.transform.facesAway())) {
+  if ((e.flags & kFlagInvisible) != 0 || (e.rare().backface && e.rare().transform.facesAway())) {
     restore();
     return;
   }

@@ -166,7 +166,7 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
       auto [w, h] = picture.Size();
       if (w > 0 && h > 0) {
         node* image = c.newElement(Kind::kImage)->Size(kMenuIconSize, kMenuIconSize)->Shrink(0);
-        image->image = picture;
+        image->more().image = picture;
         if (!enabled && !item.Icon->Template) image->Opacity(0.4f);
       } else {
         c.newElement(Kind::kBox)->Size(kMenuIconSize, kMenuIconSize)->Shrink(0);

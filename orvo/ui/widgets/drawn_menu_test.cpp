@@ -481,7 +481,7 @@ TEST_F(drawnForm, RowsKeepAColumnForMarksAndIcons) {
   node* colourIcon = row("Colour")->first->next;
   ASSERT_EQ(templIcon->kind, Kind::kImage);
   ASSERT_EQ(colourIcon->kind, Kind::kImage);
-  const scene::Image& tinted = *templIcon->image.img();
+  const scene::Image& tinted = *templIcon->rare().image.img();
   ASSERT_GE(tinted.Pix.size(), 4u);
   EXPECT_EQ(tinted.Pix[0], t.TextMuted.R);
   EXPECT_EQ(tinted.Pix[1], t.TextMuted.G);
