@@ -42,7 +42,7 @@ struct spinnerPage {
         for (int i = 0; i < kPerRow; i++) {
           node* b = c.newElement(Kind::kBox)->Width(24)->Height(12);
           b->Background(Color{static_cast<uint8_t>(r * 5), static_cast<uint8_t>(i * 6), 200, 255});
-          if (r == 0 && i == 0) b->paintFn = paintSpinner;
+          if (r == 0 && i == 0) b->more().paintFn = paintSpinner;
         }
       });
     }

@@ -827,7 +827,7 @@ Element Element::ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>
 Element Element::Fit(uint8_t fit) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->fit = fit;
+  n->more().fit = fit;
   return Element::of(n);
 }
 
@@ -967,7 +967,7 @@ Element Element::Blur(float radius) const {
 Element Element::Grayscale() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->grayscale = true;
+  n->more().grayscale = true;
   return Element::of(n);
 }
 
@@ -1639,7 +1639,7 @@ Element Element::Unselectable() const {
 Element Element::CopyData(std::function<transfer::Data(const std::vector<SelectedText>&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->copyData = std::move(fn);
+  n->more().copyData = std::move(fn);
   return Element::of(n);
 }
 
@@ -1961,7 +1961,7 @@ Element Element::Range(double min, double max, double value) const {
 Element Element::Level(int level) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->level = level < 0 ? 0 : level;
+  n->more().level = level < 0 ? 0 : level;
   return Element::of(n);
 }
 
@@ -1982,49 +1982,49 @@ Element Element::Mixed() const {
 Element Element::Expanded(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->expanded = on;
+  n->more().expanded = on;
   return Element::of(n);
 }
 
 Element Element::Busy(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->busy = on;
+  n->more().busy = on;
   return Element::of(n);
 }
 
 Element Element::Current(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->current = kind;
+  n->more().current = kind;
   return Element::of(n);
 }
 
 Element Element::AutoComplete(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->autoComplete = kind;
+  n->more().autoComplete = kind;
   return Element::of(n);
 }
 
 Element Element::HasPopup(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->hasPopup = kind;
+  n->more().hasPopup = kind;
   return Element::of(n);
 }
 
 Element Element::Sort(uint8_t direction) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->sort = direction;
+  n->more().sort = direction;
   return Element::of(n);
 }
 
 Element Element::ActiveDescendant(Element other) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->activeDescendant = nodeFor(n, other);
+  n->more().activeDescendant = nodeFor(n, other);
   return Element::of(n);
 }
 

@@ -243,7 +243,7 @@ TEST_F(FeatureColumn, TheRightPaneRowTogglesTheSidePane) {
   const ui::node* panel = nullptr;
   std::vector<const ui::node*> icons = iconNodes(top);
   for (const ui::node* n : icons) {
-    if (n->description == locales::AppsCloseHint()) panel = n;
+    if (n->rare().description == locales::AppsCloseHint()) panel = n;
   }
   EXPECT_NE(panel, nullptr) << "the row says a click closes it";
   app->selectApp("english");

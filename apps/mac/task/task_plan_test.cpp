@@ -82,7 +82,7 @@ TEST_F(PlanView, TheCardFoldsToItsHeaderAndTheThenLinesStayWithoutSteps) {
   EXPECT_EQ(textNode("Fix it")->ts.color, p.ink);
   std::vector<const ui::node*> ticks = iconNodes(top);
   ASSERT_EQ(ticks.size(), 1u) << "only the done step is ticked";
-  EXPECT_EQ(ticks[0]->svg.id(), icons().check.id());
+  EXPECT_EQ(ticks[0]->rare().svg.id(), icons().check.id());
   EXPECT_EQ(top->first->label, "Fold plan");
 
   click(textNode("Plan"));

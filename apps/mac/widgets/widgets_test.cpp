@@ -191,7 +191,7 @@ TEST_F(widgetFrames, EachWidgetHasTheSizesPaddingsRadiiAndColoursOfItsKind) {
   EXPECT_TRUE(icon->tip);
   ASSERT_NE(icon->first, nullptr);
   EXPECT_EQ(icon->first->ts.size, 16);
-  EXPECT_EQ(icon->first->svg.id(), icons().gear.id());
+  EXPECT_EQ(icon->first->rare().svg.id(), icons().gear.id());
   EXPECT_EQ(built([](auto& c) { return monoText(c, "x", 12); })->ts.family, "monospace");
   ui::node* primary = built([](auto& c) { return primaryButton(c, "Agree"); });
   EXPECT_EQ(primary->ts.size, 13.5f);
@@ -217,7 +217,7 @@ TEST_F(widgetFrames, TheRemoveBadgeSitsBeyondTheTopRightCornerAndInvertsWithTheP
     EXPECT_EQ(badge->border[0], 1.5f);
     EXPECT_EQ(badge->borderC, p.card);
     ASSERT_NE(badge->first, nullptr);
-    EXPECT_EQ(badge->first->svg.id(), icons().close.id());
+    EXPECT_EQ(badge->first->rare().svg.id(), icons().close.id());
     EXPECT_EQ(badge->first->ts.size, 10);
     EXPECT_EQ(badge->first->ts.color, p.card);
   }
@@ -228,18 +228,18 @@ TEST_F(widgetFrames, TheInsetRingDrawsOnlyForKeyboardFocusFourPointsInside) {
   view = [&](ui::Context& ctx) { n = insetRing(ui::ButtonBase(ctx).Size(100, 40), 5).node(); };
   frame();
   ASSERT_NE(n, nullptr);
-  EXPECT_FALSE(n->paintAfterFn) << "no focus";
+  EXPECT_FALSE(n->rare().paintAfterFn) << "no focus";
   click(50, 20);
   ASSERT_EQ(rt->focused, n->id);
-  EXPECT_FALSE(n->paintAfterFn) << "focus from a click is not shown";
+  EXPECT_FALSE(n->rare().paintAfterFn) << "focus from a click is not shown";
   key(orvo::platform::KeyTab);
   key(orvo::platform::KeyTab);
   ASSERT_EQ(rt->focused, n->id);
-  ASSERT_TRUE(n->paintAfterFn) << "focus from the keyboard is shown";
+  ASSERT_TRUE(n->rare().paintAfterFn) << "focus from the keyboard is shown";
   // The drawn ring is the toolkit's ring around the inset box.
   orvo::scene::Scene drawn, reference;
   ui::Painter p(rt.get(), drawn, 1), q(rt.get(), reference, 1);
-  n->paintAfterFn(p, {0, 0, 100, 40});
+  n->rare().paintAfterFn(p, {0, 0, 100, 40});
   q.FocusRing({4, 4, 92, 32}, {5, 5, 5, 5});
   ASSERT_EQ(drawn.Ops.size(), 1u);
   ASSERT_EQ(reference.Ops.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(SpinnerFrames, TheStillIconBehindAndTheTurningSpinnerInFront) {
   rt->runFrame();
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->kind, ui::Kind::kIcon);
-  EXPECT_EQ(n->svg.id(), icons().stillSpinner.id());
+  EXPECT_EQ(n->rare().svg.id(), icons().stillSpinner.id());
   EXPECT_EQ(n->ts.size, 1.25f * fontSize);
   EXPECT_EQ(n->ts.color, rt->passTheme.TextMuted);
   app->setFront(true);

@@ -105,7 +105,7 @@ TEST_F(StatusTile, EachStateHasItsGlyphAndAttentionTakesTheAccent) {
       EXPECT_EQ(tile->first->ts.color, attention ? p.onAccent : p.ink3);
       // In the background the spinner stands still, as the still icon.
       const ui::SVG* want = c.glyph != nullptr ? c.glyph : &icons().stillSpinner;
-      EXPECT_EQ(tile->first->svg.id(), want->id());
+      EXPECT_EQ(tile->first->rare().svg.id(), want->id());
       EXPECT_EQ(tile->first->ts.size, 18);
     }
   }

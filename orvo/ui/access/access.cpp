@@ -201,22 +201,22 @@ class treeBuilder {
     if (n.vertical || (a.Role == AccessRole::Separator && n.h > n.w)) {
       a.States |= platform::AccessVertical;
     }
-    if (n.invalid) a.States |= platform::AccessInvalid;
-    if (n.sort == 1) a.States |= platform::AccessSortAscending;
-    if (n.sort == 2) a.States |= platform::AccessSortDescending;
-    if (n.sort == 3) a.States |= platform::AccessSortOther;
+    if (n.rare().invalid) a.States |= platform::AccessInvalid;
+    if (n.rare().sort == 1) a.States |= platform::AccessSortAscending;
+    if (n.rare().sort == 2) a.States |= platform::AccessSortDescending;
+    if (n.rare().sort == 3) a.States |= platform::AccessSortOther;
 
-    a.Description = n.description;
+    a.Description = n.rare().description;
     a.RoleDescription = n.rare().roleDescription;
-    a.HasPopup = n.hasPopup;
-    for (const node* other : n.controls) a.Controls.push_back(other->id);
+    a.HasPopup = n.rare().hasPopup;
+    for (const node* other : n.rare().controls) a.Controls.push_back(other->id);
 
-    if (n.nameFrom != nullptr) {
-      const node& other = *n.nameFrom;
+    if (n.rare().nameFrom != nullptr) {
+      const node& other = *n.rare().nameFrom;
       std::string name = other.label;
       if (name.empty() && other.kind == Kind::kText) name = spokenText(other);
       if (!name.empty()) {
-        if (a.Label.empty() || n.labelledBy) {
+        if (a.Label.empty() || n.rare().labelledBy) {
           a.Label = std::move(name);
         } else if (n.rare().nameJoin) {
           a.Label = name + " " + a.Label;
@@ -224,9 +224,9 @@ class treeBuilder {
       }
     }
 
-    if (n.setSize > 0) {
-      a.PosInSet = n.setPos;
-      a.SetSize = n.setSize;
+    if (n.rare().setSize > 0) {
+      a.PosInSet = n.rare().setPos;
+      a.SetSize = n.rare().setSize;
     }
     if (n.role == RoleListBox || n.role == RoleOption) a.States |= platform::AccessSelected;
 
@@ -237,19 +237,19 @@ class treeBuilder {
     if (n.checked == kChecked) a.States |= platform::AccessChecked;
     if (n.checked == 3) a.States |= platform::AccessMixed;
     if (n.checked != 0 && cellRole(a.Role)) a.States |= platform::AccessSelected;
-    if (n.expanded) a.States |= platform::AccessExpanded;
+    if (n.rare().expanded) a.States |= platform::AccessExpanded;
     if (n.expandable) a.States |= platform::AccessExpandable;
-    if (n.busy) a.States |= platform::AccessBusy;
-    a.Current = n.current;
-    a.AutoComplete = n.autoComplete;
-    a.Level = n.level;
+    if (n.rare().busy) a.States |= platform::AccessBusy;
+    a.Current = n.rare().current;
+    a.AutoComplete = n.rare().autoComplete;
+    a.Level = n.rare().level;
     a.Value = n.rare().valueText;
-    a.KeyShortcuts = n.keyShortcuts;
-    if (n.hasRange) {
-      a.Min = n.range.min;
-      a.Max = n.range.max;
-      a.Now = n.range.value;
-      a.Step = n.step;
+    a.KeyShortcuts = n.rare().keyShortcuts;
+    if (n.rare().hasRange) {
+      a.Min = n.rare().range.min;
+      a.Max = n.rare().range.max;
+      a.Now = n.rare().range.value;
+      a.Step = n.rare().step;
     }
 
     if (n.listRow) {
@@ -450,7 +450,8 @@ accessRoleOf accessRole(const node& n) {
       return {AccessRole::Button, true};
     }
     if ((flags & (kFlagScrollX | kFlagScrollY)) != 0) return {AccessRole::ScrollArea, true};
-    bool group = !n.label.empty() || (flags & kFlagFocusable) != 0 || n.busy || n.current != 0;
+    bool group =
+        !n.label.empty() || (flags & kFlagFocusable) != 0 || n.rare().busy || n.rare().current != 0;
     return {AccessRole::Group, group};
   }
   if (n.role == RoleListBox) return {AccessRole::List, true};
@@ -517,7 +518,7 @@ void buildAccessTree(engine& rt, AccessTree& tree, bool announce) {
     uint64_t candidate = rt.focused;
     if (const node* f = build.focusedNode; f != nullptr) {
       if (const node* row = cursorRow(*f); row != nullptr) candidate = row->id;
-      if (f->activeDescendant != nullptr) candidate = f->activeDescendant->id;
+      if (f->rare().activeDescendant != nullptr) candidate = f->rare().activeDescendant->id;
     }
     if (inTree(tree, candidate)) {
       tree.Focus = candidate;

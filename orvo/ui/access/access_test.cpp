@@ -206,7 +206,7 @@ struct sample {
       named(Button(ctx, "Quiet").AccessDisabled(true), "accessDisabled");
       named(Button(ctx, "Save").KeyShortcuts(platform::ModSuper, platform::KeyS), "save");
       Element web = named(Box(ctx).Height(20).Label("Page"), "webHost");
-      web.node()->webView = webView;
+      web.node()->more().webView = webView;
       named(List(ctx, &list, 3, {[&](const ListRow& r) { Textf(ctx, "Item {}", r.Index + 1); }})
                 .Height(60),
             "list");
@@ -663,11 +663,11 @@ TEST(KeyShortcuts, EachChordIsListedOnce) {
   addKeyShortcut(n, platform::ModSuper, platform::KeyS);
   addKeyShortcut(n, platform::ModSuper, platform::KeyS);
   addKeyShortcut(n, platform::ModSuper, platform::KeyMenu);  // no text: nothing
-  EXPECT_EQ(n.keyShortcuts, "⌘S");
-  n.keyShortcuts = "⌘S\u00a0⇧⌘Z";  // any white space separates the words
+  EXPECT_EQ(n.rare().keyShortcuts, "⌘S");
+  n.more().keyShortcuts = "⌘S\u00a0⇧⌘Z";  // any white space separates the words
   addKeyShortcut(n, platform::Modifiers(platform::ModSuper | platform::ModShift), platform::KeyZ);
   addKeyShortcut(n, platform::ModSuper, platform::KeyZ);
-  EXPECT_EQ(n.keyShortcuts, "⌘S\u00a0⇧⌘Z ⌘Z");
+  EXPECT_EQ(n.rare().keyShortcuts, "⌘S\u00a0⇧⌘Z ⌘Z");
 }
 
 TEST(AccessRole, AutomaticRolesFollowWhatTheElementIs) {
@@ -684,7 +684,7 @@ TEST(AccessRole, AutomaticRolesFollowWhatTheElementIs) {
        platform::AccessRole::Button, true},
       {"scroller", [](node& n) { n.flags |= kFlagScrollY; }, platform::AccessRole::ScrollArea,
        true},
-      {"busy", [](node& n) { n.busy = true; }, platform::AccessRole::Group, true},
+      {"busy", [](node& n) { n.more().busy = true; }, platform::AccessRole::Group, true},
       {"text",
        [](node& n) {
          n.kind = Kind::kText;

@@ -80,7 +80,7 @@ node* buildText(context& c, std::string_view text) {
 node* coreIcon(context& c, const SVG* svg) {
   node* n = c.newElement(Kind::kIcon);
   if (svg == nullptr) return n;
-  n->svg = *svg;
+  n->more().svg = *svg;
   auto [w, h] = svg->Size();
   if (h > 0) n->AspectRatio(w / h);
   return n;
@@ -93,10 +93,10 @@ node* coreSpinner(context& c) {
   float side = t.Rem(1.25f);
   node* n = c.newElement(Kind::kBox)->Size(side, side)->Shrink(0)->TextColor(t.TextMuted);
   n->role = kRoleProgressBar;
-  n->range = {0, 1, -1};
-  n->hasRange = true;
+  n->more().range = {0, 1, -1};
+  n->more().hasRange = true;
   n->widget = "Spinner";
-  n->paintFn = paintSpinner;
+  n->more().paintFn = paintSpinner;
   return n;
 }
 
@@ -205,8 +205,8 @@ void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical) {
 
 void setObjectPosition(node& n, float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) base::Fatal("ui: transform values must be finite");
-  n.objectX = x - 0.5f;
-  n.objectY = y - 0.5f;
+  n.more().objectX = x - 0.5f;
+  n.more().objectY = y - 0.5f;
 }
 
 void setRowWidth(node& n, float width) {
@@ -230,8 +230,10 @@ void setSelectable(node& n, bool selectable) {
 
 void addControls(node& n, node* other) {
   if (other == nullptr) return;
-  if (std::find(n.controls.begin(), n.controls.end(), other) != n.controls.end()) return;
-  n.controls.push_back(other);
+  if (std::find(n.rare().controls.begin(), n.rare().controls.end(), other) !=
+      n.rare().controls.end())
+    return;
+  n.more().controls.push_back(other);
 }
 
 }  // namespace orvo::ui

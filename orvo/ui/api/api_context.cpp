@@ -55,15 +55,15 @@ void openURLThen(engine& rt, std::string_view url, std::function<void(base::Erro
 }
 
 void setRange(node& n, double min, double max, double value) {
-  n.range = {min, max, value};
-  n.hasRange = true;
+  n.more().range = {min, max, value};
+  n.more().hasRange = true;
 }
 
 void addKeyShortcut(node& n, platform::Modifiers mods, platform::Key key) {
   std::string text = shortcutText(accelerator(mods, key));
   if (text.empty()) return;
   // Listed once: a word of the list is what lies between white space.
-  std::string_view list = n.keyShortcuts;
+  std::string_view list = n.rare().keyShortcuts;
   size_t start = 0;
   for (size_t at = 0;;) {
     base::DecodedRune r = base::DecodeRune(list.substr(at));
@@ -75,8 +75,8 @@ void addKeyShortcut(node& n, platform::Modifiers mods, platform::Key key) {
     }
     at += end ? 0 : r.width;
   }
-  if (!n.keyShortcuts.empty()) n.keyShortcuts += ' ';
-  n.keyShortcuts += text;
+  if (!n.rare().keyShortcuts.empty()) n.more().keyShortcuts += ' ';
+  n.more().keyShortcuts += text;
 }
 
 }  // namespace orvo::ui

@@ -155,15 +155,15 @@ TEST_F(Setters, ClampsAndEncodings) {
     EXPECT_EQ(n->ts.strokeWidth, 0);
     EXPECT_EQ(n->ts.shadow.blur, 0);
     e.ObjectPosition(0.5f, 1);
-    EXPECT_EQ(n->objectX, 0);
-    EXPECT_EQ(n->objectY, 0.5f);
+    EXPECT_EQ(n->rare().objectX, 0);
+    EXPECT_EQ(n->rare().objectY, 0.5f);
     e.RowWidth(-5);
     EXPECT_EQ(n->rowWidth, 0);
     EXPECT_EQ(n->flags & kFlagScrollX, 0u);
     e.RowWidth(300);
     EXPECT_NE(n->flags & kFlagScrollX, 0u);
     e.Level(-2);
-    EXPECT_EQ(n->level, 0);
+    EXPECT_EQ(n->rare().level, 0);
     e.Checked(false);
     EXPECT_EQ(n->checked, 1);  // unchecked, not "not checkable"
     e.Checked(true);
@@ -171,7 +171,7 @@ TEST_F(Setters, ClampsAndEncodings) {
     e.Mixed();
     EXPECT_EQ(n->checked, 3);
     e.Step(-1);
-    EXPECT_EQ(n->step, 0);
+    EXPECT_EQ(n->rare().step, 0);
     e.Cursor(platform::CursorPointer);
     EXPECT_EQ(n->cursor, platform::CursorPointer + 1);
   });
@@ -182,11 +182,11 @@ TEST_F(Setters, ElementArgumentsResolveInTheirWindow) {
     Element a = Box(ctx);
     Element b = Box(ctx);
     b.Controls(a).Controls(a).ActiveDescendant(a);
-    EXPECT_EQ(b.node()->controls.size(), 1u);
-    EXPECT_EQ(b.node()->activeDescendant, a.node());
+    EXPECT_EQ(b.node()->rare().controls.size(), 1u);
+    EXPECT_EQ(b.node()->rare().activeDescendant, a.node());
     b.Controls(Element()).ActiveDescendant(Element());
-    EXPECT_EQ(b.node()->controls.size(), 1u);
-    EXPECT_EQ(b.node()->activeDescendant, nullptr);
+    EXPECT_EQ(b.node()->rare().controls.size(), 1u);
+    EXPECT_EQ(b.node()->rare().activeDescendant, nullptr);
     b.ScrollWith(a);
     EXPECT_EQ(b.node()->scrollWith, a.node());
   };

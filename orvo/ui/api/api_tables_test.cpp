@@ -32,7 +32,7 @@ TEST_F(Tables, AColumnFitAndAToolbarReachTheirElement) {
     // A cell of another window does not count.
     cells.push_back(Element());
     column.FitColumn(&table, "size", cells);
-    const tableFit* fit = column.node()->colFit;
+    const tableFit* fit = column.node()->rare().colFit;
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->id, "size");
     EXPECT_EQ(fit->layout, &table);
@@ -41,8 +41,8 @@ TEST_F(Tables, AColumnFitAndAToolbarReachTheirElement) {
     for (int i = 0; i < 3; i++) EXPECT_EQ(fit->cells[i], cells[i].node());
 
     Element bar = Row(ctx).Toolbar(&overflow);
-    EXPECT_EQ(bar.node()->overflow, &overflow);
-    EXPECT_EQ(bar.Toolbar(nullptr).node()->overflow, nullptr);
+    EXPECT_EQ(bar.node()->rare().overflow, &overflow);
+    EXPECT_EQ(bar.Toolbar(nullptr).node()->rare().overflow, nullptr);
     checked++;
   };
   frame();

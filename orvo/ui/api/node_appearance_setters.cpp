@@ -278,27 +278,27 @@ node* node::MaximizeButton() {
 }
 
 node* node::WebView(std::shared_ptr<ui::WebView> v) {
-  webView = std::move(v);
+  more().webView = std::move(v);
   return this;
 }
 
 node* node::HitTest(std::function<bool(float, float, scene::Rect)> fn) {
-  hitFn = std::move(fn);
+  more().hitFn = std::move(fn);
   return this;
 }
 
 node* node::Draw(drawFn fn) {
-  paintFn = std::move(fn);
+  more().paintFn = std::move(fn);
   return this;
 }
 
 node* node::DrawOver(drawFn fn) {
-  paintAfterFn = std::move(fn);
+  more().paintAfterFn = std::move(fn);
   return this;
 }
 
 node* node::DrawObjects(drawObjectFn fn) {
-  objectFn = std::move(fn);
+  more().objectFn = std::move(fn);
   installTextObjects();
   return this;
 }

@@ -261,12 +261,12 @@ TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
   int drawn = 0;
   n.Draw([&](Painter&, Rect) { drawn++; })->DrawOver([&](Painter&, Rect) { drawn++; });
   n.DrawObjects([&](Painter&, int, Rect) { drawn++; });
-  EXPECT_TRUE(n.paintFn && n.paintAfterFn && n.objectFn);
+  EXPECT_TRUE(n.rare().paintFn && n.rare().paintAfterFn && n.rare().objectFn);
   const gradients* record = n.grads.get();
   resetNode(n);
   EXPECT_EQ(n.fill, kFillSolid);
   EXPECT_EQ(n.borderStyle, BorderStyle::kSolid);
-  EXPECT_FALSE(n.paintFn || n.paintAfterFn || n.objectFn);
+  EXPECT_FALSE(n.rare().paintFn || n.rare().paintAfterFn || n.rare().objectFn);
   EXPECT_EQ(n.grads.get(), record);
   EXPECT_TRUE(n.grads->conic.Stops.empty());
   EXPECT_GE(n.grads->conic.Stops.capacity(), 4u);

@@ -172,7 +172,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->selfClips = self.ok;
   st->selfClip = self.r;
   st->selfRadius = self.radius;
-  keep(st->hitFn, n->hitFn);
+  keep(st->hitFn, n->rare().hitFn);
 
   bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);
   if (!liftHits.empty() && inOverlay) {
@@ -200,8 +200,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
   st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
   st->cursor = n->cursor;
-  st->contextMenu = n->hasContextMenu;
-  st->menuButton = n->opensMenu;
+  st->contextMenu = n->rare().hasContextMenu;
+  st->menuButton = n->rare().opensMenu;
   st->role = n->role;
   st->tip = n->tip;
   keep(st->input, n->inputFn);
@@ -249,8 +249,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // Focus cannot stay on an element that can no longer take it.
   if ((!takesInput || disabled) && focused == n->id) focused = 0;
 
-  keep(st->webView, n->webView);
-  if (n->webView != nullptr) noteWebView(*n, st->invisible, clip);
+  keep(st->webView, n->rare().webView);
+  if (n->rare().webView != nullptr) noteWebView(*n, st->invisible, clip);
   if (n->rare().material != nullptr) noteGlass(*n, st->invisible, clip);
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0)
@@ -281,7 +281,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   } else if (!st->frags.empty()) {
     st->frags.clear();
   }
-  keep(st->copyData, n->copyData);
+  keep(st->copyData, n->rare().copyData);
 
   Rect inner = clip;
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));

@@ -132,6 +132,36 @@ TEST_F(ContextTest, RareFieldsLiveInABlockKeptWithTheSlotThatSetThem) {
   EXPECT_EQ(c.at(51)->rare().stripes.c, Color{});
 }
 
+// Each kind of rarely set field, written in one frame, is gone for the next
+// element built in the same slot.
+TEST_F(ContextTest, RareFieldsDoNotReachTheSlotsNextElement) {
+  struct rareCase {
+    const char* name;
+    void (*set)(node&);
+    bool (*held)(const nodeRare&);
+  };
+  const rareCase cases[] = {
+      {"Draw", [](node& n) { n.Draw([](Painter&, Rect) {}); },
+       [](const nodeRare& r) { return static_cast<bool>(r.paintFn); }},
+      {"HitTest", [](node& n) { n.HitTest([](float, float, scene::Rect) { return true; }); },
+       [](const nodeRare& r) { return static_cast<bool>(r.hitFn); }},
+      {"Translate", [](node& n) { n.Translate(3, 4); },
+       [](const nodeRare& r) { return r.transform.flat().Set; }},
+      {"TransformOrigin", [](node& n) { n.TransformOrigin(0, 1); },
+       [](const nodeRare& r) { return r.originSet; }},
+  };
+  uint64_t frame = 0;
+  for (const rareCase& k : cases) {
+    begin(++frame, 0);
+    k.set(*c.newElement(Kind::kBox));
+    ASSERT_TRUE(k.held(c.at(1)->rare())) << k.name;
+    begin(++frame, 0);
+    boxes(1);
+    EXPECT_FALSE(c.at(1)->rareSet) << k.name;
+    EXPECT_FALSE(k.held(c.at(1)->rare())) << k.name << " leaked into the next element";
+  }
+}
+
 TEST_F(ContextTest, StaleHandlesDoNotResolve) {
   begin(1, 0);
   node* n = c.newElement(Kind::kBox);

@@ -10,7 +10,7 @@ const nodeRare kNoRare;
 
 }  // namespace
 
-const nodeRare& node::rare() const { return rareSet ? *rareBlock : kNoRare; }
+const nodeRare& node::noRare() { return kNoRare; }
 
 nodeRare& node::more() {
   if (rareBlock == nullptr) rareBlock = std::make_unique<nodeRare>();

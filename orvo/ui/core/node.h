@@ -314,6 +314,61 @@ struct nodeRare {
   bool nameJoin = false;
   // Completes the element's platform node last (Access).
   std::function<void(platform::AccessNode*)> accFill;
+  struct {
+    double min = 0, max = 0, value = 0;
+  } range;
+  bool hasRange = false;
+  int level = 0;
+  bool expanded = false, busy = false;
+  uint8_t current = 0, autoComplete = 0, hasPopup = 0, sort = 0;
+  node* activeDescendant = nullptr;
+  std::vector<node*> controls;
+  float step = 0;               // accessibility step of a value element
+  int setPos = 0, setSize = 0;  // position in its set from 1, the set's size; 0 unknown
+  std::string keyShortcuts;     // chord texts separated by spaces
+
+  // --- Forms (form.cpp) ---
+  std::string description;   // accessible description: errors first, then descriptions
+  bool invalid = false;      // the control's value is invalid
+  node* nameFrom = nullptr;  // the label element whose text names this one
+  bool labelledBy = false;   // the name comes from a label element
+
+  // --- Custom hit testing and drawing (Draw, DrawOver, DrawObjects) ---
+  std::function<bool(float, float, scene::Rect)> hitFn;
+  drawFn paintFn;       // drawn under the content
+  drawFn paintAfterFn;  // drawn over the content
+  drawObjectFn objectFn;
+
+  // --- Editing: a selectable container's copy of its selection ---
+  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
+  // --- The embedded web view shown in the content box (web_view.h) ---
+  std::shared_ptr<ui::WebView> webView;
+
+  // --- Layout extras (layout_extras.h), run before measuring or layout ---
+  tableFit* colFit = nullptr;                    // a column fit to apply
+  std::vector<toolbarItem>* overflow = nullptr;  // a toolbar's overflow entries
+  bool collapsed = false;                        // an item the toolbar hid
+  bool opensMenu = false;                        // pressing it opens a menu
+  bool hasContextMenu = false;                   // answers context requests with a menu
+  formLabels* form = nullptr;                    // labels to give one width
+
+  // --- Painting: visual transform (transform.cpp) ---
+  ui::Transform transform;
+  std::array<float, 2> translatePct{};   // percent of the laid-out width, height
+  float originX = 0.5f, originY = 0.5f;  // fractions of the box
+  bool originSet = false;
+  bool backface = false;  // hidden when its 3D transform faces away
+  // --- Motion: the pose asked for in this build (pose.cpp), as requested,
+  // unnormalised ---
+  Pose pose;
+
+  // --- Pictures: an image's or icon's content and how it fits its box ---
+  uint8_t fit = 0;                 // how an image or icon fits its box
+  float objectX = 0, objectY = 0;  // fitted content position - 0.5
+  bool grayscale = false;
+  SVG svg;           // an icon's document
+  Bitmap image;      // an image element's picture, when it has no document
+  float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
 struct node : layoutStyle {
@@ -345,9 +400,11 @@ struct node : layoutStyle {
   bool rareSet = false;
   bool contentSet = false;  // a content transition was asked for (rare().content)
   // The rarely set fields as this element set them, or their defaults.
-  const nodeRare& rare() const;
+  const nodeRare& rare() const { return rareSet ? *rareBlock : noRare(); }
   // The rarely set fields, to write.
   nodeRare& more();
+  // The defaults of the rarely set fields.
+  static const nodeRare& noRare();
 
   // --- Appearance ---
   Color bg;
@@ -372,17 +429,13 @@ struct node : layoutStyle {
   // The element whose scrollbar settings apply instead of these, when one
   // element scrolls with another; set by the lists.
   node* barsFrom = nullptr;
-  std::function<bool(float, float, scene::Rect)> hitFn;
 
   // --- Appearance: gradients, border style and drawing hooks ---
   ui::LinearGradient grad;   // the linear fill (fill kind 1)
   deepPtr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
-  drawFn paintFn;       // drawn under the content
-  drawFn paintAfterFn;  // drawn over the content
   // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
   deepPtr<clipping> clipSettings;
-  drawObjectFn objectFn;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
   scene::Affine world;                          // local to window coordinates
@@ -399,17 +452,11 @@ struct node : layoutStyle {
   bool groupSelects = false;                    // moving focus in the group selects
   node* focusTo = nullptr;                      // takes focus in this one's place (same build)
 
-  // --- Painting: visual transform (transform.cpp) ---
-  ui::Transform transform;
-  std::array<float, 2> translatePct{};   // percent of the laid-out width, height
-  float originX = 0.5f, originY = 0.5f;  // fractions of the box
-  bool originSet = false;
-  bool backface = false;  // hidden when its 3D transform faces away
-  scene::Affine poseM;    // the motion system's pose, after the own transform
-  float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
+  // --- Painting: the pose as sampled (the visual transform it follows is a rarely set field) ---
+  scene::Affine poseM;  // the motion system's pose, after the own transform
+  float poseFade = 0;   // the pose's fade, 0 to 1: fades the subtree like an opacity
 
   // --- Motion: the pose asked for in this build (pose.cpp) ---
-  Pose pose;             // as requested, unnormalised
   bool poseSet = false;  // AnimatePose was called in this build
   bool reposed = false;  // shown again in the current repaint-only frame
 
@@ -419,44 +466,22 @@ struct node : layoutStyle {
   // --- Painting: rich text (rich_text.cpp) ---
   std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
   bool merged = false;      // inline children already merged into spans
-  // --- Editing: a selectable container's copy of its selection ---
-  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
-  // --- The embedded web view shown in the content box (web_view.h) ---
-  std::shared_ptr<ui::WebView> webView;
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
   uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
-  uint8_t snapAlign = 0;           // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
-  node* scrollWith = nullptr;      // follows this element's horizontal scroll
-  float rowWidth = 0;              // minimum row width of a horizontally scrolling list
-  uint8_t fit = 0;                 // how an image or icon fits its box
-  float objectX = 0, objectY = 0;  // fitted content position - 0.5
-  bool grayscale = false;
-  SVG svg;                // an icon's document
-  Bitmap image;           // an image element's picture, when it has no document
-  float rotate = 0;       // an icon's rotation in degrees, as given
-  bool cache = false;     // the painted layer is kept between frames
-  bool keepOpen = false;  // a drawn-menu item that leaves the menu open
+  uint8_t snapAlign = 0;       // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  node* scrollWith = nullptr;  // follows this element's horizontal scroll
+  float rowWidth = 0;          // minimum row width of a horizontally scrolling list
+  bool cache = false;          // the painted layer is kept between frames
+  bool keepOpen = false;       // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
-  struct {
-    double min = 0, max = 0, value = 0;
-  } range;
-  bool hasRange = false;
-  int level = 0;
-  bool expanded = false, busy = false;
-  uint8_t current = 0, autoComplete = 0, hasPopup = 0, sort = 0;
-  node* activeDescendant = nullptr;
-  std::vector<node*> controls;
-  float step = 0;         // accessibility step of a value element
   bool vertical = false;  // a value element laid out vertically (a vertical slider)
   // --- Controls (controls.cpp) ---
   bool segment = false;    // one segment of a segmented control
   bool dismissed = false;  // an overlay element closed in this pass
   bool tip = false;        // the element has a tooltip (tooltip.cpp)
   bool expandable = false;
-  int setPos = 0, setSize = 0;  // position in its set from 1, the set's size; 0 unknown
-  std::string keyShortcuts;     // chord texts separated by spaces
 
   // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
   ScrollState* track = nullptr;  // bound by TrackScroll in this build
@@ -468,20 +493,6 @@ struct node : layoutStyle {
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
-
-  // --- Forms (form.cpp) ---
-  std::string description;   // accessible description: errors first, then descriptions
-  bool invalid = false;      // the control's value is invalid
-  node* nameFrom = nullptr;  // the label element whose text names this one
-  bool labelledBy = false;   // the name comes from a label element
-
-  // --- Layout extras (layout_extras.h), run before measuring or layout ---
-  tableFit* colFit = nullptr;                    // a column fit to apply
-  std::vector<toolbarItem>* overflow = nullptr;  // a toolbar's overflow entries
-  bool collapsed = false;                        // an item the toolbar hid
-  bool opensMenu = false;                        // pressing it opens a menu
-  bool hasContextMenu = false;                   // answers context requests with a menu
-  formLabels* form = nullptr;                    // labels to give one width
 
   // --- Lists (list_build.cpp, list_layout.cpp) ---
   listFrame* list = nullptr;    // the build frame of a list's row container

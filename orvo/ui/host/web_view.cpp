@@ -88,7 +88,7 @@ std::vector<platform::RectF> covers(const webPlace& place, const std::vector<hit
 // [SECTION] Web views
 
 void engine::noteWebView(node& n, bool inert, Rect clip) {
-  if (n.webView == nullptr || (n.flags & kFlagInvisible) != 0 || commitHidden) return;
+  if (n.rare().webView == nullptr || (n.flags & kFlagInvisible) != 0 || commitHidden) return;
   float s = painted[2] > 0 ? painted[2] : 1;
   scene::Rect content = contentBox(n);
   const scene::Affine& t = n.world;
@@ -97,7 +97,7 @@ void engine::noteWebView(node& n, bool inert, Rect clip) {
   float sy = t.Set ? t.D : 1;
 
   webPlace place;
-  place.v = n.webView;
+  place.v = n.rare().webView;
   if (aligned && (sx != 1 || sy != 1)) {
     scene::Rect b = unsnapped(snapPixels(content, s), s);
     place.frame = {t.X + b.X * sx, t.Y + b.Y * sy, b.W * sx, b.H * sy};

@@ -10,7 +10,9 @@
 #include "orvo/ui/input/data_drop.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
@@ -256,8 +258,12 @@ void dropFrame(engine& rt) {
     if (src == nullptr || src->seen != rt.frame) rt.host->cancelDataDrag();
   }
   std::vector<transfer::Format>& next = rt.dropScratch;
-  next.assign({std::string(transfer::kFileList), std::string(transfer::kURIList),
-               std::string(transfer::kDragSession)});
+  // Assigned in place, so that the strings keep their storage and a steady
+  // frame allocates nothing.
+  constexpr std::string_view kAlways[] = {transfer::kFileList, transfer::kURIList,
+                                          transfer::kDragSession};
+  next.resize(std::size(kAlways));
+  for (size_t i = 0; i < next.size(); i++) next[i].assign(kAlways[i]);
   rt.eachState([&](const state& st) {
     if (st.seen != rt.frame || st.pass != rt.pass || !dropEnabled(st)) return;
     const auto* target = std::any_cast<transfer::DropOptions>(&st.dataTarget);

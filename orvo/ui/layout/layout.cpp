@@ -46,9 +46,9 @@ void computeBox(node& e, float w, float h) {
   e.h = h;
   float innerW = std::max(0.0f, w - padBorderX(e));
   float innerH = std::max(0.0f, h - padBorderY(e));
-  if (e.colFit != nullptr) e.colFit->apply();
-  if (e.form != nullptr) alignLabels(*e.form);
-  if (e.overflow != nullptr) layoutToolbar(e, innerW);
+  if (e.rare().colFit != nullptr) e.rare().colFit->apply();
+  if (e.rare().form != nullptr) alignLabels(*e.rare().form);
+  if (e.rare().overflow != nullptr) layoutToolbar(e, innerW);
   switch (e.kind) {
     case Kind::kTextInput:
       if (rt.hooks.layoutInput) rt.hooks.layoutInput(e, innerW, innerH);

@@ -18,7 +18,7 @@ namespace {
 // Hides a toolbar item until the next layout of its toolbar.
 void collapse(node& item) {
   item.hidden = true;
-  item.collapsed = true;
+  item.more().collapsed = true;
   forgetIntrinsics(item);
 }
 
@@ -78,9 +78,9 @@ void tableFit::apply() {
 void layoutToolbar(node& e, float width) {
   bool restored = false;
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if (!c->collapsed) continue;
+    if (!c->rare().collapsed) continue;
     c->hidden = false;
-    c->collapsed = false;
+    c->more().collapsed = false;
     restored = true;
   }
   if (restored) {
@@ -94,7 +94,7 @@ void layoutToolbar(node& e, float width) {
   if (items.empty()) return;
   node* button = items.back();
   items.pop_back();
-  if (e.overflow != nullptr) e.overflow->clear();
+  if (e.rare().overflow != nullptr) e.rare().overflow->clear();
   float gap = e.gapX;
   float needed = 0;
   for (size_t i = 0; i < items.size(); i++) {
@@ -114,11 +114,11 @@ void layoutToolbar(node& e, float width) {
   }
   bool lastMany = false;
   for (size_t i = keep; i < items.size(); i++) {
-    if (e.overflow != nullptr) {
-      size_t before = e.overflow->size();
-      appendToolbarItems(*e.overflow, *items[i]);
-      size_t added = e.overflow->size() - before;
-      if (added > 0 && (added > 1 || lastMany)) (*e.overflow)[before].startsGroup = true;
+    if (e.rare().overflow != nullptr) {
+      size_t before = e.rare().overflow->size();
+      appendToolbarItems(*e.rare().overflow, *items[i]);
+      size_t added = e.rare().overflow->size() - before;
+      if (added > 0 && (added > 1 || lastMany)) (*e.rare().overflow)[before].startsGroup = true;
       lastMany = added > 1;
     }
     collapse(*items[i]);
@@ -126,7 +126,7 @@ void layoutToolbar(node& e, float width) {
 }
 
 void appendToolbarItems(std::vector<toolbarItem>& entries, const node& e) {
-  if ((e.flags & kFlagPressTarget) == 0 && !e.opensMenu) {
+  if ((e.flags & kFlagPressTarget) == 0 && !e.rare().opensMenu) {
     for (const node* c = e.first; c != nullptr; c = c->next) appendToolbarItems(entries, *c);
     return;
   }
@@ -134,7 +134,7 @@ void appendToolbarItems(std::vector<toolbarItem>& entries, const node& e) {
                    .label = e.label,
                    .toggle = (e.flags & kFlagToggle) != 0,
                    .checked = e.checked == kChecked,
-                   .menu = e.opensMenu,
+                   .menu = e.rare().opensMenu,
                    .disabled = disabledWithin(e)};
   if (item.label.empty()) shownText(e, item.label);
   entries.push_back(std::move(item));

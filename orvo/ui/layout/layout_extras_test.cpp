@@ -38,7 +38,7 @@ TEST_F(LayoutExtrasTest, ToolbarItemsOverflowFromTheFirstThatDoesNotFit) {
   node* more = nullptr;
   children(box(), [&] {
     bar = box()->Row()->GapX(8)->Width(100);
-    bar->overflow = &entries;
+    bar->more().overflow = &entries;
     children(bar, [&] {
       for (auto*& item : items) item = button(40, "item");
       more = button(24);
@@ -97,7 +97,7 @@ TEST_F(LayoutExtrasTest, OverflowEntriesAndTheirGroups) {
   // All overflowing: the two-button item starts a group, and so does the
   // item after it.
   std::vector<toolbarItem> overflow;
-  bar->overflow = &overflow;
+  bar->more().overflow = &overflow;
   children(bar, [&] { button(24); });
   layoutToolbar(*bar, 1);
   ASSERT_EQ(overflow.size(), 5u);
@@ -123,7 +123,7 @@ TEST_F(LayoutExtrasTest, ColumnFitWritesTheWidestIntoAFreshTable) {
       children(row, [&] { fit.cells.push_back(measured(w)->Grow(1)); });
     }
   });
-  table->colFit = &fit;
+  table->more().colFit = &fit;
   layout();
   for (node* cell : fit.cells) EXPECT_FLOAT_EQ(cell->w, 120);
   EXPECT_EQ(fit.cells[0]->grow, 0);
@@ -166,8 +166,8 @@ TEST_F(LayoutExtrasTest, LabelsFocusAndToggleUsableControls) {
     node* label = box();
     label->st->clicks = 1;
     labelledBy(c.control, label);
-    EXPECT_EQ(c.control->nameFrom, label);
-    EXPECT_TRUE(c.control->labelledBy);
+    EXPECT_EQ(c.control->rare().nameFrom, label);
+    EXPECT_TRUE(c.control->rare().labelledBy);
     EXPECT_NE(label->flags & kFlagPressTarget, 0u);
     EXPECT_EQ(rt.focused, c.focused);
     EXPECT_EQ(!rt.clickLater.empty(), c.queued);
@@ -176,12 +176,12 @@ TEST_F(LayoutExtrasTest, LabelsFocusAndToggleUsableControls) {
   node* outer = box();
   outer->focusTo = checkbox;
   node* label = box();
-  checkbox->nameFrom = nullptr;
+  checkbox->more().nameFrom = nullptr;
   labelledBy(outer, label);
-  EXPECT_EQ(checkbox->nameFrom, label);
-  EXPECT_EQ(outer->nameFrom, nullptr);
+  EXPECT_EQ(checkbox->rare().nameFrom, label);
+  EXPECT_EQ(outer->rare().nameFrom, nullptr);
   labelledBy(label, label);  // the same element: nothing
-  EXPECT_EQ(label->nameFrom, nullptr);
+  EXPECT_EQ(label->rare().nameFrom, nullptr);
   EXPECT_EQ(focusIn(*box()), nullptr);
 }
 
@@ -203,7 +203,7 @@ TEST_F(LayoutExtrasTest, InputBorderDangerWinsOverFocusAndHover) {
   };
   for (const auto& c : cases) {
     node* control = box();
-    control->invalid = c.invalid;
+    control->more().invalid = c.invalid;
     rt.focused = c.focused ? control->id : 0;
     rt.hover.clear();
     if (c.hovered) rt.hover.push_back(control->id);
@@ -216,7 +216,7 @@ TEST_F(LayoutExtrasTest, InputBorderDangerWinsOverFocusAndHover) {
 TEST_F(LayoutExtrasTest, FormLabelsTakeTheWidestShownWidth) {
   formLabels form;
   node* f = box();
-  f->form = &form;
+  f->more().form = &form;
   children(f, [&] {
     for (float w : {40.0f, 72.0f, 55.0f, 100.0f}) {
       node* row = box()->Row();

@@ -34,7 +34,7 @@ float flexIntrinsic(node& e, bool max) {
   int count = 0;
   for (node* c = e.first; c != nullptr; c = c->next) {
     // A toolbar's overflow button shows only when the toolbar is too narrow.
-    if (isAbsolute(*c) || c->hidden || (e.overflow != nullptr && c == e.last)) continue;
+    if (isAbsolute(*c) || c->hidden || (e.rare().overflow != nullptr && c == e.last)) continue;
     float v = intrinsic(*c, max);
     if (e.row && c->basis.u == kPoints) {
       float b = clampW(*c, c->basis.v, Auto);
@@ -189,8 +189,8 @@ float contentWidth(node& e, bool max) {
   int index = max ? 0 : 1;
   uint8_t bit = static_cast<uint8_t>(1 << index);
   if ((e.intrOK & bit) != 0) return e.measured.intr[index];
-  if (e.colFit != nullptr) e.colFit->apply();
-  if (e.form != nullptr) alignLabels(*e.form);
+  if (e.rare().colFit != nullptr) e.rare().colFit->apply();
+  if (e.rare().form != nullptr) alignLabels(*e.rare().form);
   float v = measureIntrinsic(e, max);
   e.measured.intr[index] = v;
   e.intrOK |= bit;

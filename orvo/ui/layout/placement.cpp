@@ -50,9 +50,9 @@ scene::Vec2 attachedAt(node& e, const node& container, const scene::Rect& target
     e.st->asked = e.attach;
   }
   if (e.originAttached) {
-    e.originX = flipX ? 1 - fx2 : fx2;
-    e.originY = flipY ? 1 - fy2 : fy2;
-    e.originSet = true;
+    e.more().originX = flipX ? 1 - fx2 : fx2;
+    e.more().originY = flipY ? 1 - fy2 : fy2;
+    e.more().originSet = true;
   }
   auto [rx, ry] = relative(e, g, h);
   scene::Vec2 origin = laidOutOrigin(container);

@@ -86,7 +86,7 @@ void dressRow(listFrame& f, node& r, int i, bool chosen) {
   if (cursorRow && askFocusVisible(*f.owner)) {
     const node* owner = f.owner;
     scene::Radii radii{r.radius[0], r.radius[1], r.radius[2], r.radius[3]};
-    r.paintAfterFn = [owner, radii](Painter& p, Rect box) {
+    r.more().paintAfterFn = [owner, radii](Painter& p, Rect box) {
       constexpr float kRingInset = 3;
       p.focusRingOf(*owner,
                     Rect{box.X + kRingInset, box.Y + kRingInset, box.W - 2 * kRingInset,

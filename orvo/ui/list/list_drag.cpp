@@ -130,8 +130,8 @@ void listFrame::reorder() {
   if (!line) return;
   float y = *line - cst.y;
   float left = cst.cx - cst.x, right = cst.cx + cst.cw - cst.x;
-  drawFn under = std::move(e->paintAfterFn);
-  e->paintAfterFn = [under, y, left, right](Painter& p, Rect box) {
+  drawFn under = std::move(e->more().paintAfterFn);
+  e->more().paintAfterFn = [under, y, left, right](Painter& p, Rect box) {
     if (under) under(p, box);
     Color accent = p.Theme().Accent;
     float at = box.Y + y;

@@ -169,7 +169,7 @@ TEST_F(ListGestureTest, DropsReorderOnlyWhenTheOrderChanges) {
   f.reorder();
   EXPECT_EQ(calls, (std::vector<std::pair<Rows, int>>{{{4}, 0}}));
   EXPECT_FALSE(box_->hasDropped) << "the list consumes the drop";
-  EXPECT_TRUE(f.e->paintAfterFn);  // the hovering case asked for an indicator
+  EXPECT_TRUE(f.e->rare().paintAfterFn);  // the hovering case asked for an indicator
   EXPECT_TRUE(box_->accepts(std::any(rowDrag{&s, {1}})));
   EXPECT_FALSE(box_->accepts(std::any(rowDrag{&other, {1}})));
   EXPECT_EQ(f.dropLine(3), 60);

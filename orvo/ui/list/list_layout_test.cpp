@@ -254,7 +254,7 @@ TEST_F(ListLayoutTest, SelectedRowsRoundTheOuterCornersAndTheCursorShowsARing) {
     }
     ASSERT_NE(row, nullptr) << c.row;
     EXPECT_EQ(row->radius, c.radius) << c.row;
-    EXPECT_EQ(static_cast<bool>(row->paintAfterFn), c.ring) << c.row;
+    EXPECT_EQ(static_cast<bool>(row->rare().paintAfterFn), c.ring) << c.row;
   }
 }
 

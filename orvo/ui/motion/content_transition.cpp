@@ -143,8 +143,8 @@ contentStepped contentStep(Painter& p, const node& n, float x, float y, Color c)
     rec->frame = rt.paints;
     rec->text = n.text;
     rec->tl = n.tl;
-    rec->svg = n.svg;
-    rec->image = n.image;
+    rec->svg = n.rare().svg;
+    rec->image = n.rare().image;
     rec->k = restingChannel(1, now);
     return {rec.get(), false, 1};
   }
@@ -157,7 +157,7 @@ contentStepped contentStep(Painter& p, const node& n, float x, float y, Color c)
         break;
       case Kind::kImage:
       case Kind::kIcon:
-        changed = !sameSVG(n.svg, rec->svg) || !sameBitmap(n.image, rec->image);
+        changed = !sameSVG(n.rare().svg, rec->svg) || !sameBitmap(n.rare().image, rec->image);
         break;
       default:
         break;
@@ -180,8 +180,8 @@ contentStepped contentStep(Painter& p, const node& n, float x, float y, Color c)
     }
     rec->text = n.text;
     rec->tl = n.tl;
-    rec->svg = n.svg;
-    rec->image = n.image;
+    rec->svg = n.rare().svg;
+    rec->image = n.rare().image;
     advance(rec->k, now);
   }
   if (running(rec->k)) {
@@ -226,11 +226,13 @@ bool contentImage(Painter& p, const node& n) {
   float o = p.opacity;
   p.opacity = o * (1 - k);
   if (rec->oldSVG) {
-    p.drawSVG(rec->oldSVG, n.fit, n.grayscale, box, n.objectX, n.objectY, n.radius, rec->oldColor);
+    p.drawSVG(rec->oldSVG, n.rare().fit, n.rare().grayscale, box, n.rare().objectX,
+              n.rare().objectY, n.radius, rec->oldColor);
   } else {
     auto [w, h] = rec->oldImg.Size();
     if (w > 0 && h > 0) {
-      p.drawBitmap(rec->oldImg, n.fit, n.grayscale, box, n.objectX, n.objectY, n.radius);
+      p.drawBitmap(rec->oldImg, n.rare().fit, n.rare().grayscale, box, n.rare().objectX,
+                   n.rare().objectY, n.radius);
     }
   }
   p.opacity = o * k;
@@ -249,11 +251,11 @@ bool contentIcon(Painter& p, const node& n, float X, float Y, float W, float H, 
   if (rec->oldSVG) {
     p.opacity = o * (1 - k);
     scaledDraw(p, saved, rec->still, 1 - 0.5f * k, X, Y, W, H,
-               [&] { p.drawIcon(rec->oldSVG, box, n.rotate, rec->oldColor); });
+               [&] { p.drawIcon(rec->oldSVG, box, n.rare().rotate, rec->oldColor); });
   }
   p.opacity = o * k;
   scaledDraw(p, saved, rec->still, 0.5f + 0.5f * k, X, Y, W, H,
-             [&] { p.drawIcon(n.svg, box, n.rotate, c); });
+             [&] { p.drawIcon(n.rare().svg, box, n.rare().rotate, c); });
   p.transform = saved;
   return true;
 }

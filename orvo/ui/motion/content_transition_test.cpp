@@ -57,11 +57,11 @@ class contentWindow : public ::testing::Test {
           shown->Padding({10, 10, 10, 10});
           if (kind == Kind::kText) shown->text = text;
           if (kind == Kind::kIcon) {
-            shown->svg = icon;
+            shown->more().svg = icon;
             shown->Width(24)->Height(24);
           }
           if (kind == Kind::kImage) {
-            shown->image = picture;
+            shown->more().image = picture;
             shown->Width(40)->Height(40);
           }
           if (withChild) {

@@ -67,7 +67,7 @@ bool startExit(transitionSet& set, transition& r, node& parent, base::TimePoint 
   ghost->leaving = (old.flags & kFlagAbsolute) != 0 ? 2 : 1;
   ghost->flags |= kFlagAbsolute;
   r.opacity = old.opacitySet ? old.opacity / std::max(r.shown.alpha, 0.001f) : 1;
-  r.turn = ghost->transform;
+  r.turn = ghost->rare().transform;
   r.blur = std::sqrt(std::max(0.0f, old.blur * old.blur - r.shown.blur * r.shown.blur));
   r.gone = r.shown;
   r.collapse = reduce || !r.t.Exit->Collapse ? 0 : collapseAxis(&parent);
@@ -94,8 +94,9 @@ void showGhost(engine& rt, transition& r, node& parent, const tbox& box) {
   g.y = box.y;
   g.opacity = std::max(box.alpha, 0.0f) * r.opacity;
   g.opacitySet = true;
-  g.transform = r.turn;
-  if (std::optional<Transform> turn = box.turn()) g.transform = g.transform.Then(*turn);
+  g.more().transform = r.turn;
+  if (std::optional<Transform> turn = box.turn())
+    g.more().transform = g.more().transform.Then(*turn);
   g.blur = box.blur > 0 ? std::sqrt(r.blur * r.blur + box.blur * box.blur) : r.blur;
   r.shown = box;
   rt.animating = true;
@@ -184,15 +185,18 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.list = nullptr;
   c.rowsOf = nullptr;
   c.listRow = false;
-  c.activeDescendant = nullptr;
-  c.controls.clear();
+  if (c.rareSet) {
+    nodeRare& rare = c.more();
+    rare.activeDescendant = nullptr;
+    rare.controls.clear();
+    rare.hitFn = nullptr;
+  }
   c.focusTo = nullptr;
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
   c.textClient = nullptr;
   c.inputFn = nullptr;
   c.observeFn = nullptr;
-  c.hitFn = nullptr;
   c.valueInput = nullptr;
   c.ghosts = false;
   c.lift = false;

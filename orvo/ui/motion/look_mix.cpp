@@ -52,7 +52,7 @@ matchLook lookOf(const node& n) {
   l.radius = n.radius;
   l.opacity = n.opacitySet ? n.opacity : 1;
   l.text = resolvedText(n).color;
-  l.turn = n.transform;
+  l.turn = n.rare().transform;
   return l;
 }
 
@@ -265,13 +265,13 @@ void under(node& n, const scene::Affine& want, const scene::Affine& have) {
   if (want == have) return;
   std::optional<scene::Affine> inv = have.Inverse();
   if (!inv) return;
-  float ox = n.originSet ? n.originX : 0.5f;
-  float oy = n.originSet ? n.originY : 0.5f;
+  float ox = n.rare().originSet ? n.rare().originX : 0.5f;
+  float oy = n.rare().originSet ? n.rare().originY : 0.5f;
   float px = n.x + ox * n.w;
   float py = n.y + oy * n.h;
   scene::Affine c =
       scene::Translation(-px, -py).Mul(*inv).Mul(want).Mul(scene::Translation(px, py));
-  n.transform = n.transform.Then(Transform{c, nullptr});
+  n.more().transform = n.more().transform.Then(Transform{c, nullptr});
 }
 
 }  // namespace orvo::ui

@@ -224,7 +224,7 @@ TEST(LookOf, ReadsTheElementAndItsInheritedTextColour) {
   node* child = nullptr;
   h.children(parent, [&] { child = h.text("x"); });
   child->radius = {1, 2, 3, 4};
-  child->transform = Rotation(10);
+  child->more().transform = Rotation(10);
   matchLook l = lookOf(*child);
   EXPECT_EQ(l.radius, (std::array<float, 4>{1, 2, 3, 4}));
   EXPECT_EQ(l.opacity, 1);
@@ -239,10 +239,10 @@ TEST(WorldAround, StopsAtTheOverlayRoot) {
   layoutHarness h;
   h.begin();
   node* outer = h.box();
-  outer->transform = Scaling(2, 2);
+  outer->more().transform = Scaling(2, 2);
   node* inOverlay = nullptr;
   h.children(outer, [&] {});
-  h.c.overlayRoot()->transform = Translation(5, 6);
+  h.c.overlayRoot()->more().transform = Translation(5, 6);
   h.children(h.c.overlayRoot(), [&] { inOverlay = h.box(); });
   h.layout();
   node* overlay = h.c.overlay;
@@ -267,11 +267,11 @@ TEST(Under, DrawsAsIfUnderTheWantedSurroundings) {
   scene::Affine want = scene::Translation(7, 0);
   // Equal or singular surroundings leave the element alone.
   for (const scene::Affine& bad : {want, scene::Scaling(0, 1)}) {
-    n->transform = Rotation(15);
+    n->more().transform = Rotation(15);
     under(*n, want, bad);
-    EXPECT_EQ(n->transform.m, Rotation(15).m);
+    EXPECT_EQ(n->rare().transform.m, Rotation(15).m);
   }
-  n->transform = Rotation(15);
+  n->more().transform = Rotation(15);
   scene::Affine before = want.Mul(transformAt(*n, n->x, n->y));
   under(*n, want, have);
   scene::Affine after = have.Mul(transformAt(*n, n->x, n->y));

@@ -341,7 +341,7 @@ void matches::start(transition& r, matchRec& rec, base::TimePoint now, const tra
   headFor(f.look, f.anim, now, 1);
   if (g != nullptr) {
     f.srcAlpha = rec.goneAlpha;
-    f.srcTurn = g->root->transform;
+    f.srcTurn = g->root->rare().transform;
     f.src = std::move(g);
   } else if (auto old = rt.transitions->trans.find(rec.id); old != rt.transitions->trans.end() &&
                                                             old->second->built == frame &&
@@ -475,7 +475,7 @@ std::pair<Transform, matchLook> matches::fly(flight& f, node& n,
     if (ghostSource) {
       S->next = nullptr;
       rt.c.add(rt.c.root, S);
-      S->transform = f.srcTurn;
+      S->more().transform = f.srcTurn;
       if (f.scaled) {
         layoutBox(*S, S->w, S->h);
       } else {
@@ -503,7 +503,7 @@ std::pair<Transform, matchLook> matches::fly(flight& f, node& n,
 
   bool oklab = f.anim.Oklab;
   matchLook look = mixLook(oklab, f.lookFrom, f.lookTo, p);
-  n.transform = look.turn;
+  n.more().transform = look.turn;
   if (f.morph) {
     // The glyphs are drawn by the morph; the text is not laid out again.
     n.x = at.x;
@@ -525,7 +525,8 @@ std::pair<Transform, matchLook> matches::fly(flight& f, node& n,
       auto up = flights.find(a->id);
       if (up == flights.end()) continue;
       if (up->second->shiftX != 0 || up->second->shiftY != 0)
-        n.transform = n.transform.Then(Translation(-up->second->shiftX, -up->second->shiftY));
+        n.more().transform =
+            n.more().transform.Then(Translation(-up->second->shiftX, -up->second->shiftY));
       break;
     }
     f.shiftX = f.shiftY = 0;
@@ -604,7 +605,7 @@ bool matches::flyOn(flight& f, uint64_t id, const std::vector<transitionUse>& us
     return true;
   }
   // The flight ends: the copy shows the destination's look.
-  copy.transform = f.lookTo.turn;
+  copy.more().transform = f.lookTo.turn;
   copy.radius = f.lookTo.radius;
   copy.opacity = f.lookTo.opacity;
   copy.opacitySet = true;
@@ -629,14 +630,14 @@ void matches::show(node& n, bool scaled, const matchBox& at) {
 void matches::scale(node& n, float w, float h) {
   float sx = n.w > 0 ? w / n.w : 1;
   float sy = n.h > 0 ? h / n.h : 1;
-  float ox = n.originSet ? n.originX : 0.5f;
-  float oy = n.originSet ? n.originY : 0.5f;
+  float ox = n.rare().originSet ? n.rare().originX : 0.5f;
+  float oy = n.rare().originSet ? n.rare().originY : 0.5f;
   Transform m;
   if (sx != 1 || sy != 1) m = Scaling(sx, sy);
   // The transform acts about the origin; this keeps the top-left corner.
   float dx = n.w * ox * (sx - 1), dy = n.h * oy * (sy - 1);
   if (dx != 0 || dy != 0) m = m.Then(Translation(dx, dy));
-  if (!m.IsIdentity()) n.transform = n.transform.Then(m);
+  if (!m.IsIdentity()) n.more().transform = n.more().transform.Then(m);
 }
 
 std::pair<float, float> matches::pin(node& n, float tx, float ty) {
@@ -658,7 +659,7 @@ std::pair<float, float> matches::pin(node& n, float tx, float ty) {
   float fx = (s * ex - std::round(s * ex)) / s;
   float fy = (s * ey - std::round(s * ey)) / s;
   shift(n, -ax - fx, -ay - fy);
-  if (fx != 0 || fy != 0) n.transform = n.transform.Then(Translation(fx, fy));
+  if (fx != 0 || fy != 0) n.more().transform = n.more().transform.Then(Translation(fx, fy));
   return {ax + fx, ay + fy};
 }
 

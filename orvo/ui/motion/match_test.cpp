@@ -223,8 +223,8 @@ TEST(Flight, ALayoutTransitionWithScaledContentScalesInsteadOfLayingOut) {
   float p = eased(0.5f);
   node* n = w.at(1);
   EXPECT_EQ(std::make_pair(n->w, n->h), std::make_pair(300.0f, 200.0f));
-  EXPECT_NEAR(n->transform.m.A, (100 + 200 * p) / 300, 1e-5);
-  EXPECT_NEAR(n->transform.m.D, (100 + 100 * p) / 200, 1e-5);
+  EXPECT_NEAR(n->rare().transform.m.A, (100 + 200 * p) / 300, 1e-5);
+  EXPECT_NEAR(n->rare().transform.m.D, (100 + 100 * p) / 200, 1e-5);
   EXPECT_NEAR(w.drawn(*n).first, 20, 1e-3);
 }
 
@@ -338,8 +338,8 @@ TEST(Flight, ScaledContentKeepsItsLayoutAndItsCorners) {
   float W = 100 + 200 * p, H = 100 + 100 * p;
   node* b = w.at(2);
   EXPECT_EQ(std::make_pair(b->w, b->h), std::make_pair(300.0f, 200.0f));
-  EXPECT_NEAR(b->transform.m.A, W / 300, 1e-5);
-  EXPECT_NEAR(b->transform.m.D, H / 200, 1e-5);
+  EXPECT_NEAR(b->rare().transform.m.A, W / 300, 1e-5);
+  EXPECT_NEAR(b->rare().transform.m.D, H / 200, 1e-5);
   EXPECT_NEAR(b->radius[0], 8 * 2 / (W / 300 + H / 200), 1e-4);
   EXPECT_NEAR(w.drawn(*b).first, 20 + 40 * p, 1e-3) << "the top-left corner stays in place";
 }

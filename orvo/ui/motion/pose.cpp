@@ -86,7 +86,7 @@ void setPose(node& n, const Pose& pose, const Animation& a) {
     if (!(std::abs(v) <= std::numeric_limits<float>::max()))
       base::Fatal("ui: transform values must be finite");
   checkAnimationArgs(a);
-  n.pose = pose;
+  n.more().pose = pose;
   n.more().poseAnim = a;
   n.poseSet = true;
   linkGroups();
@@ -96,7 +96,7 @@ void samplePose(engine& rt, node& n) {
   if (n.st == nullptr) return;
   state& st = *n.st;
   base::TimePoint now = rt.c.now;
-  std::array<float, 7> want = targets(n.pose);
+  std::array<float, 7> want = targets(n.rare().pose);
   if (st.pose == nullptr || st.pose->frame + 1 < rt.frame) {
     // A new pose, or one whose element missed a frame, shows its target.
     st.pose = std::make_unique<poseRec>();

@@ -66,7 +66,8 @@ void apply(node& n, const transition& r, const tbox& box) {
     n.opacity = (n.opacitySet ? n.opacity : 1) * std::max(box.alpha, 0.0f);
     n.opacitySet = true;
   }
-  if (std::optional<Transform> turn = box.turn()) n.transform = n.transform.Then(*turn);
+  if (std::optional<Transform> turn = box.turn())
+    n.more().transform = n.more().transform.Then(*turn);
   if (box.blur > 0) n.blur = std::sqrt(n.blur * n.blur + box.blur * box.blur);
 }
 

@@ -54,9 +54,9 @@ TEST(ImageGolden, FitModesLevelsAndRegions) {
       for (uint8_t fit : {kFitContain, kFitCover, kFitFill, kFitScaleDown, uint8_t{4}}) {
         node* n = h.box()->Size(50, 50)->Background(Color{255, 255, 255, 255})->Radius({8});
         n->kind = Kind::kImage;
-        n->image = picture;
-        n->fit = fit;
-        n->objectX = fit == kFitCover ? -0.5f : 0;
+        n->more().image = picture;
+        n->more().fit = fit;
+        n->more().objectX = fit == kFitCover ? -0.5f : 0;
       }
       node* canvas = h.box()->Size(100, 50)->Background(Color{255, 255, 255, 255});
       canvas->Draw([&](Painter& p, Rect r) {

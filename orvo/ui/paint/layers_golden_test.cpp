@@ -79,8 +79,8 @@ TEST(LayersGolden, FitModesBlurAndRichText) {
         for (uint8_t fit : {kFitContain, kFitCover, kFitFill, kFitScaleDown, uint8_t{4}}) {
           node* n = h.box()->Size(50, 40)->Background(Color{255, 255, 255, 255})->Radius({6});
           n->kind = Kind::kImage;
-          n->image = picture;
-          n->fit = fit;
+          n->more().image = picture;
+          n->more().fit = fit;
         }
       });
       node* row = h.box()->Row()->Gap(16);

@@ -133,7 +133,7 @@ void Painter::element(node& e) {
     transform = savedTransform;
     inlineText = savedInline;
   };
-  if ((e.flags & kFlagInvisible) != 0 || (e.backface && e.transform.facesAway())) {
+  if ((e.flags & kFlagInvisible) != 0 || (e.rare().backface && e.rare().transform.facesAway())) {
     restore();
     return;
   }
@@ -200,13 +200,13 @@ void Painter::element(node& e) {
       if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
     background(e, !borderAfter, box);
-    if (e.webView != nullptr) hole(e);
+    if (e.rare().webView != nullptr) hole(e);
     for (const ui::shadow& sh : e.shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
   }
   if (vis) {
-    if (e.paintFn) draw(e, /*after=*/false, box);
+    if (e.rare().paintFn) draw(e, /*after=*/false, box);
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
       inlineText = &e;
@@ -217,8 +217,8 @@ void Painter::element(node& e) {
       bool changing = e.contentSet && stages().contentText != nullptr &&
                       stages().contentText(*this, e, rich ? &spans : nullptr, tx, ty, style);
       if (!changing) textLayout(*e.tl, rich ? &spans : nullptr, tx, ty, style.color, style);
-      if (e.objectFn && stages().textObjects != nullptr)
-        stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
+      if (e.rare().objectFn && stages().textObjects != nullptr)
+        stages().textObjects(*this, *e.tl, e.rare().objectFn, tx, ty);
       inlineText = nullptr;
     }
     if (e.kind == Kind::kIcon) iconContent(e);
@@ -245,7 +245,7 @@ void Painter::element(node& e) {
   if (vis && scrolls(e)) scrollbars(e);
 
   if (vis && borderAfter) border(e, box);
-  if (vis && e.paintAfterFn) draw(e, /*after=*/true, box);
+  if (vis && e.rare().paintAfterFn) draw(e, /*after=*/true, box);
   if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0))
     debug(e);
   if (inlineChild) {

@@ -87,7 +87,7 @@ void Painter::Icon(const SVG& svg, float x, float y, float w, float h, Color col
 
 void Painter::iconContent(const node& e) {
   Color c = resolvedText(e).color;
-  if (e.grayscale) {
+  if (e.rare().grayscale) {
     auto l = static_cast<uint8_t>(0.2126 * c.R + 0.7152 * c.G + 0.0722 * c.B + 0.5);
     c = RGBA(l, l, l, c.A);
   }
@@ -98,7 +98,7 @@ void Painter::iconContent(const node& e) {
   if (e.contentSet && stages().contentIcon != nullptr &&
       stages().contentIcon(*this, e, content.X, content.Y, content.W, content.H, c))
     return;
-  drawIcon(e.svg, content, e.rotate, c);
+  drawIcon(e.rare().svg, content, e.rare().rotate, c);
 }
 
 void Painter::drawIcon(const SVG& svg, const Rect& box, float deg, Color colour) {

@@ -55,12 +55,15 @@ Rect contentBox(const node& e) {
 
 void Painter::image(const node& e) {
   Rect box = contentBox(e);
-  if (e.svg) {
-    drawSVG(e.svg, e.fit, e.grayscale, box, e.objectX, e.objectY, e.radius, resolvedText(e).color);
+  if (e.rare().svg) {
+    drawSVG(e.rare().svg, e.rare().fit, e.rare().grayscale, box, e.rare().objectX, e.rare().objectY,
+            e.radius, resolvedText(e).color);
     return;
   }
-  auto [w, h] = e.image.Size();
-  if (w > 0 && h > 0) drawBitmap(e.image, e.fit, e.grayscale, box, e.objectX, e.objectY, e.radius);
+  auto [w, h] = e.rare().image.Size();
+  if (w > 0 && h > 0)
+    drawBitmap(e.rare().image, e.rare().fit, e.rare().grayscale, box, e.rare().objectX,
+               e.rare().objectY, e.radius);
 }
 
 void Painter::drawBitmap(const Bitmap& b, uint8_t fit, bool gray, const Rect& box, float posX,

@@ -156,9 +156,9 @@ TEST(PaintImage, ImageElementDrawsItsBitmapInTheContentBox) {
   e.x = 10, e.y = 20, e.w = 120, e.h = 70;
   e.pad = {5, 5, 5, 5};
   e.border = {5, 5, 5, 5};
-  e.image = solid(200, 100);
-  e.fit = kFitContain;
-  e.objectX = -0.5f;
+  e.more().image = solid(200, 100);
+  e.more().fit = kFitContain;
+  e.more().objectX = -0.5f;
   e.radius = {3, 3, 3, 3};
   EXPECT_EQ(contentBox(e), (Rect{20, 30, 100, 50}));
   t.p.image(e);

@@ -33,13 +33,13 @@ class PaintParts : public ::testing::Test {
           c.root->bg = Color{};
           c.newElement(Kind::kBox)->Width(100)->Height(20)->Background({255, 0, 0, 255});
           spinner = c.newElement(Kind::kBox)->Width(100)->Height(20);
-          spinner->paintFn = [this](Painter& p, Rect box) {
+          spinner->more().paintFn = [this](Painter& p, Rect box) {
             p.fill(box, 0, {}, Color{0, static_cast<uint8_t>(phase * 40), 0, 255}, Color{});
             if (inside) inside(p, box);
             p.AnimationFrame();
           };
           counter = c.newElement(Kind::kBox)->Width(100)->Height(20)->Background({0, 0, 255, 255});
-          counter->paintFn = [this](Painter&, Rect) { counted++; };
+          counter->more().paintFn = [this](Painter&, Rect) { counted++; };
         },
         &host);
     rt->clock = &clock;
@@ -99,7 +99,7 @@ TEST_F(PaintParts, AnAskingCallbackIsReplayedAloneAndPaintsWhatAFullPaintWould) 
 
 TEST_F(PaintParts, ANestedCallbackIsNotRecordedApart) {
   rt->runFrame();
-  counter->paintFn = [](Painter& p, Rect) { p.AnimationFrame(); };
+  counter->more().paintFn = [](Painter& p, Rect) { p.AnimationFrame(); };
   inside = [this](Painter& p, Rect box) { p.draw(*counter, /*after=*/false, box); };
   rt->steps.paint(*rt, rt->c.root, 400, 300, 2);
   ASSERT_EQ(rt->parts.drawn.size(), 2u) << "the spinner (with the nested run) and the counter";
@@ -160,7 +160,7 @@ TEST_F(PaintParts, TransientMasksReplayOnlyFromRecordedCallbacks) {
     if (r.inSpinner) {
       inside = placeMask;
     } else {
-      counter->paintFn = placeMask;
+      counter->more().paintFn = placeMask;
     }
     rt->untracked = false;
     rt->steps.paint(*rt, rt->c.root, 400, 300, 2);

@@ -142,14 +142,14 @@ TEST(IconElement, RotateTurnsIconsAndTransformsOthers) {
   h.begin();
   SVG svg = MustParseSVG(kTinted);
   node* icon = coreIcon(h.c, &svg)->Rotate(370);
-  EXPECT_EQ(icon->rotate, 370);
-  EXPECT_TRUE(icon->transform.IsIdentity());
+  EXPECT_EQ(icon->rare().rotate, 370);
+  EXPECT_TRUE(icon->rare().transform.IsIdentity());
   EXPECT_EQ(icon->aspect, 1);
   node* box = h.box()->Rotate(90);
-  EXPECT_EQ(box->transform.m, Rotation(90).m);
+  EXPECT_EQ(box->rare().transform.m, Rotation(90).m);
   EXPECT_DEATH(box->Rotate(NAN), "ui: transform values must be finite");
   EXPECT_DEATH(icon->Rotate(INFINITY), "ui: transform values must be finite");
-  EXPECT_FALSE(coreIcon(h.c, nullptr)->svg);
+  EXPECT_FALSE(coreIcon(h.c, nullptr)->rare().svg);
 }
 
 TEST(IconElement, PaintsInItsContentBoxInGreyWhenGrayscale) {
@@ -157,7 +157,7 @@ TEST(IconElement, PaintsInItsContentBoxInGreyWhenGrayscale) {
   SVG svg = MustParseSVG(kTinted);
   h.drawFrame(100, 100, 1, [&] {
     coreIcon(h.c, &svg)->Size(30, 30)->Padding({5})->TextColor(RGBA(255, 0, 0, 255))->Rotate(-90);
-    coreIcon(h.c, &svg)->Size(20, 20)->TextColor(RGBA(255, 0, 0, 255))->grayscale = true;
+    coreIcon(h.c, &svg)->Size(20, 20)->TextColor(RGBA(255, 0, 0, 255))->more().grayscale = true;
   });
   ASSERT_EQ(h.rt.scene.Glyphs.size(), 2u);
   const scene::Glyph& turned = h.rt.scene.Glyphs[0];

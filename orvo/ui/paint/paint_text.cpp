@@ -195,7 +195,8 @@ bool Painter::inlineTransforms() const {
   if (inlineText == nullptr) return false;
   auto moved = [](const auto& self, const node& n) -> bool {
     for (const node* c = n.first; c != nullptr; c = c->next) {
-      if (!c->transform.IsIdentity() || c->translatePct[0] != 0 || c->translatePct[1] != 0)
+      if (!c->rare().transform.IsIdentity() || c->rare().translatePct[0] != 0 ||
+          c->rare().translatePct[1] != 0)
         return true;
       if (self(self, *c)) return true;
     }

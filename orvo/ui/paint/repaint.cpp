@@ -21,7 +21,9 @@ void noteRequest(Painter& p) {
   p.rt->untracked = true;
 }
 
-const drawFn& callbackOf(const node& e, bool after) { return after ? e.paintAfterFn : e.paintFn; }
+const drawFn& callbackOf(const node& e, bool after) {
+  return after ? e.rare().paintAfterFn : e.rare().paintFn;
+}
 
 uint64_t transientUses(const engine& rt) {
   return rt.text != nullptr ? rt.text->TransientUses() : 0;

@@ -137,14 +137,15 @@ Transform Perspective(float distance) {
 }
 
 scene::Affine transformAt(const node& n, float x, float y) {
-  scene::Affine f = n.transform.flat();
-  float tx = n.translatePct[0] / 100 * n.w;
-  float ty = n.translatePct[1] / 100 * n.h;
+  const nodeRare& r = n.rare();
+  scene::Affine f = r.transform.flat();
+  float tx = r.translatePct[0] / 100 * n.w;
+  float ty = r.translatePct[1] / 100 * n.h;
   if (tx != 0 || ty != 0) f = scene::Translation(tx, ty).Mul(f);
   f = n.poseM.Mul(f);
   if (!f.Set) return {};
-  float ox = n.originSet ? n.originX : 0.5f;
-  float oy = n.originSet ? n.originY : 0.5f;
+  float ox = r.originSet ? r.originX : 0.5f;
+  float oy = r.originSet ? r.originY : 0.5f;
   float px = x + ox * n.w;
   float py = y + oy * n.h;
   return scene::Translation(px, py).Mul(f).Mul(scene::Translation(-px, -py));
@@ -153,69 +154,72 @@ scene::Affine transformAt(const node& n, float x, float y) {
 scene::Rect transformRect(const scene::Affine& a, const scene::Rect& r) { return a.Bounds(r); }
 
 node* node::Transform(const ui::Transform& t) {
-  transform = t;
-  translatePct = {0, 0};
+  nodeRare& r = more();
+  r.transform = t;
+  r.translatePct = {0, 0};
   return this;
 }
 
 node* node::Translate(float dx, float dy) {
-  transform = transform.Then(Translation(dx, dy));
+  more().transform = more().transform.Then(Translation(dx, dy));
   return this;
 }
 
 node* node::TranslatePercent(float px, float py) {
   requireFinite({px, py});
   scene::FoldTranslations();
-  translatePct[0] += px;
-  translatePct[1] += py;
+  nodeRare& r = more();
+  r.translatePct[0] += px;
+  r.translatePct[1] += py;
   return this;
 }
 
 node* node::Scale(float sx, float sy) {
-  transform = transform.Then(Scaling(sx, sy));
+  more().transform = more().transform.Then(Scaling(sx, sy));
   return this;
 }
 
 node* node::TransformOrigin(float fx, float fy) {
   requireFinite({fx, fy});
-  originX = fx;
-  originY = fy;
-  originSet = true;
+  nodeRare& r = more();
+  r.originX = fx;
+  r.originY = fy;
+  r.originSet = true;
   return this;
 }
 
 node* node::Skew(float ax, float ay) {
-  transform = transform.Then(Skewing(ax, ay));
+  more().transform = more().transform.Then(Skewing(ax, ay));
   return this;
 }
 
 node* node::Rotate(float degrees) {
   requireFinite({degrees});
   if (kind == Kind::kIcon) {
-    rotate = degrees;
+    more().rotate = degrees;
     return this;
   }
-  transform = transform.Then(Rotation(degrees));
+  more().transform = more().transform.Then(Rotation(degrees));
   return this;
 }
 
 node* node::RotateX(float degrees) {
-  transform = transform.Then(RotationX(degrees));
+  more().transform = more().transform.Then(RotationX(degrees));
   return this;
 }
 
 node* node::RotateY(float degrees) {
-  transform = transform.Then(RotationY(degrees));
+  more().transform = more().transform.Then(RotationY(degrees));
   return this;
 }
 
 node* node::Perspective(float distance) {
-  transform = transform.Then(ui::Perspective(distance));
+  more().transform = more().transform.Then(ui::Perspective(distance));
   return this;
 }
 
 node* node::BackfaceHidden() {
-  backface = true;
+  more().backface = true;
   return this;
 }
 

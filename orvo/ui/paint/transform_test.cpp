@@ -31,7 +31,7 @@ TEST(Transform, NeutralConstructorsAreIdentity) {
   EXPECT_TRUE(Rotation(360).IsIdentity());
   node n;
   n.Translate(0, 0);
-  EXPECT_TRUE(n.transform.IsIdentity());
+  EXPECT_TRUE(n.rare().transform.IsIdentity());
 }
 
 TEST(Transform, SettersApplyInOrder) {
@@ -90,8 +90,8 @@ TEST(Transform, PoseAppliesAfterTheOwnTransform) {
 TEST(Transform, BackfaceOfAHalfTurn) {
   node n;
   n.RotateY(180)->BackfaceHidden();
-  EXPECT_TRUE(n.transform.facesAway());
-  EXPECT_TRUE(n.backface);
+  EXPECT_TRUE(n.rare().transform.facesAway());
+  EXPECT_TRUE(n.rare().backface);
   EXPECT_FALSE(RotationY(30).facesAway());
   EXPECT_FALSE(Rotation(180).facesAway());
   // Without culling it paints mirrored.

@@ -143,7 +143,7 @@ float emptyLineHeight(node& e, float width) {
 void fieldBorder(node& e) {
   engine& rt = *e.c->rt;
   const Theme& t = rt.passTheme;
-  if (e.invalid) {
+  if (e.rare().invalid) {
     e.borderC = t.Danger;
   } else if (fieldFocused(rt, e)) {
     e.borderC = t.Accent;

@@ -328,7 +328,7 @@ collapsibleParts coreCollapsibleBase(context& c, bool* open) {
   trigger->widget = "Collapsible";
   trigger->role = kRoleDisclosure;
   bool isOpen = open != nullptr && *open;
-  trigger->expanded = isOpen;
+  trigger->more().expanded = isOpen;
   if (trigger->st != nullptr) trigger->st->valueBinding = open;
   bindInput(*trigger, toggleInput);
   float progress =
@@ -396,7 +396,7 @@ calendarSettings* calendarSettingsOf(node& n) {
 
 void setStep(node& n, double step) {
   if (!(step > 0)) return;
-  n.step = static_cast<float>(step);
+  n.more().step = static_cast<float>(step);
   if (n.widget != "Slider" && n.widget != "SliderBase") return;
   if (sliderSettings* s = sliderSettingsOf(n)) s->now.step = step;
 }

@@ -245,7 +245,7 @@ void finishLevel(menuParts& p, int level) {
           lv().hi = item->id;
           rt.consumed = true;
         }
-      } else if (!item->expanded) {
+      } else if (!item->rare().expanded) {
         openSubmenu(p, level, *item, /*first=*/false);
       }
       s.focus = level;
@@ -253,7 +253,7 @@ void finishLevel(menuParts& p, int level) {
     if (item->st != nullptr && item->st->clicks > 0) {
       if (!item->expandable) {
         if (b.chosen == nullptr) b.chosen = item;
-      } else if (!item->expanded) {
+      } else if (!item->rare().expanded) {
         openSubmenu(p, level, *item, /*first=*/false);
       } else {
         lv().hi = item->id;
@@ -269,16 +269,16 @@ void finishLevel(menuParts& p, int level) {
     auto [start, end] = b.groups[g];
     for (int i = start; i < end; i++) {
       groupOf[static_cast<size_t>(i)] = static_cast<int>(g);
-      b.items[static_cast<size_t>(i)]->setPos = i - start + 1;
-      b.items[static_cast<size_t>(i)]->setSize = end - start;
+      b.items[static_cast<size_t>(i)]->more().setPos = i - start + 1;
+      b.items[static_cast<size_t>(i)]->more().setSize = end - start;
     }
   }
   int loose = static_cast<int>(std::count(groupOf.begin(), groupOf.end(), -1));
   int pos = 0;
   for (size_t i = 0; i < b.items.size(); i++) {
     if (groupOf[i] >= 0) continue;
-    b.items[i]->setPos = ++pos;
-    b.items[i]->setSize = loose;
+    b.items[i]->more().setPos = ++pos;
+    b.items[i]->more().setSize = loose;
   }
 
   menuNav nav = navigationOf(b, groupOf);
@@ -299,7 +299,7 @@ void finishLevel(menuParts& p, int level) {
       if (to == nullptr || to->id != drawn) rt.consumed = true;
       hi = to;
     }
-    b.panel->activeDescendant = hi;
+    b.panel->more().activeDescendant = hi;
     if (lv().reveal && hi != nullptr) scrollIntoView(*hi, {});
     lv().reveal = false;
   }
@@ -408,7 +408,7 @@ MenuParts buildContextMenuBase(const Context& ctx, const Element& trigger, bool*
   if (rt == nullptr) return out;
   node* t = trigger.node();
   if (t == nullptr || t->c != &rt->c) return out;
-  t->hasContextMenu = true;
+  t->more().hasContextMenu = true;
   menuShown* kept = nullptr;
   if (t->st != nullptr) {
     kept = coreLocal<menuShown>(*t->st, ui::Key("ui.menuShown"), [] { return menuShown{}; });
@@ -563,7 +563,7 @@ node* partsItem(menuParts& p, menuItemKind kind, bool checked) {
   p.built[level].items.push_back(n);
   const std::vector<menuLevel>& levels = p.s->levels;
   if (kind == menuItemKind::kSubmenu)
-    n->expanded = levels.size() > level + 1 && levels[level + 1].sub == n->id;
+    n->more().expanded = levels.size() > level + 1 && levels[level + 1].sub == n->id;
   return n;
 }
 

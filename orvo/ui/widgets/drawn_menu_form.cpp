@@ -118,7 +118,7 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
       ->Shrink(0);
   row->Label(item.Label);
   std::string keys = shortcutText(item.Accelerator);
-  row->description = keys;
+  row->more().description = keys;
   if (!item.Enabled) row->Disabled(true);
   bool enabled = !row->IsDisabled();
 
@@ -126,7 +126,8 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
   if (p.level >= 0) {
     size_t level = static_cast<size_t>(p.level);
     highlighted = p.s->levels[level].hi == row->id;
-    deeper = row->expanded && p.s->levels.size() > level + 1 && p.s->levels[level + 1].hi != 0;
+    deeper =
+        row->rare().expanded && p.s->levels.size() > level + 1 && p.s->levels[level + 1].hi != 0;
   }
   Color mark = t.Text, secondary = t.TextMuted;
   if (enabled && highlighted && opens && deeper) {
@@ -165,7 +166,7 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
       auto [w, h] = picture.Size();
       if (w > 0 && h > 0) {
         node* image = c.newElement(Kind::kImage)->Size(kMenuIconSize, kMenuIconSize)->Shrink(0);
-        image->image = picture;
+        image->more().image = picture;
         if (!enabled && !item.Icon->Template) image->Opacity(0.4f);
       } else {
         c.newElement(Kind::kBox)->Size(kMenuIconSize, kMenuIconSize)->Shrink(0);
@@ -220,7 +221,7 @@ void drawMenu(engine& rt, node& n, const std::function<void(Menu*)>& build) {
   if (!open) {
     if (m.drawn == d) m.drawn.reset();
   } else if (d->menu.below) {
-    n.expanded = true;
+    n.more().expanded = true;
   }
 
   const platform::MenuItem* clicked = drawing.clicked;
@@ -244,14 +245,14 @@ void drawMenu(engine& rt, node& n, const std::function<void(Menu*)>& build) {
 // [SECTION] The setters and the claim
 
 void setPopoverMenu(node& n, const std::function<void(Menu*)>& build) {
-  n.hasContextMenu = true;
+  n.more().hasContextMenu = true;
   if (n.c == nullptr) return;
   buildMenu(*n.c->rt, n, /*button=*/false, build, /*drawn=*/true);
   drawMenu(*n.c->rt, n, build);
 }
 
 void setPopoverMenuButton(node& n, const std::function<void(Menu*)>& build) {
-  n.opensMenu = true;
+  n.more().opensMenu = true;
   n.flags |= kFlagPressTarget | kFlagFocusable;
   if (n.role == RoleAuto || n.role == RoleButton) n.role = RoleMenuButton;
   if (n.c == nullptr) return;

@@ -243,8 +243,8 @@ TEST_F(drawnMenus, ArrowsWalkARadioGroupAsOneStop) {
   std::vector<menuLevel> open = levels();
   node* below = find(rt->c.root, open[0].hi);
   ASSERT_NE(below, nullptr);
-  EXPECT_EQ(below->setPos, 2);
-  EXPECT_EQ(below->setSize, 2);
+  EXPECT_EQ(below->rare().setPos, 2);
+  EXPECT_EQ(below->rare().setSize, 2);
 }
 
 TEST_F(drawnMenus, WithEveryItemDisabledNothingIsHighlighted) {
@@ -405,11 +405,11 @@ TEST_F(drawnForm, AButtonPressedTwiceOpensThenClosesItsMenu) {
   button([](Menu* m) { m->Item("A"); });
   click(5, 210);
   ASSERT_NE(menusOf(*rt).drawn, nullptr);
-  EXPECT_TRUE(trigger->expanded);
+  EXPECT_TRUE(trigger->rare().expanded);
   EXPECT_EQ(highlighted(), "") << "a click highlights nothing";
   click(5, 210);
   EXPECT_EQ(menusOf(*rt).drawn, nullptr);
-  EXPECT_FALSE(trigger->expanded);
+  EXPECT_FALSE(trigger->rare().expanded);
 }
 
 TEST_F(drawnForm, OnlySeparatorsShowNothing) {
@@ -481,7 +481,7 @@ TEST_F(drawnForm, RowsKeepAColumnForMarksAndIcons) {
   node* colourIcon = row("Colour")->first->next;
   ASSERT_EQ(templIcon->kind, Kind::kImage);
   ASSERT_EQ(colourIcon->kind, Kind::kImage);
-  const scene::Image& tinted = *templIcon->image.img();
+  const scene::Image& tinted = *templIcon->rare().image.img();
   ASSERT_GE(tinted.Pix.size(), 4u);
   EXPECT_EQ(tinted.Pix[0], t.TextMuted.R);
   EXPECT_EQ(tinted.Pix[1], t.TextMuted.G);

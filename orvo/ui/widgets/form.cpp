@@ -34,8 +34,8 @@ node* focusWalk(node& e, node*& first) {
 void labelledBy(node* control, node* label) {
   if (control == nullptr || label == nullptr || control == label) return;
   node& target = control->focusTo != nullptr ? *control->focusTo : *control;
-  target.nameFrom = label;
-  target.labelledBy = true;
+  target.more().nameFrom = label;
+  target.more().labelledBy = true;
   labels(*label, target);
 }
 
@@ -56,7 +56,7 @@ node* focusIn(node& e) {
 }
 
 void inputBorder(const Theme& theme, node& box, node& control) {
-  if (control.invalid) {
+  if (control.rare().invalid) {
     box.borderC = theme.Danger;
   } else if (askFocused(control)) {
     box.borderC = theme.Accent;
@@ -67,20 +67,20 @@ void inputBorder(const Theme& theme, node& box, node& control) {
 
 void addDescription(node& control, std::string_view text) {
   if (text.empty()) return;
-  if (control.description.empty()) {
-    control.description = text;
+  if (control.rare().description.empty()) {
+    control.more().description = text;
   } else {
-    control.description += "\n";
-    control.description += text;
+    control.more().description += "\n";
+    control.more().description += text;
   }
 }
 
 void addError(node& control, std::string_view text) {
   if (text.empty()) return;
-  control.invalid = true;
+  control.more().invalid = true;
   std::string joined(text);
-  if (!control.description.empty()) joined += "\n" + control.description;
-  control.description = std::move(joined);
+  if (!control.rare().description.empty()) joined += "\n" + control.rare().description;
+  control.more().description = std::move(joined);
 }
 
 void setSelected(node& n, bool on) {
@@ -131,9 +131,9 @@ void fitColumn(node& n, TableLayout* layout, std::string column,
   for (const Element& e : cells) {
     if (node* cell = nodeFor(&n, e)) fit->cells.push_back(cell);
   }
-  n.colFit = fit;
+  n.more().colFit = fit;
 }
 
-void setToolbar(node& n, std::vector<toolbarItem>* overflow) { n.overflow = overflow; }
+void setToolbar(node& n, std::vector<toolbarItem>* overflow) { n.more().overflow = overflow; }
 
 }  // namespace orvo::ui

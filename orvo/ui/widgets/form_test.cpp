@@ -20,16 +20,16 @@ class FormTest : public ::testing::Test, public layoutHarness {
 TEST_F(FormTest, DescriptionsJoinAndTheErrorComesFirst) {
   node* control = box();
   addDescription(*control, "");
-  EXPECT_EQ(control->description, "");
+  EXPECT_EQ(control->rare().description, "");
   addDescription(*control, "A");
   addDescription(*control, "B");
-  EXPECT_EQ(control->description, "A\nB");
-  EXPECT_FALSE(control->invalid);
+  EXPECT_EQ(control->rare().description, "A\nB");
+  EXPECT_FALSE(control->rare().invalid);
   addError(*control, "");
-  EXPECT_FALSE(control->invalid);
+  EXPECT_FALSE(control->rare().invalid);
   addError(*control, "E");
-  EXPECT_EQ(control->description, "E\nA\nB");
-  EXPECT_TRUE(control->invalid);
+  EXPECT_EQ(control->rare().description, "E\nA\nB");
+  EXPECT_TRUE(control->rare().invalid);
 }
 
 TEST_F(FormTest, SelectedTakesTheAccentAndDropsAGradient) {

@@ -256,12 +256,12 @@ void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)
 }
 
 void setContextMenu(node& n, const std::function<void(Menu*)>& build) {
-  n.hasContextMenu = true;
+  n.more().hasContextMenu = true;
   if (n.c != nullptr) buildMenu(*n.c->rt, n, /*button=*/false, build);
 }
 
 void setMenuButton(node& n, const std::function<void(Menu*)>& build) {
-  n.opensMenu = true;
+  n.more().opensMenu = true;
   n.flags |= kFlagPressTarget | kFlagFocusable;
   if (n.role == RoleAuto) n.role = RoleMenuButton;
   if (n.c != nullptr) buildMenu(*n.c->rt, n, /*button=*/true, build);

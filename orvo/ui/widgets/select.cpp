@@ -47,7 +47,7 @@ node* selectTrigger(context& c, bool* open, selectLocals& locals) {
     locals.opened = coreLocal<bool>(st, Key("opened"), [] { return false; });
   }
   if (!*locals.open) *locals.opened = false;
-  t->expanded = *locals.open;
+  t->more().expanded = *locals.open;
   return t;
 }
 
@@ -68,7 +68,7 @@ void setSelectOpen(node& trigger, const selectLocals& locals, bool open) {
   *locals.open = open;
   *locals.opened = false;
   if (open) startOpenPeriod(trigger, locals);
-  trigger.expanded = open;
+  trigger.more().expanded = open;
   consumePass(trigger);
 }
 
@@ -114,7 +114,7 @@ int lastEnabled(const std::vector<bool>& off) {
 
 node* selectPopover(context& c, node& trigger, const selectLocals& locals,
                     const std::function<void(node*)>& build) {
-  trigger.expanded = *locals.open;
+  trigger.more().expanded = *locals.open;
   if (*locals.open && !*locals.opened) startOpenPeriod(trigger, locals);
   return corePopover(c, &trigger, locals.open, /*modal=*/true, [&](node* panel) {
     panel->role = RoleListBox;

@@ -220,11 +220,11 @@ node* selectParts<T>::Popup(const std::function<void(node*)>& build) {
     highlight(resolved);
     auto size = static_cast<int>(items.size());
     for (int i = 0; i < size; i++) {
-      items[static_cast<size_t>(i)]->setPos = i + 1;
-      items[static_cast<size_t>(i)]->setSize = size;
+      items[static_cast<size_t>(i)]->more().setPos = i + 1;
+      items[static_cast<size_t>(i)]->more().setSize = size;
     }
     if (resolved >= 0 && resolved < size)
-      Trigger->activeDescendant = items[static_cast<size_t>(resolved)];
+      Trigger->more().activeDescendant = items[static_cast<size_t>(resolved)];
   });
 }
 

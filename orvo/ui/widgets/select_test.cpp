@@ -141,7 +141,7 @@ TEST_F(HeadlessSelect, EnterWritesOnlyAChangedChoiceAndCloses) {
     open();
     for (platform::Key pressed : k.keys) key(pressed);
     EXPECT_FALSE(parts->Open());
-    EXPECT_FALSE(parts->Trigger->expanded);
+    EXPECT_FALSE(parts->Trigger->rare().expanded);
     EXPECT_EQ(chosen, k.chosen);
     EXPECT_EQ(changes, k.changes);
   }

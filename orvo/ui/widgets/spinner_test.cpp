@@ -77,9 +77,9 @@ TEST_F(SpinnerFrames, IsAMutedSquareThatReportsAnIndeterminateProgress) {
   EXPECT_FLOAT_EQ(spinner->h, t.Rem(1.25f));
   EXPECT_EQ(spinner->shrink, 0);
   EXPECT_EQ(spinner->role, kRoleProgressBar);
-  EXPECT_TRUE(spinner->hasRange);
-  EXPECT_EQ(spinner->range.value, -1);
-  EXPECT_EQ(spinner->range.max, 1);
+  EXPECT_TRUE(spinner->rare().hasRange);
+  EXPECT_EQ(spinner->rare().range.value, -1);
+  EXPECT_EQ(spinner->rare().range.max, 1);
   EXPECT_EQ(spinner->widget, "Spinner");
   EXPECT_EQ(resolvedText(*spinner).color, t.TextMuted);
 }

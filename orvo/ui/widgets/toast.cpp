@@ -207,7 +207,7 @@ void buildToasts(engine& rt) {
   float s = theme.Spacing > 0 ? theme.Spacing : 4;
   Color back = theme.Inverse != Color{} ? theme.Inverse : theme.Text;
   Color ink = theme.InverseText != Color{} ? theme.InverseText : theme.Background;
-  toastViewport(c, [&](node* viewport, const std::vector<Toast>& shown) {
+  auto build = [&](node* viewport, const std::vector<Toast>& shown) {
     viewport->Bottom(6 * s)->AlignItems(kAlignCenter)->Gap(2 * s);
     for (const Toast& t : shown) {
       toastTiming timing;
@@ -249,7 +249,11 @@ void buildToasts(engine& rt) {
         if (askHovered(*button)) button->Background(ink.Alpha(0.12f));
       });
     }
-  });
+  };
+  // A callable holding one reference fits in std::function's own storage,
+  // so that a steady frame allocates nothing for the toasts.
+  toastViewport(
+      c, [&build](node* viewport, const std::vector<Toast>& shown) { build(viewport, shown); });
 }
 
 }  // namespace orvo::ui

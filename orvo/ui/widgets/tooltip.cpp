@@ -58,7 +58,7 @@ void styledTip(context& c, node* tip, std::string_view text) {
 }  // namespace
 
 void setTooltip(node& n, std::string_view text) {
-  if (n.description.empty()) n.description.assign(text);
+  if (n.rare().description.empty()) n.more().description.assign(text);
   if (text.empty() || n.c == nullptr || n.c->rt == nullptr) return;
   context& c = *n.c;
   // The content is built before tooltipBase returns, so the view is enough.

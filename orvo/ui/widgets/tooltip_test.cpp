@@ -29,7 +29,7 @@ class Tooltips : public apitest::apiFixture {
       for (int i = 0; i < 2; i++) {
         Element button = ButtonBase(ctx).Height(40).Disabled(disabled[i]).Tooltip(texts[i]);
         ids[i] = button.ID();
-        descriptions[i] = button.node()->description;
+        descriptions[i] = button.node()->rare().description;
       }
       Box(ctx).Height(40);
     };

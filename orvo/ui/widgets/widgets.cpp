@@ -72,15 +72,15 @@ void openLink(node& n, Router* router, const std::string& target) {
 
 std::pair<float, float> pictureSize(const node& e) {
   if (e.kind == Kind::kImage) {
-    if (e.svg) return e.svg.Size();
-    auto [w, h] = e.image.Size();
+    if (e.rare().svg) return e.rare().svg.Size();
+    auto [w, h] = e.rare().image.Size();
     return {static_cast<float>(w), static_cast<float>(h)};
   }
   if (e.kind != Kind::kIcon) return {0, 0};
   float size = resolvedText(e).size;
   if (!(size > 0) && e.c != nullptr) size = e.c->rt->passTheme.Rem(1);
-  if (e.svg) {
-    auto [w, h] = e.svg.Size();
+  if (e.rare().svg) {
+    auto [w, h] = e.rare().svg.Size();
     if (h > 0) return {size * w / h, size};
   }
   return {size, size};
@@ -214,8 +214,8 @@ node* buildProgress(context& c, double value) {
   node* n = c.newElement(Kind::kBox)->FillWidth()->Height(1.5f * s)->Radius({0.75f * s})->Clip();
   n->Background(t.Border);
   n->role = kRoleProgressBar;
-  n->range = {0, 1, value < 0 ? -1 : std::min(value, 1.0)};
-  n->hasRange = true;
+  n->more().range = {0, 1, value < 0 ? -1 : std::min(value, 1.0)};
+  n->more().hasRange = true;
   Color fill = passAccent(c);
   n->Draw([value, fill, radius = 0.75f * s](Painter& p, Rect box) {
     const node* e = p.drawnFor;
@@ -240,13 +240,13 @@ node* coreImage(context& c, const ImageSource& source) {
   float w = 0;
   float h = 0;
   if (const Bitmap* b = std::get_if<Bitmap>(&source)) {
-    n->image = *b;
+    n->more().image = *b;
     auto [pw, ph] = b->Size();
     w = static_cast<float>(pw);
     h = static_cast<float>(ph);
   } else {
-    n->svg = std::get<SVG>(source);
-    std::tie(w, h) = n->svg.Size();
+    n->more().svg = std::get<SVG>(source);
+    std::tie(w, h) = n->rare().svg.Size();
   }
   if (h > 0) n->AspectRatio(w / h);
   return n;

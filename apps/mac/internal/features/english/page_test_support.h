@@ -186,7 +186,9 @@ class PageTest : public ::testing::Test {
     for (const ui::node* c = n->first; c != nullptr; c = c->next) out.push_back(c);
     return out;
   }
-  static float shift(const ui::node* n) { return n->transform.m.Set ? n->transform.m.X : 0; }
+  static float shift(const ui::node* n) {
+    return n->rare().transform.m.Set ? n->rare().transform.m.X : 0;
+  }
 
   // A round of the stand-in's items in word mode, on its first screen.
   void startRound() {
