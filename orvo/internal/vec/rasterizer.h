@@ -165,6 +165,9 @@ class Rasterizer {
   // so that rows are walked in time that follows their crossed cells.
   std::vector<uint64_t> touched;
   int64_t summaryWords = 0;
+  // Scratch of Runs: the runs and coverage bytes of the row being made.
+  std::vector<coverageRun> stageRuns;
+  std::vector<uint8_t> stageBytes;
   // Rows rowsFrom..rowsTo-1 hold every edge.
   int64_t rowsFrom = 0;
   int64_t rowsTo = 0;
