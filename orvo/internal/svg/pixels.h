@@ -11,6 +11,19 @@
 
 namespace orvo::svg {
 
+// Whether the n bytes at p are all zero.
+inline bool allZero(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
 // x / 255 rounded to nearest, for 0 <= x <= 255 * 255.
 inline uint32_t div255(uint32_t x) { return (x + ((x + 128) >> 8) + 128) >> 8; }
 

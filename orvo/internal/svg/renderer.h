@@ -82,6 +82,26 @@ struct layer {
   void eachMarked(int w, Fn fn) const;
 };
 
+inline void layer::mark(const irect& r) {
+  if (r.empty()) return;
+  int first = r.x0 / kChunk;
+  int last = (r.x1 - 1) / kChunk;
+  int firstWord = first / 64;
+  int lastWord = last / 64;
+  uint64_t head = ~uint64_t{0} << (first % 64);
+  uint64_t tail = ~uint64_t{0} >> (63 - last % 64);
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
+    if (firstWord == lastWord) {
+      row[firstWord] |= head & tail;
+      continue;
+    }
+    row[firstWord] |= head;
+    std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
+    row[lastWord] |= tail;
+  }
+}
+
 template <class Fn>
 void layer::eachMarked(int w, Fn fn) const {
   for (int y = dirty.y0; y < dirty.y1; ++y) {
