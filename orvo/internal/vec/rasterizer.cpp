@@ -387,6 +387,10 @@ template <Rasterizer::Rule rule>
       if (!(v < 1)) return 255;
       return static_cast<uint8_t>(detail::coverageByte(v));
     case Rasterizer::Rule::kEvenOdd: {
+      // Below 2, the commonest windings, the fold keeps v under 1 and takes
+      // 2 - v from 1 up (exact there), as the general fold below does.
+      if (v < 1) return static_cast<uint8_t>(static_cast<int>(255 * v + 0.5f));
+      if (v < 2) return static_cast<uint8_t>(static_cast<int>(255 * (2 - v) + 0.5f));
       float half = 0.5f * v;
       // A winding far beyond any real path would overflow the integer.
       if (!(half < 0x1p62f)) half = 0;
