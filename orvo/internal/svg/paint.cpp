@@ -154,10 +154,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
     if (c[3] == 0) return;
     auto blend = [&](uint8_t* px, uint32_t k, int, int) {
       if (k == 255 && c[3] == 255) {
-        px[0] = c[0];
-        px[1] = c[1];
-        px[2] = c[2];
-        px[3] = 255;
+        std::memcpy(px, c.data(), 4);
         return;
       }
       overScaled(px, c.data(), k);
