@@ -193,14 +193,7 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
 
 void renderer::depositIn(const vec::polys& p, const irect& box) {
   z_.Reset(box.width(), box.height());
-  for (size_t i = 0; i < p.len(); ++i) {
-    std::span<const vec::point> line = p.poly(i);
-    z_.MoveTo(static_cast<float>(line[0].x - box.x0), static_cast<float>(line[0].y - box.y0));
-    for (size_t j = 1; j < line.size(); ++j) {
-      z_.LineTo(static_cast<float>(line[j].x - box.x0), static_cast<float>(line[j].y - box.y0));
-    }
-    z_.ClosePath();
-  }
+  for (size_t i = 0; i < p.len(); ++i) z_.Polygon(p.poly(i), box.x0, box.y0);
 }
 
 bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {

@@ -126,6 +126,40 @@ void Rasterizer::Reset(int64_t width, int64_t height) {
   open = false;
 }
 
+[[gnu::always_inline]] inline void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
+  // Coordinates that are not finite have no area to give; skipping them keeps
+  // the index arithmetic below defined.
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+  // A mask without columns has no cell to take area, not even column 0.
+  if (w == 0) return;
+  float d = 1;
+  float tx = ax, ty = ay, ux = bx, uy = by;
+  if (by < ay) {
+    d = -1;
+    tx = bx;
+    ty = by;
+    ux = ax;
+    uy = ay;
+  }
+  float dy = uy - ty;
+  if (dy <= 0 || uy <= 0 || ty >= static_cast<float>(h)) return;
+  float slope = (ux - tx) / dy;
+
+  int64_t r = floorIndex(ty);
+  float x = tx;
+  float yTop = ty;
+  if (r < 0) {
+    x = std::fma(slope, 0 - ty, tx);
+    yTop = 0;
+    r = 0;
+  }
+  int64_t rEnd = std::min(h, ceilIndex(uy));
+  if (r >= rEnd) return;
+  rowsFrom = std::min(rowsFrom, r);
+  rowsTo = std::max(rowsTo, rEnd);
+  edges.push_back({d, x, yTop, uy, slope, r, rEnd});
+}
+
 void Rasterizer::MoveTo(float x, float y) {
   ClosePath();
   firstX = x;
@@ -184,6 +218,20 @@ void Rasterizer::ClosePath() {
   open = false;
 }
 
+void Rasterizer::Polygon(std::span<const point> points, double left, double top) {
+  // One call for the whole polyline, so that its edges go in without a call
+  // per point.
+  MoveTo(static_cast<float>(points[0].x - left), static_cast<float>(points[0].y - top));
+  for (size_t j = 1; j < points.size(); ++j) {
+    float x = static_cast<float>(points[j].x - left);
+    float y = static_cast<float>(points[j].y - top);
+    addEdge(penX, penY, x, y);
+    penX = x;
+    penY = y;
+  }
+  ClosePath();
+}
+
 [[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
   r -= bandTop;
   int64_t i = k >> 6;
@@ -211,40 +259,6 @@ void Rasterizer::ClosePath() {
   if (k >= w) return;
   acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
   mark(r, k);
-}
-
-void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
-  // Coordinates that are not finite have no area to give; skipping them keeps
-  // the index arithmetic below defined.
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
-  // A mask without columns has no cell to take area, not even column 0.
-  if (w == 0) return;
-  float d = 1;
-  float tx = ax, ty = ay, ux = bx, uy = by;
-  if (by < ay) {
-    d = -1;
-    tx = bx;
-    ty = by;
-    ux = ax;
-    uy = ay;
-  }
-  float dy = uy - ty;
-  if (dy <= 0 || uy <= 0 || ty >= static_cast<float>(h)) return;
-  float slope = (ux - tx) / dy;
-
-  int64_t r = floorIndex(ty);
-  float x = tx;
-  float yTop = ty;
-  if (r < 0) {
-    x = std::fma(slope, 0 - ty, tx);
-    yTop = 0;
-    r = 0;
-  }
-  int64_t rEnd = std::min(h, ceilIndex(uy));
-  if (r >= rEnd) return;
-  rowsFrom = std::min(rowsFrom, r);
-  rowsTo = std::max(rowsTo, rEnd);
-  edges.push_back({d, x, yTop, uy, slope, r, rEnd});
 }
 
 VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {

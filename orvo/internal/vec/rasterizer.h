@@ -34,6 +34,8 @@
 #include <span>
 #include <vector>
 
+#include "orvo/internal/vec/geometry.h"
+
 namespace orvo::vec {
 
 namespace detail {
@@ -89,6 +91,10 @@ class Rasterizer {
   void CubeTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
   // Closes an open subpath with an edge back to its first point; else nothing.
   void ClosePath();
+  // The closed polyline of points (at least one) moved by -left, -top: as
+  // MoveTo its first point, LineTo each other and ClosePath, each point
+  // taken as the float of its coordinate less the offset.
+  void Polygon(std::span<const point> points, double left, double top);
 
   // Closes an open subpath, then writes nonzero-rule coverage: byte (x, y) at
   // dst[y * stride + x]. Bytes between rows are untouched. The edges stay,
