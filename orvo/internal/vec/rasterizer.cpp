@@ -308,76 +308,97 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     return;
   }
 
-  for (; r < rEnd; ++r) {
-    float* row = acc.data() + (r - bandTop) * w;
-    float fr = static_cast<float>(r);
-    float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
-    float xNext = std::fma(slope, rowDy, x);
-    float a = d * rowDy;
-    float x0 = std::min(x, xNext);
-    float x1 = std::max(x, xNext);
-    int64_t i0 = floorIndex(x0);
-    int64_t i1 = ceilIndex(x1);
-    float fi0 = static_cast<float>(i0);
-    float f = x0 - fi0;
+  // Where every x the edge reaches lies in [0, 2^30), floor is truncation
+  // and ceiling one comparison more: the same indices with fewer steps. The
+  // steps of x are rounded sums that move one way, so x stays between its
+  // start and where it ends: within a row's slope of the line's end at row
+  // rEnd, give or take half a float step of the largest x for each row.
+  double rowsLeft = static_cast<double>(rEnd) - std::max(static_cast<double>(r), double{yTop});
+  double xFar = x + static_cast<double>(slope) * rowsLeft;
+  double reach = std::max(std::fabs(double{x}), std::fabs(xFar));
+  double margin = 1 + std::fabs(double{slope}) + rowsLeft * reach * 0x1p-23;
+  bool nonNegative = std::min(double{x}, xFar) - margin >= 0 && reach + margin < 0x1p30;
+  auto ceilNonNegative = [](float v) __attribute__((always_inline)) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+  };
+  auto rows = [&]<bool kNonNegative>() __attribute__((always_inline)) {
+    for (; r < rEnd; ++r) {
+      float* row = acc.data() + (r - bandTop) * w;
+      float fr = static_cast<float>(r);
+      float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
+      float xNext = std::fma(slope, rowDy, x);
+      float a = d * rowDy;
+      float x0 = std::min(x, xNext);
+      float x1 = std::max(x, xNext);
+      int64_t i0 = kNonNegative ? static_cast<int64_t>(x0) : floorIndex(x0);
+      int64_t i1 = kNonNegative ? ceilNonNegative(x1) : ceilIndex(x1);
+      float fi0 = static_cast<float>(i0);
+      float f = x0 - fi0;
 
-    if (i1 <= i0 + 1) {
-      float m = std::fma(0.5f, x + xNext, -fi0);
-      addPair(i0, std::fma(-a, m, a), a * m);
-    } else {
-      float s = 1 / (x1 - x0);
-      float g = 1 - f;
-      float e = 1 + (x1 - static_cast<float>(i1));
-      float a0 = ((0.5f * s) * g) * g;
-      float am = ((0.5f * s) * e) * e;
-      if (i0 >= 0 && i1 < w) {
-        // Every cell lies inside the row, so none is clamped: each takes its
-        // one deposit directly, and the marks go in as one range.
-        row[i0] += a * a0;
+      if (i1 <= i0 + 1) {
+        float m = std::fma(0.5f, x + xNext, -fi0);
+        addPair(i0, std::fma(-a, m, a), a * m);
+      } else {
+        float s = 1 / (x1 - x0);
+        float g = 1 - f;
+        float e = 1 + (x1 - static_cast<float>(i1));
+        float a0 = ((0.5f * s) * g) * g;
+        float am = ((0.5f * s) * e) * e;
+        if (i0 >= 0 && i1 < w) {
+          // Every cell lies inside the row, so none is clamped: each takes its
+          // one deposit directly, and the marks go in as one range.
+          row[i0] += a * a0;
+          if (i1 == i0 + 2) {
+            row[i0 + 1] += a * (1 - a0 - am);
+          } else {
+            float a1 = s * (1.5f - f);
+            row[i0 + 1] += a * (a1 - a0);
+            float v = a * s;
+            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row[k] += v;
+            float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
+            row[i1 - 1] += a * (1 - a2 - am);
+          }
+          row[i1] += a * am;
+          markRange(r, i0, i1 + 1);
+          x = xNext;
+          continue;
+        }
+        addCell(r, i0, a * a0);
         if (i1 == i0 + 2) {
-          row[i0 + 1] += a * (1 - a0 - am);
+          addCell(r, i0 + 1, a * (1 - a0 - am));
         } else {
           float a1 = s * (1.5f - f);
-          row[i0 + 1] += a * (a1 - a0);
+          addCell(r, i0 + 1, a * (a1 - a0));
           float v = a * s;
-          for (int64_t k = i0 + 2; k < i1 - 1; ++k) row[k] += v;
-          float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-          row[i1 - 1] += a * (1 - a2 - am);
-        }
-        row[i1] += a * am;
-        markRange(r, i0, i1 + 1);
-        x = xNext;
-        continue;
-      }
-      addCell(r, i0, a * a0);
-      if (i1 == i0 + 2) {
-        addCell(r, i0 + 1, a * (1 - a0 - am));
-      } else {
-        float a1 = s * (1.5f - f);
-        addCell(r, i0 + 1, a * (a1 - a0));
-        float v = a * s;
-        int64_t k = i0 + 2;
-        int64_t kEnd = i1 - 1;
-        if (k < 0 && w > 0) {
-          int64_t leftEnd = std::min<int64_t>(kEnd, 0);
-          int64_t count = leftEnd - k;
-          if (count <= kExactLeftCells) {
-            for (int64_t i = 0; i < count; ++i) row[0] += v;
-          } else {
-            row[0] += v * static_cast<float>(count);
+          int64_t k = i0 + 2;
+          int64_t kEnd = i1 - 1;
+          if (k < 0 && w > 0) {
+            int64_t leftEnd = std::min<int64_t>(kEnd, 0);
+            int64_t count = leftEnd - k;
+            if (count <= kExactLeftCells) {
+              for (int64_t i = 0; i < count; ++i) row[0] += v;
+            } else {
+              row[0] += v * static_cast<float>(count);
+            }
+            mark(r, 0);
+            k = leftEnd;
           }
-          mark(r, 0);
-          k = leftEnd;
+          int64_t stop = std::min(kEnd, w);
+          if (k < stop) markRange(r, k, stop);
+          for (; k < stop; ++k) row[k] += v;
+          float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
+          addCell(r, i1 - 1, a * (1 - a2 - am));
         }
-        int64_t stop = std::min(kEnd, w);
-        if (k < stop) markRange(r, k, stop);
-        for (; k < stop; ++k) row[k] += v;
-        float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-        addCell(r, i1 - 1, a * (1 - a2 - am));
+        addCell(r, i1, a * am);
       }
-      addCell(r, i1, a * am);
+      x = xNext;
     }
-    x = xNext;
+  };
+  if (nonNegative) {
+    rows.template operator()<true>();
+  } else {
+    rows.template operator()<false>();
   }
   e.x = x;
 }
