@@ -5,9 +5,10 @@
 // same way: flatten into device space and rasterize within its pixel bounds.
 // Fills and strokes then paint the runs of coverage the rasterizer hands over
 // with a colour or a gradient (source-over), in time that follows the cells
-// the outline crosses and the pixels it covers; clip shapes and mask regions
-// take a dense coverage mask. Group opacity, clips and masks use offscreen
-// layers that are then composited into their parent.
+// the outline crosses and the pixels it covers; clip shapes join their runs
+// into a dense clip mask, and mask regions take a dense coverage mask. Group
+// opacity, clips and masks use offscreen layers that are then composited into
+// their parent.
 //
 // A renderer keeps its buffers and cleared layers from draw to draw at one
 // size. Draws of hostile pictures stay bounded: layers held at once are

@@ -28,7 +28,8 @@
 //
 // Thread contract: not thread-safe; each owner keeps its own instance and uses
 // it from one task at a time. Path commands allocate only to grow the list of
-// edges, and Reset keeps its capacity and the band's.
+// edges, Runs only to grow its stage of one row, and Reset keeps every
+// capacity.
 
 #include <cstdint>
 #include <span>
