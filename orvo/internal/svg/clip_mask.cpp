@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "orvo/internal/svg/pixels.h"
 #include "orvo/internal/svg/renderer.h"
@@ -45,17 +46,28 @@ void renderer::clipNode(const struct node& kid, const vec::matrix& c, const irec
   flat_.reset();
   kid.shape->path.flatten(vec::Space::kDevice, flat_, ck);
   irect cr;
-  if (!cover(flat_, kid.shape->evenOdd, &cr)) return;
+  if (!coverRuns(flat_, kid.shape->evenOdd, &cr)) return;
   // The union of this shape's coverage with what the mask holds, over the
-  // part of the coverage inside the mask's rectangle.
-  int x0 = std::max(cr.x0, r.x0), x1 = std::min(cr.x1, r.x1);
-  int y0 = std::max(cr.y0, r.y0), y1 = std::min(cr.y1, r.y1);
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* cv = cov_.data() + static_cast<size_t>(y - cr.y0) * cr.width();
-    uint8_t* mv = out.data() + static_cast<size_t>(y - r.y0) * r.width();
-    for (int x = x0; x < x1; ++x) {
-      uint32_t b = mv[x - r.x0], k = cv[x - cr.x0];
-      mv[x - r.x0] = static_cast<uint8_t>(b + k - div255(b * k));
+  // part of the coverage inside the mask's rectangle. Pixels in no run have
+  // coverage 0, which leaves the mask as it is, and full coverage makes 255
+  // whatever the mask held.
+  for (const vec::coverageRun& run : runs_.runs) {
+    int runX0 = cr.x0 + static_cast<int>(run.x0);
+    int x0 = std::max(runX0, r.x0), x1 = std::min(cr.x0 + static_cast<int>(run.x1), r.x1);
+    int y0 = std::max(cr.y0 + static_cast<int>(run.y), r.y0);
+    int y1 = std::min(cr.y0 + static_cast<int>(run.y + run.rows), r.y1);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* mv = out.data() + static_cast<size_t>(y - r.y0) * r.width();
+      if (!run.bytes && run.value == 255) {
+        std::memset(mv + (x0 - r.x0), 255, static_cast<size_t>(x1 - x0));
+        continue;
+      }
+      for (int x = x0; x < x1; ++x) {
+        uint32_t b = mv[x - r.x0];
+        uint32_t k = run.bytes ? runs_.bytes[run.at + static_cast<size_t>(x - runX0)] : run.value;
+        mv[x - r.x0] = static_cast<uint8_t>(b + k - div255(b * k));
+      }
     }
   }
 }

@@ -13,22 +13,6 @@
 
 namespace orvo::svg {
 
-namespace {
-
-bool allZero(const uint8_t* p, size_t n) {
-  uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    any |= v;
-  }
-  for (; i < n; ++i) any |= p[i];
-  return any == 0;
-}
-
-}  // namespace
-
 base::Result<Doc> Parse(std::string_view data) {
   base::Result<dom> tree = parseXML(data);
   if (!tree) return base::Fail(tree.error());

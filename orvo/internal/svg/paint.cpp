@@ -154,10 +154,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
     if (c[3] == 0) return;
     auto blend = [&](uint8_t* px, uint32_t k, int, int) {
       if (k == 255 && c[3] == 255) {
-        px[0] = c[0];
-        px[1] = c[1];
-        px[2] = c[2];
-        px[3] = 255;
+        std::memcpy(px, c.data(), 4);
         return;
       }
       overScaled(px, c.data(), k);
@@ -209,15 +206,17 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
 }
 
 void renderer::markRuns(struct layer& target, const irect& r) const {
-  // Runs that continue one another over the same rows (an edge's cells of
-  // partial cover, then the full stretch inside) are marked as one.
+  // Runs over the same rows are marked as one while each starts no further
+  // on than the stretch after the one where the last ended (an edge's cells
+  // of partial cover, then the full stretch inside, or the two sides of a
+  // thin stroke): the union of their stretches has no stretch between them.
   const std::vector<vec::coverageRun>& runs = runs_.runs;
   for (size_t i = 0; i < runs.size();) {
     const vec::coverageRun& run = runs[i];
     int64_t x1 = run.x1;
     size_t next = i + 1;
     while (next < runs.size() && runs[next].y == run.y && runs[next].rows == run.rows &&
-           runs[next].x0 == x1) {
+           (r.x0 + runs[next].x0) / kChunk <= (r.x0 + x1 - 1) / kChunk + 1) {
       x1 = runs[next++].x1;
     }
     int y = r.y0 + static_cast<int>(run.y);

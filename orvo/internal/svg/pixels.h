@@ -4,6 +4,7 @@
 // composite onto the caller's image.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,15 +12,44 @@
 
 namespace orvo::svg {
 
+// Whether the n bytes at p are all zero.
+inline bool allZero(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
 // x / 255 rounded to nearest, for 0 <= x <= 255 * 255.
 inline uint32_t div255(uint32_t x) { return (x + ((x + 128) >> 8) + 128) >> 8; }
 
-// The four bytes at p as 16-bit lanes of one word, and back: each lane
-// holds one component, or a product of two (at most 255 * 255).
+// The four bytes at p as 16-bit lanes of one word, and back (each lane cut
+// to its low byte): each lane holds one component, or a product of two (at
+// most 255 * 255). On little-endian processors the bytes move as one word,
+// spread and gathered by shifts, rather than one at a time.
 inline uint64_t lanes(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    uint64_t x = word;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+    return (x | x << 8) & 0x00FF00FF00FF00FFu;
+  }
   return uint64_t{p[0]} | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
 }
 inline void storeLanes(uint8_t* p, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t x = v & 0x00FF00FF00FF00FFu;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFu;
+    uint32_t word = static_cast<uint32_t>(x | x >> 16);
+    std::memcpy(p, &word, 4);
+    return;
+  }
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 16);
   p[2] = static_cast<uint8_t>(v >> 32);

@@ -26,26 +26,6 @@ zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n 
 
 void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
 
-void layer::mark(const irect& r) {
-  if (r.empty()) return;
-  int first = r.x0 / kChunk;
-  int last = (r.x1 - 1) / kChunk;
-  int firstWord = first / 64;
-  int lastWord = last / 64;
-  uint64_t head = ~uint64_t{0} << (first % 64);
-  uint64_t tail = ~uint64_t{0} >> (63 - last % 64);
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
-    if (firstWord == lastWord) {
-      row[firstWord] |= head & tail;
-      continue;
-    }
-    row[firstWord] |= head;
-    std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
-    row[lastWord] |= tail;
-  }
-}
-
 irect irect::unionWith(const irect& o) const {
   if (empty()) return o;
   if (o.empty()) return *this;
@@ -213,14 +193,7 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
 
 void renderer::depositIn(const vec::polys& p, const irect& box) {
   z_.Reset(box.width(), box.height());
-  for (size_t i = 0; i < p.len(); ++i) {
-    std::span<const vec::point> line = p.poly(i);
-    z_.MoveTo(static_cast<float>(line[0].x - box.x0), static_cast<float>(line[0].y - box.y0));
-    for (size_t j = 1; j < line.size(); ++j) {
-      z_.LineTo(static_cast<float>(line[j].x - box.x0), static_cast<float>(line[j].y - box.y0));
-    }
-    z_.ClosePath();
-  }
+  for (size_t i = 0; i < p.len(); ++i) z_.Polygon(p.poly(i), box.x0, box.y0);
 }
 
 bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
@@ -342,6 +315,16 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
   source.eachMarked(w, [&](const irect& sq) {
     target.mark(sq);
     size_t row = (static_cast<size_t>(sq.y0) * w) * 4;
+    // Onto a stretch of transparent black the source at full opacity is the
+    // result, whole.
+    if (k == 255) {
+      uint8_t* t = target.pix.data() + row + static_cast<size_t>(sq.x0) * 4;
+      size_t bytes = static_cast<size_t>(sq.width()) * 4;
+      if (allZero(t, bytes)) {
+        std::memcpy(t, source.pix.data() + row + static_cast<size_t>(sq.x0) * 4, bytes);
+        return;
+      }
+    }
     for (int x = sq.x0; x < sq.x1; ++x) {
       const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
       if (s[3] == 0) continue;
@@ -362,6 +345,17 @@ void renderer::scale(struct layer& l, std::span<const uint8_t> mask) {
   for (int y = d.y0; y < d.y1; ++y) {
     uint8_t* p = l.pix.data() + (static_cast<size_t>(y) * w + d.x0) * 4;
     for (int x = d.x0; x < d.x1; ++x, p += 4) {
+      // Eight pixels the mask keeps whole are stepped over at once.
+      if (x + 8 <= d.x1) {
+        uint64_t eight;
+        std::memcpy(&eight, mask.data() + i, 8);
+        if (eight == ~uint64_t{0}) {
+          i += 8;
+          x += 7;
+          p += 28;
+          continue;
+        }
+      }
       uint32_t v = mask[i++];
       if (v == 255) continue;
       if (v == 0) {

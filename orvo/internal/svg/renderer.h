@@ -5,9 +5,10 @@
 // same way: flatten into device space and rasterize within its pixel bounds.
 // Fills and strokes then paint the runs of coverage the rasterizer hands over
 // with a colour or a gradient (source-over), in time that follows the cells
-// the outline crosses and the pixels it covers; clip shapes and mask regions
-// take a dense coverage mask. Group opacity, clips and masks use offscreen
-// layers that are then composited into their parent.
+// the outline crosses and the pixels it covers; clip shapes join their runs
+// into a dense clip mask, and mask regions take a dense coverage mask. Group
+// opacity, clips and masks use offscreen layers that are then composited into
+// their parent.
 //
 // A renderer keeps its buffers and cleared layers from draw to draw at one
 // size. Draws of hostile pictures stay bounded: layers held at once are
@@ -81,6 +82,26 @@ struct layer {
   template <class Fn>
   void eachMarked(int w, Fn fn) const;
 };
+
+inline void layer::mark(const irect& r) {
+  if (r.empty()) return;
+  int first = r.x0 / kChunk;
+  int last = (r.x1 - 1) / kChunk;
+  int firstWord = first / 64;
+  int lastWord = last / 64;
+  uint64_t head = ~uint64_t{0} << (first % 64);
+  uint64_t tail = ~uint64_t{0} >> (63 - last % 64);
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
+    if (firstWord == lastWord) {
+      row[firstWord] |= head & tail;
+      continue;
+    }
+    row[firstWord] |= head;
+    std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
+    row[lastWord] |= tail;
+  }
+}
 
 template <class Fn>
 void layer::eachMarked(int w, Fn fn) const {

@@ -23,6 +23,10 @@ constexpr int64_t kBandCells = int64_t{1} << 16;
 // one product, so that an edge far left of the mask costs bounded time.
 constexpr int64_t kExactLeftCells = 4096;
 
+// A word of crossed bits with at least this many set is cleared as one
+// stretch of cells rather than cell by cell.
+constexpr int kDenseWord = 8;
+
 // Column and row indices are taken from coordinates through 64-bit floats;
 // clamping first keeps absurd (but finite) coordinates from overflowing the
 // conversion.
@@ -122,6 +126,40 @@ void Rasterizer::Reset(int64_t width, int64_t height) {
   open = false;
 }
 
+[[gnu::always_inline]] inline void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
+  // Coordinates that are not finite have no area to give; skipping them keeps
+  // the index arithmetic below defined.
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+  // A mask without columns has no cell to take area, not even column 0.
+  if (w == 0) return;
+  float d = 1;
+  float tx = ax, ty = ay, ux = bx, uy = by;
+  if (by < ay) {
+    d = -1;
+    tx = bx;
+    ty = by;
+    ux = ax;
+    uy = ay;
+  }
+  float dy = uy - ty;
+  if (dy <= 0 || uy <= 0 || ty >= static_cast<float>(h)) return;
+  float slope = (ux - tx) / dy;
+
+  int64_t r = floorIndex(ty);
+  float x = tx;
+  float yTop = ty;
+  if (r < 0) {
+    x = std::fma(slope, 0 - ty, tx);
+    yTop = 0;
+    r = 0;
+  }
+  int64_t rEnd = std::min(h, ceilIndex(uy));
+  if (r >= rEnd) return;
+  rowsFrom = std::min(rowsFrom, r);
+  rowsTo = std::max(rowsTo, rEnd);
+  edges.push_back({d, x, yTop, uy, slope, r, rEnd});
+}
+
 void Rasterizer::MoveTo(float x, float y) {
   ClosePath();
   firstX = x;
@@ -180,6 +218,20 @@ void Rasterizer::ClosePath() {
   open = false;
 }
 
+void Rasterizer::Polygon(std::span<const point> points, double left, double top) {
+  // One call for the whole polyline, so that its edges go in without a call
+  // per point.
+  MoveTo(static_cast<float>(points[0].x - left), static_cast<float>(points[0].y - top));
+  for (size_t j = 1; j < points.size(); ++j) {
+    float x = static_cast<float>(points[j].x - left);
+    float y = static_cast<float>(points[j].y - top);
+    addEdge(penX, penY, x, y);
+    penX = x;
+    penY = y;
+  }
+  ClosePath();
+}
+
 [[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
   r -= bandTop;
   int64_t i = k >> 6;
@@ -187,7 +239,7 @@ void Rasterizer::ClosePath() {
   touched[static_cast<size_t>(r * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
 }
 
-void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
+[[gnu::always_inline]] inline void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
   r -= bandTop;
   uint64_t* bits = crossed.data() + r * words;
   uint64_t* summary = touched.data() + r * summaryWords;
@@ -207,40 +259,6 @@ void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
   if (k >= w) return;
   acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
   mark(r, k);
-}
-
-void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
-  // Coordinates that are not finite have no area to give; skipping them keeps
-  // the index arithmetic below defined.
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
-  // A mask without columns has no cell to take area, not even column 0.
-  if (w == 0) return;
-  float d = 1;
-  float tx = ax, ty = ay, ux = bx, uy = by;
-  if (by < ay) {
-    d = -1;
-    tx = bx;
-    ty = by;
-    ux = ax;
-    uy = ay;
-  }
-  float dy = uy - ty;
-  if (dy <= 0 || uy <= 0 || ty >= static_cast<float>(h)) return;
-  float slope = (ux - tx) / dy;
-
-  int64_t r = floorIndex(ty);
-  float x = tx;
-  float yTop = ty;
-  if (r < 0) {
-    x = std::fma(slope, 0 - ty, tx);
-    yTop = 0;
-    r = 0;
-  }
-  int64_t rEnd = std::min(h, ceilIndex(uy));
-  if (r >= rEnd) return;
-  rowsFrom = std::min(rowsFrom, r);
-  rowsTo = std::max(rowsTo, rEnd);
-  edges.push_back({d, x, yTop, uy, slope, r, rEnd});
 }
 
 VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
@@ -290,57 +308,97 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     return;
   }
 
-  for (; r < rEnd; ++r) {
-    float* row = acc.data() + (r - bandTop) * w;
-    float fr = static_cast<float>(r);
-    float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
-    float xNext = std::fma(slope, rowDy, x);
-    float a = d * rowDy;
-    float x0 = std::min(x, xNext);
-    float x1 = std::max(x, xNext);
-    int64_t i0 = floorIndex(x0);
-    int64_t i1 = ceilIndex(x1);
-    float fi0 = static_cast<float>(i0);
-    float f = x0 - fi0;
+  // Where every x the edge reaches lies in [0, 2^30), floor is truncation
+  // and ceiling one comparison more: the same indices with fewer steps. The
+  // steps of x are rounded sums that move one way, so x stays between its
+  // start and where it ends: within a row's slope of the line's end at row
+  // rEnd, give or take half a float step of the largest x for each row.
+  double rowsLeft = static_cast<double>(rEnd) - std::max(static_cast<double>(r), double{yTop});
+  double xFar = x + static_cast<double>(slope) * rowsLeft;
+  double reach = std::max(std::fabs(double{x}), std::fabs(xFar));
+  double margin = 1 + std::fabs(double{slope}) + rowsLeft * reach * 0x1p-23;
+  bool nonNegative = std::min(double{x}, xFar) - margin >= 0 && reach + margin < 0x1p30;
+  auto ceilNonNegative = [](float v) __attribute__((always_inline)) {
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+  };
+  auto rows = [&]<bool kNonNegative>() __attribute__((always_inline)) {
+    for (; r < rEnd; ++r) {
+      float* row = acc.data() + (r - bandTop) * w;
+      float fr = static_cast<float>(r);
+      float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
+      float xNext = std::fma(slope, rowDy, x);
+      float a = d * rowDy;
+      float x0 = std::min(x, xNext);
+      float x1 = std::max(x, xNext);
+      int64_t i0 = kNonNegative ? static_cast<int64_t>(x0) : floorIndex(x0);
+      int64_t i1 = kNonNegative ? ceilNonNegative(x1) : ceilIndex(x1);
+      float fi0 = static_cast<float>(i0);
+      float f = x0 - fi0;
 
-    if (i1 <= i0 + 1) {
-      float m = std::fma(0.5f, x + xNext, -fi0);
-      addPair(i0, std::fma(-a, m, a), a * m);
-    } else {
-      float s = 1 / (x1 - x0);
-      float g = 1 - f;
-      float e = 1 + (x1 - static_cast<float>(i1));
-      float a0 = ((0.5f * s) * g) * g;
-      float am = ((0.5f * s) * e) * e;
-      addCell(r, i0, a * a0);
-      if (i1 == i0 + 2) {
-        addCell(r, i0 + 1, a * (1 - a0 - am));
+      if (i1 <= i0 + 1) {
+        float m = std::fma(0.5f, x + xNext, -fi0);
+        addPair(i0, std::fma(-a, m, a), a * m);
       } else {
-        float a1 = s * (1.5f - f);
-        addCell(r, i0 + 1, a * (a1 - a0));
-        float v = a * s;
-        int64_t k = i0 + 2;
-        int64_t kEnd = i1 - 1;
-        if (k < 0 && w > 0) {
-          int64_t leftEnd = std::min<int64_t>(kEnd, 0);
-          int64_t count = leftEnd - k;
-          if (count <= kExactLeftCells) {
-            for (int64_t i = 0; i < count; ++i) row[0] += v;
+        float s = 1 / (x1 - x0);
+        float g = 1 - f;
+        float e = 1 + (x1 - static_cast<float>(i1));
+        float a0 = ((0.5f * s) * g) * g;
+        float am = ((0.5f * s) * e) * e;
+        if (i0 >= 0 && i1 < w) {
+          // Every cell lies inside the row, so none is clamped: each takes its
+          // one deposit directly, and the marks go in as one range.
+          row[i0] += a * a0;
+          if (i1 == i0 + 2) {
+            row[i0 + 1] += a * (1 - a0 - am);
           } else {
-            row[0] += v * static_cast<float>(count);
+            float a1 = s * (1.5f - f);
+            row[i0 + 1] += a * (a1 - a0);
+            float v = a * s;
+            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row[k] += v;
+            float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
+            row[i1 - 1] += a * (1 - a2 - am);
           }
-          mark(r, 0);
-          k = leftEnd;
+          row[i1] += a * am;
+          markRange(r, i0, i1 + 1);
+          x = xNext;
+          continue;
         }
-        int64_t stop = std::min(kEnd, w);
-        if (k < stop) markRange(r, k, stop);
-        for (; k < stop; ++k) row[k] += v;
-        float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-        addCell(r, i1 - 1, a * (1 - a2 - am));
+        addCell(r, i0, a * a0);
+        if (i1 == i0 + 2) {
+          addCell(r, i0 + 1, a * (1 - a0 - am));
+        } else {
+          float a1 = s * (1.5f - f);
+          addCell(r, i0 + 1, a * (a1 - a0));
+          float v = a * s;
+          int64_t k = i0 + 2;
+          int64_t kEnd = i1 - 1;
+          if (k < 0 && w > 0) {
+            int64_t leftEnd = std::min<int64_t>(kEnd, 0);
+            int64_t count = leftEnd - k;
+            if (count <= kExactLeftCells) {
+              for (int64_t i = 0; i < count; ++i) row[0] += v;
+            } else {
+              row[0] += v * static_cast<float>(count);
+            }
+            mark(r, 0);
+            k = leftEnd;
+          }
+          int64_t stop = std::min(kEnd, w);
+          if (k < stop) markRange(r, k, stop);
+          for (; k < stop; ++k) row[k] += v;
+          float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
+          addCell(r, i1 - 1, a * (1 - a2 - am));
+        }
+        addCell(r, i1, a * am);
       }
-      addCell(r, i1, a * am);
+      x = xNext;
     }
-    x = xNext;
+  };
+  if (nonNegative) {
+    rows.template operator()<true>();
+  } else {
+    rows.template operator()<false>();
   }
   e.x = x;
 }
@@ -364,6 +422,10 @@ template <Rasterizer::Rule rule>
       if (!(v < 1)) return 255;
       return static_cast<uint8_t>(detail::coverageByte(v));
     case Rasterizer::Rule::kEvenOdd: {
+      // Below 2, the commonest windings, the fold keeps v under 1 and takes
+      // 2 - v from 1 up (exact there), as the general fold below does.
+      if (v < 1) return static_cast<uint8_t>(static_cast<int>(255 * v + 0.5f));
+      if (v < 2) return static_cast<uint8_t>(static_cast<int>(255 * (2 - v) + 0.5f));
       float half = 0.5f * v;
       // A winding far beyond any real path would overflow the integer.
       if (!(half < 0x1p62f)) half = 0;
@@ -380,21 +442,21 @@ template <Rasterizer::Rule rule>
 
 namespace {
 
-// Whether the runs from first on (the row just made) repeat those from last
-// to first, bytes included, and those reach the row just before.
-bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes,
-              size_t firstBytes) {
-  size_t count = c.runs.size() - first;
-  if (count == 0 || first - last != count) return false;
-  if (c.runs[last].y + c.runs[last].rows != c.runs[first].y) return false;
-  for (size_t i = 0; i < count; ++i) {
+// Whether the n runs of stage (the row just made, bytes from stageBytes)
+// repeat those of c from last on, bytes included, and those reach row y,
+// the row just made, from the row before.
+[[gnu::always_inline]] inline bool sameRuns(const coverageRuns& c, size_t last, size_t lastBytes,
+                                            const coverageRun* stage, size_t n,
+                                            const uint8_t* stageBytes, size_t nBytes, int64_t y) {
+  if (n == 0 || c.runs.size() - last != n) return false;
+  if (c.runs[last].y + c.runs[last].rows != y) return false;
+  for (size_t i = 0; i < n; ++i) {
     const coverageRun& a = c.runs[last + i];
-    const coverageRun& b = c.runs[first + i];
+    const coverageRun& b = stage[i];
     if (a.x0 != b.x0 || a.x1 != b.x1 || a.bytes != b.bytes || a.value != b.value) return false;
   }
-  size_t n = c.bytes.size() - firstBytes;
-  return n == firstBytes - lastBytes &&
-         std::equal(c.bytes.begin() + static_cast<std::ptrdiff_t>(firstBytes), c.bytes.end(),
+  return c.bytes.size() - lastBytes == nBytes &&
+         std::equal(stageBytes, stageBytes + nBytes,
                     c.bytes.begin() + static_cast<std::ptrdiff_t>(lastBytes));
 }
 
@@ -448,7 +510,9 @@ template <class Fn>
 [[gnu::always_inline]] inline bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
   const uint64_t* summaryA = touched.data() + (a - bandTop) * summaryWords;
   const uint64_t* summaryB = touched.data() + (b - bandTop) * summaryWords;
-  if (!std::equal(summaryA, summaryA + summaryWords, summaryB)) return false;
+  for (int64_t j = 0; j < summaryWords; ++j) {
+    if (summaryA[j] != summaryB[j]) return false;
+  }
   const uint64_t* bitsA = crossed.data() + (a - bandTop) * words;
   const uint64_t* bitsB = crossed.data() + (b - bandTop) * words;
   const float* rowA = acc.data() + (a - bandTop) * w;
@@ -513,8 +577,15 @@ template <class Fn>
       uint64_t* bits = crossed.data() + (y - bandTop) * words;
       eachCrossedWord(
           y, [&](int64_t i) __attribute__((always_inline)) {
-            for (uint64_t word = bits[i]; word != 0; word &= word - 1)
-              cells[i * 64 + std::countr_zero(word)] = 0;
+            uint64_t word = bits[i];
+            float* span = cells + i * 64;
+            // A word crossed in many cells is cleared from its first to its
+            // last in one go; the cells between hold zero already.
+            if (std::popcount(word) >= kDenseWord) {
+              std::fill(span + std::countr_zero(word), span + 64 - std::countl_zero(word), 0.0f);
+            } else {
+              for (; word != 0; word &= word - 1) span[std::countr_zero(word)] = 0;
+            }
             bits[i] = 0;
           });
       std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
@@ -549,6 +620,13 @@ VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Ru
 VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   ClosePath();
   out->clear();
+  // A row has at most one run per crossed cell and one more, and a byte per
+  // cell; it is made in the stage first and appended whole, unless it
+  // repeats the row before.
+  if (stageRuns.size() < static_cast<size_t>(w) + 1) stageRuns.resize(static_cast<size_t>(w) + 1);
+  if (stageBytes.size() < static_cast<size_t>(w)) stageBytes.resize(static_cast<size_t>(w));
+  coverageRun* stage = stageRuns.data();
+  uint8_t* bytes = stageBytes.data();
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
@@ -559,7 +637,8 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
       for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
       return;
     }
-    size_t first = out->runs.size();
+    size_t n = 0;
+    size_t nBytes = 0;
     size_t firstBytes = out->bytes.size();
     eachRun(
         y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
@@ -567,28 +646,25 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
           // A lone fully covered cell stays a run of its value, so that a fill
           // paints it as it paints the stretches of full coverage.
           if (x1 - x0 > 1 || value == 255) {
-            out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
+            stage[n++] = {y, 1, x0, x1, /*bytes=*/false, value, 0};
             return;
           }
-          if (out->runs.size() > first) {
-            coverageRun& back = out->runs.back();
-            if (back.bytes && back.x1 == x0) {
-              back.x1 = x1;
-              out->bytes.push_back(value);
-              return;
-            }
+          if (n > 0 && stage[n - 1].bytes && stage[n - 1].x1 == x0) {
+            stage[n - 1].x1 = x1;
+            bytes[nBytes++] = value;
+            return;
           }
-          out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
-          out->bytes.push_back(value);
+          stage[n++] = {y, 1, x0, x1, /*bytes=*/true, 0, firstBytes + nBytes};
+          bytes[nBytes++] = value;
         });
-    if (sameRuns(*out, last, first, lastBytes, firstBytes)) {
-      for (size_t i = last; i < first; ++i) ++out->runs[i].rows;
-      out->runs.resize(first);
-      out->bytes.resize(firstBytes);
+    if (sameRuns(*out, last, lastBytes, stage, n, bytes, nBytes, y)) {
+      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
       return;
     }
-    last = first;
+    last = out->runs.size();
     lastBytes = firstBytes;
+    out->runs.insert(out->runs.end(), stage, stage + n);
+    out->bytes.insert(out->bytes.end(), bytes, bytes + nBytes);
   });
 }
 

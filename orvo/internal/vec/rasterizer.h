@@ -28,11 +28,14 @@
 //
 // Thread contract: not thread-safe; each owner keeps its own instance and uses
 // it from one task at a time. Path commands allocate only to grow the list of
-// edges, and Reset keeps its capacity and the band's.
+// edges, Runs only to grow its stage of one row, and Reset keeps every
+// capacity.
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "orvo/internal/vec/geometry.h"
 
 namespace orvo::vec {
 
@@ -89,6 +92,10 @@ class Rasterizer {
   void CubeTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
   // Closes an open subpath with an edge back to its first point; else nothing.
   void ClosePath();
+  // The closed polyline of points (at least one) moved by -left, -top: as
+  // MoveTo its first point, LineTo each other and ClosePath, each point
+  // taken as the float of its coordinate less the offset.
+  void Polygon(std::span<const point> points, double left, double top);
 
   // Closes an open subpath, then writes nonzero-rule coverage: byte (x, y) at
   // dst[y * stride + x]. Bytes between rows are untouched. The edges stay,
@@ -165,6 +172,9 @@ class Rasterizer {
   // so that rows are walked in time that follows their crossed cells.
   std::vector<uint64_t> touched;
   int64_t summaryWords = 0;
+  // Scratch of Runs: the runs and coverage bytes of the row being made.
+  std::vector<coverageRun> stageRuns;
+  std::vector<uint8_t> stageBytes;
   // Rows rowsFrom..rowsTo-1 hold every edge.
   int64_t rowsFrom = 0;
   int64_t rowsTo = 0;

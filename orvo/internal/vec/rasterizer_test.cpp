@@ -262,6 +262,45 @@ TEST(Rasterizer, RunsGiveTheMaskBytes) {
   }
 }
 
+TEST(Rasterizer, PolygonEqualsItsPathCommands) {
+  struct Case {
+    const char* name;
+    double left, top;
+    std::vector<point> points;
+  };
+  // Offsets far from the points make the subtraction in double, then the
+  // float, matter: each point must round as the path commands' caller's does.
+  const Case cases[] = {
+      {"triangle", 0, 0, {{0.5, 0.25}, {8.75, 3}, {2, 8.5}}},
+      {"square far away",
+       1e6,
+       -2e6,
+       {{1e6 + 1.3, -2e6 + 1.1},
+        {1e6 + 7.7, -2e6 + 1.1},
+        {1e6 + 7.7, -2e6 + 7.9},
+        {1e6 + 1.3, -2e6 + 7.9}}},
+      {"closed by a repeated first point", -3, 2, {{-2, 3}, {5, 4}, {1, 10}, {-2, 3}}},
+      {"one point", 0, 0, {{4, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rasterizer byCommands;
+    byCommands.Reset(9, 9);
+    byCommands.MoveTo(static_cast<float>(c.points[0].x - c.left),
+                      static_cast<float>(c.points[0].y - c.top));
+    for (size_t i = 1; i < c.points.size(); ++i) {
+      byCommands.LineTo(static_cast<float>(c.points[i].x - c.left),
+                        static_cast<float>(c.points[i].y - c.top));
+    }
+    byCommands.ClosePath();
+    Rasterizer whole;
+    whole.Reset(9, 9);
+    whole.Polygon(c.points, c.left, c.top);
+    EXPECT_EQ(mask(whole), mask(byCommands));
+    EXPECT_EQ(maskEvenOdd(whole), maskEvenOdd(byCommands));
+  }
+}
+
 TEST(Rasterizer, RunsFollowTheCellsCrossed) {
   // A thin diagonal band across 2048 x 2048 pixels crosses a few cells per
   // row: its runs and bytes grow with its length, not with its bounding box.

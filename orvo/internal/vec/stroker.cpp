@@ -38,30 +38,38 @@ void stroker::stroke(const polys& in) {
       continue;
     }
     size_t n = pts.size();
-    for (size_t j = 0; j + 1 < n; ++j) segment(pts[j], pts[j + 1]);
+    // Each segment's length is worked out once for the segment, the joins at
+    // its ends and a cap; the same subtraction and hypot give the same bits
+    // at every use (an edge taken backwards only flips signs).
+    lens.resize(n);
+    for (size_t j = 0; j + 1 < n; ++j) lens[j] = length(sub(pts[j + 1], pts[j]));
+    if (closed) lens[n - 1] = length(sub(pts[0], pts[n - 1]));
+    for (size_t j = 0; j + 1 < n; ++j) segment(pts[j], pts[j + 1], lens[j]);
     if (closed) {
-      segment(pts[n - 1], pts[0]);
-      for (size_t j = 0; j < n; ++j) joinAt(pts[(j + n - 1) % n], pts[j], pts[(j + 1) % n]);
+      segment(pts[n - 1], pts[0], lens[n - 1]);
+      for (size_t j = 0; j < n; ++j) {
+        size_t before = (j + n - 1) % n;
+        joinAt(pts[before], pts[j], pts[(j + 1) % n], lens[before], lens[j]);
+      }
       continue;
     }
-    for (size_t j = 1; j + 1 < n; ++j) joinAt(pts[j - 1], pts[j], pts[j + 1]);
-    capAt(pts[0], pts[1]);
-    capAt(pts[n - 1], pts[n - 2]);
+    for (size_t j = 1; j + 1 < n; ++j) joinAt(pts[j - 1], pts[j], pts[j + 1], lens[j - 1], lens[j]);
+    capAt(pts[0], pts[1], lens[0]);
+    capAt(pts[n - 1], pts[n - 2], lens[n - 2]);
   }
 }
 
-void stroker::segment(point a, point b) {
+void stroker::segment(point a, point b, double len) {
   point d = sub(b, a);
-  double len = length(d);
   point nrm = scale({-d.y, d.x}, hw / len);
   polygon({add(a, nrm), add(b, nrm), sub(b, nrm), sub(a, nrm)});
 }
 
-void stroker::joinAt(point p, point q, point r) {
+void stroker::joinAt(point p, point q, point r, double lenPQ, double lenQR) {
   point u1 = sub(q, p);
-  u1 = scale(u1, 1 / length(u1));
+  u1 = scale(u1, 1 / lenPQ);
   point u2 = sub(r, q);
-  u2 = scale(u2, 1 / length(u2));
+  u2 = scale(u2, 1 / lenQR);
   double turn = cross(u1, u2);
   double along = dotProduct(u1, u2);
   if (std::fabs(turn) < 1e-12 && along > 0) return;
@@ -91,9 +99,9 @@ void stroker::joinAt(point p, point q, point r) {
   polygon({q, bevelA, bevelB});
 }
 
-void stroker::capAt(point end, point neighbour) {
+void stroker::capAt(point end, point neighbour, double len) {
   point d = sub(end, neighbour);
-  d = scale(d, 1 / length(d));
+  d = scale(d, 1 / len);
   point v = scale({d.y, -d.x}, hw);
   switch (cap) {
     case Cap::kButt:

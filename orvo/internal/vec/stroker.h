@@ -45,15 +45,19 @@ struct stroker {
   point dotDir{1, 0};
   // Receives the outline polygons; must be set before stroke.
   polys* out = nullptr;
-  // Scratch: the current polyline without repeated points.
+  // Scratch: the current polyline without repeated points, and the length
+  // of each of its segments (segment j from point j to the next).
   std::vector<point> pts;
+  std::vector<double> lens;
 
   // Writes the outline of every polyline of in (which must not be *out).
   void stroke(const polys& in);
 
-  void segment(point a, point b);
-  void joinAt(point p, point q, point r);
-  void capAt(point end, point neighbour);
+  // Each takes the lengths of the segments it meets, as stroke works them
+  // out.
+  void segment(point a, point b, double len);
+  void joinAt(point p, point q, point r, double lenPQ, double lenQR);
+  void capAt(point end, point neighbour, double len);
   void dot(point p);
   // A circular fan at c from vector v through the signed angle a (radians);
   // a full turn is a disc.
