@@ -43,6 +43,11 @@ run=${KUVO_RUN_DIR:-$build/run}
 mkdir -p "$run/home" "$run/zib"
 run=$(cd "$run" && pwd)
 rm -f "$run/screenshot.png" "$run/display" "$run/kuvo.pid"
+# The stand-ins' logs are where their addresses are read from: a log left by
+# the last run in this folder (the checks start the application twice in one)
+# would answer the waits below with that run's dead address before the new
+# process gets round to emptying it.
+rm -f "$run/cloud.log" "$run/engine.log" "$run/reports.log"
 # Each run starts a new stand-in engine, which knows no device yet: the
 # application pairs again rather than knocking at the last run's engine.
 rm -f "$run/home/.config/kuvo/credentials.json"
@@ -75,7 +80,7 @@ trap cleanup EXIT
 "$build/standin/cloud/standin_cloud" --session "$run/home/.config/kuvo/cloud.json" \
   2>"$run/cloud.log" &
 pids+=($!)
-until grep -q "nodes " "$run/cloud.log"; do
+until grep -qs "nodes " "$run/cloud.log"; do
   kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/cloud.log" >&2; exit 1; }
   sleep 0.1
 done
@@ -96,7 +101,7 @@ world=(--world "$root/standin/zib/demo_world.json")
   --cli-repo "$run/zib" --confirm-pairings --home "$run/home/.zib" \
   --account-service "$service" --log-calls 2>"$run/engine.log" &
 pids+=($!)
-until grep -q "listening on" "$run/engine.log"; do
+until grep -qs "listening on" "$run/engine.log"; do
   kill -0 "${pids[1]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
   sleep 0.1
 done
@@ -106,7 +111,7 @@ done
 # sends there instead of the build's endpoint.
 "$build/standin/reports/standin_reports" --record "$run/reports.jsonl" 2>"$run/reports.log" &
 pids+=($!)
-until grep -q "listening on" "$run/reports.log"; do
+until grep -qs "listening on" "$run/reports.log"; do
   kill -0 "${pids[2]}" 2>/dev/null || { cat "$run/reports.log" >&2; exit 1; }
   sleep 0.1
 done
