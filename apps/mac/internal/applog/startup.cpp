@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,9 +62,29 @@ base::TimePoint ProcessStart() {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
   }
   long hz = sysconf(_SC_CLK_TCK);
-  timespec boot{};
-  if (hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return now;
-  auto sinceBoot = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+  if (hz <= 0) return now;
+  // The wall clock is read between two readings of the boot clock, and the
+  // pair read closest together is kept: a thread preempted between the two
+  // clocks on a busy machine would otherwise move the start by as long as it
+  // waited.
+  auto bootNow = []() -> std::optional<std::chrono::nanoseconds> {
+    timespec t{};
+    if (clock_gettime(CLOCK_BOOTTIME, &t) != 0) return std::nullopt;
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  std::chrono::nanoseconds sinceBoot{};
+  std::optional<std::chrono::nanoseconds> narrowest;
+  for (int i = 0; i < 3; ++i) {
+    std::optional<std::chrono::nanoseconds> before = bootNow();
+    base::TimePoint wall = base::RealClock().Now();
+    std::optional<std::chrono::nanoseconds> after = bootNow();
+    if (!before || !after) return now;
+    if (!narrowest || *after - *before < *narrowest) {
+      narrowest = *after - *before;
+      now = wall;
+      sinceBoot = *before + (*after - *before) / 2;
+    }
+  }
   auto startedAfterBoot =
       std::chrono::nanoseconds(static_cast<int64_t>(ticks) * 1'000'000'000 / hz);
   if (startedAfterBoot > sinceBoot) return now;

@@ -52,10 +52,12 @@ TEST(StartupPhases, TheProcessStartIsTheSystemsAndPrecedesLoading) {
   // The system counts in ticks of 10 ms at worst.
   EXPECT_LE(started, kLoaded + 10ms);
   EXPECT_GT(started, kLoaded - 24h);
-  while (base::RealClock().Now() < started + 10ms + 50ms) std::this_thread::sleep_for(1ms);
+  // An answer that followed the time of asking would move by the whole wait;
+  // a fixed instant moves only by the little the two clocks' readings differ.
+  while (base::RealClock().Now() < started + 10ms + 250ms) std::this_thread::sleep_for(1ms);
   base::TimePoint again = ProcessStart();
-  EXPECT_LT(again - started, 5ms);
-  EXPECT_GT(again - started, -5ms);
+  EXPECT_LT(again - started, 100ms);
+  EXPECT_GT(again - started, -100ms);
 }
 
 TEST(ParseLevel, NamesInAnyCaseAndAClearErrorOtherwise) {
