@@ -4,8 +4,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -25,6 +28,21 @@ namespace standin::appkit {
 namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+// Wakes the event reader when a request made on another thread (a round trip
+// such as XSync or XGetWindowProperty) read events into Xlib's queue: they
+// are no longer on the socket, so the reader's poll would not see them, and
+// the reader sleeps without a timeout so that an idle program does not wake.
+int gReaderWake = -1;
+Display* gReaderDisplay = nullptr;
+
+void wakeReader() {
+  if (gReaderWake < 0) return;
+  std::uint64_t one = 1;
+  // A full counter already wakes the reader; nothing else can go wrong here.
+  ssize_t wrote = write(gReaderWake, &one, sizeof one);
+  (void)wrote;
+}
 
 // What a key types on a Mac under the given X state: the keysym's character,
 // or the character AppKit gives the key when it types none (the function-key
@@ -107,7 +125,9 @@ Requesting::Requesting(void* display) : d_(dpy(display)) { XLockDisplay(d_); }
 
 Requesting::~Requesting() {
   XFlush(d_);
+  bool queued = d_ == gReaderDisplay && XEventsQueued(d_, QueuedAlready) > 0;
   XUnlockDisplay(d_);
+  if (queued) wakeReader();
 }
 
 X11Display* X11Display::Get() {
@@ -131,6 +151,10 @@ X11Display* X11Display::Get() {
     x->height_ = DisplayHeight(d, DefaultScreen(d));
     x->deleteAtom_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
     x->protocolsAtom_ = XInternAtom(d, "WM_PROTOCOLS", False);
+    // Without its wake-up the reader falls back to looking every 100 ms.
+    gReaderWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (gReaderWake < 0) std::perror("appkit: the X event reader's wake-up");
+    gReaderDisplay = d;
     std::thread([x] { x->readEvents(); }).detach();
     return x;
   }();
@@ -305,9 +329,15 @@ void SyncDisplay() {
 
 void X11Display::readEvents() {
   Display* d = dpy(display_);
-  pollfd fd{ConnectionNumber(d), POLLIN, 0};
+  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {gReaderWake, POLLIN, 0}};
+  nfds_t watched = gReaderWake < 0 ? 1 : 2;
   for (;;) {
-    poll(&fd, 1, 100);
+    poll(fds, watched, gReaderWake < 0 ? 100 : -1);
+    if ((fds[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      ssize_t got = read(gReaderWake, &count, sizeof count);
+      (void)got;
+    }
     XLockDisplay(d);
     while (XPending(d) > 0) {
       XEvent e;

@@ -15,7 +15,10 @@
 #            for 30 s after the last input, to stop (default 40)
 # Prints one line: "frames N over S s (F a second; R only painted again),
 # cpu P % of a core, puts U of B bytes (B/N a frame)", R being the frames of
-# animations, which build nothing.
+# animations, which build nothing; then the threads that ran, each with its
+# processor time and its wake-ups. P is read from the scheduler's per-thread
+# nanoseconds (a tick of 10 ms is 0.1 % of 10 s, too coarse for the figure);
+# the ticks are printed beside it.
 # KUVO_IDLE_LOG=FILE keeps the application's output there.
 # The run folder is a fresh temporary one, removed at the end.
 set -euo pipefail
@@ -66,6 +69,19 @@ repaints() { grep -Ec "orvo: frame [0-9]+ took .*\(painted again\)" "$out" || tr
 puts() { grep -Ec "^standin_appkit: put " "$out" || true; }
 putBytes() { sed -n 's/^standin_appkit: put .* (\([0-9]*\) bytes)$/\1/p' "$out" | awk '{ n += $1 } END { print n + 0 }'; }
 
+# Each thread's name, nanoseconds on a processor and wake-ups (voluntary
+# context switches), one line each; a thread that ends inside the window
+# takes its time with it, which the ticks above still count.
+threads() {
+  local t
+  for t in /proc/"$app"/task/*; do
+    printf '%s\t%s\t%s\t%s\n' "${t##*/}" "$(cat "$t/comm" 2>/dev/null)" \
+      "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)" \
+      "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null)"
+  done
+}
+
+threads >"$run/threads.0"
 f0=$(frames)
 r0=$(repaints)
 p0=$(puts)
@@ -73,19 +89,38 @@ b0=$(putBytes)
 t0=$(ticks)
 sleep "$seconds"
 t1=$(ticks)
+threads >"$run/threads.1"
 f1=$(frames)
 r1=$(repaints)
 p1=$(puts)
 b1=$(putBytes)
 hz=$(getconf CLK_TCK)
 python3 - "$((f1 - f0))" "$((r1 - r0))" "$((t1 - t0))" "$hz" "$((p1 - p0))" "$((b1 - b0))" \
-  "$seconds" <<'EOF'
+  "$seconds" "$run/threads.0" "$run/threads.1" <<'EOF'
 import sys
 frames, repaints, ticks, hz, puts, sent = (int(a) for a in sys.argv[1:7])
 seconds = float(sys.argv[7])
-cpu = 100.0 * ticks / hz / seconds
+
+def read(path):
+    out = {}
+    for line in open(path):
+        tid, name, ns, wakes = (line.rstrip("\n").split("\t") + ["", "", "", ""])[:4]
+        if ns:
+            out[tid] = (name, int(ns), int(wakes or 0))
+    return out
+
+before, after = read(sys.argv[8]), read(sys.argv[9])
+ran = []
+for tid, (name, ns, wakes) in after.items():
+    ns0, wakes0 = before.get(tid, (name, 0, 0))[1:]
+    if ns > ns0 or wakes > wakes0:
+        ran.append((ns - ns0, wakes - wakes0, name, tid))
+ran.sort(reverse=True)
+cpu = 100.0 * sum(r[0] for r in ran) / 1e9 / seconds
 each = sent / frames if frames else 0
 print(f"frames {frames} over {seconds:g} s ({frames / seconds:.2f} a second; {repaints} only "
-      f"painted again), cpu {cpu:.2f} % of a core, puts {puts} of {sent} bytes "
-      f"({each:.0f} a frame)")
+      f"painted again), cpu {cpu:.3f} % of a core ({ticks} ticks of {1000 // hz} ms), "
+      f"puts {puts} of {sent} bytes ({each:.0f} a frame)")
+for ns, wakes, name, tid in ran:
+    print(f"  {name} ({tid}): {ns / 1e6:.2f} ms, {wakes} wake-ups")
 EOF
