@@ -20,6 +20,9 @@
 # nanoseconds (a tick of 10 ms is 0.1 % of 10 s, too coarse for the figure);
 # the ticks are printed beside it.
 # KUVO_IDLE_LOG=FILE keeps the application's output there.
+# KUVO_IDLE_OPEN=TEXT first opens the task that a search for TEXT finds
+# (Command-K, TEXT typed, Return), so that what that task's page shows (a
+# running task's spinners) is measured; the settle counts from its opening.
 # The run folder is a fresh temporary one, removed at the end.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -57,6 +60,28 @@ until [[ -s "$run/kuvo.pid" ]] && grep -q "standin_zib: GET /api/events" "$run/e
   sleep 0.2
 done
 app=$(cat "$run/kuvo.pid")
+
+if [[ -n "${KUVO_IDLE_OPEN:-}" ]]; then
+  export DISPLAY
+  DISPLAY=$(cat "$run/display")
+  window=$(xdotool search --sync --onlyvisible --name '^Kuvo$' | head -1)
+  reads=$(grep -c "GET /api/tasks/[0-9]*$" "$run/engine.log" || true)
+  xdotool windowfocus --sync "$window" key ctrl+k
+  sleep 1
+  xdotool type --delay 40 "$KUVO_IDLE_OPEN"
+  # Return opens the first result once the results have come; it is pressed
+  # again until the state model reads a task.
+  until (($(grep -c "GET /api/tasks/[0-9]*$" "$run/engine.log" || true) > reads)); do
+    if ((SECONDS > deadline)); then
+      echo "idle.sh: no task opened for \"$KUVO_IDLE_OPEN\"" >&2
+      exit 1
+    fi
+    xdotool key Return
+    sleep 0.5
+  done
+  # Off the window, so that no hover holds anything up.
+  xdotool mousemove 0 0
+fi
 sleep "$settle"
 
 # Processor time of the whole process, in clock ticks: fields 14 and 15 of
