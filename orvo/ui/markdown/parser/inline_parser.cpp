@@ -348,6 +348,10 @@ void InlineParser::parseString() {
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   int i = pos + 1;
   for (;;) {
+    // Four bytes a step while all of them are plain.
+    while (i + 4 <= n && !(isInlineSpecial(bytes[i]) | isInlineSpecial(bytes[i + 1]) |
+                           isInlineSpecial(bytes[i + 2]) | isInlineSpecial(bytes[i + 3])))
+      i += 4;
     while (i < n && !isInlineSpecial(bytes[i])) i++;
     if (i >= n) break;
     unsigned char c = bytes[i];
