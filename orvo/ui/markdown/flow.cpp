@@ -302,15 +302,7 @@ void viewState::flow(const ui::Context& ctx) {
   const int last = static_cast<int>(count) - 1;
   std::array<float, kChunkBlocks> margins{};
   float y = 0;
-  float gap = 0;
-  int gapFrom = -1;
-  auto closeGap = [&] {
-    if (gapFrom < 0) return;
-    // Negative keys, apart from the runs' own.
-    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
-    gap = 0;
-    gapFrom = -1;
-  };
+  leftOutRuns gap;
   // Only the runs an append may have reached are looked at again; the
   // others keep their heights without a look at their blocks.
   auto sizeRun = [&](size_t c) {
@@ -349,13 +341,12 @@ void viewState::flow(const ui::Context& ctx) {
     // all of them near the window at once where the flow ends.
     if (!runShows[c]) continue;
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
-      if (gapFrom < 0) gapFrom = ci;
+      gap.add(ci, ce.height);
       lastLeftOut = ci;
-      gap += ce.height;
       y += ce.height;
       continue;
     }
-    closeGap();
+    gap.close(ctx);
     runMargins(c, margins);
     const auto [from, to] = runRange(c);
     // Keyed by its place among the runs, which an append keeps, so that it
@@ -389,8 +380,15 @@ void viewState::flow(const ui::Context& ctx) {
     // it was left out at: the estimate as calibrated now predicts it best.
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
-  closeGap();
+  gap.close(ctx);
   flowBottom = y;
+}
+
+void leftOutRuns::close(const ui::Context& ctx) {
+  if (first < 0) return;
+  ui::Box(ctx).Key(ui::Key(-1 - first)).Height(height);
+  height = 0;
+  first = -1;
 }
 
 bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {

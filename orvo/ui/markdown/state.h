@@ -111,6 +111,21 @@ inline bool buildsRun(float y, float height, float viewTop, float viewBottom, fl
   return near || pinned || ci == target || ci == 0 || ci == last;
 }
 
+// Runs left out one after another, between built ones: one empty box of
+// their summed height stands for them all.
+struct leftOutRuns {
+  float height = 0;
+  int first = -1;  // the first of them; -1 while none waits
+
+  void add(int ci, float runHeight) {
+    if (first < 0) first = ci;
+    height += runHeight;
+  }
+  // Writes the box of the runs added since the last call, if any. Its key is
+  // negative, apart from the runs' own (defined in flow.cpp).
+  void close(const ui::Context& ctx);
+};
+
 // A long list's items in runs, as the top-level blocks are; a long quote's
 // blocks, a long table's rows and the footnotes section's notes alike.
 struct listRuns {

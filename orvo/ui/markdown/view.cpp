@@ -564,14 +564,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     if (selTo >= end || pinnedTo < 0) pinnedTo = last;
   }
   float y = top;
-  float gap = 0;
-  int gapFrom = -1;
-  auto closeGap = [&] {
-    if (gapFrom < 0) return;
-    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
-    gap = 0;
-    gapFrom = -1;
-  };
+  leftOutRuns gap;
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
@@ -602,13 +595,12 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     const int ci = static_cast<int>(c);
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinnedFrom, pinnedTo, target,
                    last)) {
-      if (gapFrom < 0) gapFrom = ci;
+      gap.add(ci, ce.height);
       itemsLeft = true;
-      gap += ce.height;
       y += ce.height;
       continue;
     }
-    closeGap();
+    gap.close(ctx);
     ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
     ce.id = run.ID();
     // A long list inside these items finds its top from the run's.
@@ -626,7 +618,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     boundItems.emplace_back(list, c);
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
-  closeGap();
+  gap.close(ctx);
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {

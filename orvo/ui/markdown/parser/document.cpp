@@ -470,20 +470,25 @@ void Document::appendText(std::string_view text) {
     size_t lines = 0;
     size_t pipeLines = 0;
     size_t pipes = 0;
-    bool tables = (ext & ExtTables) != 0;
-    for (size_t at = 0; at < text.size();) {
-      size_t nl = text.find('\n', at);
-      size_t end = nl == std::string_view::npos ? text.size() : nl;
-      if (tables) {
-        size_t inLine =
-            static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
-                                           text.begin() + static_cast<std::ptrdiff_t>(end), '|'));
-        pipes += inLine;
-        if (inLine > 0) pipeLines++;
-      }
-      if (nl == std::string_view::npos) break;
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
+         at++) {
       lines++;
-      at = nl + 1;
+    }
+    if (ext & ExtTables) {
+      // Pipes are rare outside tables: the search jumps from one to the
+      // next and looks for a line's end only at the first pipe of a line.
+      const char* lineEnd = text.data();
+      for (const char* at = text.data();
+           (at = static_cast<const char*>(std::memchr(at, '|', static_cast<size_t>(end - at))));
+           at++) {
+        pipes++;
+        if (at < lineEnd) continue;
+        pipeLines++;
+        lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (lineEnd == nullptr) lineEnd = end;
+      }
     }
     size_t other = lines - std::min(lines, pipeLines);
     size_t want = blocks.size() + other + other / 4 + 8;

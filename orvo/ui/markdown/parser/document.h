@@ -544,6 +544,9 @@ class Document {
   std::pair<std::string_view, int> contentOf(int i);
   void sourceMap(int i);
   int source(int offset) const;
+  // Where the content of the last source map begins in the source when it is
+  // one slice of it (source(o) is then that plus o), else -1.
+  int sliceStart() const;
   void defineReference(std::string key, detail::linkRef ref);
   bool isQuiet() const;
   void edit(int start, int end, std::string_view text);

@@ -221,6 +221,8 @@ int Document::source(int offset) const {
   }
 }
 
+int Document::sliceStart() const { return mapKind_ == mapSlice ? mapStart_ : -1; }
+
 void Document::defineReference(std::string key, detail::linkRef ref) {
   defs.push_back(detail::definition{key, ref});
   refs.add(key, std::move(ref));

@@ -104,6 +104,13 @@ class HtmlWriter {
     int end;
   };
 
+  // Appends a literal whose length is known where it is written, so that no
+  // byte of it is counted at run time.
+  template <std::size_t N>
+  void put(const char (&text)[N]) {
+    out_.append(text, N - 1);
+  }
+
   void whole() {
     // HTML is seldom much longer than its source; reserving that much spares
     // copying a long output several times while it grows. Footnotes are the
@@ -425,18 +432,18 @@ class HtmlWriter {
     switch (d_.kindOf(i)) {
       case KindQuote:
         lineStart();
-        out_.append("</blockquote>\n");
+        put("</blockquote>\n");
         return;
       case KindList:
         out_.append(d_.blk(i).Ordered ? "</ol>\n" : "</ul>\n");
         return;
       case KindItem:
-        out_.append("</li>\n");
+        put("</li>\n");
         return;
       case KindTable:
         // The header row is the first; any after it are the body.
-        if (d_.nextOf(i + 1) < d_.nextOf(i)) out_.append("</tbody>\n");
-        out_.append("</table>\n");
+        if (d_.nextOf(i + 1) < d_.nextOf(i)) put("</tbody>\n");
+        put("</table>\n");
         return;
       case KindTableRow:
         out_.append(isHeader(i) ? "</tr>\n</thead>\n" : "</tr>\n");
@@ -470,7 +477,7 @@ class HtmlWriter {
     if (b.Kind == KindHeading) {
       out_.append("</h").append(std::to_string(b.Level)).append(">\n");
     } else if (!inTightList(i)) {
-      out_.append("</p>\n");
+      put("</p>\n");
     }
   }
 
@@ -480,11 +487,11 @@ class HtmlWriter {
     const Kind kind = d_.kindOf(i);
     if (kind == KindTableRow) {
       if (isHeader(i)) {
-        out_.append("<thead>\n<tr>\n");
+        put("<thead>\n<tr>\n");
       } else if (i == d_.nextOf(parent + 1)) {
-        out_.append("<tbody>\n<tr>\n");
+        put("<tbody>\n<tr>\n");
       } else {
-        out_.append("<tr>\n");
+        put("<tr>\n");
       }
       return true;
     }
@@ -497,7 +504,7 @@ class HtmlWriter {
       case KindParagraph:
         if (!inTightList(i)) {
           lineStart();
-          out_.append("<p>");
+          put("<p>");
         }
         inlines(i);
         closeLeaf(i);
@@ -510,20 +517,20 @@ class HtmlWriter {
         return false;
       case KindThematicBreak:
         lineStart();
-        out_.append("<hr />\n");
+        put("<hr />\n");
         return false;
       case KindCodeBlock: {
         lineStart();
         std::string_view lang = b.Language();
         if (lang.empty()) {
-          out_.append("<pre><code>");
+          put("<pre><code>");
         } else {
-          out_.append("<pre><code class=\"language-");
+          put("<pre><code class=\"language-");
           escapeHTML(lang, &out_);
-          out_.append("\">");
+          put("\">");
         }
         escapeHTML(d_.Lines(i), &out_);
-        out_.append("</code></pre>\n");
+        put("</code></pre>\n");
         return false;
       }
       case KindHTMLBlock:
@@ -533,38 +540,38 @@ class HtmlWriter {
         return false;
       case KindQuote:
         lineStart();
-        out_.append("<blockquote>\n");
+        put("<blockquote>\n");
         return true;
       case KindList:
         lineStart();
         if (!b.Ordered) {
-          out_.append("<ul>\n");
+          put("<ul>\n");
         } else if (b.Number == 1) {
-          out_.append("<ol>\n");
+          put("<ol>\n");
         } else {
           out_.append("<ol start=\"").append(std::to_string(b.Number)).append("\">\n");
         }
         return true;
       case KindItem:
         lineStart();
-        out_.append("<li>");
+        put("<li>");
         if (b.Task == TaskUnchecked) {
-          out_.append("<input type=\"checkbox\" disabled=\"\" /> ");
+          put("<input type=\"checkbox\" disabled=\"\" /> ");
         } else if (b.Task == TaskChecked) {
-          out_.append("<input type=\"checkbox\" checked=\"\" disabled=\"\" /> ");
+          put("<input type=\"checkbox\" checked=\"\" disabled=\"\" /> ");
         }
         return true;
       case KindTable:
         lineStart();
-        out_.append("<table>\n");
+        put("<table>\n");
         return true;
       case KindMathBlock: {
         lineStart();
-        out_.append("<div class=\"math display\">");
+        put("<div class=\"math display\">");
         std::string lines = d_.Lines(i);
         if (!lines.empty()) lines.pop_back();
         escapeHTML(lines, &out_);
-        out_.append("</div>\n");
+        put("</div>\n");
         return false;
       }
       case KindRoot:
@@ -583,18 +590,18 @@ class HtmlWriter {
     const auto column = static_cast<size_t>(i - row - 1);
     switch (column < aligns.size() ? aligns[column] : AlignNone) {
       case AlignLeft:
-        out_.append(" align=\"left\"");
+        put(" align=\"left\"");
         break;
       case AlignCenter:
-        out_.append(" align=\"center\"");
+        put(" align=\"center\"");
         break;
       case AlignRight:
-        out_.append(" align=\"right\"");
+        put(" align=\"right\"");
         break;
       case AlignNone:
         break;
     }
-    out_.append(">");
+    put(">");
     inlines(i);
     out_.append(header ? "</th>\n" : "</td>\n");
   }
@@ -619,7 +626,8 @@ class HtmlWriter {
     if (marks) {
       s_.inlineMarks.push_back({from, out_.size(), static_cast<std::uint32_t>(s_.notes.size())});
     }
-    std::vector<std::pair<int, std::string_view>> closers;
+    std::vector<std::pair<int, std::string_view>>& closers = closers_;
+    closers.clear();
     for (int k = from; k < to;) {
       while (!closers.empty() && closers.back().first <= k) {
         out_.append(closers.back().second);
@@ -640,51 +648,51 @@ class HtmlWriter {
           out_.push_back('\n');
           break;
         case InlineLineBreak:
-          out_.append("<br />\n");
+          put("<br />\n");
           break;
         case InlineCode:
-          out_.append("<code>");
+          put("<code>");
           escapeHTML(in.Text, &out_);
-          out_.append("</code>");
+          put("</code>");
           break;
         case InlineEmphasis:
-          out_.append("<em>");
+          put("<em>");
           closers.emplace_back(next, "</em>");
           next = k + 1;
           break;
         case InlineStrong:
-          out_.append("<strong>");
+          put("<strong>");
           closers.emplace_back(next, "</strong>");
           next = k + 1;
           break;
         case InlineStrikethrough:
-          out_.append("<del>");
+          put("<del>");
           closers.emplace_back(next, "</del>");
           next = k + 1;
           break;
         case InlineLink:
-          out_.append("<a href=\"");
+          put("<a href=\"");
           escapeHref(in.Dest, &out_);
           if (!in.Title.empty()) {
-            out_.append("\" title=\"");
+            put("\" title=\"");
             escapeHTML(in.Title, &out_);
           }
-          out_.append("\">");
+          put("\">");
           closers.emplace_back(next, "</a>");
           next = k + 1;
           break;
         case InlineImage:
-          out_.append("<img src=\"");
+          put("<img src=\"");
           escapeHref(in.Dest, &out_);
-          out_.append("\" alt=\"");
+          put("\" alt=\"");
           escapeHTML(PlainText(list.subspan(static_cast<size_t>(k + 1),
                                             static_cast<size_t>(next - k - 1))),
                      &out_);
           if (!in.Title.empty()) {
-            out_.append("\" title=\"");
+            put("\" title=\"");
             escapeHTML(in.Title, &out_);
           }
-          out_.append("\" />");
+          put("\" />");
           break;
         case InlineHTML:
           out_.append(in.Text);
@@ -693,7 +701,7 @@ class HtmlWriter {
           out_.append(in.Display ? "<span class=\"math display\">"
                                  : "<span class=\"math inline\">");
           escapeHTML(in.Text, &out_);
-          out_.append("</span>");
+          put("</span>");
           break;
         case InlineFootnoteRef: {
           std::string n = std::to_string(note(in.Text));
@@ -753,7 +761,7 @@ class HtmlWriter {
     if (s_.notes.empty()) return;
     inNotes_ = true;
     lineStart();
-    out_.append("<section class=\"footnotes\" data-footnotes>\n<ol>\n");
+    put("<section class=\"footnotes\" data-footnotes>\n<ol>\n");
     for (size_t k = 0; k < s_.notes.size(); k++) {
       std::string n = std::to_string(k + 1);
       out_.append("<li id=\"fn-").append(n).append("\">\n");
@@ -762,9 +770,9 @@ class HtmlWriter {
       out_.append("<a href=\"#fnref-")
           .append(n)
           .append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>");
-      out_.append("\n</li>\n");
+      put("\n</li>\n");
     }
-    out_.append("</ol>\n</section>\n");
+    put("</ol>\n</section>\n");
     inNotes_ = false;
   }
 
@@ -774,6 +782,9 @@ class HtmlWriter {
   htmlState& s_;
   std::string& out_;
   const bool keepMarks_;
+  // inlineRange's open elements and where they close: kept for the next
+  // range, so that a document's paragraphs share one array.
+  std::vector<std::pair<int, std::string_view>> closers_;
   bool inNotes_ = false;  // writing the footnotes section, which keeps no marks
 };
 

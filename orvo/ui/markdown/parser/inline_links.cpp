@@ -1,6 +1,8 @@
 // Links: labels, destinations, titles, angle-bracket autolinks and link
 // reference definitions.
 
+#include <array>
+
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
 #include "orvo/ui/markdown/parser/unicode.h"
@@ -11,6 +13,15 @@ namespace {
 
 constexpr int kMaxLabel = 999;
 constexpr int kMaxParens = 32;
+
+// The bytes of a destination without angle brackets that neither end it,
+// nest, escape nor need decoding.
+constexpr std::array<bool, 256> kDestinationPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x21; c < 256; c++) plain[static_cast<size_t>(c)] = true;
+  for (unsigned char c : {'\\', '&', '(', ')', '\x7F'}) plain[c] = false;
+  return plain;
+}();
 
 }  // namespace
 
@@ -76,8 +87,21 @@ bool InlineParser::parseLinkDestination(std::string_view* dest) {
   int start = pos;
   int i = pos;
   int depth = 0;
+  // Whether the destination holds a backslash or an ampersand (see
+  // needsUnescape), noted while it is read rather than read again.
+  bool escapes = false;
   while (i < n) {
+    // Destinations are long runs of bytes that matter to none of the tests
+    // below: skip those first.
+    while (i < n && kDestinationPlain[static_cast<unsigned char>(s[static_cast<size_t>(i)])]) i++;
+    if (i >= n) break;
     unsigned char c = static_cast<unsigned char>(s[static_cast<size_t>(i)]);
+    if (c == '&') {
+      escapes = true;
+      i++;
+      continue;
+    }
+    if (c == '\\') escapes = true;
     if (c == '\\' && i + 1 < n &&
         isASCIIPunct(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]))) {
       i += 2;
@@ -101,7 +125,7 @@ bool InlineParser::parseLinkDestination(std::string_view* dest) {
   if (i == start && !(i < n && s[static_cast<size_t>(i)] == ')')) return false;
   if (depth != 0) return false;
   std::string_view raw = s.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
-  *dest = needsUnescape(raw) ? keep(unescapeString(raw)) : raw;
+  *dest = escapes ? keep(unescapeString(raw)) : raw;
   pos = i;
   return true;
 }

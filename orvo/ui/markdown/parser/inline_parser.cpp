@@ -342,25 +342,33 @@ void InlineParser::parseInline() {
 
 void InlineParser::parseString() {
   int start = pos;
-  int n = len(s);
-  pos++;
-  while (pos < n) {
-    unsigned char c = static_cast<unsigned char>(s[static_cast<size_t>(pos)]);
-    if (isInlineSpecial(c)) {
-      bool stop = true;
-      if (c == 'w') {
-        stop = (ext & ExtAutolinks) && s.substr(static_cast<size_t>(pos), 4) == "www.";
-      } else if (c == ':') {
-        stop = (ext & ExtAutolinks) && s.substr(static_cast<size_t>(pos), 3) == "://";
-      } else if (c == '$') {
-        stop = (ext & ExtMath) != 0;
-      } else if (c == '~') {
-        stop = (ext & ExtStrikethrough) != 0;
-      }
-      if (stop) break;
+  const int n = len(s);
+  // A local index over the bytes: most of a paragraph is read here, and the
+  // member would be written back at every byte.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  int i = pos + 1;
+  for (;;) {
+    // Four bytes a step while all of them are plain.
+    while (i + 4 <= n && !(isInlineSpecial(bytes[i]) | isInlineSpecial(bytes[i + 1]) |
+                           isInlineSpecial(bytes[i + 2]) | isInlineSpecial(bytes[i + 3])))
+      i += 4;
+    while (i < n && !isInlineSpecial(bytes[i])) i++;
+    if (i >= n) break;
+    unsigned char c = bytes[i];
+    bool stop = true;
+    if (c == 'w') {
+      stop = (ext & ExtAutolinks) && s.substr(static_cast<size_t>(i), 4) == "www.";
+    } else if (c == ':') {
+      stop = (ext & ExtAutolinks) && s.substr(static_cast<size_t>(i), 3) == "://";
+    } else if (c == '$') {
+      stop = (ext & ExtMath) != 0;
+    } else if (c == '~') {
+      stop = (ext & ExtStrikethrough) != 0;
     }
-    pos++;
+    if (stop) break;
+    i++;
   }
+  pos = i;
   addText(start, pos);
 }
 
@@ -891,7 +899,11 @@ InlineParser::parsed InlineParser::flatten(Document& doc, int block, int lead, i
     }
   }
   std::string_view all(store, total);
-  auto mapPos = [&](int x) { return doc.source(lead + std::min(x, visible)); };
+  const int slice = doc.sliceStart();
+  auto mapPos = [&](int x) {
+    int offset = lead + std::min(x, visible);
+    return slice >= 0 ? slice + offset : doc.source(offset);
+  };
   std::span<Inline> list = result.list();
   size_t offset = 0;
   for (size_t j = 0; j < order_.size(); j++) {

@@ -50,21 +50,6 @@ bool isBlockTag(std::string_view name) {
   return std::find(kBlockTags.begin(), kBlockTags.end(), lowered) != kBlockTags.end();
 }
 
-struct byteTables {
-  std::array<bool, 256> href{};
-  std::array<bool, 256> special{};
-  byteTables() {
-    for (int c = 0; c < 256; c++) href[c] = isASCIIAlnum(static_cast<unsigned char>(c));
-    for (unsigned char c : std::string_view("-_.+!*(),%#@?=;:/,+$~")) href[c] = true;
-    for (unsigned char c : std::string_view("\n\\`*_[]!<&~$:w")) special[c] = true;
-  }
-};
-
-const byteTables& tables() {
-  static const byteTables* t = new byteTables();
-  return *t;
-}
-
 // Attribute name, optional value; returns the length at pos or 0.
 int scanAttribute(std::string_view s, int pos) {
   int i = pos;
@@ -343,7 +328,13 @@ void splitRow(std::string_view s, std::vector<std::pair<int, int>>* cells) {
   }
 }
 
-bool needsUnescape(std::string_view s) { return s.find_first_of("\\&") != std::string_view::npos; }
+bool needsUnescape(std::string_view s) {
+  // A plain loop: find_first_of looks each byte up in the set with a call.
+  for (char c : s) {
+    if (c == '\\' || c == '&') return true;
+  }
+  return false;
+}
 
 void appendUnescaped(std::string_view s, std::string* out) {
   int n = len(s);
@@ -447,9 +438,6 @@ int literalToSource(std::string_view raw, std::string_view decoded, int n) {
   }
   return std::min(r, len(raw));
 }
-
-bool isHrefSafe(unsigned char c) { return tables().href[c]; }
-bool isInlineSpecial(unsigned char c) { return tables().special[c]; }
 
 }  // namespace orvo::markdown::parser::detail
 

@@ -5,6 +5,7 @@
 // parser package; every construct they recognise is ASCII and "letter" means
 // an ASCII letter. Positions at or past the end of the text give 0.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,9 +71,24 @@ entityMatch scanEntity(std::string_view s, int pos);
 // The offset in raw of offset n of decoded, where decoded is raw unescaped.
 int literalToSource(std::string_view raw, std::string_view decoded, int n);
 
-// Bytes the HTML writer copies into link destinations unchanged.
-bool isHrefSafe(unsigned char c);
+// Bytes the HTML writer copies into link destinations unchanged. Tables
+// visible here, so that the loops asking per byte read one entry each.
+inline constexpr std::array<bool, 256> kHrefSafe = [] {
+  std::array<bool, 256> safe{};
+  for (int c = 0; c < 256; c++) {
+    safe[static_cast<size_t>(c)] =
+        (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  }
+  for (unsigned char c : std::string_view("-_.+!*(),%#@?=;:/,+$~")) safe[c] = true;
+  return safe;
+}();
+inline bool isHrefSafe(unsigned char c) { return kHrefSafe[c]; }
 // Bytes that can start an inline construct.
-bool isInlineSpecial(unsigned char c);
+inline constexpr std::array<bool, 256> kInlineSpecial = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : std::string_view("\n\\`*_[]!<&~$:w")) special[c] = true;
+  return special;
+}();
+inline bool isInlineSpecial(unsigned char c) { return kInlineSpecial[c]; }
 
 }  // namespace orvo::markdown::parser::detail
