@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "orvo/internal/raster/contains.h"
 
@@ -77,6 +80,37 @@ TEST(Shape, InsetOfContinuousCornerBracketsTheCurve) {
   }
   EXPECT_FLOAT_EQ(c.inset(c.e).inside, 0);
   EXPECT_FLOAT_EQ(c.inset(c.e + 5).estimate, 0);
+}
+
+// Four corners placed side by side give the floats one at a time gives, to
+// the bit: corners wide, blended part way and fully to a quarter circle, a
+// corner of radius 0, each lane at its own height, inside and beyond reach.
+TEST(Shape, FourInsetsAtOnceMatchOneAtATime) {
+  const contCorner corners[] = {
+      newContCorner(20, 20, 20, 200, 200), newContCorner(12, 12, 12, 33, 64),
+      newContCorner(10, 10, 10, 20, 20),   newContCorner(24, 8, 30, 70, 41.5f),
+      newContCorner(0, 0, 0, 10, 10),      newContCorner(3.5f, 3.5f, 3.5f, 9, 900),
+  };
+  constexpr size_t kCorners = std::size(corners);
+  int lanes = 0;
+  for (size_t first = 0; first < kCorners; first++) {
+    const std::array<const contCorner*, 4> four = {
+        &corners[first], &corners[(first + 1) % kCorners], &corners[(first + 3) % kCorners],
+        &corners[first]};
+    for (float v = -1.25f; v < 40; v += 0.0625f) {
+      const std::array<float, 4> vs = {v, v * 0.5f + 0.3f, 31.75f - v, v + 0.5f};
+      const std::array<contCorner::insetResult, 4> got = insetFour(four, vs);
+      for (size_t i = 0; i < 4; i++) {
+        const contCorner::insetResult one = four[i]->inset(vs[i]);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[i].estimate), std::bit_cast<uint32_t>(one.estimate))
+            << "corner " << four[i]->r << " at " << vs[i];
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[i].inside), std::bit_cast<uint32_t>(one.inside))
+            << "corner " << four[i]->r << " at " << vs[i];
+        lanes++;
+      }
+    }
+  }
+  EXPECT_GT(lanes, 10000);
 }
 
 TEST(Shape, SolidSpan) {
