@@ -292,6 +292,43 @@ float areaCoverage(float x, float y, const scene::Rect& r) {
 }
 
 float contCoverage(const shape& s, float x, float y) {
+#if defined(__SSE2__)
+  // The value and its two neighbours a step right and down, side by side:
+  // edge pixels of continuous shapes are the commonest curved ones drawn.
+  const __m128 xs = _mm_setr_ps(x, x + kStep, x, x);
+  const __m128 ys = _mm_setr_ps(y, y, y + kStep, y);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 left = _mm_sub_ps(xs, _mm_set1_ps(s.r.X));
+  const __m128 top = _mm_sub_ps(ys, _mm_set1_ps(s.r.Y));
+  const __m128 right = _mm_sub_ps(_mm_set1_ps(s.r.X + s.r.W), xs);
+  const __m128 bottom = _mm_sub_ps(_mm_set1_ps(s.r.Y + s.r.H), ys);
+  __m128 value = maxOf(maxOf(_mm_xor_ps(left, sign), _mm_xor_ps(top, sign)),
+                       maxOf(_mm_xor_ps(right, sign), _mm_xor_ps(bottom, sign)));
+  const __m128 us[4] = {left, right, right, left};
+  const __m128 vs[4] = {top, top, bottom, bottom};
+  int curved = 0;
+  for (size_t i = 0; i < 4; i++) {
+    const contCorner& c = s.corners[i];
+    const cornerLanes lanes{_mm_set1_ps(c.r), _mm_set1_ps(c.e), _mm_set1_ps(c.eff),
+                            _mm_set1_ps(c.cx), _mm_set1_ps(c.cy)};
+    const __m128 reached =
+        _mm_and_ps(_mm_cmpgt_ps(lanes.r, _mm_setzero_ps()),
+                   _mm_and_ps(_mm_cmplt_ps(us[i], lanes.e), _mm_cmplt_ps(vs[i], lanes.e)));
+    const int reachedLanes = _mm_movemask_ps(reached);
+    if (reachedLanes == 0) continue;
+    curved |= reachedLanes;
+    value = select(reached, maxOf(value, distFour(lanes, us[i], vs[i])), value);
+  }
+  if ((curved & 1) == 0) return areaCoverage(x, y, s.r);
+  alignas(16) float values[4];
+  _mm_store_ps(values, value);
+  const float d = values[0];
+  if (std::fabs(d) > kCurveReach) return d < 0 ? 1 : 0;
+  const float dx = values[1];
+  const float dy = values[2];
+  float slope = std::max(std::fabs(dx - d) + std::fabs(dy - d), 0.000001f);
+  return clamp01(0.5f - d * kStep / slope);
+#else
   shape::distResult d = s.contDist(x, y);
   if (!d.curved) return areaCoverage(x, y, s.r);
   if (std::fabs(d.value) > kCurveReach) return d.value < 0 ? 1 : 0;
@@ -299,6 +336,7 @@ float contCoverage(const shape& s, float x, float y) {
   float dy = s.contDist(x, y + kStep).value;
   float slope = std::max(std::fabs(dx - d.value) + std::fabs(dy - d.value), 0.000001f);
   return clamp01(0.5f - d.value * kStep / slope);
+#endif
 }
 
 float coverage(const shape& s, float x, float y) {

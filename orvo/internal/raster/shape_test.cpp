@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -68,6 +69,51 @@ TEST(Shape, ContinuousCoverage) {
     if (c > 0 && c < 1) partial = true;
   }
   EXPECT_TRUE(partial);
+}
+
+// contCoverage from three contDist calls, one point at a time: the value and
+// its neighbours a sixteenth of a pixel right and down.
+float coverageOneAtATime(const shape& s, float x, float y) {
+  constexpr float kStep = 1.0f / 16;
+  shape::distResult d = s.contDist(x, y);
+  if (!d.curved) return areaCoverage(x, y, s.r);
+  if (std::fabs(d.value) > 2) return d.value < 0 ? 1 : 0;
+  float dx = s.contDist(x + kStep, y).value;
+  float dy = s.contDist(x, y + kStep).value;
+  float slope = std::max(std::fabs(dx - d.value) + std::fabs(dy - d.value), 0.000001f);
+  float v = 0.5f - d.value * kStep / slope;
+  if (!(v > 0)) return 0;
+  return v < 1 ? v : 1;
+}
+
+// Continuous coverage worked out side by side gives, to the bit, what one
+// point at a time gives: shapes with equal, mixed and zero radii, wide and
+// blended corners, at fractional positions, over every corner and edge.
+TEST(Shape, ContinuousCoverageMatchesOnePointAtATime) {
+  const struct {
+    scene::Rect r;
+    scene::Radii radii;
+  } shapes[] = {
+      {{0, 0, 100, 100}, {-10, -10, -10, -10}},
+      {{3.25f, 7.5f, 41, 23}, {-12, -4, 0, -9}},
+      {{-5.75f, 2, 20, 20}, {-10, -10, -10, -10}},
+      {{10, 10.125f, 300, 64}, {-24, -24, -24, -24}},
+  };
+  int curved = 0;
+  for (const auto& sh : shapes) {
+    shape s = newShape(sh.r, sh.radii);
+    ASSERT_TRUE(s.continuous);
+    for (float y = sh.r.Y - 3; y < sh.r.Y + sh.r.H + 3; y += 0.375f) {
+      for (float x = sh.r.X - 3; x < sh.r.X + sh.r.W + 3; x += 0.4375f) {
+        const float got = contCoverage(s, x, y);
+        const float one = coverageOneAtATime(s, x, y);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(one))
+            << "shape at " << sh.r.X << ", " << sh.r.Y << " point " << x << ", " << y;
+        if (got > 0 && got < 1) curved++;
+      }
+    }
+  }
+  EXPECT_GT(curved, 1000);
 }
 
 TEST(Shape, InsetOfContinuousCornerBracketsTheCurve) {
