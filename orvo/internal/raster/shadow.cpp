@@ -144,6 +144,21 @@ void renderer::shadow(const scene::Op& op, const scene::Op* over) {
         x = hidden.x1 - 1;
         continue;
       }
+      // Four columns clear of the spans above and of the cast box, inside the
+      // clips' solid span, are blended side by side.
+      const auto clearOf = [x](span s) { return s.empty() || x + 4 <= s.x0 || s.x1 <= x; };
+      if (x + 4 <= range.x1 && clearOf(before) && clearOf(after) && clearOf(castSolid) &&
+          clearOf(hidden) && clearOf(castCols) && clipSpan.has(x) && clipSpan.has(x + 3)) {
+        float four[4];
+        for (int i = 0; i < 4; i++) {
+          float c =
+              curved ? across.at(x + i) : rs.sum * profile_[static_cast<size_t>(x + i - range.x0)];
+          four[i] = c <= kVisible ? 0 : c;
+        }
+        blendFour(row + static_cast<ptrdiff_t>(x) * 4, four, colour);
+        x += 3;
+        continue;
+      }
       float cx = static_cast<float>(x) + 0.5f;
       float c = curved ? across.at(x) : rs.sum * profile_[static_cast<size_t>(x - range.x0)];
       if (castCols.has(x)) c *= 1 - coverage(cast, cx, fy + 0.5f);
