@@ -63,7 +63,7 @@ void renderer::render(const bandWork& work) {
         } else if (op.Inset) {
           insetShadow(op);
         } else {
-          shadow(op);
+          shadow(op, opaqueFillAt(work, i + 1, to));
         }
         break;
       case OpKind::kGlyphs:

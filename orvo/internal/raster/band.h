@@ -88,9 +88,28 @@ class renderer {
   void pushClip(const scene::Op& op);
   void popClip();
 
+  // The part of a fill op painted in whole spans: its outer shape's solid
+  // span, or its inner shape's when bordered, within the clips' solid span.
+  struct fillInterior {
+    shape outer;
+    shape inner;
+    bool bordered = false;
+    bool innerEmpty = true;
+  };
+  static fillInterior interiorOf(const scene::Op& op);
+  // Row y's interior, given the outer shape's solid span, the clips' solid
+  // span and the op's columns.
+  static span interiorRow(const fillInterior& f, int y, span solid, span clipSpan, span columns);
+  // Ops[next] when it is drawn in this band and copies an opaque colour over
+  // its interior, whatever lies beneath; else null. Call before drawing the
+  // op just before it: the clips must be the ones it is drawn under.
+  const scene::Op* opaqueFillAt(const bandWork& work, int next, int to) const;
+
   void fill(const scene::Op& op);
   void hole(const scene::Op& op);
-  void shadow(const scene::Op& op);
+  // over: the fill drawn next (opaqueFillAt), whose interior the shadow
+  // leaves alone; or null.
+  void shadow(const scene::Op& op, const scene::Op* over);
   void dropShadowSharp(const scene::Op& op, const shape& sh, const shape& cast, const color4& c);
   void insetShadow(const scene::Op& op);
   void glyphs(const scene::Op& op);

@@ -3,7 +3,49 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvo::raster::detail {
+
+void blendFour(uint8_t* px, const float k[4], const color4& c) {
+#if defined(__SSE2__)
+  // A shadow's soft rows blend most of their pixels one by one: the four
+  // channels of a pixel go side by side, with the same float operations
+  // (byte / 255 is what unit's table holds; to8 truncates v x 255 + 0.5).
+  const __m128 colour = _mm_setr_ps(c[2], c[1], c[0], c[3]);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1);
+  const __m128i bytesZero = _mm_setzero_si128();
+  const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+  const __m128i low = _mm_unpacklo_epi8(under, bytesZero);
+  const __m128i high = _mm_unpackhi_epi8(under, bytesZero);
+  const __m128i pixels[4] = {_mm_unpacklo_epi16(low, bytesZero), _mm_unpackhi_epi16(low, bytesZero),
+                             _mm_unpacklo_epi16(high, bytesZero),
+                             _mm_unpackhi_epi16(high, bytesZero)};
+  __m128i out[4];
+  for (int i = 0; i < 4; i++) {
+    const __m128 units = _mm_div_ps(_mm_cvtepi32_ps(pixels[i]), _mm_set1_ps(255));
+    const __m128 kk = _mm_set1_ps(k[i]);
+    const __m128 m = _mm_set1_ps(1 - k[i] * c[3]);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(kk, colour), _mm_mul_ps(units, m));
+    __m128i t = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+    const __m128i whole = _mm_castps_si128(_mm_cmpge_ps(v, one));
+    t = _mm_or_si128(_mm_andnot_si128(whole, t), _mm_and_si128(whole, _mm_set1_epi32(255)));
+    out[i] = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, zero)), t);
+  }
+  alignas(16) uint8_t blended[16];
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(blended),
+      _mm_packus_epi16(_mm_packs_epi32(out[0], out[1]), _mm_packs_epi32(out[2], out[3])));
+  for (int i = 0; i < 4; i++) {
+    if (c[3] * k[i] > 0) std::memcpy(px + 4 * i, blended + 4 * i, 4);
+  }
+#else
+  for (int i = 0; i < 4; i++) blend(px + 4 * i, k[i], c);
+#endif
+}
 
 void blendFilled(uint8_t* px, float c, float b, float k, const color4& fill, const color4& border) {
   if (k >= 1) {

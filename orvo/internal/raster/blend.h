@@ -22,6 +22,10 @@ inline void blend(uint8_t* px, float k, const color4& c) {
   px[3] = to8(k * c[3] + unit(px[3]) * m);
 }
 
+// blend of four neighbouring pixels, pixel i with coverage k[i]: the same
+// bytes as four calls.
+void blendFour(uint8_t* px, const float k[4], const color4& c);
+
 // A fill of coverage c with a border of coverage b over it, both clipped by
 // k: at full clip coverage the two are blended one after the other; under a
 // partial clip they are composed first and blended once, so the clip edge is

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace orvo::raster::detail {
 namespace {
@@ -72,6 +75,37 @@ TEST(Blend, SourceOverOnPremultipliedBytes) {
     blend(px, c.k, c.c);
     for (int i = 0; i < 4; i++) EXPECT_EQ(px[i], c.want[i]) << "channel " << i;
   }
+}
+
+// Four pixels blended side by side give the bytes of four blend calls:
+// coverages of 0, below 0, not a number, above 1 and in between, over
+// transparent, opaque and mixed pixels, in opaque and translucent colours.
+TEST(Blend, FourPixelsMatchOneAtATime) {
+  const color4 colours[] = {{0, 0, 0, 0.157f}, {0.2f, 0.4f, 0.6f, 1}, {0.1f, 0.05f, 0, 0.3f}};
+  const float coverages[] = {0, -0.5f, NAN, 1.5f, 1, 0.002f, 0.0021f, 0.5f, 0.73f, 0.999f};
+  constexpr size_t kCoverages = std::size(coverages);
+  int blended = 0;
+  for (const color4& c : colours) {
+    for (int seed = 0; seed < 256; seed++) {
+      uint8_t four[16];
+      for (int i = 0; i < 16; i++) four[i] = static_cast<uint8_t>((seed * 37 + i * 101) & 255);
+      if (seed % 8 == 0) std::fill(four, four + 16, uint8_t{0});
+      if (seed % 8 == 1) std::fill(four, four + 16, uint8_t{255});
+      uint8_t one[16];
+      std::copy(four, four + 16, one);
+      const float k[4] = {coverages[static_cast<size_t>(seed) % kCoverages],
+                          coverages[static_cast<size_t>(seed / 3) % kCoverages],
+                          coverages[static_cast<size_t>(seed / 7 + 2) % kCoverages],
+                          static_cast<float>(seed) / 255};
+      blendFour(four, k, c);
+      for (int i = 0; i < 4; i++) blend(one + 4 * i, k[i], c);
+      for (int i = 0; i < 16; i++) {
+        ASSERT_EQ(four[i], one[i]) << "seed " << seed << " byte " << i << " coverage " << k[i / 4];
+      }
+      blended++;
+    }
+  }
+  EXPECT_EQ(blended, 3 * 256);
 }
 
 TEST(Blend, SpanMatchesFloatBlendWithinRounding) {

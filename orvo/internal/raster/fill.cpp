@@ -13,26 +13,59 @@ namespace {
 
 bool anyAbove0(const scene::Float4& v) { return v[0] > 0 || v[1] > 0 || v[2] > 0 || v[3] > 0; }
 
+scene::Float4 borderWidths(const scene::Op& op) {
+  if (op.BorderColor.A > 0) return op.Border;
+  return {};
+}
+
 }  // namespace
+
+renderer::fillInterior renderer::interiorOf(const scene::Op& op) {
+  fillInterior f;
+  scene::Float4 widths = borderWidths(op);
+  scene::Radii radii = signedRadii(op.Rect, op.Radii, op.Continuous);
+  f.outer = newShape(op.Rect, radii);
+  f.bordered = anyAbove0(widths);
+  if (f.bordered) {
+    scene::InnerShape in = scene::InnerRadii(op.Rect, radii, widths);
+    f.inner = newShape(in.Rect, in.Radii);
+    f.innerEmpty = in.Rect.Empty();
+  }
+  return f;
+}
+
+span renderer::interiorRow(const fillInterior& f, int y, span solid, span clipSpan, span columns) {
+  float fy = static_cast<float>(y);
+  span interior = solid;
+  if (f.bordered) interior = f.innerEmpty ? span{} : f.inner.solidSpan(fy, fy + 1);
+  return interior.intersect(clipSpan).intersect(columns);
+}
+
+const scene::Op* renderer::opaqueFillAt(const bandWork& work, int next, int to) const {
+  if (next >= to || static_cast<size_t>(next) >= work.bounds.size()) return nullptr;
+  const scene::Op& op = s_->Ops[static_cast<size_t>(next)];
+  if (op.Kind != scene::OpKind::kFill || op.Transform.Set || op.Rect.Empty()) return nullptr;
+  const scene::IRect& b = work.bounds[static_cast<size_t>(next)];
+  if (b.Empty() || !b.Overlaps(area_)) return nullptr;
+  // blendSpan copies a colour of alpha 1 whole over the interior.
+  borderPainters paints = borderPainter(op, s_->Stops, opacityOf(op));
+  const painter& inside = paints.inside;
+  if (!inside.solid() || !inside.visible() || !(inside.c1[3] >= 1)) return nullptr;
+  return &op;
+}
 
 void renderer::fill(const scene::Op& op) {
   if (op.Rect.Empty()) return;
-  scene::Radii radii = signedRadii(op.Rect, op.Radii, op.Continuous);
-  shape outer = newShape(op.Rect, radii);
   float opacity = opacityOf(op);
   borderPainters paints = borderPainter(op, s_->Stops, opacity);
   const painter& inside = paints.inside;
   const painter* borderPaint = paints.border ? &*paints.border : nullptr;
-  scene::Float4 widths{};
-  if (op.BorderColor.A > 0) widths = op.Border;
-  bool bordered = anyAbove0(widths);
-  shape inner;
-  bool innerEmpty = true;
-  if (bordered) {
-    scene::InnerShape in = scene::InnerRadii(op.Rect, radii, widths);
-    inner = newShape(in.Rect, in.Radii);
-    innerEmpty = in.Rect.Empty();
-  }
+  scene::Float4 widths = borderWidths(op);
+  fillInterior shapes = interiorOf(op);
+  const shape& outer = shapes.outer;
+  const shape& inner = shapes.inner;
+  bool bordered = shapes.bordered;
+  bool innerEmpty = shapes.innerEmpty;
   color4 borderColor = op.BorderColor.Premul(opacity);
   bool plain = inside.solid();
   bool visible = inside.visible();
@@ -43,9 +76,7 @@ void renderer::fill(const scene::Op& op) {
     float cy = fy + 0.5f;
     span clipSpan = clipSolid(y);
     span solid = outer.solidSpan(fy, fy + 1);
-    span interior = solid;
-    if (bordered) interior = innerEmpty ? span{} : inner.solidSpan(fy, fy + 1);
-    interior = interior.intersect(clipSpan).intersect({box.x0, box.x1});
+    span interior = interiorRow(shapes, y, solid, clipSpan, {box.x0, box.x1});
     uint8_t* row = dst_.row(y);
     if (!interior.empty() && plain && visible) {
       blendSpan(row, interior.x0, interior.x1, 1, inside.c1);

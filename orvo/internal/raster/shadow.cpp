@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "orvo/internal/raster/band.h"
 #include "orvo/internal/raster/blend.h"
@@ -50,7 +51,7 @@ class columnsOfFour {
 
 }  // namespace
 
-void renderer::shadow(const scene::Op& op) {
+void renderer::shadow(const scene::Op& op, const scene::Op* over) {
   if (op.Rect.Empty()) return;
   float sigma = op.Blur * 0.5f;
   color4 colour = op.Color.Premul(opacityOf(op));
@@ -85,6 +86,14 @@ void renderer::shadow(const scene::Op& op) {
   }
   span castX{floorInt(op.Cast.X), ceilInt(op.Cast.X + op.Cast.W)};
   span castY{floorInt(op.Cast.Y), ceilInt(op.Cast.Y + op.Cast.H)};
+  // A box drawn opaque right over its shadow hides the shadow's middle: those
+  // columns are left to the box, which replaces them whole.
+  std::optional<fillInterior> hiding;
+  pixelBox overBox;
+  if (over != nullptr && !hasCast) {
+    hiding = interiorOf(*over);
+    overBox = boxOf(over->Rect);
+  }
 
   for (int y = range.y0; y < range.y1; y++) {
     float fy = static_cast<float>(y);
@@ -100,13 +109,19 @@ void renderer::shadow(const scene::Op& op) {
       castCols = castX;
       castSolid = cast.solidSpan(fy, fy + 1);
     }
+    span hidden;
+    if (hiding && overBox.y0 <= y && y < overBox.y1) {
+      hidden = interiorRow(*hiding, y, hiding->outer.solidSpan(fy, fy + 1), clipSpan,
+                           {overBox.x0, overBox.x1});
+    }
     uint8_t* row = dst_.row(y);
-    // The span fills: the middle, less the cast box's columns.
+    // The span fills: the middle, less the cast box's or the hidden columns.
+    span gap = castCols.empty() ? hidden : castCols;
     span before = middle;
     span after;
-    if (!castCols.empty()) {
-      before = middle.intersect({middle.x0, castCols.x0});
-      after = middle.intersect({castCols.x1, middle.x1});
+    if (!gap.empty()) {
+      before = middle.intersect({middle.x0, gap.x0});
+      after = middle.intersect({gap.x1, middle.x1});
     }
     blendSpan(row, before.x0, before.x1, rs.sum, colour);
     blendSpan(row, after.x0, after.x1, rs.sum, colour);
@@ -123,6 +138,25 @@ void renderer::shadow(const scene::Op& op) {
       }
       if (castSolid.has(x)) {
         x = castSolid.x1 - 1;
+        continue;
+      }
+      if (hidden.has(x)) {
+        x = hidden.x1 - 1;
+        continue;
+      }
+      // Four columns clear of the spans above and of the cast box, inside the
+      // clips' solid span, are blended side by side.
+      const auto clearOf = [x](span s) { return s.empty() || x + 4 <= s.x0 || s.x1 <= x; };
+      if (x + 4 <= range.x1 && clearOf(before) && clearOf(after) && clearOf(castSolid) &&
+          clearOf(hidden) && clearOf(castCols) && clipSpan.has(x) && clipSpan.has(x + 3)) {
+        float four[4];
+        for (int i = 0; i < 4; i++) {
+          float c =
+              curved ? across.at(x + i) : rs.sum * profile_[static_cast<size_t>(x + i - range.x0)];
+          four[i] = c <= kVisible ? 0 : c;
+        }
+        blendFour(row + static_cast<ptrdiff_t>(x) * 4, four, colour);
+        x += 3;
         continue;
       }
       float cx = static_cast<float>(x) + 0.5f;

@@ -71,22 +71,29 @@ rowSamples samplesAt(const blurredBox& b, float yc, float sigma) {
   float to = std::clamp(kModelReach * sigma, low, high);
   float dy = (to - from) / 4;
   s.narrowest = halfW;
-  for (int n = 0; n < 4; n++) {
+  std::array<float, 4> offs{};
+  std::array<float, 4> vs{};
+  bool curved = false;
+  for (size_t n = 0; n < 4; n++) {
     float yn = from + (static_cast<float>(n) + 0.5f) * dy;
-    float wn = gaussian(yn, sigma) * dy;
-    float off = std::fabs(yc - yn);
-    float vn = halfH - off;
+    s.w[n] = gaussian(yn, sigma) * dy;
+    offs[n] = std::fabs(yc - yn);
+    vs[n] = halfH - offs[n];
+    curved = curved || vs[n] < b.cc.e;
+  }
+  std::array<contCorner::insetResult, 4> insets{};
+  if (b.continuous && curved) insets = insetFour({&b.cc, &b.cc, &b.cc, &b.cc}, vs);
+  for (size_t n = 0; n < 4; n++) {
     float hn = halfW;
     if (b.continuous) {
-      if (vn < b.cc.e) hn = halfW - b.cc.inset(vn).estimate;
+      if (vs[n] < b.cc.e) hn = halfW - insets[n].estimate;
     } else {
-      float delta = std::min(halfH - b.corner - off, 0.0f);
+      float delta = std::min(halfH - b.corner - offs[n], 0.0f);
       if (delta < 0)
         hn = halfW - b.corner + std::sqrt(std::max(0.0f, b.corner * b.corner - delta * delta));
     }
-    s.w[static_cast<size_t>(n)] = wn;
-    s.h[static_cast<size_t>(n)] = hn;
-    s.sum += wn;
+    s.h[n] = hn;
+    s.sum += s.w[n];
     s.narrowest = std::min(s.narrowest, hn);
   }
   return s;

@@ -145,6 +145,52 @@ TEST(Shadow, DropShadowSkipsItsCastBox) {
   EXPECT_GT(At(img, 28, 50).A, 0);
 }
 
+// A drop shadow leaves to the opaque box drawn right after it the columns the
+// box replaces whole; the pixels equal those of the same scene with an empty
+// op between the two, which keeps the shadow from seeing the box. Boxes round,
+// continuous, bordered, translucent, clipped by a rounded clip, at fractional
+// positions, smaller and larger than the shadow, over several bands.
+TEST(Shadow, UnderAnOpaqueBoxDrawsTheSamePixels) {
+  const struct {
+    scene::Rect box;
+    float radius;
+    bool continuous;
+    float blur;
+    float border;
+    uint8_t alpha;
+  } cases[] = {
+      {{20.5f, 30.25f, 300, 64}, 24, true, 12, 0, 255}, {{40, 10, 120, 220}, 12, false, 20, 0, 255},
+      {{33.75f, 80, 500, 96}, 28, true, 20, 1, 255},    {{60, 60, 200, 50}, 8, true, 6, 0, 200},
+      {{-30, 100, 700, 40}, 0, false, 8, 2.5f, 255},
+  };
+  for (const auto& c : cases) {
+    for (bool clipped : {false, true}) {
+      scene::Scene plain = NewScene(640, 300, {246, 244, 239, 255});
+      if (clipped) {
+        scene::Op& clip = plain.Ops.emplace_back();
+        clip.Kind = scene::OpKind::kPushClip;
+        clip.Rect = {30, 20, 560, 250};
+        clip.Radii = {40, 40, 40, 40};
+      }
+      scene::Op& shadow = addShadow(plain, {c.box.X, c.box.Y + 2, c.box.W, c.box.H}, c.blur);
+      shadow.Radii = {c.radius, c.radius, c.radius, c.radius};
+      shadow.Continuous = c.continuous;
+      shadow.Color = {0, 0, 0, 60};
+      scene::Op& box = testing::AddFill(plain, c.box, {255, 255, 255, c.alpha},
+                                        {c.radius, c.radius, c.radius, c.radius});
+      box.Continuous = c.continuous;
+      box.Border = {c.border, c.border, c.border, c.border};
+      box.BorderColor = {200, 196, 188, 255};
+      if (clipped) plain.Ops.emplace_back().Kind = scene::OpKind::kPopClip;
+      scene::Scene apart = plain;
+      apart.Ops.insert(apart.Ops.begin() + (clipped ? 2 : 1), scene::Op{});
+      apart.Ops[clipped ? 2 : 1].Kind = scene::OpKind::kFill;
+      EXPECT_TRUE(SameBytes(Draw(plain), Draw(apart)))
+          << "box at " << c.box.X << ", " << c.box.Y << (clipped ? " clipped" : "");
+    }
+  }
+}
+
 TEST(Shadow, InnerShadows) {
   // Without a hole the box is filled with the colour.
   scene::Scene s = NewScene(40, 40);

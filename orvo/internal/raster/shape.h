@@ -53,6 +53,12 @@ struct contCorner {
   insetResult inset(float v) const;
 };
 
+// inset of four corners at four heights side by side (corner i at v[i]): the
+// same floats, to the bit, as four calls give. The corners must outlive the
+// call; the same corner may fill several lanes.
+std::array<contCorner::insetResult, 4> insetFour(const std::array<const contCorner*, 4>& corners,
+                                                 const std::array<float, 4>& v);
+
 // A continuous corner of radius r whose horizontal neighbour has radius rh
 // and vertical neighbour rv, on a w x h rectangle.
 contCorner newContCorner(float r, float rh, float rv, float w, float h);

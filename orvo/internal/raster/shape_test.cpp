@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "orvo/internal/raster/contains.h"
 
@@ -67,6 +71,51 @@ TEST(Shape, ContinuousCoverage) {
   EXPECT_TRUE(partial);
 }
 
+// contCoverage from three contDist calls, one point at a time: the value and
+// its neighbours a sixteenth of a pixel right and down.
+float coverageOneAtATime(const shape& s, float x, float y) {
+  constexpr float kStep = 1.0f / 16;
+  shape::distResult d = s.contDist(x, y);
+  if (!d.curved) return areaCoverage(x, y, s.r);
+  if (std::fabs(d.value) > 2) return d.value < 0 ? 1 : 0;
+  float dx = s.contDist(x + kStep, y).value;
+  float dy = s.contDist(x, y + kStep).value;
+  float slope = std::max(std::fabs(dx - d.value) + std::fabs(dy - d.value), 0.000001f);
+  float v = 0.5f - d.value * kStep / slope;
+  if (!(v > 0)) return 0;
+  return v < 1 ? v : 1;
+}
+
+// Continuous coverage worked out side by side gives, to the bit, what one
+// point at a time gives: shapes with equal, mixed and zero radii, wide and
+// blended corners, at fractional positions, over every corner and edge.
+TEST(Shape, ContinuousCoverageMatchesOnePointAtATime) {
+  const struct {
+    scene::Rect r;
+    scene::Radii radii;
+  } shapes[] = {
+      {{0, 0, 100, 100}, {-10, -10, -10, -10}},
+      {{3.25f, 7.5f, 41, 23}, {-12, -4, 0, -9}},
+      {{-5.75f, 2, 20, 20}, {-10, -10, -10, -10}},
+      {{10, 10.125f, 300, 64}, {-24, -24, -24, -24}},
+  };
+  int curved = 0;
+  for (const auto& sh : shapes) {
+    shape s = newShape(sh.r, sh.radii);
+    ASSERT_TRUE(s.continuous);
+    for (float y = sh.r.Y - 3; y < sh.r.Y + sh.r.H + 3; y += 0.375f) {
+      for (float x = sh.r.X - 3; x < sh.r.X + sh.r.W + 3; x += 0.4375f) {
+        const float got = contCoverage(s, x, y);
+        const float one = coverageOneAtATime(s, x, y);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(one))
+            << "shape at " << sh.r.X << ", " << sh.r.Y << " point " << x << ", " << y;
+        if (got > 0 && got < 1) curved++;
+      }
+    }
+  }
+  EXPECT_GT(curved, 1000);
+}
+
 TEST(Shape, InsetOfContinuousCornerBracketsTheCurve) {
   contCorner c = newContCorner(20, 20, 20, 200, 200);
   for (float v = 0.5f; v < c.e; v += 1.5f) {
@@ -77,6 +126,37 @@ TEST(Shape, InsetOfContinuousCornerBracketsTheCurve) {
   }
   EXPECT_FLOAT_EQ(c.inset(c.e).inside, 0);
   EXPECT_FLOAT_EQ(c.inset(c.e + 5).estimate, 0);
+}
+
+// Four corners placed side by side give the floats one at a time gives, to
+// the bit: corners wide, blended part way and fully to a quarter circle, a
+// corner of radius 0, each lane at its own height, inside and beyond reach.
+TEST(Shape, FourInsetsAtOnceMatchOneAtATime) {
+  const contCorner corners[] = {
+      newContCorner(20, 20, 20, 200, 200), newContCorner(12, 12, 12, 33, 64),
+      newContCorner(10, 10, 10, 20, 20),   newContCorner(24, 8, 30, 70, 41.5f),
+      newContCorner(0, 0, 0, 10, 10),      newContCorner(3.5f, 3.5f, 3.5f, 9, 900),
+  };
+  constexpr size_t kCorners = std::size(corners);
+  int lanes = 0;
+  for (size_t first = 0; first < kCorners; first++) {
+    const std::array<const contCorner*, 4> four = {
+        &corners[first], &corners[(first + 1) % kCorners], &corners[(first + 3) % kCorners],
+        &corners[first]};
+    for (float v = -1.25f; v < 40; v += 0.0625f) {
+      const std::array<float, 4> vs = {v, v * 0.5f + 0.3f, 31.75f - v, v + 0.5f};
+      const std::array<contCorner::insetResult, 4> got = insetFour(four, vs);
+      for (size_t i = 0; i < 4; i++) {
+        const contCorner::insetResult one = four[i]->inset(vs[i]);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[i].estimate), std::bit_cast<uint32_t>(one.estimate))
+            << "corner " << four[i]->r << " at " << vs[i];
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[i].inside), std::bit_cast<uint32_t>(one.inside))
+            << "corner " << four[i]->r << " at " << vs[i];
+        lanes++;
+      }
+    }
+  }
+  EXPECT_GT(lanes, 10000);
 }
 
 TEST(Shape, SolidSpan) {
