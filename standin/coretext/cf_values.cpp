@@ -152,7 +152,12 @@ Boolean CFEqual(Id a, Id b) {
 }
 
 Id CFStringCreateWithCharacters(Id, const char16_t* chars, CFIndex length) {
-  return NewCFString(ToUTF8(std::u16string_view(chars, static_cast<size_t>(length))));
+  // The converted text moves into the string rather than being copied: a
+  // paragraph's is long.
+  Id s = NewCFString({});
+  ObjectAs<StringObject>(s).SetText(
+      ToUTF8(std::u16string_view(chars, static_cast<size_t>(length))));
+  return s;
 }
 
 Id CFStringCreateWithBytes(Id, const uint8_t* bytes, CFIndex length, uint32_t encoding, Boolean) {
@@ -278,7 +283,9 @@ const uint8_t* CFDataGetBytePtr(Id data) { return ObjectAs<DataObject>(data).Byt
 
 Id CFAttributedStringCreate(Id, Id string, Id attributes) {
   auto& a = darwin::Make<AttributedStringObject>(ClassOf("CFAttributedString"));
-  a.units = ToUTF16(StringText(string));
+  a.units = ToUTF16(string != 0 && IsInstanceOf<StringObject>(string)
+                        ? std::string_view(ObjectAs<StringObject>(string).Text())
+                        : std::string_view());
   if (!a.units.empty()) {
     AttributedStringObject::Run run{0, static_cast<CFIndex>(a.units.size()), {}};
     if (attributes != 0) {
