@@ -127,6 +127,16 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
     if (known == 0) known = static_cast<int16_t>(uscript_getScript(c, &err) + 1);
     return static_cast<UScriptCode>(known - 1);
   };
+  // The ASCII units known to carry on a piece of one base font, font and
+  // script without changing its script, so that a stretch of them costs a
+  // look-up a unit.
+  struct carriesOn {
+    Id base = 0;
+    Id font = 0;
+    UScriptCode script = USCRIPT_INVALID_CODE;
+    std::array<bool, 128> units{};
+  };
+  carriesOn known;
   size_t looked = as.runs.size() + 1;  // the run delegate and base were read for
   Id delegate = 0;
   Id base = 0;
@@ -161,13 +171,27 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
     CFIndex runEnd = std::min(to, as.runs[run].start + as.runs[run].length);
     Id lastFont = last->font;
     UScriptCode lastScript = last->script;
+    auto know = [&] {
+      if (known.base != base || known.font != lastFont || known.script != lastScript)
+        known = carriesOn{base, lastFont, lastScript, {}};
+    };
+    know();
     while (i < runEnd && u[i] < 128) {
       auto a = static_cast<UChar32>(u[i]);
+      if (known.units[static_cast<size_t>(a)]) {
+        i++;
+        continue;
+      }
       Id f = (a < 0x20 || a == 0x7F || a == ' ') && lastFont != 0 ? lastFont : fontFor(base, a);
       UScriptCode sc = scriptOf(a);
       bool com = sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED;
       if (f != lastFont || !(com || lastScript == USCRIPT_COMMON || lastScript == sc)) break;
       if (!com) lastScript = sc;
+      if (lastScript == known.script) {
+        known.units[static_cast<size_t>(a)] = true;
+      } else {
+        know();
+      }
       i++;
     }
     last->script = lastScript;
