@@ -28,9 +28,31 @@ using darwin::StringObject;
 namespace {
 
 // ASCII, most of most text, is one unit per byte either way; ICU converts the
-// rest.
-bool allASCII(auto text) {
-  return std::all_of(text.begin(), text.end(), [](auto c) { return (c & ~0x7F) == 0; });
+// rest. Eight bytes or four units are looked at a step.
+bool allASCII(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  uint64_t any = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    any |= eight;
+  }
+  for (; i < text.size(); i++) any |= static_cast<unsigned char>(text[i]);
+  return (any & kHigh) == 0;
+}
+
+bool allASCII(std::u16string_view units) {
+  constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+  size_t i = 0;
+  uint64_t any = 0;
+  for (; i + 4 <= units.size(); i += 4) {
+    uint64_t four = 0;
+    std::memcpy(&four, units.data() + i, sizeof four);
+    any |= four;
+  }
+  for (; i < units.size(); i++) any |= units[i];
+  return (any & kHigh) == 0;
 }
 
 }  // namespace

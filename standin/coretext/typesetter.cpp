@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -427,9 +428,21 @@ struct visualRun {
 // directional control, so the bidi algorithm leaves every unit at the
 // paragraph's level.
 bool leftToRightOnly(const char16_t* u, CFIndex n) {
-  char16_t any = 0;
-  for (CFIndex i = 0; i < n; i++) any |= static_cast<char16_t>(u[i] >= 0x0590);
-  return any == 0;
+  // Four units a step: a step with none from U+0400 up needs no closer look.
+  constexpr uint64_t kFromU0400 = 0xFC00FC00FC00FC00ull;
+  CFIndex i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t four = 0;
+    std::memcpy(&four, u + i, sizeof four);
+    if ((four & kFromU0400) == 0) continue;
+    for (CFIndex k = i; k < i + 4; k++) {
+      if (u[k] >= 0x0590) return false;
+    }
+  }
+  for (; i < n; i++) {
+    if (u[i] >= 0x0590) return false;
+  }
+  return true;
 }
 
 // The bidi runs of units from..to at a paragraph level, in visual order (none
