@@ -307,6 +307,10 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
   double tracking = numberOr(attrOf(as, sp.attrs, kTrackingAttribute), 0);
   const hb_glyph_info_t* info = sp.info.data();
   const hb_glyph_position_t* pos = sp.positions.data();
+  // The pen moves in a local of its own: set stores doubles, any of which
+  // could otherwise be the caller's pen, which would then make a trip
+  // through memory between every two glyphs.
+  double at = pen;
   for (size_t k = from; k < to; k++) {
     double advance = pos[k].x_advance * scale;
     // Tracking widens every cluster once, after its last glyph.
@@ -315,13 +319,14 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
     if (clusterEnd) advance += tracking;
     if (u[info[k].cluster] == u'\t') {
       double interval = tab > 0 ? tab : kDefaultTab;
-      advance = interval - std::fmod(pen, interval);
+      advance = interval - std::fmod(at, interval);
     }
     set(static_cast<uint16_t>(info[k].codepoint),
-        CGPoint{pen + pos[k].x_offset * scale, pos[k].y_offset * scale},
+        CGPoint{at + pos[k].x_offset * scale, pos[k].y_offset * scale},
         CGSize{advance, pos[k].y_advance * scale}, static_cast<CFIndex>(info[k].cluster));
-    pen += advance;
+    at += advance;
   }
+  pen = at;
 }
 
 // Sets a run delegate's stretch at pen: one empty glyph of the delegate's
