@@ -28,9 +28,31 @@ using darwin::StringObject;
 namespace {
 
 // ASCII, most of most text, is one unit per byte either way; ICU converts the
-// rest.
-bool allASCII(auto text) {
-  return std::all_of(text.begin(), text.end(), [](auto c) { return (c & ~0x7F) == 0; });
+// rest. Eight bytes or four units are looked at a step.
+bool allASCII(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  uint64_t any = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    any |= eight;
+  }
+  for (; i < text.size(); i++) any |= static_cast<unsigned char>(text[i]);
+  return (any & kHigh) == 0;
+}
+
+bool allASCII(std::u16string_view units) {
+  constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+  size_t i = 0;
+  uint64_t any = 0;
+  for (; i + 4 <= units.size(); i += 4) {
+    uint64_t four = 0;
+    std::memcpy(&four, units.data() + i, sizeof four);
+    any |= four;
+  }
+  for (; i < units.size(); i++) any |= units[i];
+  return (any & kHigh) == 0;
 }
 
 }  // namespace
@@ -152,7 +174,12 @@ Boolean CFEqual(Id a, Id b) {
 }
 
 Id CFStringCreateWithCharacters(Id, const char16_t* chars, CFIndex length) {
-  return NewCFString(ToUTF8(std::u16string_view(chars, static_cast<size_t>(length))));
+  // The converted text moves into the string rather than being copied: a
+  // paragraph's is long.
+  Id s = NewCFString({});
+  ObjectAs<StringObject>(s).SetText(
+      ToUTF8(std::u16string_view(chars, static_cast<size_t>(length))));
+  return s;
 }
 
 Id CFStringCreateWithBytes(Id, const uint8_t* bytes, CFIndex length, uint32_t encoding, Boolean) {
@@ -278,7 +305,9 @@ const uint8_t* CFDataGetBytePtr(Id data) { return ObjectAs<DataObject>(data).Byt
 
 Id CFAttributedStringCreate(Id, Id string, Id attributes) {
   auto& a = darwin::Make<AttributedStringObject>(ClassOf("CFAttributedString"));
-  a.units = ToUTF16(StringText(string));
+  a.units = ToUTF16(string != 0 && IsInstanceOf<StringObject>(string)
+                        ? std::string_view(ObjectAs<StringObject>(string).Text())
+                        : std::string_view());
   if (!a.units.empty()) {
     AttributedStringObject::Run run{0, static_cast<CFIndex>(a.units.size()), {}};
     if (attributes != 0) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -127,6 +128,16 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
     if (known == 0) known = static_cast<int16_t>(uscript_getScript(c, &err) + 1);
     return static_cast<UScriptCode>(known - 1);
   };
+  // The ASCII units known to carry on a piece of one base font, font and
+  // script without changing its script, so that a stretch of them costs a
+  // look-up a unit.
+  struct carriesOn {
+    Id base = 0;
+    Id font = 0;
+    UScriptCode script = USCRIPT_INVALID_CODE;
+    std::array<bool, 128> units{};
+  };
+  carriesOn known;
   size_t looked = as.runs.size() + 1;  // the run delegate and base were read for
   Id delegate = 0;
   Id base = 0;
@@ -161,13 +172,27 @@ std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFInd
     CFIndex runEnd = std::min(to, as.runs[run].start + as.runs[run].length);
     Id lastFont = last->font;
     UScriptCode lastScript = last->script;
+    auto know = [&] {
+      if (known.base != base || known.font != lastFont || known.script != lastScript)
+        known = carriesOn{base, lastFont, lastScript, {}};
+    };
+    know();
     while (i < runEnd && u[i] < 128) {
       auto a = static_cast<UChar32>(u[i]);
+      if (known.units[static_cast<size_t>(a)]) {
+        i++;
+        continue;
+      }
       Id f = (a < 0x20 || a == 0x7F || a == ' ') && lastFont != 0 ? lastFont : fontFor(base, a);
       UScriptCode sc = scriptOf(a);
       bool com = sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED;
       if (f != lastFont || !(com || lastScript == USCRIPT_COMMON || lastScript == sc)) break;
       if (!com) lastScript = sc;
+      if (lastScript == known.script) {
+        known.units[static_cast<size_t>(a)] = true;
+      } else {
+        know();
+      }
       i++;
     }
     last->script = lastScript;
@@ -282,6 +307,10 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
   double tracking = numberOr(attrOf(as, sp.attrs, kTrackingAttribute), 0);
   const hb_glyph_info_t* info = sp.info.data();
   const hb_glyph_position_t* pos = sp.positions.data();
+  // The pen moves in a local of its own: set stores doubles, any of which
+  // could otherwise be the caller's pen, which would then make a trip
+  // through memory between every two glyphs.
+  double at = pen;
   for (size_t k = from; k < to; k++) {
     double advance = pos[k].x_advance * scale;
     // Tracking widens every cluster once, after its last glyph.
@@ -290,13 +319,14 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
     if (clusterEnd) advance += tracking;
     if (u[info[k].cluster] == u'\t') {
       double interval = tab > 0 ? tab : kDefaultTab;
-      advance = interval - std::fmod(pen, interval);
+      advance = interval - std::fmod(at, interval);
     }
     set(static_cast<uint16_t>(info[k].codepoint),
-        CGPoint{pen + pos[k].x_offset * scale, pos[k].y_offset * scale},
+        CGPoint{at + pos[k].x_offset * scale, pos[k].y_offset * scale},
         CGSize{advance, pos[k].y_advance * scale}, static_cast<CFIndex>(info[k].cluster));
-    pen += advance;
+    at += advance;
   }
+  pen = at;
 }
 
 // Sets a run delegate's stretch at pen: one empty glyph of the delegate's
@@ -403,9 +433,21 @@ struct visualRun {
 // directional control, so the bidi algorithm leaves every unit at the
 // paragraph's level.
 bool leftToRightOnly(const char16_t* u, CFIndex n) {
-  char16_t any = 0;
-  for (CFIndex i = 0; i < n; i++) any |= static_cast<char16_t>(u[i] >= 0x0590);
-  return any == 0;
+  // Four units a step: a step with none from U+0400 up needs no closer look.
+  constexpr uint64_t kFromU0400 = 0xFC00FC00FC00FC00ull;
+  CFIndex i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t four = 0;
+    std::memcpy(&four, u + i, sizeof four);
+    if ((four & kFromU0400) == 0) continue;
+    for (CFIndex k = i; k < i + 4; k++) {
+      if (u[k] >= 0x0590) return false;
+    }
+  }
+  for (; i < n; i++) {
+    if (u[i] >= 0x0590) return false;
+  }
+  return true;
 }
 
 // The bidi runs of units from..to at a paragraph level, in visual order (none

@@ -249,25 +249,24 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     size_t last = whole.firstGlyph[end];
     double x = 0;
     float reach = 0;  // closeGaps's pen
-    std::vector<Glyph>& list = scratch_.own.emplace_back();
-    list.reserve(last - first);
-    for (size_t k = first; k < last; k++) {
+    std::vector<Glyph>& list = scratch_.own.emplace_back(last - first);
+    // Written through a pointer of its own: a store of a glyph's font could
+    // otherwise be the list's end, which each push would then reload.
+    Glyph* out = list.data();
+    const Font* font = whole.font.get();
+    for (size_t k = first; k < last; k++, out++) {
       const wholeGlyph& g = whole.glyphs[k];
       auto at = static_cast<float>(x + g.offset);
       if (k == first) {
         reach = at;
       } else if (at - reach > 0.001f) {
-        list.back().Advance += at - reach;
+        out[-1].Advance += at - reach;
         reach = at;
       }
       auto advance = static_cast<float>(g.advance);
       reach += advance;
-      list.push_back(Glyph{.Font = whole.font.get(),
-                           .ID = g.id,
-                           .X = at,
-                           .Y = g.y,
-                           .Advance = advance,
-                           .Cluster = g.cluster});
+      *out = Glyph{
+          .Font = font, .ID = g.id, .X = at, .Y = g.y, .Advance = advance, .Cluster = g.cluster};
       x += g.advance;
     }
     std::span<Glyph> glyphs(list);

@@ -164,6 +164,18 @@ bool clustersAscend(std::span<const Glyph> glyphs) {
   return true;
 }
 
+// Whether a run's clusters rise from 0 up and the glyphs of the clusters in
+// [trimmed, end) come last; count gets the number of glyphs before them.
+bool plainLine(std::span<const Glyph> glyphs, int64_t trimmed, int64_t end, size_t& count) {
+  if (glyphs.empty() || glyphs[0].Cluster < 0 || glyphs.back().Cluster >= end ||
+      !clustersAscend(glyphs))
+    return false;
+  size_t n = glyphs.size();
+  while (n > 0 && glyphs[n - 1].Cluster >= trimmed) n--;
+  count = n;
+  return true;
+}
+
 // Builds the Line of one shaped line [s, e) of a paragraph at offset o.
 Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine& sl, int64_t o,
                bool rtl, size_t glyphCount, std::span<const Span> spans) {
@@ -213,7 +225,39 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
     baseline = st.y + 0.5f * (height - ascent - descent) + ascent;
   }
 
-  for (const shapedRun& run : sl.runs) {
+  // The common line of plain text: one run whose glyphs are a list of their
+  // own, clusters rising from 0 up, the glyphs of trailing white space (if
+  // any) last. Each glyph is finished where it lies, by the same arithmetic
+  // in the same order as the loop below, without being copied out and back.
+  size_t plainCount = 0;
+  bool plain = inPlace && early && plainLine(only->glyphs, trimmed, e, plainCount);
+  if (plain) {
+    const shapedRun& run = *only;
+    float runSize = size;
+    if (run.font) {
+      line.Ascent = std::max(line.Ascent, run.font->Ascent);
+      line.Descent = std::max(line.Descent, run.font->Descent);
+      if (run.font->Size > 0) runSize = run.font->Size;
+      keepFont(st.l, run.font);
+    }
+    Glyph* glyphs = line.Glyphs.data();
+    size_t count = line.Glyphs.size();
+    float width = line.Width;
+    for (size_t i = 0; i < plainCount; i++) {
+      Glyph& g = glyphs[i];
+      int64_t next = i + 1 < count ? glyphs[i + 1].Cluster : run.end;
+      g.Runes = std::max<int64_t>(next - g.Cluster, 1);
+      g.Cluster += o;
+      g.Size = runSize;
+      g.Y += baseline;
+      width += g.Advance;
+      leftmost = std::min(leftmost, g.X);
+    }
+    line.Width = width;
+    kept = plainCount;
+  }
+
+  for (const shapedRun& run : plain ? std::span<const shapedRun>() : sl.runs) {
     float runSize = size;
     if (run.font) {
       line.Ascent = std::max(line.Ascent, run.font->Ascent);
