@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/paint/paint.h"
@@ -129,11 +130,12 @@ node* node::LetterSpacing(float v) {
 }
 
 node* node::FontFeatures(std::initializer_list<std::string_view> features) {
-  ts.features.clear();
+  std::string joined;
   for (std::string_view feature : features) {
-    if (!ts.features.empty()) ts.features += ',';
-    ts.features += feature;
+    if (!joined.empty()) joined += ',';
+    joined += feature;
   }
+  ts.features = joined;
   ts.set |= kTextFeatures;
   return this;
 }

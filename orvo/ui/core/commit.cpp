@@ -75,6 +75,14 @@ void keep(T& kept, const T& built) {
   if (kept || built) kept = built;
 }
 
+// The committed fields of a state, which the commit writes: from the world
+// transform up to the layout memo.
+void prefetchCommitted(const state& st) {
+  const auto* from = reinterpret_cast<const char*>(&st.world);
+  const auto* to = reinterpret_cast<const char*>(&st.lay);
+  prefetchBytes(from, static_cast<size_t>(to - from));
+}
+
 // Rounding in the bounds of a transformed region stays well inside this.
 constexpr float kReachSlack = 0.5f;
 
@@ -133,6 +141,9 @@ Rect engine::lift() {
 void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   state* st = n->st;
   if (st == nullptr) return;
+  if (const node* far = c.ahead(*n, kPrefetchRecords)) prefetchBytes(far, sizeof(node));
+  if (const node* near = c.ahead(*n, kPrefetchStates); near != nullptr && near->st != nullptr)
+    prefetchCommitted(*near->st);
   const state* parentState = n->parent != nullptr ? n->parent->st : nullptr;
 
   bool savedHidden = commitHidden;

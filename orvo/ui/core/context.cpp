@@ -10,6 +10,18 @@
 #include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
+namespace {
+
+// The fields every lookup of a state touches: identity, and the per-pass
+// drag and drop it clears.
+void prefetchLooked(const state* st) {
+  if (st == nullptr) return;
+  const auto* from = reinterpret_cast<const char*>(st);
+  const auto* to = reinterpret_cast<const char*>(&st->clicks);
+  prefetchBytes(from, static_cast<size_t>(to - from));
+}
+
+}  // namespace
 
 void context::reset(base::TimePoint frameTime, float width, float height) {
   rt->epoch++;
@@ -76,6 +88,9 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
 node* context::alloc() {
   if (used / kChunkSize == static_cast<int>(chunks.size()))
     chunks.push_back(std::make_unique<chunk>());
+  // The record a few allocations ahead, which resetNode will rewrite whole.
+  if (int ahead = used + kPrefetchRecords; ahead < static_cast<int>(chunks.size()) * kChunkSize)
+    prefetchBytes(at(ahead), sizeof(node));
   node* n = at(used);
   used++;
   resetNode(*n);
@@ -110,6 +125,13 @@ node* context::newElement(Kind kind) {
   auto [st, duplicate] = rt->lookState(n->id, hint);
   rt->linkSlot(from, prev != nullptr, st);
   n->st = st;
+  // The next element built is most often the first child or the next
+  // sibling of the last build: their states are looked up soon.
+  if (st->slot < rt->slots.size()) {
+    const stateSlot& s = rt->slots[st->slot];
+    if (s.first < rt->slots.size()) prefetchLooked(rt->slots[s.first].st);
+    if (s.next < rt->slots.size()) prefetchLooked(rt->slots[s.next].st);
+  }
   // An element keyed right after it was made (Element.Key) finds its keyed
   // state through the same link.
   last = {n, from, prev != nullptr, hint};

@@ -17,6 +17,7 @@
 // Thread contract: main (UI) thread only.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,11 @@ class engine;
 struct Theme;
 
 inline constexpr int kChunkSize = 32;
+// How far ahead in build order walks over a pass's records prefetch the
+// records (kPrefetchRecords) and, nearer, the states they point at, whose
+// pointers the records' prefetch has brought in by then (see ahead below).
+inline constexpr int kPrefetchRecords = 8;
+inline constexpr int kPrefetchStates = 4;
 // The overlay root's fixed id.
 inline constexpr uint64_t kOverlayId = 0x56D6D2F80FBDE250ull;
 
@@ -82,6 +88,14 @@ class context {
   node* resolve(const elementOwner* owner, int32_t slot, uint32_t generation) const;
   // The record at slot (below used).
   node* at(int32_t slot) const { return &(*chunks[slot / kChunkSize])[slot % kChunkSize]; }
+  // The record `by` slots after n in this pass's arena; null past the end.
+  // The tree is built depth first, so a walk in tree order meets the
+  // records in arena order: on a large page its cost is the latency of
+  // cache misses rather than the work, and it prefetches what lies ahead.
+  const node* ahead(const node& n, int by) const {
+    int slot = n.serial - 1 + by;
+    return slot >= 0 && slot < used ? at(slot) : nullptr;
+  }
 
   engine* rt;
   node* parent = nullptr;  // none outside a view function
@@ -125,6 +139,12 @@ class context {
   TitleBar titleBar;         // the window's title bar, read each frame
   bool vibrancy = false;     // the window background is translucent
 };
+
+// Asks for the cache lines of [p, p + bytes) ahead of their use; only a hint.
+inline void prefetchBytes(const void* p, size_t bytes) {
+  const char* at = static_cast<const char*>(p);
+  for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(at + off);
+}
 
 // Gives the root the theme's background, text colour and font (api_engine.cpp).
 void applyRootTheme(node& root, const Theme& t);

@@ -41,6 +41,7 @@
 #include "orvo/ui/pictures/svg_image.h"
 #include "orvo/ui/style/color.h"
 #include "orvo/ui/style/gradient.h"
+#include "orvo/ui/style/style_name.h"
 #include "orvo/ui/textbuf/selected_text.h"
 #include "orvo/ui/textbuf/span.h"
 
@@ -220,10 +221,11 @@ inline constexpr uint32_t kTextTabSize = 0x80000;
 inline constexpr uint32_t kTextShadow = 0x100000;
 
 // Text style; a property whose bit of `set` is clear comes from the nearest
-// ancestor that sets it.
+// ancestor that sets it. Its names are pooled (style_name.h): a style every
+// element carries stays small and copies without the heap.
 struct textStyle {
   uint32_t set = 0;
-  std::string family;
+  styleName family;
   float size = 0;
   int weight = 0;
   bool italic = false;
@@ -234,8 +236,8 @@ struct textStyle {
   bool underline = false, wavy = false, dotted = false, solid = false;
   bool strike = false;
   float spacing = 0;
-  std::string features;
-  std::string lang;
+  styleName features;
+  styleName lang;
   Color decoColor;
   float decoThick = 0;
   float decoOffset = 0;

@@ -103,6 +103,11 @@ void beginLayout(engine& rt, node& root) {
 
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
+  // Records a few elements ahead, and the memo of one nearer (whose record
+  // was asked for earlier).
+  if (const node* far = e.c->ahead(e, kPrefetchRecords)) prefetchBytes(far, sizeof(node));
+  if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
+    prefetchBytes(&near->st->lay, sizeof(layoutRecord));
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.
@@ -115,7 +120,6 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   }
   e.lay = kLayRecord;
   std::array<float, 2> media = mediaOf(e);
-  const uint64_t placeOn = 0;
   const uint32_t flags = e.flags & kMemoFlags;
   bool fresh = r.ok && r.layout + 1 == rt.layouts;
   bool textSame = fresh && same(r.ts, e.ts);
@@ -125,16 +129,15 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   static const std::string noSpans;
   const std::string& spans = e.kind == Kind::kText && e.first == nullptr ? textSpans(e) : noSpans;
   bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans == spans &&
-                   media == r.media && placeOn == r.placeOn && parentId == r.parent &&
-                   index == r.index && e.nchild == r.nchild && e.cols == r.cols &&
-                   e.rows == r.rows && sameStyle(e, r.style);
+                   media == r.media && parentId == r.parent && index == r.index &&
+                   e.nchild == r.nchild && e.cols == r.cols && e.rows == r.rows &&
+                   sameStyle(e, r.style);
   if (!unchanged) {
     r.style = e;
     r.flags = flags;
     r.hidden = e.hidden;
     r.spans = spans;
     r.media = media;
-    r.placeOn = placeOn;
     r.parent = parentId;
     r.index = index;
     r.nchild = e.nchild;

@@ -43,7 +43,7 @@ struct heldText {
 // The layout-relevant part of a text style; fields whose bit is clear are zero.
 struct textLayoutStyle {
   uint32_t set = 0;  // set bits masked with kTextLayoutBits
-  std::string family, features, lang;
+  styleName family, features, lang;
   float size = 0, lineHeight = 0, spacing = 0, tabSize = 0;
   int weight = 0;
   bool italic = false, fixedLine = false;
@@ -64,7 +64,7 @@ struct layoutRecord {
   std::vector<Track> cols, rows;
   std::string spans;
   std::array<float, 2> media{};
-  uint64_t placeOn = 0, parent = 0;
+  uint64_t parent = 0;
   int32_t index = 0, nchild = 0;
   measuredCache measured;
   uint8_t intrOK = 0;

@@ -266,7 +266,8 @@ void coreOverlay(context& c, const std::function<void()>& build) {
       if (child->themed == nullptr) child->themed = theme;
       if ((child->ts.set & kTextColor) == 0) child->TextColor(text.color);
       if ((child->ts.set & kTextSize) == 0 && text.size > 0) child->FontSize(text.size);
-      if ((child->ts.set & kTextFamily) == 0 && !text.family.empty()) child->Font(text.family);
+      if ((child->ts.set & kTextFamily) == 0 && !text.family.empty())
+        child->Font(text.family.str());
     }
     if (c.inert || child->st == nullptr || child->st->born != rt.frame) continue;
     if (rt.focused != 0) rt.openers.try_emplace(child->id, rt.focused);
