@@ -258,7 +258,8 @@ TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
 // Unfolded, a needs-you group of more rows than its scroller holds goes
 // through a list as high as the scroller: a frame builds the asking rows in
 // view, as many at 2,000 as at 200, and Cmd+J's step brings the next one
-// into view however far down it lies.
+// into view however far down it lies. Its rows and keys are made when the
+// group changes, not on every frame.
 TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
   auto asking = [this] {
     std::vector<std::string> rows = listing();
@@ -283,6 +284,10 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
     auto [first, last] = app->needsList.Visible();
     EXPECT_GT(built[n], 0) << n;
     EXPECT_LE(built[n], last - first + 1 + 4) << n << ": only the rows in view";
+    const int64_t made = app->needsCache.made;
+    frame();
+    frame();
+    EXPECT_EQ(app->needsCache.made, made) << n << ": the rows are made once, not per frame";
 
     const std::vector<std::string> order = app->askOrder(app->state->Snapshot());
     ASSERT_EQ(order.size(), static_cast<size_t>(n));

@@ -109,6 +109,20 @@ struct needsRow {
   const zibapi::Task* task = nullptr;
 };
 
+// The needs-you group past its open cards as last made: the waiting agent
+// sessions and the asking reports, key for row, then the keys of the
+// reports that do not ask. Made again only when the task groups or the
+// session list change, not on every frame; the rows point into the lists
+// the groups and `sessions` hold.
+struct needsMade {
+  int64_t groups = -1;  // navGroupsMade::made
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions;
+  std::shared_ptr<const std::vector<std::string>> asking;
+  std::shared_ptr<const std::vector<needsRow>> rows;
+  std::vector<std::string> quiet;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
+
 // The column's rows as last made, and what they were made from besides the
 // groups and the sessions' split, which have their own generations.
 struct navItemsMade {

@@ -92,47 +92,99 @@ taskRefs App::findReportTasks(const appstate::Snapshot& snap) {
   return reports;
 }
 
-std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
-  std::vector<std::string> keys;
+namespace {
+
+// The open cards' rows and keys, in the order of the snapshot's list.
+std::vector<needsRow> cardRowsOf(const appstate::Snapshot& snap) {
+  std::vector<needsRow> rows;
   for (const appstate::Card& card : snap.Pending) {
-    if (card.Open()) keys.push_back("card:" + card.Key());
+    if (card.Open()) rows.push_back({.card = &card});
   }
+  return rows;
+}
+
+std::vector<std::string> cardKeysOf(const appstate::Snapshot& snap) {
+  std::vector<std::string> keys;
+  for (const needsRow& row : cardRowsOf(snap)) keys.push_back("card:" + row.card->Key());
+  return keys;
+}
+
+}  // namespace
+
+const needsMade& App::needsFor(const appstate::Snapshot& snap) {
+  const navTaskGroups& groups = taskGroupsFor(snap);
+  needsMade& m = needsCache;
+  if (m.made > 0 && m.groups == groupsMade.made && m.sessions == snap.OwnerSessions) return m;
+  auto asking = std::make_shared<std::vector<std::string>>();
+  auto rows = std::make_shared<std::vector<needsRow>>();
+  m.quiet.clear();
   if (snap.OwnerSessions) {
     for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-      if (session.State == "waiting") keys.push_back("waiting-session:" + session.ID);
+      if (session.State != "waiting") continue;
+      asking->push_back("waiting-session:" + session.ID);
+      rows->push_back({.session = &session});
     }
   }
-  for (const zibapi::Task* task : reportTasks(snap)) {
-    if (asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
+  for (const zibapi::Task* task : groups.reports) {
+    std::string key = "report:" + std::to_string(task->ID);
+    if (!asks(*task)) {
+      m.quiet.push_back(std::move(key));
+      continue;
+    }
+    asking->push_back(std::move(key));
+    rows->push_back({.task = task});
   }
+  m.groups = groupsMade.made;
+  m.sessions = snap.OwnerSessions;
+  m.asking = std::move(asking);
+  m.rows = std::move(rows);
+  m.made++;
+  return m;
+}
+
+std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
+  std::vector<std::string> keys = cardKeysOf(snap);
+  const needsMade& made = needsFor(snap);
+  keys.insert(keys.end(), made.asking->begin(), made.asking->end());
   return keys;
 }
 
 std::vector<std::string> App::needsOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> keys = askOrder(snap);
-  for (const zibapi::Task* task : reportTasks(snap)) {
-    if (!asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
-  }
+  const needsMade& made = needsFor(snap);
+  keys.insert(keys.end(), made.quiet.begin(), made.quiet.end());
   return keys;
 }
 
 std::vector<std::string> App::visibleNeeds(const std::vector<std::string>& keys) {
+  const size_t shown = visibleNeedsCount(keys, {});
+  return {keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(shown)};
+}
+
+size_t App::visibleNeedsCount(const std::vector<std::string>& cards,
+                              const std::vector<std::string>& rest) {
+  const size_t total = cards.size() + rest.size();
   // Reaching a folded item by the keyboard or the tray unfolds the group.
-  std::string current = navCurrent();
-  if (std::find(keys.begin() + std::min<size_t>(keys.size(), kNeedsFolded), keys.end(), current) !=
-      keys.end()) {
-    needsOpen = true;
+  if (!needsOpen && total > kNeedsFolded) {
+    const std::string current = navCurrent();
+    auto hidden = [&](const std::vector<std::string>& keys, size_t from) {
+      return std::find(keys.begin() + static_cast<std::ptrdiff_t>(std::min(from, keys.size())),
+                       keys.end(), current) != keys.end();
+    };
+    const size_t restFrom = kNeedsFolded > cards.size() ? kNeedsFolded - cards.size() : 0;
+    if (hidden(cards, kNeedsFolded) || hidden(rest, restFrom)) needsOpen = true;
   }
-  if (needsOpen || keys.size() <= kNeedsFolded) return keys;
-  return {keys.begin(), keys.begin() + kNeedsFolded};
+  return needsOpen || total <= kNeedsFolded ? total : kNeedsFolded;
 }
 
 std::vector<std::string> App::needsNav(const appstate::Snapshot& snap) {
-  std::vector<std::string> asking = askOrder(snap);
-  std::vector<std::string> keys = visibleNeeds(asking);
-  for (const zibapi::Task* task : reportTasks(snap)) {
-    if (!asks(*task)) keys.push_back("report:" + std::to_string(task->ID));
-  }
+  std::vector<std::string> keys = cardKeysOf(snap);
+  const needsMade& made = needsFor(snap);
+  const size_t shown = visibleNeedsCount(keys, *made.asking);
+  keys.resize(std::min(keys.size(), shown));
+  keys.reserve(shown + made.quiet.size());
+  for (size_t i = 0; keys.size() < shown; ++i) keys.push_back((*made.asking)[i]);
+  keys.insert(keys.end(), made.quiet.begin(), made.quiet.end());
   return keys;
 }
 
@@ -173,18 +225,9 @@ bool needsFoldButton(const ui::Context& ctx, bool open, size_t asking) {
 
 std::vector<needsRow> App::needsRows(const appstate::Snapshot& snap) {
   // The order of askOrder, row for key.
-  std::vector<needsRow> rows;
-  for (const appstate::Card& card : snap.Pending) {
-    if (card.Open()) rows.push_back({.card = &card});
-  }
-  if (snap.OwnerSessions) {
-    for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-      if (session.State == "waiting") rows.push_back({.session = &session});
-    }
-  }
-  for (const zibapi::Task* task : reportTasks(snap)) {
-    if (asks(*task)) rows.push_back({.task = task});
-  }
+  std::vector<needsRow> rows = cardRowsOf(snap);
+  const needsMade& made = needsFor(snap);
+  rows.insert(rows.end(), made.rows->begin(), made.rows->end());
   return rows;
 }
 
@@ -200,25 +243,28 @@ void App::needsRowView(const ui::Context& ctx, const needsRow& row,
 }
 
 void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  std::vector<std::string> asking = askOrder(snap);
-  if (asking.empty()) return;
-  const std::vector<needsRow> rows = needsRows(snap);
-  const size_t shown = visibleNeeds(asking).size();
-  navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(asking.size()));
+  const std::vector<needsRow> cards = cardRowsOf(snap);
+  const std::vector<std::string> cardKeys = cardKeysOf(snap);
+  const needsMade& made = needsFor(snap);
+  const size_t total = cards.size() + made.asking->size();
+  if (total == 0) return;
+  const size_t shown = visibleNeedsCount(cardKeys, *made.asking);
+  navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(total));
   navGroup(ctx, [&] {
-    for (size_t i = 0; i < shown && i < rows.size(); i++) {
+    for (size_t i = 0; i < shown && i < total; i++) {
       if (i > 0) navRule(ctx);
-      needsRowView(ctx, rows[i], snap);
+      needsRowView(ctx, i < cards.size() ? cards[i] : (*made.rows)[i - cards.size()], snap);
     }
-    if (asking.size() <= kNeedsFolded) return;
+    if (total <= kNeedsFolded) return;
     navRule(ctx);
-    if (needsFoldButton(ctx, needsOpen, asking.size())) needsOpen = !needsOpen;
+    if (needsFoldButton(ctx, needsOpen, total)) needsOpen = !needsOpen;
   });
 }
 
 void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, float cap) {
-  auto asking = std::make_shared<std::vector<std::string>>(askOrder(snap));
-  const size_t shown = visibleNeeds(*asking).size();
+  std::vector<std::string> cardKeys = cardKeysOf(snap);
+  const needsMade& made = needsFor(snap);
+  const size_t shown = visibleNeedsCount(cardKeys, *made.asking);
   if (static_cast<float>(shown) * kNeedsRowAtLeast <= cap) {
     needsShown.clear();
     ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(cap).Children(
@@ -228,26 +274,34 @@ void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, floa
   // More rows than the scroller holds: it is as high as it may be either
   // way, and a frame builds only the rows in view. The list builds rows it
   // had not built yet while it lays out, after this function: the rows keep
-  // the snapshot their records live in.
+  // the snapshot their records live in. The rows past the cards are the
+  // ones made when the group last changed, read where they are.
   auto kept = std::make_shared<const appstate::Snapshot>(snap);
-  auto rows = std::make_shared<const std::vector<needsRow>>(needsRows(*kept));
-  const size_t total = asking->size();
-  asking->resize(std::min(shown, rows->size()));
-  const int count = static_cast<int>(asking->size()) + 2;  // the heading and the fold
+  auto cards = std::make_shared<const std::vector<needsRow>>(cardRowsOf(*kept));
+  auto keys = std::make_shared<const std::vector<std::string>>(std::move(cardKeys));
+  std::shared_ptr<const std::vector<std::string>> asking = made.asking;
+  std::shared_ptr<const std::vector<needsRow>> rows = made.rows;
+  const size_t total = keys->size() + asking->size();
+  const size_t listed = std::min(shown, total);
+  const int count = static_cast<int>(listed) + 2;  // the heading and the fold
+  auto keyOf = [keys, asking](size_t at) -> const std::string& {
+    return at < keys->size() ? (*keys)[at] : (*asking)[at - keys->size()];
+  };
   const std::string& current = marks_.current;
   if (current != needsShown) {
     needsShown = current;
-    auto found = std::find(asking->begin(), asking->end(), current);
-    if (found != asking->end()) {
-      needsList.ScrollIntoView(static_cast<int>(found - asking->begin()) + 1);
+    for (size_t at = 0; at < listed; ++at) {
+      if (keyOf(at) != current) continue;
+      needsList.ScrollIntoView(static_cast<int>(at) + 1);
+      break;
     }
   }
-  needsList.Key = [asking](int i) {
+  needsList.Key = [keyOf, listed](int i) {
     if (i == 0) return ui::Key("needs-heading");
     const size_t at = static_cast<size_t>(i - 1);
-    return at < asking->size() ? ui::Key((*asking)[at]) : ui::Key("needs-fold");
+    return at < listed ? ui::Key(keyOf(at)) : ui::Key("needs-fold");
   };
-  ui::List(ctx, &needsList, count, {[this, asking, rows, kept, total](const ui::ListRow& r) {
+  ui::List(ctx, &needsList, count, {[this, cards, rows, kept, total, listed](const ui::ListRow& r) {
              const ui::Context& c = *r.Context;
              if (r.Index == 0) {
                ui::Column(c).FillWidth().Children([&] {
@@ -256,8 +310,9 @@ void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, floa
                return;
              }
              const size_t i = static_cast<size_t>(r.Index - 1);
-             if (i < asking->size()) {
-               navBoxSlice(c, i == 0, false, i > 0, [&] { needsRowView(c, (*rows)[i], *kept); });
+             if (i < listed) {
+               const needsRow& row = i < cards->size() ? (*cards)[i] : (*rows)[i - cards->size()];
+               navBoxSlice(c, i == 0, false, i > 0, [&] { needsRowView(c, row, *kept); });
                return;
              }
              navBoxSlice(c, false, true, true, [&] {

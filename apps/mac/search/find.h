@@ -34,6 +34,12 @@ struct TaskDetail;
 struct TaskTimelineEntry;
 }  // namespace kuvo::zibapi
 
+namespace kuvo::appstate {
+template <class T>
+class PersistentList;
+using EventList = PersistentList<zibapi::Event>;
+}  // namespace kuvo::appstate
+
 namespace kuvo::mac {
 
 // text in lower case (full case mapping, root locale).
@@ -53,6 +59,9 @@ std::string findReadable(std::string_view text);
 // findWindow of the readable text with 30 and 140, and with 120 and 600.
 std::string findSnippet(std::string_view text, const std::vector<std::string>& terms);
 std::string findLong(std::string_view text, const std::vector<std::string>& terms);
+// Sets the hit's snippet and longText to findSnippet and findLong of text,
+// reading and lowering the text once for both.
+void fillSnippets(findHit& hit, std::string_view text, const std::vector<std::string>& terms);
 // The text (not collapsed) as runs, the terms' matches marked; none for an
 // empty text.
 std::vector<orvo::ui::Span> findSpans(std::string_view text, const std::vector<std::string>& terms,
@@ -71,8 +80,33 @@ std::string findSessionLabel(const zibapi::OwnerSession& session);
 // answers when the snapshot has one, otherwise every text is scanned. The
 // records are those of the lists the answer came from, which `keep` holds;
 // each list is in its own order, oldest first.
+//
+// The main chat's matches are a scan's messages, or the index's places in
+// its event list, each turned into its message only when read: a query that
+// nearly every message matches pays for the few messages shown.
+class findChatMatches {
+ public:
+  size_t size() const { return list_ != nullptr ? places_->size() : events_.size(); }
+  bool empty() const { return size() == 0; }
+  // The i-th match, oldest first; i below size().
+  const zibapi::Event* operator[](size_t i) const;
+  // Adds a message found by a scan; not once places are set.
+  void push_back(const zibapi::Event* event) { events_.push_back(event); }
+  // The matches are list's messages at places (ascending); both stay
+  // valid as long as the findLocal's `keep`.
+  void SetPlaces(const std::vector<size_t>* places, const appstate::EventList* list) {
+    places_ = places;
+    list_ = list;
+  }
+
+ private:
+  std::vector<const zibapi::Event*> events_;
+  const std::vector<size_t>* places_ = nullptr;
+  const appstate::EventList* list_ = nullptr;
+};
+
 struct findLocal {
-  std::vector<const zibapi::Event*> chat;  // the main chat's messages
+  findChatMatches chat;  // the main chat's messages
   std::vector<const zibapi::Task*> titles;
   std::vector<const zibapi::OwnerSession*> sessions;
   // The open task's timeline entries, when the snapshot holds its detail.

@@ -22,10 +22,7 @@ constexpr std::string_view kSessionPrefix = "session:";
 
 // The fill of a hit whose snippets come from text, which src keeps alive.
 std::function<void(findHit&)> snippetsOf(const std::string* text, const findSource& src) {
-  return [text, src](findHit& hit) {
-    hit.snippet = findSnippet(*text, *src.terms);
-    hit.longText = findLong(*text, *src.terms);
-  };
+  return [text, src](findHit& hit) { fillSnippets(hit, *text, *src.terms); };
 }
 
 // The snapshot's texts that hold terms, found by reading each: what a
@@ -71,6 +68,10 @@ findLocal scanned(App& app, const std::vector<std::string>& terms, const appstat
 
 }  // namespace
 
+const zibapi::Event* findChatMatches::operator[](size_t i) const {
+  return list_ != nullptr ? &(*list_)[(*places_)[i]] : events_[i];
+}
+
 void fillHits(std::vector<findHit>& hits) {
   for (findHit& hit : hits) {
     if (hit.fill) {
@@ -89,11 +90,10 @@ findLocal App::findLocally(const std::vector<std::string>& terms, const appstate
   findLocal out;
   out.visited = held->visited;
   out.chatByTime = held->chatByTime;
-  out.chat.reserve(held->chat.size());
+  out.chat.SetPlaces(&held->chat, held->events.get());
   out.titles.reserve(held->titles.size());
   out.sessions.reserve(held->sessionsFound.size());
   out.timeline.reserve(held->timeline.size());
-  for (size_t at : held->chat) out.chat.push_back(&(*held->events)[at]);
   for (size_t at : held->titles) out.titles.push_back(&(*held->tasks)[at]);
   for (size_t at : held->sessionsFound) out.sessions.push_back(&(*held->sessions)[at]);
   if (held->task != nullptr && held->task == snap.Task) {
@@ -154,9 +154,8 @@ std::vector<findHit> App::chatHits(const findSource& src, const std::string& pla
   std::vector<findHit> hits;
   if (src.terms->empty()) return hits;
   hits.reserve(found.chat.size());
-  for (auto it = found.chat.rbegin(); it != found.chat.rend(); ++it) {
-    hits.push_back(chatHitOf(**it, place, src));
-  }
+  for (size_t i = found.chat.size(); i-- > 0;)
+    hits.push_back(chatHitOf(*found.chat[i], place, src));
   return hits;
 }
 

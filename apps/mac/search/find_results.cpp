@@ -87,10 +87,7 @@ std::vector<findHit> App::findRemote(const findSource& src, bool here,
   }
   // The engine's texts are few and short: each fill keeps its own.
   auto snippets = [&terms](const std::string& text) {
-    return [text, terms](findHit& hit) {
-      hit.snippet = findSnippet(text, terms);
-      hit.longText = findLong(text, terms);
-    };
+    return [text, terms](findHit& hit) { fillSnippets(hit, text, terms); };
   };
   const int64_t open = selectedTask();
   for (const zibapi::SearchHit& found : snap.Find.Hits) {
@@ -163,8 +160,7 @@ findHit App::sessionHitOf(const zibapi::OwnerSession& session, const findSource&
       .fill =
           [record = &session, src](findHit& h) {
             const std::string text = findSessionLabel(*record) + " — " + record->Summary;
-            h.snippet = findSnippet(text, *src.terms);
-            h.longText = findLong(text, *src.terms);
+            fillSnippets(h, text, *src.terms);
           },
   };
 }
@@ -411,9 +407,10 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   auto chatOf = [&](bool main) {
     std::vector<pending> list;
     list.reserve(found.chat.size());
-    for (auto it = found.chat.rbegin(); it != found.chat.rend(); ++it) {
+    for (size_t i = found.chat.size(); i-- > 0;) {
+      const zibapi::Event* event = found.chat[i];
       list.push_back(
-          {.from = pending::kind::chat, .mainChat = main, .at = (*it)->CreatedAt, .record = *it});
+          {.from = pending::kind::chat, .mainChat = main, .at = event->CreatedAt, .record = event});
     }
     return list;
   };
@@ -547,7 +544,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
       }
     }
     if (!elsewhere.empty()) {
-      for (const zibapi::Event* event : found.chat) elsewhere.erase(event->ID);
+      for (size_t i = 0; i < found.chat.size(); ++i) elsewhere.erase(found.chat[i]->ID);
     }
     findMainHidden = static_cast<int64_t>(found.chat.size() + elsewhere.size());
     std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
@@ -555,6 +552,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   {
     std::unordered_map<std::string_view, int64_t> counts;
     std::unordered_set<int64_t> counted;
+    counted.reserve(all.size());
     for (const pending* p : all) {
       if (p->task == 0 || p->dir.empty() || !counted.insert(p->task).second) continue;
       if (keeps(p->closed, p->shut)) ++counts[p->dir];
@@ -570,7 +568,9 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   // its `more`; then the open ones first or alone, as the filters ask, and
   // the first 60 of those made.
   std::vector<const pending*> heads;
-  std::unordered_map<int64_t, size_t> headOf;              // task: its head in heads
+  std::unordered_map<int64_t, size_t> headOf;  // task: its head in heads
+  headOf.reserve(all.size());
+  heads.reserve(all.size());
   std::vector<std::pair<size_t, const pending*>> members;  // the head's place, a later hit
   for (const pending* p : all) {
     if (p->task != 0) {

@@ -64,22 +64,72 @@ bool findMatches(std::string_view text, const std::vector<std::string>& terms) {
   });
 }
 
-std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
-                       int length) {
-  const std::string collapsed = collapsedLine(text);
-  const std::vector<char32_t> runes = runesOf(collapsed);
-  std::vector<char32_t> lower = runesOf(findLower(collapsed));
-  const std::vector<char32_t>& hay = lower.size() == runes.size() ? lower : runes;
+namespace {
+
+// A collapsed text and the rune its first match starts at (npos for none),
+// ready to be cut into windows of any size.
+struct windowSource {
+  std::string collapsed;
+  size_t runes = 0;  // runes in collapsed
   size_t first = std::string::npos;
-  for (const std::string& term : terms) first = std::min(first, runeIndex(hay, runesOf(term)));
+  // Windows are cut at byte offsets; false for a text or term that is not
+  // valid UTF-8, which is cut rune by rune as decoded.
+  bool bytes = false;
+};
+
+windowSource windowSourceOf(std::string_view text, const std::vector<std::string>& terms) {
+  windowSource src;
+  src.collapsed = collapsedLine(text);
+  const std::string& collapsed = src.collapsed;
+  src.bytes = base::ValidUTF8(collapsed) &&
+              std::all_of(terms.begin(), terms.end(),
+                          [](const std::string& term) { return base::ValidUTF8(term); });
+  if (!src.bytes) {
+    const std::vector<char32_t> runes = runesOf(collapsed);
+    std::vector<char32_t> lower = runesOf(findLower(collapsed));
+    const std::vector<char32_t>& hay = lower.size() == runes.size() ? lower : runes;
+    for (const std::string& term : terms) {
+      src.first = std::min(src.first, runeIndex(hay, runesOf(term)));
+    }
+    src.runes = runes.size();
+    return src;
+  }
+  // In valid UTF-8 a valid term found byte by byte starts on a rune, the
+  // rune where a search rune by rune finds it.
+  src.runes = base::RuneCount(collapsed);
+  const std::string lower = findLower(collapsed);
+  const std::string& hay = base::RuneCount(lower) == src.runes ? lower : collapsed;
+  size_t firstByte = std::string::npos;
+  for (const std::string& term : terms) {
+    if (!term.empty()) firstByte = std::min(firstByte, hay.find(term));
+  }
+  if (firstByte != std::string::npos) src.first = base::RuneOffsetOfByte(hay, firstByte);
+  return src;
+}
+
+std::string windowOf(const windowSource& src, int before, int length) {
   const size_t lead = static_cast<size_t>(std::max(before, 0));
-  const size_t start = first != std::string::npos && first > lead ? first - lead : 0;
-  const size_t end = std::min(start + static_cast<size_t>(std::max(length, 0)), runes.size());
+  const size_t start = src.first != std::string::npos && src.first > lead ? src.first - lead : 0;
+  const size_t end = std::min(start + static_cast<size_t>(std::max(length, 0)), src.runes);
   std::string out;
   if (start > 0) out += kEllipsis;
-  out += encodeRunes(runes, start, std::max(start, end));
-  if (end < runes.size()) out += kEllipsis;
+  if (src.bytes) {
+    const size_t from = base::ByteOffsetOfRune(src.collapsed, start);
+    const size_t to = from + base::ByteOffsetOfRune(std::string_view(src.collapsed).substr(from),
+                                                    std::max(start, end) - start);
+    out.append(src.collapsed, from, to - from);
+  } else {
+    out += encodeRunes(runesOf(src.collapsed), start, std::max(start, end));
+  }
+  if (end < src.runes) out += kEllipsis;
   return out;
+}
+
+}  // namespace
+
+std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
+                       int length) {
+  return windowOf(windowSourceOf(text, terms), before, length);
 }
 
 std::string findReadable(std::string_view text) {
@@ -123,6 +173,12 @@ std::string findSnippet(std::string_view text, const std::vector<std::string>& t
 
 std::string findLong(std::string_view text, const std::vector<std::string>& terms) {
   return findWindow(findReadable(text), terms, 120, 600);
+}
+
+void fillSnippets(findHit& hit, std::string_view text, const std::vector<std::string>& terms) {
+  const windowSource src = windowSourceOf(findReadable(text), terms);
+  hit.snippet = windowOf(src, 30, 140);
+  hit.longText = windowOf(src, 120, 600);
 }
 
 std::vector<ui::Span> findSpans(std::string_view text, const std::vector<std::string>& terms,

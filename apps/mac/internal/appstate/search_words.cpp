@@ -219,12 +219,14 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
     }
   }
   std::vector<uint32_t> docs;
-  docs.reserve(fewest);
   const std::vector<uint32_t>& words = holding[rarest];
   uint32_t highest = 0;
   for (uint32_t word : words) {
     if (!postings_[word].empty()) highest = std::max(highest, postings_[word].back());
   }
+  // The words' lists overlap: a broad term's documents are far fewer than
+  // its postings, and never more than the highest document.
+  docs.reserve(fewest > highest / 16 ? std::min<size_t>(fewest, size_t{highest} + 1) : fewest);
   if (words.size() == 1) {
     docs = postings_[words.front()];
   } else if (fewest > highest / 16) {
