@@ -132,7 +132,10 @@ class coreText final : public engine,
   struct shapedWhole {
     std::shared_ptr<const Font> font;
     std::vector<wholeGlyph> glyphs;
-    // Per rune and one past: the first glyph of a cluster at or after it.
+    // Per rune and one past: the first glyph of a cluster at or after it,
+    // with kClusterStarts set when that cluster starts at the rune, so that
+    // where a line may be cut is known without reading the glyph.
+    static constexpr uint32_t kClusterStarts = uint32_t{1} << 31;
     std::vector<uint32_t> firstGlyph;
     std::vector<double> runeAdvances;
   };

@@ -92,7 +92,7 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
   ct::cfRef run =
       runs && c_.CFArrayGetCount(runs) == 1 ? c_.CFArrayGetValueAtIndex(runs, 0) : nullptr;
   ct::cfIndex count = run ? c_.CTRunGetGlyphCount(run) : 0;
-  if (count > 0 && (c_.CTRunGetStatus(run) & 0x1) == 0) {
+  if (count > 0 && count < shapedWhole::kClusterStarts && (c_.CTRunGetStatus(run) & 0x1) == 0) {
     size_t glyphs = static_cast<size_t>(count);
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
@@ -136,7 +136,8 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
         break;
       }
       for (; next <= static_cast<size_t>(cluster); next++) {
-        w.firstGlyph.push_back(static_cast<uint32_t>(g));
+        uint32_t starts = next == static_cast<size_t>(cluster) ? shapedWhole::kClusterStarts : 0;
+        w.firstGlyph.push_back(static_cast<uint32_t>(g) | starts);
         w.runeAdvances.push_back(0);
       }
       double advance = runAdvances_[k].width;
@@ -200,9 +201,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     return at_[rune];
   };
   auto clusterStarts = [&whole, n](size_t r) {
-    uint32_t g = whole.firstGlyph[r];
-    return r == n ||
-           (g < whole.glyphs.size() && whole.glyphs[g].cluster == static_cast<int64_t>(r));
+    return r == n || (whole.firstGlyph[r] & shapedWhole::kClusterStarts) != 0;
   };
   double limit = double{width} + kWrapWidthSlack;
   lineList_.clear();
@@ -245,8 +244,8 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     // line: pens from the line's start, each glyph's offset from its pen
     // kept, and gaps closed as closeGaps closes them, while each glyph is
     // at hand. The line gets a list of its own, which the layout takes.
-    size_t first = whole.firstGlyph[b];
-    size_t last = whole.firstGlyph[end];
+    size_t first = whole.firstGlyph[b] & ~shapedWhole::kClusterStarts;
+    size_t last = whole.firstGlyph[end] & ~shapedWhole::kClusterStarts;
     double x = 0;
     float reach = 0;  // closeGaps's pen
     std::vector<Glyph>& list = scratch_.own.emplace_back(last - first);
