@@ -225,6 +225,16 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
     baseline = st.y + 0.5f * (height - ascent - descent) + ascent;
   }
 
+  // A run's font raises the line to its ascent and descent, is kept by the
+  // layout, and gives the run's glyphs their size.
+  auto takeRunFont = [&](const shapedRun& run) {
+    if (!run.font) return size;
+    line.Ascent = std::max(line.Ascent, run.font->Ascent);
+    line.Descent = std::max(line.Descent, run.font->Descent);
+    keepFont(st.l, run.font);
+    return run.font->Size > 0 ? run.font->Size : size;
+  };
+
   // The common line of plain text: one run whose glyphs are a list of their
   // own, clusters rising from 0 up, the glyphs of trailing white space (if
   // any) last. Each glyph is finished where it lies, by the same arithmetic
@@ -233,13 +243,7 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   bool plain = inPlace && early && plainLine(only->glyphs, trimmed, e, plainCount);
   if (plain) {
     const shapedRun& run = *only;
-    float runSize = size;
-    if (run.font) {
-      line.Ascent = std::max(line.Ascent, run.font->Ascent);
-      line.Descent = std::max(line.Descent, run.font->Descent);
-      if (run.font->Size > 0) runSize = run.font->Size;
-      keepFont(st.l, run.font);
-    }
+    float runSize = takeRunFont(run);
     Glyph* glyphs = line.Glyphs.data();
     size_t count = line.Glyphs.size();
     float width = line.Width;
@@ -258,13 +262,7 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   }
 
   for (const shapedRun& run : plain ? std::span<const shapedRun>() : sl.runs) {
-    float runSize = size;
-    if (run.font) {
-      line.Ascent = std::max(line.Ascent, run.font->Ascent);
-      line.Descent = std::max(line.Descent, run.font->Descent);
-      if (run.font->Size > 0) runSize = run.font->Size;
-      keepFont(st.l, run.font);
-    }
+    float runSize = takeRunFont(run);
     bool ascend = clustersAscend(run.glyphs);
     if (!ascend) {
       starts.clear();
