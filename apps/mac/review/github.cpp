@@ -266,6 +266,50 @@ std::string githubDayPrompt(const std::string& date, const std::string& text) {
   return locales::GithubDayPrompt(date, githubText(date, text));
 }
 
+std::vector<githubRow> githubRows(const githubDigest& digest) {
+  // The page's column put 18 points between the tiles and each section, and
+  // a section's column 8 between its heading and its box; the rows carry
+  // that space themselves.
+  constexpr float kSectionGap = 18;
+  constexpr float kHeadingGap = 8;
+  std::vector<githubRow> rows;
+  rows.push_back({.kind = githubRow::Kind::kStats, .key = "github:stats"});
+  for (size_t s = 0; s < digest.sections.size(); s++) {
+    const githubSection& section = digest.sections[s];
+    if (section.Picks.empty()) continue;
+    float above = kSectionGap;
+    if (!section.Title.empty()) {
+      rows.push_back({.kind = githubRow::Kind::kHeading,
+                      .section = s,
+                      .above = above,
+                      .key = "github:" + std::to_string(s)});
+      above = kHeadingGap;
+    }
+    for (size_t i = 0; i < section.Picks.size(); i++) {
+      rows.push_back({.kind = githubRow::Kind::kPick,
+                      .section = s,
+                      .pick = i,
+                      .top = i == 0,
+                      .bottom = i + 1 == section.Picks.size(),
+                      .above = i == 0 ? above : 0.f,
+                      .key = "github:" + std::to_string(s) + ":" + std::to_string(i)});
+    }
+  }
+  return rows;
+}
+
+githubPage readGitHubDay(const std::string& date, const std::string& text) {
+  githubPage page;
+  page.digest = parseGitHub(githubText(date, text));
+  if (page.digest.picks() == 0) {
+    page.body = githubBody(date, text);
+    return page;
+  }
+  page.stats = githubStats(page.digest.sections);
+  page.rows = githubRows(page.digest);
+  return page;
+}
+
 void App::githubNewTask(const std::string& text) {
   newDraft = text;
   newTask();
@@ -297,7 +341,7 @@ void App::githubPane(const ui::Context& ctx, const appstate::ReviewView& view) {
       ui::Text(ctx, locales::GithubNoPicks()).FontSize(13).TextColor(p.ink2);
     }
     if (day != nullptr) {
-      ui::Scroll(ctx).Grow(1).FillWidth().Children([&] { githubPicks(ctx, *day); });
+      githubPicks(ctx, view.GitHub, *day);
     }
   });
 }
@@ -334,52 +378,88 @@ void App::githubDays(const ui::Context& ctx, const std::vector<zibapi::GitHubDay
   });
 }
 
-void App::githubPicks(const ui::Context& ctx, const zibapi::GitHubDay& day) {
-  palette p = colors(ctx);
-  githubDigest digest = parseGitHub(githubText(day.Date, day.Text));
-  ui::Column(ctx).FillWidth().Gap(18).Padding({2, 0, 24, 0}).Children([&] {
-    if (digest.picks() == 0) {
-      markdownView(ctx, githubBody(day.Date, day.Text), /*shareSelection=*/false);
-      return;
-    }
-    ui::Row(ctx).FillWidth().Gap(10).Children([&] {
-      for (const githubStat& s : githubStats(digest.sections)) {
-        ui::Column(ctx)
-            .Grow(1)
-            .Shrink(1)
-            .Basis(0)
-            .Gap(2)
-            .Padding({12, 14})
-            .Radius({8})
-            .Background(p.card)
-            .Border(1, p.line)
-            .Children([&] {
-              ui::Text(ctx, s.label).FontSize(12).TextColor(p.ink3);
-              ui::Text(ctx, s.value).FontSize(20).Bold().TextColor(p.inkStrong).SingleLine();
-              if (!s.detail.empty()) {
-                ui::Text(ctx, s.detail).FontSize(12.5f).TextColor(p.ink2).SingleLine();
-              }
-            });
-      }
+void App::githubPicks(const ui::Context& ctx, const appstate::SharedList<zibapi::GitHubDay>& days,
+                      const zibapi::GitHubDay& day) {
+  // The day is read when it or its text changes, not on every frame.
+  if (!githubMade.page || githubMade.date != day.Date || githubMade.text != day.Text) {
+    githubMade.date = day.Date;
+    githubMade.text = day.Text;
+    githubMade.page = std::make_shared<const githubPage>(readGitHubDay(day.Date, day.Text));
+    githubMade.made++;
+  }
+  std::shared_ptr<const githubPage> page = githubMade.page;
+  if (page->rows.empty()) {
+    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
+      ui::Column(ctx).FillWidth().Padding({2, 0, 24, 0}).Children([&] {
+        markdownView(ctx, page->body, /*shareSelection=*/false);
+      });
     });
-    for (const githubSection& section : digest.sections) {
-      if (section.Picks.empty()) continue;
-      ui::Column(ctx).FillWidth().Gap(8).Children([&] {
-        if (!section.Title.empty()) {
-          ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Padding({0, 2}).Children([&] {
-            ui::Text(ctx, section.Title).FontSize(13).Bold().TextColor(p.ink2);
-            ui::Text(ctx, std::to_string(section.Picks.size())).FontSize(12.5f).TextColor(p.ink3);
-          });
-        }
-        navGroup(ctx, [&] {
-          for (size_t i = 0; i < section.Picks.size(); i++) {
-            if (i > 0) navRule(ctx);
-            const githubPick& pick = section.Picks[i];
-            auto intro = day.Intros.find(pick.Repo);
-            githubPickRow(ctx, pick, intro == day.Intros.end() ? "" : intro->second);
+    return;
+  }
+  // However many picks the day holds, a frame builds the rows in view. The
+  // rows point into the page they were read into and take the day from the
+  // list it came in, both of which the row builder keeps.
+  const std::string date = day.Date;
+  githubList.Key = [page](int i) { return ui::Key(page->rows[static_cast<size_t>(i)].key); };
+  ui::List(ctx, &githubList, static_cast<int>(page->rows.size()),
+           {[this, page, days, date](const ui::ListRow& r) {
+             const auto i = static_cast<size_t>(r.Index);
+             if (i >= page->rows.size() || !days) return;
+             for (const zibapi::GitHubDay& d : *days) {
+               if (d.Date == date) {
+                 githubRowView(*r.Context, *page, page->rows[i], d);
+                 return;
+               }
+             }
+           }})
+      .Grow(1)
+      .FillWidth()
+      .Padding({2, 0, 24, 0});
+}
+
+void App::githubRowView(const ui::Context& ctx, const githubPage& page, const githubRow& row,
+                        const zibapi::GitHubDay& day) {
+  palette p = colors(ctx);
+  ui::Column(ctx).FillWidth().Padding({row.above, 0, 0, 0}).Children([&] {
+    switch (row.kind) {
+      case githubRow::Kind::kStats:
+        ui::Row(ctx).FillWidth().Gap(10).Children([&] {
+          for (const githubStat& s : page.stats) {
+            ui::Column(ctx)
+                .Grow(1)
+                .Shrink(1)
+                .Basis(0)
+                .Gap(2)
+                .Padding({12, 14})
+                .Radius({8})
+                .Background(p.card)
+                .Border(1, p.line)
+                .Children([&] {
+                  ui::Text(ctx, s.label).FontSize(12).TextColor(p.ink3);
+                  ui::Text(ctx, s.value).FontSize(20).Bold().TextColor(p.inkStrong).SingleLine();
+                  if (!s.detail.empty()) {
+                    ui::Text(ctx, s.detail).FontSize(12.5f).TextColor(p.ink2).SingleLine();
+                  }
+                });
           }
         });
-      });
+        return;
+      case githubRow::Kind::kHeading: {
+        const githubSection& section = page.digest.sections[row.section];
+        ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Padding({0, 2}).Children([&] {
+          ui::Text(ctx, section.Title).FontSize(13).Bold().TextColor(p.ink2);
+          ui::Text(ctx, std::to_string(section.Picks.size())).FontSize(12.5f).TextColor(p.ink3);
+        });
+        return;
+      }
+      case githubRow::Kind::kPick: {
+        const githubPick& pick = page.digest.sections[row.section].Picks[row.pick];
+        navBoxSlice(ctx, row.top, row.bottom, /*rule=*/!row.top, [&] {
+          auto intro = day.Intros.find(pick.Repo);
+          githubPickRow(ctx, pick, intro == day.Intros.end() ? "" : intro->second);
+        });
+        return;
+      }
     }
   });
 }

@@ -6,10 +6,13 @@
 //
 //   githubDigest digest = parseGitHub(githubText(day.Date, day.Text));
 //   for (const githubStat& s : githubStats(digest.sections)) ...
+//   githubPage page = readGitHubDay(day.Date, day.Text);  // what the page lists
 //
 // Thread contract: pure functions of their arguments and the catalog; any
 // thread.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,5 +66,41 @@ std::pair<std::string, std::string> githubMeta(const std::string& note);
 std::vector<githubStat> githubStats(const std::vector<githubSection>& sections);
 std::string githubPickPrompt(const githubPick& pick);
 std::string githubDayPrompt(const std::string& date, const std::string& text);
+
+// One row of a day's picks as the virtualised list draws it: the figure
+// tiles, a section's heading, or a pick in its section's box.
+struct githubRow {
+  enum class Kind { kStats, kHeading, kPick };
+  Kind kind = Kind::kPick;
+  size_t section = 0;   // kHeading, kPick: the section in the digest
+  size_t pick = 0;      // kPick: its place in the section
+  bool top = false;     // kPick: it opens the section's box
+  bool bottom = false;  // kPick: it closes the section's box
+  float above = 0;      // the space between the row and the one before it
+  std::string key;
+};
+
+// A day read for the page: its digest, tiles and rows, or, when it holds no
+// picks, the markdown body shown instead (rows then empty).
+struct githubPage {
+  githubDigest digest;
+  std::vector<githubStat> stats;
+  std::vector<githubRow> rows;
+  std::string body;
+};
+// The tiles, then each section with picks: its heading when it has a title,
+// then its picks; the section gaps become the rows' space above.
+std::vector<githubRow> githubRows(const githubDigest& digest);
+// The page of a day's text (as githubText, parseGitHub, githubStats and
+// githubRows give it).
+githubPage readGitHubDay(const std::string& date, const std::string& text);
+
+// The shown day's page as last read, kept until the day or its text changes.
+struct githubPageMade {
+  std::string date;
+  std::string text;
+  std::shared_ptr<const githubPage> page;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
 
 }  // namespace kuvo::mac

@@ -67,6 +67,46 @@ TEST_F(GitHubPicks, ADayBecomesSectionsOfPicks) {
   }
 }
 
+// The page's rows: the tiles, then each section's heading and picks, the
+// gaps of the columns they replace carried as space above a row, and the
+// section's box opened and closed by its first and last pick.
+TEST_F(GitHubPicks, ADayBecomesTheRowsOfItsList) {
+  githubPage page = readGitHubDay("2026-03-07", kDay);
+  using Kind = githubRow::Kind;
+  struct {
+    Kind kind;
+    size_t section, pick;
+    bool top, bottom;
+    float above;
+  } want[] = {
+      {Kind::kStats, 0, 0, false, false, 0}, {Kind::kHeading, 0, 0, false, false, 18},
+      {Kind::kPick, 0, 0, true, true, 8},    {Kind::kHeading, 1, 0, false, false, 18},
+      {Kind::kPick, 1, 0, true, false, 8},   {Kind::kPick, 1, 1, false, true, 0},
+  };
+  ASSERT_EQ(page.rows.size(), std::size(want));
+  for (size_t i = 0; i < page.rows.size(); i++) {
+    const githubRow& got = page.rows[i];
+    EXPECT_EQ(got.kind, want[i].kind) << i;
+    EXPECT_EQ(got.section, want[i].section) << i;
+    EXPECT_EQ(got.pick, want[i].pick) << i;
+    EXPECT_EQ(got.top, want[i].top) << i;
+    EXPECT_EQ(got.bottom, want[i].bottom) << i;
+    EXPECT_EQ(got.above, want[i].above) << i;
+  }
+  EXPECT_EQ(page.stats.size(), githubStats(page.digest.sections).size());
+  EXPECT_TRUE(page.body.empty());
+
+  // Picks before any heading open the list with a section gap and no
+  // heading row; a day without picks has no rows, only its markdown body.
+  page = readGitHubDay("2026-03-07", "a/b\nc/d\n");
+  ASSERT_EQ(page.rows.size(), 3u);
+  EXPECT_EQ(page.rows[1].kind, Kind::kPick);
+  EXPECT_EQ(page.rows[1].above, 18);
+  page = readGitHubDay("2026-03-07", "Nothing today.");
+  EXPECT_TRUE(page.rows.empty());
+  EXPECT_EQ(page.body, githubBody("2026-03-07", "Nothing today."));
+}
+
 TEST_F(GitHubPicks, WhichLinesAreHeadingsAndWhichArePicks) {
   struct {
     const char* text;

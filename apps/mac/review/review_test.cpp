@@ -253,7 +253,7 @@ TEST_F(ReviewFrames, TheOutputsListBuildsOnlyTheRowsInView) {
   EXPECT_TRUE(std::find(words.begin(), words.end(), locales::OutputsEmpty()) != words.end());
 }
 
-// The To-do, Projects and Research pages go through the virtualised list:
+// The To-do, Projects, Research and GitHub pages go through the virtualised list:
 // a frame builds about the rows in view, as many at 2,000 entries as at 200,
 // the rows are made once per list rather than per frame, and scrolling to
 // the end brings the last entry in and lets the first go.
@@ -264,6 +264,7 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
     std::function<void(appstate::Snapshot&, int)> fill;
     ui::ListState App::*list;
     std::function<int64_t(const App&)> made;  // none: the page makes nothing of its own
+    int few = 20;                             // a short list: all of it in view
   } pages[] = {
       {"review:todos",
        [&](appstate::Snapshot& snap, int n) {
@@ -296,6 +297,19 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
              std::make_shared<const std::vector<zibapi::ResearchReport>>(std::move(reports));
        },
        &App::researchList, [](const App& a) { return a.researchMade.made; }},
+      // A day of picks with no section heading, so that the tiles are the
+      // one row without an entry.
+      {"review:github",
+       [&](appstate::Snapshot& snap, int n) {
+         std::string text;
+         for (int i = 0; i < n; i++) {
+           text += "owner/repo" + std::to_string(i) + " (C++, ★ 12)\n" + entry(i) + "\n";
+         }
+         snap.Review.GitHubReady = true;
+         snap.Review.GitHub = std::make_shared<const std::vector<zibapi::GitHubDay>>(
+             std::vector<zibapi::GitHubDay>{{.Date = "2026-03-07", .Text = std::move(text)}});
+       },
+       &App::githubList, [](const App& a) { return a.githubMade.made; }, /*few=*/8},
   };
   auto built = [&] {
     std::vector<std::string> words = texts();
@@ -304,7 +318,7 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
   };
   for (const page& pg : pages) {
     std::map<int, int64_t> rows;
-    for (int n : {20, 200, 2000}) {
+    for (int n : {pg.few, 200, 2000}) {
       appstate::Snapshot snap = readyReview(std::nullopt);
       pg.fill(snap, n);
       app->sel = pg.key;
@@ -333,12 +347,12 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
       frame();
       frame();
       EXPECT_NE(textNode(entry(n - 1)), nullptr) << pg.key << " " << n << ": scrolled in";
-      if (n > 20) {
+      if (n > pg.few) {
         EXPECT_EQ(textNode(entry(0)), nullptr) << pg.key << " " << n;
       }
       EXPECT_LE(built(), shown + 4) << pg.key << " " << n << " at the end";
     }
-    EXPECT_EQ(rows[20], 20) << pg.key << ": a short list is built whole";
+    EXPECT_EQ(rows[pg.few], pg.few) << pg.key << ": a short list is built whole";
     EXPECT_EQ(rows[2000], rows[200]) << pg.key << ": the history's length costs no rows";
   }
 }
