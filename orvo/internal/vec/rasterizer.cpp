@@ -232,34 +232,66 @@ void Rasterizer::Polygon(std::span<const point> points, double left, double top)
   ClosePath();
 }
 
-[[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
-  r -= bandTop;
-  int64_t i = k >> 6;
-  crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
-  touched[static_cast<size_t>(r * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
-}
+namespace {
 
-[[gnu::always_inline]] inline void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
-  r -= bandTop;
-  uint64_t* bits = crossed.data() + r * words;
-  uint64_t* summary = touched.data() + r * summaryWords;
-  while (from < to) {
-    int64_t i = from >> 6;
-    int64_t lo = from & 63;
-    int64_t hi = std::min<int64_t>(64, lo + (to - from));
-    uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
-    bits[i] |= span;
-    summary[i >> 6] |= uint64_t{1} << (i & 63);
-    from += hi - lo;
+// One row of the band as deposit walks it down. The row's pointers and the
+// band's sizes live in this local rather than being read from the
+// rasterizer: its stores of marks (64-bit words) could alias the
+// rasterizer's 64-bit size members, which every row would then read again.
+struct bandRow {
+  float* cells;
+  uint64_t* bits;
+  uint64_t* summary;
+  int64_t w;
+  int64_t words;
+  int64_t summaryWords;
+
+  [[gnu::always_inline]] void next() {
+    cells += w;
+    bits += words;
+    summary += summaryWords;
   }
-}
+  [[gnu::always_inline]] void mark(int64_t k) {
+    int64_t i = k >> 6;
+    bits[i] |= uint64_t{1} << (k & 63);
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+  [[gnu::always_inline]] void markRange(int64_t from, int64_t to) {
+    while (from < to) {
+      int64_t i = from >> 6;
+      int64_t lo = from & 63;
+      int64_t hi = std::min<int64_t>(64, lo + (to - from));
+      uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
+      bits[i] |= span;
+      summary[i >> 6] |= uint64_t{1} << (i & 63);
+      from += hi - lo;
+    }
+  }
+  // Area left of column 0 piles up in column 0; area right of the mask is
+  // dropped.
+  [[gnu::always_inline]] void addCell(int64_t k, float v) {
+    if (k < 0) k = 0;
+    if (k >= w) return;
+    cells[k] += v;
+    mark(k);
+  }
+  // Most rows of an edge deposit into two neighbouring cells; inside the mask
+  // they take their marks together, else one at a time (clamped as ever).
+  [[gnu::always_inline]] void addPair(int64_t k, float v0, float v1) {
+    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
+      addCell(k, v0);
+      addCell(k + 1, v1);
+      return;
+    }
+    cells[k] += v0;
+    cells[k + 1] += v1;
+    int64_t i = k >> 6;
+    bits[i] |= uint64_t{3} << (k & 63);
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+};
 
-[[gnu::always_inline]] inline void Rasterizer::addCell(int64_t r, int64_t k, float v) {
-  if (k < 0) k = 0;
-  if (k >= w) return;
-  acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
-  mark(r, k);
-}
+}  // namespace
 
 VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   float d = e.d;
@@ -270,22 +302,13 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   int64_t r = e.r;
   int64_t rEnd = std::min(e.rEnd, stop);
   e.r = rEnd;
-  // Most rows of an edge deposit into two neighbouring cells; inside the mask
-  // they take their marks together, else one at a time (clamped as ever).
-  auto addPair = [&](int64_t k, float v0, float v1) __attribute__((always_inline)) {
-    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
-      addCell(r, k, v0);
-      addCell(r, k + 1, v1);
-      return;
-    }
-    float* cell = acc.data() + (r - bandTop) * w + k;
-    cell[0] += v0;
-    cell[1] += v1;
-    int64_t i = k >> 6;
-    int64_t row = r - bandTop;
-    crossed[static_cast<size_t>(row * words + i)] |= uint64_t{3} << (k & 63);
-    touched[static_cast<size_t>(row * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
-  };
+  int64_t band = r - bandTop;
+  bandRow row{acc.data() + band * w,
+              crossed.data() + band * words,
+              touched.data() + band * summaryWords,
+              w,
+              words,
+              summaryWords};
 
   if (slope == 0) {
     // A vertical edge: the general step below keeps x exactly, so every row
@@ -295,15 +318,15 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     float m = std::fma(0.5f, x + x, -static_cast<float>(i0));
     float whole0 = std::fma(-d, m, d);
     float whole1 = d * m;
-    for (; r < rEnd; ++r) {
+    for (; r < rEnd; ++r, row.next()) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       if (rowDy == 1) {
-        addPair(i0, whole0, whole1);
+        row.addPair(i0, whole0, whole1);
         continue;
       }
       float a = d * rowDy;
-      addPair(i0, std::fma(-a, m, a), a * m);
+      row.addPair(i0, std::fma(-a, m, a), a * m);
     }
     return;
   }
@@ -323,8 +346,7 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     return static_cast<float>(i) < v ? i + 1 : i;
   };
   auto rows = [&]<bool kNonNegative>() __attribute__((always_inline)) {
-    for (; r < rEnd; ++r) {
-      float* row = acc.data() + (r - bandTop) * w;
+    for (; r < rEnd; ++r, row.next()) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       float xNext = std::fma(slope, rowDy, x);
@@ -338,59 +360,59 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
 
       if (i1 <= i0 + 1) {
         float m = std::fma(0.5f, x + xNext, -fi0);
-        addPair(i0, std::fma(-a, m, a), a * m);
+        row.addPair(i0, std::fma(-a, m, a), a * m);
       } else {
         float s = 1 / (x1 - x0);
         float g = 1 - f;
         float e = 1 + (x1 - static_cast<float>(i1));
         float a0 = ((0.5f * s) * g) * g;
         float am = ((0.5f * s) * e) * e;
-        if (i0 >= 0 && i1 < w) {
+        if (i0 >= 0 && i1 < row.w) {
           // Every cell lies inside the row, so none is clamped: each takes its
           // one deposit directly, and the marks go in as one range.
-          row[i0] += a * a0;
+          row.cells[i0] += a * a0;
           if (i1 == i0 + 2) {
-            row[i0 + 1] += a * (1 - a0 - am);
+            row.cells[i0 + 1] += a * (1 - a0 - am);
           } else {
             float a1 = s * (1.5f - f);
-            row[i0 + 1] += a * (a1 - a0);
+            row.cells[i0 + 1] += a * (a1 - a0);
             float v = a * s;
-            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row[k] += v;
+            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row.cells[k] += v;
             float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-            row[i1 - 1] += a * (1 - a2 - am);
+            row.cells[i1 - 1] += a * (1 - a2 - am);
           }
-          row[i1] += a * am;
-          markRange(r, i0, i1 + 1);
+          row.cells[i1] += a * am;
+          row.markRange(i0, i1 + 1);
           x = xNext;
           continue;
         }
-        addCell(r, i0, a * a0);
+        row.addCell(i0, a * a0);
         if (i1 == i0 + 2) {
-          addCell(r, i0 + 1, a * (1 - a0 - am));
+          row.addCell(i0 + 1, a * (1 - a0 - am));
         } else {
           float a1 = s * (1.5f - f);
-          addCell(r, i0 + 1, a * (a1 - a0));
+          row.addCell(i0 + 1, a * (a1 - a0));
           float v = a * s;
           int64_t k = i0 + 2;
           int64_t kEnd = i1 - 1;
-          if (k < 0 && w > 0) {
+          if (k < 0 && row.w > 0) {
             int64_t leftEnd = std::min<int64_t>(kEnd, 0);
             int64_t count = leftEnd - k;
             if (count <= kExactLeftCells) {
-              for (int64_t i = 0; i < count; ++i) row[0] += v;
+              for (int64_t i = 0; i < count; ++i) row.cells[0] += v;
             } else {
-              row[0] += v * static_cast<float>(count);
+              row.cells[0] += v * static_cast<float>(count);
             }
-            mark(r, 0);
+            row.mark(0);
             k = leftEnd;
           }
-          int64_t stop = std::min(kEnd, w);
-          if (k < stop) markRange(r, k, stop);
-          for (; k < stop; ++k) row[k] += v;
+          int64_t stop = std::min(kEnd, row.w);
+          if (k < stop) row.markRange(k, stop);
+          for (; k < stop; ++k) row.cells[k] += v;
           float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-          addCell(r, i1 - 1, a * (1 - a2 - am));
+          row.addCell(i1 - 1, a * (1 - a2 - am));
         }
-        addCell(r, i1, a * am);
+        row.addCell(i1, a * am);
       }
       x = xNext;
     }

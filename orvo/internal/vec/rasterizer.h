@@ -146,9 +146,6 @@ class Rasterizer {
   // zero.
   template <class Fn>
   void sweep(Fn row);
-  void addCell(int64_t r, int64_t k, float v);
-  void mark(int64_t r, int64_t k);
-  void markRange(int64_t r, int64_t from, int64_t to);
 
   int64_t w = 0;
   int64_t h = 0;
