@@ -464,22 +464,23 @@ template <Rasterizer::Rule rule>
 
 namespace {
 
-// Whether the n runs of stage (the row just made, bytes from stageBytes)
-// repeat those of c from last on, bytes included, and those reach row y,
-// the row just made, from the row before.
+// Whether the runs of c from first on (the row just made, its bytes from
+// firstBytes on) repeat those from last to first, bytes included, and
+// those reach row y, the row just made, from the row before.
 [[gnu::always_inline]] inline bool sameRuns(const coverageRuns& c, size_t last, size_t lastBytes,
-                                            const coverageRun* stage, size_t n,
-                                            const uint8_t* stageBytes, size_t nBytes, int64_t y) {
-  if (n == 0 || c.runs.size() - last != n) return false;
+                                            size_t first, size_t firstBytes, int64_t y) {
+  size_t n = c.runs.size() - first;
+  if (n == 0 || first - last != n) return false;
   if (c.runs[last].y + c.runs[last].rows != y) return false;
   for (size_t i = 0; i < n; ++i) {
     const coverageRun& a = c.runs[last + i];
-    const coverageRun& b = stage[i];
+    const coverageRun& b = c.runs[first + i];
     if (a.x0 != b.x0 || a.x1 != b.x1 || a.bytes != b.bytes || a.value != b.value) return false;
   }
-  return c.bytes.size() - lastBytes == nBytes &&
-         std::equal(stageBytes, stageBytes + nBytes,
-                    c.bytes.begin() + static_cast<std::ptrdiff_t>(lastBytes));
+  auto bytes = c.bytes.begin();
+  return c.bytes.size() - firstBytes == firstBytes - lastBytes &&
+         std::equal(bytes + static_cast<std::ptrdiff_t>(firstBytes), c.bytes.end(),
+                    bytes + static_cast<std::ptrdiff_t>(lastBytes));
 }
 
 }  // namespace
@@ -642,13 +643,12 @@ VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Ru
 VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   ClosePath();
   out->clear();
-  // A row has at most one run per crossed cell and one more, and a byte per
-  // cell; it is made in the stage first and appended whole, unless it
-  // repeats the row before.
-  if (stageRuns.size() < static_cast<size_t>(w) + 1) stageRuns.resize(static_cast<size_t>(w) + 1);
-  if (stageBytes.size() < static_cast<size_t>(w)) stageBytes.resize(static_cast<size_t>(w));
-  coverageRun* stage = stageRuns.data();
-  uint8_t* bytes = stageBytes.data();
+  // Each row's runs and bytes go straight onto the lists and are taken off
+  // again when they repeat the row before: most rows differ from the row
+  // before, and copying them over from a stage of their own cost more than
+  // taking the few repeats back.
+  std::vector<coverageRun>& runs = out->runs;
+  std::vector<uint8_t>& bytes = out->bytes;
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
@@ -656,37 +656,36 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     // A row that took the same deposits as the row before has its coverage,
     // so the runs that end the list (none for an empty row) extend over it.
     if (y > bandTop && sameDeposits(y - 1, y)) {
-      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+      for (size_t i = last; i < runs.size(); ++i) ++runs[i].rows;
       return;
     }
-    size_t n = 0;
-    size_t nBytes = 0;
-    size_t firstBytes = out->bytes.size();
+    size_t first = runs.size();
+    size_t firstBytes = bytes.size();
     eachRun(
         y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
           if (value == 0) return;
           // A lone fully covered cell stays a run of its value, so that a fill
           // paints it as it paints the stretches of full coverage.
           if (x1 - x0 > 1 || value == 255) {
-            stage[n++] = {y, 1, x0, x1, /*bytes=*/false, value, 0};
+            runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
             return;
           }
-          if (n > 0 && stage[n - 1].bytes && stage[n - 1].x1 == x0) {
-            stage[n - 1].x1 = x1;
-            bytes[nBytes++] = value;
+          if (runs.size() > first && runs.back().bytes && runs.back().x1 == x0) {
+            runs.back().x1 = x1;
+            bytes.push_back(value);
             return;
           }
-          stage[n++] = {y, 1, x0, x1, /*bytes=*/true, 0, firstBytes + nBytes};
-          bytes[nBytes++] = value;
+          runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, bytes.size()});
+          bytes.push_back(value);
         });
-    if (sameRuns(*out, last, lastBytes, stage, n, bytes, nBytes, y)) {
-      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+    if (sameRuns(*out, last, lastBytes, first, firstBytes, y)) {
+      runs.resize(first);
+      bytes.resize(firstBytes);
+      for (size_t i = last; i < first; ++i) ++runs[i].rows;
       return;
     }
-    last = out->runs.size();
+    last = first;
     lastBytes = firstBytes;
-    out->runs.insert(out->runs.end(), stage, stage + n);
-    out->bytes.insert(out->bytes.end(), bytes, bytes + nBytes);
   });
 }
 
