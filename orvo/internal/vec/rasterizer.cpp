@@ -257,6 +257,13 @@ struct bandRow {
     summary[i >> 6] |= uint64_t{1} << (i & 63);
   }
   [[gnu::always_inline]] void markRange(int64_t from, int64_t to) {
+    // Most ranges are a row's few cells of one edge, inside one word.
+    if (from < to && (from >> 6) == ((to - 1) >> 6)) {
+      int64_t i = from >> 6;
+      bits[i] |= (~uint64_t{0} >> (64 - (to - from))) << (from & 63);
+      summary[i >> 6] |= uint64_t{1} << (i & 63);
+      return;
+    }
     while (from < to) {
       int64_t i = from >> 6;
       int64_t lo = from & 63;
