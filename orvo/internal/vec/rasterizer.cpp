@@ -496,8 +496,10 @@ namespace {
 // level copies of those (VEC_CLONES) take them along.
 template <class Fn>
 [[gnu::always_inline]] inline void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
-  const uint64_t* summary = touched.data() + (y - bandTop) * summaryWords;
-  for (int64_t j = 0; j < summaryWords; ++j) {
+  // The count is read once: fn may store 64-bit words, which could alias it.
+  const int64_t n = summaryWords;
+  const uint64_t* summary = touched.data() + (y - bandTop) * n;
+  for (int64_t j = 0; j < n; ++j) {
     for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
       fn(j * 64 + std::countr_zero(word));
     }
@@ -569,14 +571,15 @@ template <class Fn>
 
 template <class Fn>
 [[gnu::always_inline]] inline void Rasterizer::sweep(Fn row) {
-  sweepEdges = edges;
+  // A path within one band needs no order and no list of active edges: each
+  // edge, in the order drawn, deposits all its rows from a copy of its own.
+  bool oneBand = rowsTo - rowsFrom <= bandRows;
   // Edges in the order of their first row; those of one row in the order
-  // drawn. A path within one band needs no order: all its edges are active.
+  // drawn.
   byStart.clear();
   active.clear();
-  if (rowsTo - rowsFrom <= bandRows) {
-    for (size_t i = 0; i < sweepEdges.size(); ++i) active.push_back(static_cast<uint32_t>(i));
-  } else {
+  if (!oneBand) {
+    sweepEdges = edges;
     for (size_t i = 0; i < sweepEdges.size(); ++i) byStart.push_back(static_cast<uint32_t>(i));
     std::sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) {
       return sweepEdges[a].r < sweepEdges[b].r || (sweepEdges[a].r == sweepEdges[b].r && a < b);
@@ -598,8 +601,15 @@ template <class Fn>
                  active.begin() + static_cast<std::ptrdiff_t>(held), active.end(), merged.begin());
       active.swap(merged);
     }
-    for (uint32_t i : active) deposit(sweepEdges[i], bottom);
-    std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
+    if (oneBand) {
+      for (const edge& drawn : edges) {
+        edge e = drawn;
+        deposit(e, bottom);
+      }
+    } else {
+      for (uint32_t i : active) deposit(sweepEdges[i], bottom);
+      std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
+    }
     for (int64_t y = bandTop; y < bottom; ++y) row(y);
     // Only marked cells hold deposits; clearing them leaves the band zero.
     for (int64_t y = bandTop; y < bottom; ++y) {
