@@ -16,6 +16,16 @@ namespace orvo::svg {
 inline bool allZero(const uint8_t* p, size_t n) {
   uint64_t any = 0;
   size_t i = 0;
+  // Four words a step: the stretches tested are rows of a picture, mostly
+  // long, and the loop's own steps would otherwise cost more than the test.
+  for (; i + 32 <= n; i += 32) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 8, 8);
+    std::memcpy(&c, p + i + 16, 8);
+    std::memcpy(&d, p + i + 24, 8);
+    any |= (a | b) | (c | d);
+  }
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, 8);

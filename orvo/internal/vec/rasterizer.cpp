@@ -232,34 +232,73 @@ void Rasterizer::Polygon(std::span<const point> points, double left, double top)
   ClosePath();
 }
 
-[[gnu::always_inline]] inline void Rasterizer::mark(int64_t r, int64_t k) {
-  r -= bandTop;
-  int64_t i = k >> 6;
-  crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
-  touched[static_cast<size_t>(r * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
-}
+namespace {
 
-[[gnu::always_inline]] inline void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
-  r -= bandTop;
-  uint64_t* bits = crossed.data() + r * words;
-  uint64_t* summary = touched.data() + r * summaryWords;
-  while (from < to) {
-    int64_t i = from >> 6;
-    int64_t lo = from & 63;
-    int64_t hi = std::min<int64_t>(64, lo + (to - from));
-    uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
-    bits[i] |= span;
-    summary[i >> 6] |= uint64_t{1} << (i & 63);
-    from += hi - lo;
+// One row of the band as deposit walks it down. The row's pointers and the
+// band's sizes live in this local rather than being read from the
+// rasterizer: its stores of marks (64-bit words) could alias the
+// rasterizer's 64-bit size members, which every row would then read again.
+struct bandRow {
+  float* cells;
+  uint64_t* bits;
+  uint64_t* summary;
+  int64_t w;
+  int64_t words;
+  int64_t summaryWords;
+
+  [[gnu::always_inline]] void next() {
+    cells += w;
+    bits += words;
+    summary += summaryWords;
   }
-}
+  [[gnu::always_inline]] void mark(int64_t k) {
+    int64_t i = k >> 6;
+    bits[i] |= uint64_t{1} << (k & 63);
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+  [[gnu::always_inline]] void markRange(int64_t from, int64_t to) {
+    // Most ranges are a row's few cells of one edge, inside one word.
+    if (from < to && (from >> 6) == ((to - 1) >> 6)) {
+      int64_t i = from >> 6;
+      bits[i] |= (~uint64_t{0} >> (64 - (to - from))) << (from & 63);
+      summary[i >> 6] |= uint64_t{1} << (i & 63);
+      return;
+    }
+    while (from < to) {
+      int64_t i = from >> 6;
+      int64_t lo = from & 63;
+      int64_t hi = std::min<int64_t>(64, lo + (to - from));
+      uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
+      bits[i] |= span;
+      summary[i >> 6] |= uint64_t{1} << (i & 63);
+      from += hi - lo;
+    }
+  }
+  // Area left of column 0 piles up in column 0; area right of the mask is
+  // dropped.
+  [[gnu::always_inline]] void addCell(int64_t k, float v) {
+    if (k < 0) k = 0;
+    if (k >= w) return;
+    cells[k] += v;
+    mark(k);
+  }
+  // Most rows of an edge deposit into two neighbouring cells; inside the mask
+  // they take their marks together, else one at a time (clamped as ever).
+  [[gnu::always_inline]] void addPair(int64_t k, float v0, float v1) {
+    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
+      addCell(k, v0);
+      addCell(k + 1, v1);
+      return;
+    }
+    cells[k] += v0;
+    cells[k + 1] += v1;
+    int64_t i = k >> 6;
+    bits[i] |= uint64_t{3} << (k & 63);
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+};
 
-[[gnu::always_inline]] inline void Rasterizer::addCell(int64_t r, int64_t k, float v) {
-  if (k < 0) k = 0;
-  if (k >= w) return;
-  acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
-  mark(r, k);
-}
+}  // namespace
 
 VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   float d = e.d;
@@ -270,22 +309,13 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
   int64_t r = e.r;
   int64_t rEnd = std::min(e.rEnd, stop);
   e.r = rEnd;
-  // Most rows of an edge deposit into two neighbouring cells; inside the mask
-  // they take their marks together, else one at a time (clamped as ever).
-  auto addPair = [&](int64_t k, float v0, float v1) __attribute__((always_inline)) {
-    if (k < 0 || k + 1 >= w || (k & 63) == 63) {
-      addCell(r, k, v0);
-      addCell(r, k + 1, v1);
-      return;
-    }
-    float* cell = acc.data() + (r - bandTop) * w + k;
-    cell[0] += v0;
-    cell[1] += v1;
-    int64_t i = k >> 6;
-    int64_t row = r - bandTop;
-    crossed[static_cast<size_t>(row * words + i)] |= uint64_t{3} << (k & 63);
-    touched[static_cast<size_t>(row * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
-  };
+  int64_t band = r - bandTop;
+  bandRow row{acc.data() + band * w,
+              crossed.data() + band * words,
+              touched.data() + band * summaryWords,
+              w,
+              words,
+              summaryWords};
 
   if (slope == 0) {
     // A vertical edge: the general step below keeps x exactly, so every row
@@ -295,15 +325,15 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     float m = std::fma(0.5f, x + x, -static_cast<float>(i0));
     float whole0 = std::fma(-d, m, d);
     float whole1 = d * m;
-    for (; r < rEnd; ++r) {
+    for (; r < rEnd; ++r, row.next()) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       if (rowDy == 1) {
-        addPair(i0, whole0, whole1);
+        row.addPair(i0, whole0, whole1);
         continue;
       }
       float a = d * rowDy;
-      addPair(i0, std::fma(-a, m, a), a * m);
+      row.addPair(i0, std::fma(-a, m, a), a * m);
     }
     return;
   }
@@ -323,8 +353,7 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     return static_cast<float>(i) < v ? i + 1 : i;
   };
   auto rows = [&]<bool kNonNegative>() __attribute__((always_inline)) {
-    for (; r < rEnd; ++r) {
-      float* row = acc.data() + (r - bandTop) * w;
+    for (; r < rEnd; ++r, row.next()) {
       float fr = static_cast<float>(r);
       float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
       float xNext = std::fma(slope, rowDy, x);
@@ -338,59 +367,59 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
 
       if (i1 <= i0 + 1) {
         float m = std::fma(0.5f, x + xNext, -fi0);
-        addPair(i0, std::fma(-a, m, a), a * m);
+        row.addPair(i0, std::fma(-a, m, a), a * m);
       } else {
         float s = 1 / (x1 - x0);
         float g = 1 - f;
         float e = 1 + (x1 - static_cast<float>(i1));
         float a0 = ((0.5f * s) * g) * g;
         float am = ((0.5f * s) * e) * e;
-        if (i0 >= 0 && i1 < w) {
+        if (i0 >= 0 && i1 < row.w) {
           // Every cell lies inside the row, so none is clamped: each takes its
           // one deposit directly, and the marks go in as one range.
-          row[i0] += a * a0;
+          row.cells[i0] += a * a0;
           if (i1 == i0 + 2) {
-            row[i0 + 1] += a * (1 - a0 - am);
+            row.cells[i0 + 1] += a * (1 - a0 - am);
           } else {
             float a1 = s * (1.5f - f);
-            row[i0 + 1] += a * (a1 - a0);
+            row.cells[i0 + 1] += a * (a1 - a0);
             float v = a * s;
-            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row[k] += v;
+            for (int64_t k = i0 + 2; k < i1 - 1; ++k) row.cells[k] += v;
             float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-            row[i1 - 1] += a * (1 - a2 - am);
+            row.cells[i1 - 1] += a * (1 - a2 - am);
           }
-          row[i1] += a * am;
-          markRange(r, i0, i1 + 1);
+          row.cells[i1] += a * am;
+          row.markRange(i0, i1 + 1);
           x = xNext;
           continue;
         }
-        addCell(r, i0, a * a0);
+        row.addCell(i0, a * a0);
         if (i1 == i0 + 2) {
-          addCell(r, i0 + 1, a * (1 - a0 - am));
+          row.addCell(i0 + 1, a * (1 - a0 - am));
         } else {
           float a1 = s * (1.5f - f);
-          addCell(r, i0 + 1, a * (a1 - a0));
+          row.addCell(i0 + 1, a * (a1 - a0));
           float v = a * s;
           int64_t k = i0 + 2;
           int64_t kEnd = i1 - 1;
-          if (k < 0 && w > 0) {
+          if (k < 0 && row.w > 0) {
             int64_t leftEnd = std::min<int64_t>(kEnd, 0);
             int64_t count = leftEnd - k;
             if (count <= kExactLeftCells) {
-              for (int64_t i = 0; i < count; ++i) row[0] += v;
+              for (int64_t i = 0; i < count; ++i) row.cells[0] += v;
             } else {
-              row[0] += v * static_cast<float>(count);
+              row.cells[0] += v * static_cast<float>(count);
             }
-            mark(r, 0);
+            row.mark(0);
             k = leftEnd;
           }
-          int64_t stop = std::min(kEnd, w);
-          if (k < stop) markRange(r, k, stop);
-          for (; k < stop; ++k) row[k] += v;
+          int64_t stop = std::min(kEnd, row.w);
+          if (k < stop) row.markRange(k, stop);
+          for (; k < stop; ++k) row.cells[k] += v;
           float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-          addCell(r, i1 - 1, a * (1 - a2 - am));
+          row.addCell(i1 - 1, a * (1 - a2 - am));
         }
-        addCell(r, i1, a * am);
+        row.addCell(i1, a * am);
       }
       x = xNext;
     }
@@ -442,22 +471,23 @@ template <Rasterizer::Rule rule>
 
 namespace {
 
-// Whether the n runs of stage (the row just made, bytes from stageBytes)
-// repeat those of c from last on, bytes included, and those reach row y,
-// the row just made, from the row before.
+// Whether the runs of c from first on (the row just made, its bytes from
+// firstBytes on) repeat those from last to first, bytes included, and
+// those reach row y, the row just made, from the row before.
 [[gnu::always_inline]] inline bool sameRuns(const coverageRuns& c, size_t last, size_t lastBytes,
-                                            const coverageRun* stage, size_t n,
-                                            const uint8_t* stageBytes, size_t nBytes, int64_t y) {
-  if (n == 0 || c.runs.size() - last != n) return false;
+                                            size_t first, size_t firstBytes, int64_t y) {
+  size_t n = c.runs.size() - first;
+  if (n == 0 || first - last != n) return false;
   if (c.runs[last].y + c.runs[last].rows != y) return false;
   for (size_t i = 0; i < n; ++i) {
     const coverageRun& a = c.runs[last + i];
-    const coverageRun& b = stage[i];
+    const coverageRun& b = c.runs[first + i];
     if (a.x0 != b.x0 || a.x1 != b.x1 || a.bytes != b.bytes || a.value != b.value) return false;
   }
-  return c.bytes.size() - lastBytes == nBytes &&
-         std::equal(stageBytes, stageBytes + nBytes,
-                    c.bytes.begin() + static_cast<std::ptrdiff_t>(lastBytes));
+  auto bytes = c.bytes.begin();
+  return c.bytes.size() - firstBytes == firstBytes - lastBytes &&
+         std::equal(bytes + static_cast<std::ptrdiff_t>(firstBytes), c.bytes.end(),
+                    bytes + static_cast<std::ptrdiff_t>(lastBytes));
 }
 
 }  // namespace
@@ -466,8 +496,10 @@ namespace {
 // level copies of those (VEC_CLONES) take them along.
 template <class Fn>
 [[gnu::always_inline]] inline void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
-  const uint64_t* summary = touched.data() + (y - bandTop) * summaryWords;
-  for (int64_t j = 0; j < summaryWords; ++j) {
+  // The count is read once: fn may store 64-bit words, which could alias it.
+  const int64_t n = summaryWords;
+  const uint64_t* summary = touched.data() + (y - bandTop) * n;
+  for (int64_t j = 0; j < n; ++j) {
     for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
       fn(j * 64 + std::countr_zero(word));
     }
@@ -539,14 +571,15 @@ template <class Fn>
 
 template <class Fn>
 [[gnu::always_inline]] inline void Rasterizer::sweep(Fn row) {
-  sweepEdges = edges;
+  // A path within one band needs no order and no list of active edges: each
+  // edge, in the order drawn, deposits all its rows from a copy of its own.
+  bool oneBand = rowsTo - rowsFrom <= bandRows;
   // Edges in the order of their first row; those of one row in the order
-  // drawn. A path within one band needs no order: all its edges are active.
+  // drawn.
   byStart.clear();
   active.clear();
-  if (rowsTo - rowsFrom <= bandRows) {
-    for (size_t i = 0; i < sweepEdges.size(); ++i) active.push_back(static_cast<uint32_t>(i));
-  } else {
+  if (!oneBand) {
+    sweepEdges = edges;
     for (size_t i = 0; i < sweepEdges.size(); ++i) byStart.push_back(static_cast<uint32_t>(i));
     std::sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) {
       return sweepEdges[a].r < sweepEdges[b].r || (sweepEdges[a].r == sweepEdges[b].r && a < b);
@@ -568,8 +601,15 @@ template <class Fn>
                  active.begin() + static_cast<std::ptrdiff_t>(held), active.end(), merged.begin());
       active.swap(merged);
     }
-    for (uint32_t i : active) deposit(sweepEdges[i], bottom);
-    std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
+    if (oneBand) {
+      for (const edge& drawn : edges) {
+        edge e = drawn;
+        deposit(e, bottom);
+      }
+    } else {
+      for (uint32_t i : active) deposit(sweepEdges[i], bottom);
+      std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
+    }
     for (int64_t y = bandTop; y < bottom; ++y) row(y);
     // Only marked cells hold deposits; clearing them leaves the band zero.
     for (int64_t y = bandTop; y < bottom; ++y) {
@@ -620,13 +660,12 @@ VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Ru
 VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   ClosePath();
   out->clear();
-  // A row has at most one run per crossed cell and one more, and a byte per
-  // cell; it is made in the stage first and appended whole, unless it
-  // repeats the row before.
-  if (stageRuns.size() < static_cast<size_t>(w) + 1) stageRuns.resize(static_cast<size_t>(w) + 1);
-  if (stageBytes.size() < static_cast<size_t>(w)) stageBytes.resize(static_cast<size_t>(w));
-  coverageRun* stage = stageRuns.data();
-  uint8_t* bytes = stageBytes.data();
+  // Each row's runs and bytes go straight onto the lists and are taken off
+  // again when they repeat the row before: most rows differ from the row
+  // before, and copying them over from a stage of their own cost more than
+  // taking the few repeats back.
+  std::vector<coverageRun>& runs = out->runs;
+  std::vector<uint8_t>& bytes = out->bytes;
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
@@ -634,37 +673,36 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
     // A row that took the same deposits as the row before has its coverage,
     // so the runs that end the list (none for an empty row) extend over it.
     if (y > bandTop && sameDeposits(y - 1, y)) {
-      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+      for (size_t i = last; i < runs.size(); ++i) ++runs[i].rows;
       return;
     }
-    size_t n = 0;
-    size_t nBytes = 0;
-    size_t firstBytes = out->bytes.size();
+    size_t first = runs.size();
+    size_t firstBytes = bytes.size();
     eachRun(
         y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
           if (value == 0) return;
           // A lone fully covered cell stays a run of its value, so that a fill
           // paints it as it paints the stretches of full coverage.
           if (x1 - x0 > 1 || value == 255) {
-            stage[n++] = {y, 1, x0, x1, /*bytes=*/false, value, 0};
+            runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
             return;
           }
-          if (n > 0 && stage[n - 1].bytes && stage[n - 1].x1 == x0) {
-            stage[n - 1].x1 = x1;
-            bytes[nBytes++] = value;
+          if (runs.size() > first && runs.back().bytes && runs.back().x1 == x0) {
+            runs.back().x1 = x1;
+            bytes.push_back(value);
             return;
           }
-          stage[n++] = {y, 1, x0, x1, /*bytes=*/true, 0, firstBytes + nBytes};
-          bytes[nBytes++] = value;
+          runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, bytes.size()});
+          bytes.push_back(value);
         });
-    if (sameRuns(*out, last, lastBytes, stage, n, bytes, nBytes, y)) {
-      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+    if (sameRuns(*out, last, lastBytes, first, firstBytes, y)) {
+      runs.resize(first);
+      bytes.resize(firstBytes);
+      for (size_t i = last; i < first; ++i) ++runs[i].rows;
       return;
     }
-    last = out->runs.size();
+    last = first;
     lastBytes = firstBytes;
-    out->runs.insert(out->runs.end(), stage, stage + n);
-    out->bytes.insert(out->bytes.end(), bytes, bytes + nBytes);
   });
 }
 

@@ -28,7 +28,7 @@
 //
 // Thread contract: not thread-safe; each owner keeps its own instance and uses
 // it from one task at a time. Path commands allocate only to grow the list of
-// edges, Runs only to grow its stage of one row, and Reset keeps every
+// edges, Runs only to grow the lists it fills, and Reset keeps every
 // capacity.
 
 #include <cstdint>
@@ -146,9 +146,6 @@ class Rasterizer {
   // zero.
   template <class Fn>
   void sweep(Fn row);
-  void addCell(int64_t r, int64_t k, float v);
-  void mark(int64_t r, int64_t k);
-  void markRange(int64_t r, int64_t from, int64_t to);
 
   int64_t w = 0;
   int64_t h = 0;
@@ -172,9 +169,6 @@ class Rasterizer {
   // so that rows are walked in time that follows their crossed cells.
   std::vector<uint64_t> touched;
   int64_t summaryWords = 0;
-  // Scratch of Runs: the runs and coverage bytes of the row being made.
-  std::vector<coverageRun> stageRuns;
-  std::vector<uint8_t> stageBytes;
   // Rows rowsFrom..rowsTo-1 hold every edge.
   int64_t rowsFrom = 0;
   int64_t rowsTo = 0;
