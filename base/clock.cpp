@@ -81,20 +81,31 @@ class TimerCore {
   }
   bool Reset(const std::shared_ptr<TimerEntry>& entry, Duration d) {
     bool was_pending;
+    bool first;
     {
       std::lock_guard<std::mutex> lock(mu);
       was_pending = queue.Remove(*entry);
-      queue.Add(entry, dueAfter(queueNowLocked(), d));
+      Duration due = dueAfter(queueNowLocked(), d);
+      std::optional<Duration> before = queue.NextDue();
+      queue.Add(entry, due);
+      first = !before || due < *before;
     }
-    cv.notify_all();
+    if (first || !signalFirstOnly_) cv.notify_all();
     return was_pending;
   }
 
-  std::mutex mu;               // Innermost lock: nothing is called while it is held.
-  std::condition_variable cv;  // Signalled whenever a timer is added.
-  TimerQueue queue;            // Guarded by mu.
+  std::mutex mu;  // Innermost lock: nothing is called while it is held.
+  // Signalled whenever a timer is added, or, with signalFirstOnly_, whenever
+  // one becomes the first due.
+  std::condition_variable cv;
+  TimerQueue queue;  // Guarded by mu.
 
  protected:
+  // The only waiter sleeps until the first due entry, so a timer added
+  // behind it (an idle timeout pushed back every frame) need not wake it;
+  // one moved back from the front wakes it at the old time, and it sleeps
+  // again.
+  bool signalFirstOnly_ = false;
   // The queue's current time; mu is held.
   virtual Duration queueNowLocked() = 0;
 };
@@ -131,6 +142,8 @@ Duration steadyNow() { return std::chrono::steady_clock::now().time_since_epoch(
 // started on first use and lives until the process ends.
 class RealCore final : public TimerCore {
  public:
+  RealCore() { signalFirstOnly_ = true; }
+
   void EnsureThread() {
     std::call_once(started_, [this] { std::thread([this] { run(); }).detach(); });
   }

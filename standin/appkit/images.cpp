@@ -13,9 +13,11 @@
 #include "standin/appkit/view.h"
 #include "standin/appkit/window.h"
 #include "standin/darwin/class_builder.h"
+#include "standin/darwin/core_foundation.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/libraries.h"
 #include "standin/darwin/message.h"
+#include "standin/darwin/run_loop_timers.h"
 
 namespace standin::appkit {
 namespace {
@@ -79,6 +81,23 @@ bool logPuts() {
   return on;
 }
 
+void flushPuts(Id, Word, void*) {
+  if (X11Display* display = X11Display::Get()) display->Flush();
+}
+
+// The images put in one pass of the main run loop leave together, before it
+// waits or ends, as Core Animation commits then.
+void flushBeforeWaiting() {
+  static bool observing = [] {
+    Id observer = darwin::abi::CFRunLoopObserverCreate(
+        0, darwin::kRunLoopBeforeWaiting | darwin::kRunLoopExit, 1, 2000001, &flushPuts, nullptr);
+    darwin::MainRunLoop().AddObserver(observer, darwin::kCommonModes);
+    darwin::Release(observer);
+    return true;
+  }();
+  (void)observing;
+}
+
 // Puts an image at (x, y) of the X window, in points from the window's top-left.
 void presentImage(const WindowObject& w, int x, int y, const ImageObject& image,
                   double contentsScale) {
@@ -89,6 +108,7 @@ void presentImage(const WindowObject& w, int x, int y, const ImageObject& image,
   if (gRecording) presented().push_back(at);
   X11Display* display = X11Display::Get();
   if (display == nullptr || w.x == 0) return;
+  flushBeforeWaiting();
   if (logPuts()) {
     std::fprintf(stderr, "standin_appkit: put %dx%d at %d,%d (%d bytes)\n", at.width, at.height,
                  at.x, at.y, at.width * at.height * 4);

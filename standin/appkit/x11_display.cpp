@@ -121,10 +121,12 @@ void postToMain(std::function<void()> action) {
   darwin::Send<void>(event, "release");
 }
 
-Requesting::Requesting(void* display) : d_(dpy(display)) { XLockDisplay(d_); }
+Requesting::Requesting(void* display, Leave leave) : d_(dpy(display)), leave_(leave) {
+  XLockDisplay(d_);
+}
 
 Requesting::~Requesting() {
-  XFlush(d_);
+  if (leave_ == Leave::kAtEnd) XFlush(d_);
   bool queued = d_ == gReaderDisplay && XEventsQueued(d_, QueuedAlready) > 0;
   XUnlockDisplay(d_);
   if (queued) wakeReader();
@@ -281,7 +283,7 @@ void X11Display::Focus(XWindow window) {
 void X11Display::PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width,
                           int height, int stride) {
   if (width <= 0 || height <= 0) return;
-  Requesting r(display_);
+  Requesting r(display_, Requesting::Leave::kWithNextFlush);
   Display* d = *r;
   int screen = DefaultScreen(d);
   XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)),
@@ -315,6 +317,8 @@ void X11Display::SetCursorShape(XWindow window, int shape) {
   }
   XDefineCursor(d, window, it->second);
 }
+
+void X11Display::Flush() { Requesting r(display_); }
 
 void X11Display::Sync() {
   Requesting r(display_);

@@ -26,7 +26,12 @@ using XWindow = unsigned long;
 // Holds the display for one request and sends it on when done.
 class Requesting {
  public:
-  explicit Requesting(void* display);
+  // When the requests made leave for the server: at the end of the scope, or
+  // with the next flush of the connection (X11Display::Flush, or any other
+  // Requesting's end).
+  enum class Leave { kAtEnd, kWithNextFlush };
+
+  explicit Requesting(void* display, Leave leave = Leave::kAtEnd);
   ~Requesting();
   Requesting(const Requesting&) = delete;
   Requesting& operator=(const Requesting&) = delete;
@@ -34,6 +39,7 @@ class Requesting {
 
  private:
   _XDisplay* d_;
+  Leave leave_;
 };
 
 struct XRect {
@@ -68,9 +74,13 @@ class X11Display {
   void SetSizeLimits(XWindow window, XRect min, XRect max);
   void Focus(XWindow window);
   // Draws rows of blue, green, red, x bytes (alpha ignored) at (x, y) of the
-  // window, stride bytes apart.
+  // window, stride bytes apart. The pixels are copied into the connection's
+  // buffer and leave with its next flush, so that the images of one frame go
+  // out in one write: the main run loop flushes before it waits.
   void PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width, int height,
                 int stride);
+  // Sends whatever requests the connection holds.
+  void Flush();
   // Shows a cursor of X's cursor font over the window (shape < 0: none).
   void SetCursorShape(XWindow window, int shape);
   // Waits until the server has handled every request so far.

@@ -145,13 +145,17 @@ std::vector<Id> RunLoopObject::retainedIn(const std::vector<Entry>& entries,
   return out;
 }
 
-template <class T, class F>
-void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, F fn) {
+template <class T, class P, class F>
+void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, P wanted, F fn) {
   std::vector<Id> due;
   {
     std::lock_guard lock(mu_);
     if (entries.empty()) return;
-    due = retainedIn(entries, mode);
+    // Those not wanted now are neither retained nor sorted nor called.
+    for (const Entry& entry : entries) {
+      if (inMode(entry, mode) && wanted(ObjectAs<T>(entry.source))) due.push_back(entry.source);
+    }
+    for (Id id : due) Send<Id>(id, "retain");
   }
   std::stable_sort(due.begin(), due.end(),
                    [](Id a, Id b) { return ObjectAs<T>(a).Order() < ObjectAs<T>(b).Order(); });
@@ -163,12 +167,15 @@ void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, F 
 }
 
 void RunLoopObject::notify(std::string_view mode, Word activity) {
-  visit<RunLoopObserverObject>(observers_, mode,
-                               [&](RunLoopObserverObject& o) { o.Notify(activity); });
+  visit<RunLoopObserverObject>(
+      observers_, mode, [&](const RunLoopObserverObject& o) { return o.Observes(activity); },
+      [&](RunLoopObserverObject& o) { o.Notify(activity); });
 }
 
 void RunLoopObject::fireTimers(std::string_view mode, CFAbsoluteTime now) {
-  visit<RunLoopTimerObject>(timers_, mode, [&](RunLoopTimerObject& t) { t.FireIfDue(now); });
+  visit<RunLoopTimerObject>(
+      timers_, mode, [](const RunLoopTimerObject&) { return true; },
+      [&](RunLoopTimerObject& t) { t.FireIfDue(now); });
 }
 
 template <class T>
@@ -245,6 +252,7 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
     // first, through a timer of the loop's clock that wakes the loop; it is
     // armed before the lock is taken, as its callback takes the lock too.
     base::TimePoint now = clock.Now();
+    auto steadyNow = std::chrono::steady_clock::now();
     base::TimePoint wakeAt = deadline;
     if (std::optional<CFAbsoluteTime> next = nextTimer(mode)) {
       // Compared in seconds before any conversion: a date far ahead (a paused
@@ -260,8 +268,11 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
             now + std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(ahead));
       }
     }
+    // On the real clock the wait itself ends at that time; a timer of the
+    // clock's timer thread would wake that thread twice a pass for it.
+    bool realClock = &clock == &base::RealClock();
     std::shared_ptr<base::Timer> limit;
-    if (now < wakeAt) limit = clock.AfterFunc(wakeAt - now, [this] { WakeUp(); });
+    if (now < wakeAt && !realClock) limit = clock.AfterFunc(wakeAt - now, [this] { WakeUp(); });
     std::unique_lock lock(mu_);
     if (stopped_) {
       stopped_ = false;
@@ -269,14 +280,21 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
       return RunResult::Stopped;
     }
     if (now >= deadline) return RunResult::TimedOut;
-    if (!limit) continue;  // a timer is due: fire it in the next pass
+    if (now >= wakeAt) continue;  // a timer is due: fire it in the next pass
     lock.unlock();
     notify(mode, kRunLoopBeforeWaiting);
     lock.lock();
-    wake_.wait(lock, [&] { return woken_ || stopped_; });
+    auto woken = [&] { return woken_ || stopped_; };
+    if (limit) {
+      wake_.wait(lock, woken);
+    } else {
+      // A far limit (a run with no end) is waited for a day at a time.
+      base::Duration left = std::min<base::Duration>(wakeAt - now, std::chrono::hours(24));
+      wake_.wait_until(lock, steadyNow + left, woken);
+    }
     woken_ = false;
     lock.unlock();
-    limit->Stop();
+    if (limit) limit->Stop();
     notify(mode, kRunLoopAfterWaiting);
   }
 }

@@ -118,9 +118,10 @@ class RunLoopObject : public Object {
                       ReturnAfter returnAfter);
   // The objects of entries scheduled in mode, each retained; mu_ held.
   std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
-  // Calls fn for each T of entries in mode, in order, then drops invalid ones.
-  template <class T, class F>
-  void visit(std::vector<Entry>& entries, std::string_view mode, F fn);
+  // Calls fn for each T of entries in mode that `wanted` accepts, in order,
+  // then drops invalid ones.
+  template <class T, class P, class F>
+  void visit(std::vector<Entry>& entries, std::string_view mode, P wanted, F fn);
   void notify(std::string_view mode, Word activity);
   void fireTimers(std::string_view mode, CFAbsoluteTime now);
   template <class T>

@@ -85,6 +85,8 @@ class RunLoopObserverObject : public Object {
   void Invalidate() { valid_.store(false); }
   // Calls the callout when the observer asked for activity.
   void Notify(Word activity);
+  // Whether Notify(activity) would call the callout.
+  bool Observes(Word activity) const { return valid_.load() && (activities_ & activity) != 0; }
 
  private:
   Word activities_ = 0;

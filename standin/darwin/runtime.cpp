@@ -1,5 +1,8 @@
 #include "standin/darwin/runtime.h"
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 
@@ -7,8 +10,62 @@
 #include "standin/darwin/builtins.h"
 
 namespace standin::darwin {
+namespace {
+
+// Each thread keeps the answers of its last look-ups of selectors, methods
+// and properties, as the real runtime's method caches do: a message send
+// then costs a hash of two pointers instead of a shared lock and a walk of
+// the class chain's tables. The generation moves on whenever a runtime is
+// made or destroyed or a class gains a method or property, which makes
+// every kept answer stale.
+std::atomic<std::uint64_t> gGeneration{1};
+
+constexpr std::size_t kCacheSlots = 256;
+
+struct lookupSlot {
+  const void* key = nullptr;
+  const void* sel = nullptr;
+  std::uint64_t generation = 0;
+  const void* answer = nullptr;
+};
+
+thread_local std::array<lookupSlot, kCacheSlots> tMethods{};
+thread_local std::array<lookupSlot, kCacheSlots> tProperties{};
+// Keyed by the name's address and length; the answer is the selector, whose
+// text is compared before it is used.
+thread_local std::array<lookupSlot, kCacheSlots> tSelectors{};
+
+lookupSlot& slotOf(std::array<lookupSlot, kCacheSlots>& slots, const void* a, std::uintptr_t b) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (reinterpret_cast<std::uintptr_t>(a) * kMix) ^ b;
+  h *= kMix;
+  return slots[static_cast<std::size_t>(h >> 56) % kCacheSlots];
+}
+
+std::uint64_t generation() { return gGeneration.load(std::memory_order_acquire); }
+
+void newGeneration() { gGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+}  // namespace
+
+Runtime::Runtime() { newGeneration(); }
+
+Runtime::~Runtime() { newGeneration(); }
 
 Sel Runtime::Intern(std::string_view name) {
+  lookupSlot& slot = slotOf(tSelectors, name.data(), name.size());
+  std::uint64_t now = generation();
+  if (slot.generation == now && slot.key == name.data() &&
+      reinterpret_cast<std::uintptr_t>(slot.sel) == name.size() &&
+      std::memcmp(slot.answer, name.data(), name.size()) == 0) {
+    return static_cast<Sel>(slot.answer);
+  }
+  Sel sel = internSlow(name);
+  slot = {name.data(), reinterpret_cast<const void*>(name.size()), now, sel};
+  return sel;
+}
+
+Sel Runtime::internSlow(std::string_view name) {
   {
     std::shared_lock lock(mu_);
     auto it = selectors_.find(name);
@@ -58,14 +115,24 @@ void Runtime::RegisterClassPair(ClassRec& cls) {
 
 bool Runtime::AddMethod(ClassRec& cls, Sel sel, void* imp, std::string_view types) {
   std::unique_lock lock(mu_);
-  return cls.methods.emplace(sel, MethodRec{imp, std::string(types)}).second;
+  bool added = cls.methods.emplace(sel, MethodRec{imp, std::string(types)}).second;
+  if (added) newGeneration();
+  return added;
 }
 
 void* Runtime::FindMethod(const ClassRec& cls, Sel sel) const {
+  lookupSlot& slot = slotOf(tMethods, &cls, reinterpret_cast<std::uintptr_t>(sel));
+  if (slot.generation == generation() && slot.key == &cls && slot.sel == sel) {
+    return const_cast<void*>(slot.answer);
+  }
   std::shared_lock lock(mu_);
+  // Read under the lock, the generation is the one of the tables walked.
+  slot = {&cls, sel, generation(), nullptr};
   for (const ClassRec* c = &cls; c != nullptr; c = c->superclass) {
     auto it = c->methods.find(sel);
-    if (it != c->methods.end()) return it->second.imp;
+    if (it == c->methods.end()) continue;
+    slot.answer = it->second.imp;
+    return it->second.imp;
   }
   return nullptr;
 }
@@ -123,13 +190,21 @@ void Runtime::AddProperty(ClassRec& cls, PropertyRec property) {
   cls.accessors[property.getter] = index;
   if (property.setter != nullptr) cls.accessors[property.setter] = index;
   cls.properties.push_back(std::move(property));
+  newGeneration();
 }
 
 const PropertyRec* Runtime::FindProperty(const ClassRec& cls, Sel sel) const {
+  lookupSlot& slot = slotOf(tProperties, &cls, reinterpret_cast<std::uintptr_t>(sel));
+  if (slot.generation == generation() && slot.key == &cls && slot.sel == sel) {
+    return static_cast<const PropertyRec*>(slot.answer);
+  }
   std::shared_lock lock(mu_);
+  slot = {&cls, sel, generation(), nullptr};
   for (const ClassRec* c = &cls; c != nullptr; c = c->superclass) {
     auto it = c->accessors.find(sel);
-    if (it != c->accessors.end()) return &c->properties[it->second];
+    if (it == c->accessors.end()) continue;
+    slot.answer = &c->properties[it->second];
+    return &c->properties[it->second];
   }
   return nullptr;
 }

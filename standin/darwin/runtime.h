@@ -99,7 +99,8 @@ struct ClassRec {
 
 class Runtime {
  public:
-  Runtime() = default;
+  Runtime();
+  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -140,6 +141,8 @@ class Runtime {
   const PropertyRec* FindProperty(const ClassRec& cls, Sel sel) const;
 
  private:
+  Sel internSlow(std::string_view name);
+
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }

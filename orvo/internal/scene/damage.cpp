@@ -87,6 +87,30 @@ bool touchesAny(const IRect& r, std::span<const IRect> changes) {
   return std::ranges::any_of(changes, [&](const IRect& c) { return c.Overlaps(r); });
 }
 
+// Every clip pushed in the run is popped in it, and none popped that it did not push.
+bool balancedClips(std::span<const Op> run) {
+  int depth = 0;
+  for (const Op& op : run) {
+    if (op.Kind == OpKind::kPushClip) depth++;
+    if (op.Kind != OpKind::kPopClip) continue;
+    if (depth == 0) return false;
+    depth--;
+  }
+  return depth == 0;
+}
+
+// Ops whose pixels may change while the op stays the same: those showing an
+// image, whose version is compared, and effects sampling one, never the same.
+bool showsImage(const Scene& scene, const Op& op) {
+  if (op.Image) return true;
+  if (op.Kind != OpKind::kEffect || op.Start < 0 ||
+      static_cast<size_t>(op.Start) >= scene.Effects.size()) {
+    return false;
+  }
+  const EffectOp& fx = scene.Effects[static_cast<size_t>(op.Start)];
+  return std::ranges::any_of(fx.Images, [](const auto& img) { return img != nullptr; });
+}
+
 template <class T>
 void freeVector(std::vector<T>* v) {
   std::vector<T>().swap(*v);
@@ -113,13 +137,23 @@ void Differ::opBounds(const Scene& scene) {
   size_t count = scene.Ops.size();
   next_.assign(count, IRect{});
   encloses2_.assign(count, 0);
-  pushes_.clear();
-  clips_.clear();
+  clipsAt2_.assign(count, IRect{});
+  reshaped2_.assign(count, 0);
   IRect clip{{0, 0},
              {SaturatingInt(static_cast<double>(std::max<int64_t>(scene.Width, 0))),
               SaturatingInt(static_cast<double>(std::max<int64_t>(scene.Height, 0)))}};
-  for (size_t i = 0; i < count; i++) {
+  endClip2_ = boundRun(scene, 0, count, clip);
+}
+
+IRect Differ::boundRun(const Scene& scene, size_t from, size_t to, IRect clip) {
+  pushes_.clear();
+  clips_.clear();
+  bounded_ += to - from;
+  for (size_t i = from; i < to; i++) {
     const Op& op = scene.Ops[i];
+    clipsAt2_[i] = clip;
+    encloses2_[i] = 0;
+    reshaped2_[i] = 0;
     IRect b;
     switch (op.Kind) {
       case OpKind::kFill:
@@ -153,6 +187,7 @@ void Differ::opBounds(const Scene& scene) {
         break;
     }
     if (op.Kind != OpKind::kPopClip && Reshaped(scene, op)) {
+      reshaped2_[i] = 1;
       // A clip holding a reshaped op is drawn differently (through a mask on
       // the GPU), so its enclosing clips must count as changed when that flips.
       size_t k = pushes_.size();
@@ -166,6 +201,7 @@ void Differ::opBounds(const Scene& scene) {
     }
     next_[i] = b.Intersect(clip);
   }
+  return clip;
 }
 
 bool Differ::atlasChanges(const std::shared_ptr<Atlas>& atlas, const AtlasMark& mark,
@@ -258,26 +294,37 @@ bool Differ::sameOp(size_t i, size_t j, const Scene& scene) const {
 }
 
 Differ::DiffResult Differ::Diff(const Scene& scene) {
-  opBounds(scene);
   pre_ = suf_ = n_ = 0;
   m_ = scene.Ops.size();
   damage_.clear();
-  if (!valid_ || w_ != scene.Width || h_ != scene.Height || clear_ != scene.Clear ||
-      text_ != scene.Text) {
-    return {{}, false};
+  bounded_ = compared_ = 0;
+  edited_ = false;
+  bool same = valid_ && w_ == scene.Width && h_ == scene.Height && clear_ == scene.Clear &&
+              text_ == scene.Text;
+  bool atlasesKept = same && atlasChanges(scene.MaskAtlas, mask_, &maskChanges_) &&
+                     atlasChanges(scene.ColorAtlas, color_, &colorChanges_);
+  if (atlasesKept && maskChanges_.empty() && colorChanges_.empty() && editedDiff(scene)) {
+    return {damage_, true};
   }
-  if (!atlasChanges(scene.MaskAtlas, mask_, &maskChanges_) ||
-      !atlasChanges(scene.ColorAtlas, color_, &colorChanges_)) {
-    return {{}, false};
-  }
+  damage_.clear();
+  compared_ = bounded_ = 0;
+  opBounds(scene);
+  if (!atlasesKept) return {{}, false};
 
   n_ = ops_.size();
   size_t common = std::min(n_, m_);
-  while (pre_ < common && sameOp(pre_, pre_, scene)) pre_++;
-  while (suf_ < common - pre_ && sameOp(n_ - 1 - suf_, m_ - 1 - suf_, scene)) suf_++;
+  for (; pre_ < common; pre_++) {
+    compared_++;
+    if (!sameOp(pre_, pre_, scene)) break;
+  }
+  for (; suf_ < common - pre_; suf_++) {
+    compared_++;
+    if (!sameOp(n_ - 1 - suf_, m_ - 1 - suf_, scene)) break;
+  }
 
   if (n_ == m_) {
     for (size_t i = pre_; i < m_ - suf_; i++) {
+      compared_++;
       if (sameOp(i, i, scene)) continue;
       AddDamage(&damage_, bounds_[i]);
       AddDamage(&damage_, next_[i]);
@@ -289,10 +336,112 @@ Differ::DiffResult Differ::Diff(const Scene& scene) {
   return {damage_, true};
 }
 
+bool Differ::editsFit(const Scene& scene) const {
+  if (scene.Glyphs.size() < glyphs_.size() || scene.Stops.size() < stops_.size() ||
+      scene.Effects.size() < effects_.size() || (Wide && scene.Wide.size() < wide_.size())) {
+    return false;
+  }
+  size_t n = ops_.size();
+  size_t m = scene.Ops.size();
+  if (bounds_.size() != n || clipsAt_.size() != n || reshaped_.size() != n) return false;
+  size_t oldAt = 0;
+  size_t newAt = 0;
+  for (const OpEdit& e : scene.Edits) {
+    if (e.OldStart < oldAt || e.NewStart < newAt || e.OldEnd < e.OldStart ||
+        e.NewEnd < e.NewStart || e.OldEnd > n || e.NewEnd > m ||
+        e.OldStart - oldAt != e.NewStart - newAt) {
+      return false;
+    }
+    if (!balancedClips(std::span(ops_).subspan(e.OldStart, e.OldEnd - e.OldStart)) ||
+        !balancedClips(std::span(scene.Ops).subspan(e.NewStart, e.NewEnd - e.NewStart))) {
+      return false;
+    }
+    oldAt = e.OldEnd;
+    newAt = e.NewEnd;
+  }
+  return n - oldAt == m - newAt;
+}
+
+bool Differ::editedDiff(const Scene& scene) {
+  if (scene.EditOf == 0 || scene.EditOf != serial_ || rememberedWide_ != Wide) return false;
+  if (!editsFit(scene)) return false;
+  size_t n = ops_.size();
+  size_t m = scene.Ops.size();
+  next_.resize(m);
+  encloses2_.resize(m);
+  clipsAt2_.resize(m);
+  reshaped2_.resize(m);
+  size_t oldAt = 0;
+  size_t newAt = 0;
+  auto keep = [&](size_t oldEnd) {
+    auto from = static_cast<ptrdiff_t>(oldAt);
+    auto to = static_cast<ptrdiff_t>(oldEnd);
+    auto at = static_cast<ptrdiff_t>(newAt);
+    std::copy(bounds_.begin() + from, bounds_.begin() + to, next_.begin() + at);
+    std::copy(encloses_.begin() + from, encloses_.begin() + to, encloses2_.begin() + at);
+    std::copy(clipsAt_.begin() + from, clipsAt_.begin() + to, clipsAt2_.begin() + at);
+    std::copy(reshaped_.begin() + from, reshaped_.begin() + to, reshaped2_.begin() + at);
+  };
+  auto anyReshaped = [](const std::vector<uint8_t>& flags, size_t from, size_t to) {
+    return std::any_of(flags.begin() + static_cast<ptrdiff_t>(from),
+                       flags.begin() + static_cast<ptrdiff_t>(to), [](uint8_t f) { return f; });
+  };
+  for (const OpEdit& e : scene.Edits) {
+    keep(e.OldStart);
+    // Runs keep their clips balanced, so each starts in the clip its old one did.
+    boundRun(scene, e.NewStart, e.NewEnd, e.OldStart < n ? clipsAt_[e.OldStart] : endClip_);
+    // Whether the enclosing clips hold a reshaped op must not change.
+    if (anyReshaped(reshaped_, e.OldStart, e.OldEnd) !=
+        anyReshaped(reshaped2_, e.NewStart, e.NewEnd)) {
+      return false;
+    }
+    oldAt = e.OldEnd;
+    newAt = e.NewEnd;
+  }
+  keep(n);
+  endClip2_ = endClip_;
+
+  // Kept ops that show an image may still have changed: the image's pixels.
+  size_t edit = 0;
+  for (int32_t k : imaged_) {
+    auto i = static_cast<size_t>(k);
+    while (edit < scene.Edits.size() && scene.Edits[edit].OldEnd <= i) edit++;
+    if (edit < scene.Edits.size() && scene.Edits[edit].OldStart <= i) continue;
+    size_t j = edit == 0 ? i : i - scene.Edits[edit - 1].OldEnd + scene.Edits[edit - 1].NewEnd;
+    compared_++;
+    if (sameOp(i, j, scene)) continue;
+    AddDamage(&damage_, bounds_[i]);
+    AddDamage(&damage_, next_[j]);
+  }
+  for (const OpEdit& e : scene.Edits) {
+    size_t was = e.OldEnd - e.OldStart;
+    if (was == e.NewEnd - e.NewStart) {
+      for (size_t k = 0; k < was; k++) {
+        compared_++;
+        if (sameOp(e.OldStart + k, e.NewStart + k, scene)) continue;
+        AddDamage(&damage_, bounds_[e.OldStart + k]);
+        AddDamage(&damage_, next_[e.NewStart + k]);
+      }
+      continue;
+    }
+    for (size_t i = e.OldStart; i < e.OldEnd; i++) AddDamage(&damage_, bounds_[i]);
+    for (size_t j = e.NewStart; j < e.NewEnd; j++) AddDamage(&damage_, next_[j]);
+  }
+  edited_ = true;
+  edits_ = scene.Edits;
+  return true;
+}
+
 void Differ::Remember(const Scene& scene) {
+  if (edited_ && next_.size() == scene.Ops.size() && scene.EditOf == serial_) {
+    rememberEdited(scene);
+    return;
+  }
   // Bounds must describe this scene; recompute them if the caller skipped Diff.
   if (next_.size() != scene.Ops.size()) opBounds(scene);
   valid_ = true;
+  serial_ = scene.Serial;
+  rememberedWide_ = Wide;
   w_ = scene.Width;
   h_ = scene.Height;
   clear_ = scene.Clear;
@@ -308,10 +457,96 @@ void Differ::Remember(const Scene& scene) {
   }
   bounds_ = next_;
   encloses_ = encloses2_;
+  clipsAt_ = clipsAt2_;
+  reshaped_ = reshaped2_;
+  endClip_ = endClip2_;
   versions_.resize(ops_.size());
+  imaged_.clear();
   for (size_t i = 0; i < ops_.size(); i++) {
     versions_[i] = ops_[i].Image ? ops_[i].Image->Version() : 0;
+    if (showsImage(scene, ops_[i])) imaged_.push_back(static_cast<int32_t>(i));
   }
+  auto mark = [](const std::shared_ptr<Atlas>& atlas, AtlasMark* m) {
+    m->atlas = atlas;
+    if (!atlas) return;
+    m->gen = atlas->Generation();
+    m->version = atlas->Version();
+  };
+  mark(scene.MaskAtlas, &mask_);
+  mark(scene.ColorAtlas, &color_);
+}
+
+void Differ::rememberEdited(const Scene& scene) {
+  // The lists only grew: their new entries join the remembered ones.
+  auto grown = [](auto* kept, const auto& now) {
+    kept->insert(kept->end(), now.begin() + static_cast<ptrdiff_t>(kept->size()), now.end());
+  };
+  grown(&glyphs_, scene.Glyphs);
+  grown(&stops_, scene.Stops);
+  grown(&effects_, scene.Effects);
+  if (Wide) grown(&wide_, scene.Wide);
+
+  auto version = [](const Op& op) -> uint64_t { return op.Image ? op.Image->Version() : 0; };
+  std::vector<int32_t> imaged;
+  imaged.reserve(imaged_.size());
+  size_t edit = 0;
+  auto noteRun = [&](const OpEdit& e) {
+    for (size_t j = e.NewStart; j < e.NewEnd; j++) {
+      if (showsImage(scene, scene.Ops[j])) imaged.push_back(static_cast<int32_t>(j));
+    }
+  };
+  for (int32_t k : imaged_) {
+    auto i = static_cast<size_t>(k);
+    for (; edit < scene.Edits.size() && scene.Edits[edit].OldEnd <= i; edit++) {
+      noteRun(scene.Edits[edit]);
+    }
+    if (edit < scene.Edits.size() && scene.Edits[edit].OldStart <= i) continue;
+    size_t j = edit == 0 ? i : i - scene.Edits[edit - 1].OldEnd + scene.Edits[edit - 1].NewEnd;
+    versions_[i] = version(scene.Ops[j]);
+    imaged.push_back(static_cast<int32_t>(j));
+  }
+  for (; edit < scene.Edits.size(); edit++) noteRun(scene.Edits[edit]);
+  imaged_ = std::move(imaged);
+
+  bool inPlace = std::ranges::all_of(
+      scene.Edits, [](const OpEdit& e) { return e.OldEnd - e.OldStart == e.NewEnd - e.NewStart; });
+  if (inPlace) {
+    for (const OpEdit& e : scene.Edits) {
+      for (size_t k = 0; k < e.NewEnd - e.NewStart; k++) {
+        ops_[e.OldStart + k] = scene.Ops[e.NewStart + k];
+        versions_[e.OldStart + k] = version(scene.Ops[e.NewStart + k]);
+      }
+    }
+  } else {
+    std::vector<Op> ops;
+    std::vector<uint64_t> versions;
+    ops.reserve(scene.Ops.size());
+    versions.reserve(scene.Ops.size());
+    size_t oldAt = 0;
+    auto keep = [&](size_t oldEnd) {
+      for (size_t i = oldAt; i < oldEnd; i++) {
+        ops.push_back(std::move(ops_[i]));
+        versions.push_back(versions_[i]);
+      }
+    };
+    for (const OpEdit& e : scene.Edits) {
+      keep(e.OldStart);
+      for (size_t j = e.NewStart; j < e.NewEnd; j++) {
+        ops.push_back(scene.Ops[j]);
+        versions.push_back(version(scene.Ops[j]));
+      }
+      oldAt = e.OldEnd;
+    }
+    keep(ops_.size());
+    ops_ = std::move(ops);
+    versions_ = std::move(versions);
+  }
+  serial_ = scene.Serial;
+  bounds_ = next_;
+  encloses_ = encloses2_;
+  clipsAt_ = clipsAt2_;
+  reshaped_ = reshaped2_;
+  endClip_ = endClip2_;
   auto mark = [](const std::shared_ptr<Atlas>& atlas, AtlasMark* m) {
     m->atlas = atlas;
     if (!atlas) return;
@@ -339,6 +574,14 @@ void Differ::Release() {
   freeVector(&pushes_);
   freeVector(&clips_);
   freeVector(&versions_);
+  freeVector(&clipsAt_);
+  freeVector(&clipsAt2_);
+  freeVector(&reshaped_);
+  freeVector(&reshaped2_);
+  freeVector(&imaged_);
+  freeVector(&edits_);
+  serial_ = 0;
+  edited_ = false;
   freeVector(&maskChanges_);
   freeVector(&colorChanges_);
   freeVector(&damage_);
@@ -350,6 +593,23 @@ void Differ::Release() {
 std::optional<int> Differ::Match(int index) const {
   if (index < 0) return std::nullopt;
   size_t j = static_cast<size_t>(index);
+  if (edited_) {
+    // Kept ops shift by the runs before them; a replaced run matches op for
+    // op when it kept its length.
+    size_t oldAt = 0;
+    size_t newAt = 0;
+    for (const OpEdit& e : edits_) {
+      if (j < e.NewStart) return static_cast<int>(j - newAt + oldAt);
+      if (j < e.NewEnd) {
+        if (e.OldEnd - e.OldStart != e.NewEnd - e.NewStart) return std::nullopt;
+        return static_cast<int>(e.OldStart + (j - e.NewStart));
+      }
+      oldAt = e.OldEnd;
+      newAt = e.NewEnd;
+    }
+    if (j >= m_) return std::nullopt;
+    return static_cast<int>(j - newAt + oldAt);
+  }
   if (j < pre_) return index;
   if (j < m_ && j >= m_ - suf_) return static_cast<int>(j + n_ - m_);
   if (n_ == m_ && j < m_) return index;

@@ -11,9 +11,13 @@
 //
 // Ops are matched by their common prefix and suffix; between them changed ops
 // add their old and new pixel bounds (grown by Reach, clipped by their clip
-// stack). Glyphs whose atlas texels were rewritten count as changed. A Differ
-// is used on one thread; the spans it returns stay valid until its next Diff,
-// Remember or Release.
+// stack). Glyphs whose atlas texels were rewritten count as changed. A scene
+// that says it was made from the remembered one by replacing runs of ops
+// (Scene::EditOf) has only those runs bounded and compared, the rest taken
+// from the remembered frame, when no atlas texels changed, every run keeps
+// its clips balanced and none changes whether it holds a reshaped op;
+// otherwise it is diffed whole. A Differ is used on one thread; the spans it
+// returns stay valid until its next Diff, Remember or Release.
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +58,10 @@ class Differ {
   void Release();
   // Per-op pixel bounds of the scene last given to Diff.
   std::span<const IRect> Bounds() const { return next_; }
+  // Ops of the scene last given to Diff whose bounds it worked out, and
+  // pairs of ops it compared: the work of that Diff.
+  size_t Bounded() const { return bounded_; }
+  size_t Compared() const { return compared_; }
   // The remembered op matching new op `index` of the last Diff: itself in the
   // unchanged prefix, shifted by the count difference in the unchanged suffix,
   // itself anywhere when the counts are equal; nullopt otherwise.
@@ -75,6 +83,12 @@ class Differ {
   };
 
   void opBounds(const Scene& scene);
+  // The bounds of ops [from, to) of `scene` into next_ and its per-op lists,
+  // starting in `clip` with no clip pushed; returns the clip after them.
+  IRect boundRun(const Scene& scene, size_t from, size_t to, IRect clip);
+  bool editedDiff(const Scene& scene);
+  bool editsFit(const Scene& scene) const;
+  void rememberEdited(const Scene& scene);
   bool atlasChanges(const std::shared_ptr<Atlas>& atlas, const AtlasMark& mark,
                     std::vector<IRect>* changes) const;
   bool sameOp(size_t i, size_t j, const Scene& scene) const;
@@ -98,6 +112,19 @@ class Differ {
   std::vector<int> pushes_;  // clip stack while computing bounds
   std::vector<IRect> clips_;
   std::vector<uint64_t> versions_;  // per remembered op: its image's version
+  std::vector<IRect> clipsAt_;      // per remembered op: the clip it is drawn in
+  std::vector<IRect> clipsAt2_;
+  std::vector<uint8_t> reshaped_;  // per remembered op: Reshaped
+  std::vector<uint8_t> reshaped2_;
+  std::vector<int32_t> imaged_;  // remembered ops showing an image, in order
+  IRect endClip_;                // the clip after the remembered ops
+  IRect endClip2_;
+  uint64_t serial_ = 0;  // the remembered scene's Serial
+  bool rememberedWide_ = false;
+  bool edited_ = false;        // the last Diff compared the edited runs only
+  std::vector<OpEdit> edits_;  // its runs, for Match
+  size_t bounded_ = 0;
+  size_t compared_ = 0;
   AtlasMark mask_;
   AtlasMark color_;
   std::vector<IRect> maskChanges_;

@@ -460,6 +460,148 @@ TEST_F(DamageTest, OverlappingDamageMergesInAddBackdrops) {
   EXPECT_EQ(damage, std::vector<IRect>{IRect::FromXYWH(500, 500, 30, 30)});
 }
 
+// A display list of 300 fills with an image among them in which a repaint
+// replaces two runs of twelve spokes (ops 40 to 52 and 200 to 212) with
+// their next phase, as two spinners do.
+constexpr size_t kEditedOps = 300;
+constexpr size_t kSpokes = 12;
+constexpr size_t kImageAt = 100;
+
+std::vector<Op> spokes(int phase, size_t count, bool leaveClipOpen, float x) {
+  std::vector<Op> run;
+  for (size_t k = 0; k < count; k++) {
+    Op spoke = fill({x, 20, 2, 8}, Color{static_cast<uint8_t>(20 * ((phase + k) % 12)), 0, 0, 255});
+    spoke.Transform = Rotation(static_cast<float>(30 * k));
+    run.push_back(spoke);
+  }
+  if (leaveClipOpen) run[0] = push({x - 20, 0, 40, 40});
+  return run;
+}
+
+Scene spinnerPage(const std::shared_ptr<Image>& img) {
+  std::vector<Op> ops;
+  for (size_t i = 0; i < kEditedOps; i++) {
+    auto col = static_cast<float>(i % 20) * 50;
+    auto row = static_cast<float>(i / 20) * 60;
+    ops.push_back(fill({col, row + 100, 40, 40}));
+  }
+  ops[kImageAt].Kind = OpKind::kImage;
+  ops[kImageAt].Image = img;
+  ops[10] = push({0, 0, 1000, 1000});
+  ops[290] = pop();
+  auto place = [&](size_t at, std::vector<Op> run) {
+    std::copy(run.begin(), run.end(), ops.begin() + static_cast<ptrdiff_t>(at));
+  };
+  place(40, spokes(0, kSpokes, /*leaveClipOpen=*/false, 100));
+  place(200, spokes(0, kSpokes, /*leaveClipOpen=*/false, 700));
+  Scene page;
+  page.Reset(1000, 1000, Color{});  // gives it a Serial to be edited from
+  page.Ops = std::move(ops);
+  return page;
+}
+
+// The next phase of `last`, its second run `grow` ops longer.
+Scene nextPhase(const Scene& last, int phase, size_t grow, bool leaveClipOpen) {
+  Scene next = last;
+  std::vector<Op> ops(last.Ops.begin(), last.Ops.begin() + 40);
+  std::vector<OpEdit> edits;
+  auto run = [&](size_t oldStart, size_t count, bool open, float x) {
+    std::vector<Op> made = spokes(phase, count, open, x);
+    edits.push_back({oldStart, oldStart + kSpokes, ops.size(), ops.size() + made.size()});
+    ops.insert(ops.end(), made.begin(), made.end());
+  };
+  run(40, kSpokes, leaveClipOpen, 100);
+  ops.insert(ops.end(), last.Ops.begin() + 52, last.Ops.begin() + 200);
+  run(200, kSpokes + grow, /*open=*/false, 700);
+  ops.insert(ops.end(), last.Ops.begin() + 212, last.Ops.end());
+  next.Ops = std::move(ops);
+  next.Edited(edits);
+  return next;
+}
+
+std::vector<IRect> sorted(std::span<const IRect> rects) {
+  std::vector<IRect> out(rects.begin(), rects.end());
+  std::ranges::sort(out, [](const IRect& a, const IRect& b) {
+    return std::tie(a.Min.Y, a.Min.X, a.Max.Y, a.Max.X) <
+           std::tie(b.Min.Y, b.Min.X, b.Max.Y, b.Max.X);
+  });
+  return out;
+}
+
+TEST_F(DamageTest, AnEditedSceneBoundsAndComparesOnlyItsRunsAndMatchesAWholeDiff) {
+  struct editCase {
+    const char* name;
+    size_t grow;         // spokes the second run gains
+    bool leaveClipOpen;  // the first run pushes a clip it does not pop
+    bool imageChanged;   // the kept image's pixels change
+    bool edited;         // only the runs are bounded
+  };
+  const editCase cases[] = {
+      {"spokes recoloured", 0, false, false, true},
+      {"a kept image redrawn", 0, false, true, true},
+      {"a run grown by a spoke", 1, false, false, true},
+      {"a run leaving a clip open", 0, true, false, false},
+  };
+  for (const editCase& c : cases) {
+    auto img = NewImageRGBA(2, 2, std::vector<uint8_t>(16));
+    Differ whole;
+    whole.Reach = kReach;
+    differ = Differ();
+    differ.Reach = kReach;
+    Scene last = spinnerPage(img);
+    differ.Diff(last);
+    differ.Remember(last);
+    // Two phases in a row: the second diffs against a remembered edited scene.
+    for (int phase = 1; phase <= 2; phase++) {
+      Scene next = nextPhase(last, phase, phase == 1 ? c.grow : 0, c.leaveClipOpen);
+      Scene plain = next;
+      plain.EditOf = 0;
+      plain.Edits.clear();
+      Scene plainLast = last;
+      plainLast.EditOf = 0;
+      whole.Invalidate();
+      whole.Diff(plainLast);
+      whole.Remember(plainLast);
+      if (c.imageChanged) img->Changed();
+      auto wholeDamage = whole.Diff(plain);
+      std::vector<IRect> want = sorted(wholeDamage.Damage);
+      std::vector<IRect> wantBounds(whole.Bounds().begin(), whole.Bounds().end());
+
+      auto got = differ.Diff(next);
+      ASSERT_TRUE(got.Ok) << c.name;
+      std::vector<IRect> bounds(differ.Bounds().begin(), differ.Bounds().end());
+      EXPECT_EQ(bounds, wantBounds) << c.name << " phase " << phase;
+      size_t runs = 2 * kSpokes + (phase == 1 ? c.grow : 0);
+      if (c.edited) {
+        EXPECT_EQ(differ.Bounded(), runs) << c.name;
+        // Each spoke of a run of kept length against its old one, and the image.
+        size_t pairs = (phase == 1 && c.grow != 0 ? kSpokes : 2 * kSpokes) + 1;
+        EXPECT_EQ(differ.Compared(), pairs) << c.name;
+      } else {
+        EXPECT_EQ(differ.Bounded(), next.Ops.size()) << c.name;
+      }
+      if (c.grow == 0 || phase == 2) {
+        EXPECT_EQ(sorted(got.Damage), want) << c.name << " phase " << phase;
+      } else {
+        // A run that changed length damages its old and new ops' bounds.
+        for (const OpEdit& e : next.Edits) {
+          for (size_t j = e.NewStart; j < e.NewEnd; j++) {
+            EXPECT_TRUE(std::ranges::any_of(got.Damage, [&](const IRect& d) {
+              return bounds[j].Empty() || bounds[j].In(d);
+            })) << c.name;
+          }
+        }
+      }
+      EXPECT_EQ(differ.Match(0), 0) << c.name;
+      EXPECT_EQ(differ.Match(static_cast<int>(next.Ops.size() - 1)),
+                static_cast<int>(last.Ops.size() - 1))
+          << c.name;
+      differ.Remember(next);
+      last = next;
+    }
+  }
+}
+
 TEST_F(DamageTest, ReleaseForgetsButKeepsSettings) {
   Scene s = frame({fill({0, 0, 10, 10})});
   differ.Wide = true;

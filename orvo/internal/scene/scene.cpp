@@ -1,6 +1,7 @@
 #include "orvo/internal/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "orvo/internal/scene/effect.h"
@@ -35,9 +36,23 @@ class canvasWalk {
   std::unordered_set<const Image*> visited_;
 };
 
+uint64_t newSerial() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
+void Scene::Edited(std::span<const OpEdit> edits) {
+  EditOf = Serial;
+  Serial = newSerial();
+  Edits.assign(edits.begin(), edits.end());
+}
+
 void Scene::Reset(int64_t width, int64_t height, scene::Color clear) {
+  Serial = newSerial();
+  EditOf = 0;
+  Edits.clear();
   Width = width;
   Height = height;
   Clear = clear;

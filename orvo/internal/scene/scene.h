@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "orvo/internal/scene/geometry.h"
@@ -176,6 +177,16 @@ struct EffectOp {
   bool Same(const EffectOp& other) const;
 };
 
+// One run of ops a repaint replaced: ops [OldStart, OldEnd) of the scene it
+// edited are ops [NewStart, NewEnd) of the edited one.
+struct OpEdit {
+  size_t OldStart = 0;
+  size_t OldEnd = 0;
+  size_t NewStart = 0;
+  size_t NewEnd = 0;
+  bool operator==(const OpEdit&) const = default;
+};
+
 struct Scene {
   int64_t Width = 0;  // target size in pixels
   int64_t Height = 0;
@@ -194,6 +205,15 @@ struct Scene {
   std::shared_ptr<Atlas> ColorAtlas;
   std::vector<std::shared_ptr<Image>> Canvases;  // rendered even if no op shows them
   IPoint Drawn;  // canvas scene: the extent drawn; (0, 0) for the whole size
+  // Which content this is, unique in the process; Reset and Edited give a new one.
+  uint64_t Serial = 0;
+  // A scene made from the one whose Serial is EditOf by replacing the runs of
+  // ops in Edits (in order, not overlapping): every other op, and every entry
+  // of that scene's lists, is unchanged, the lists having only grown. 0: made
+  // from scratch, Edits empty. Lets a Differ that remembers that scene compare
+  // only the replaced runs.
+  uint64_t EditOf = 0;
+  std::vector<OpEdit> Edits;
 
   // Most wide-colour records one scene holds; later ones are not recorded.
   static constexpr size_t kMaxWide = 65535;
@@ -201,6 +221,9 @@ struct Scene {
   // Sets the size and clear colour, zeroes Drawn and empties every list,
   // keeping storage but releasing every image and effect they referenced.
   void Reset(int64_t width, int64_t height, scene::Color clear);
+  // Marks the scene as made from its former content by replacing the runs of
+  // ops in `edits` (see EditOf) and gives it a new Serial.
+  void Edited(std::span<const OpEdit> edits);
   // Appends a wide-colour record and returns its 1-based index; a record
   // equal to the last one reuses its index; past kMaxWide records returns 0.
   uint16_t AddWide(const WideColors& wide);

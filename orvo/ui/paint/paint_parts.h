@@ -50,6 +50,7 @@ struct paintParts {
   size_t partsBase = 0;                    // appended-list entries at the full paint
   uint64_t maskAtlas = 0, colorAtlas = 0;  // atlas generations at the full paint
   std::vector<scene::Op> partOps;          // the spare op list of splicing
+  std::vector<scene::OpEdit> edits;        // the runs a replay replaced, for the scene
   uint64_t partPaints = 0;                 // replays run
   bool noParts = false;                    // replays switched off
   // Transient mask uses of the text system: its count when the full paint

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
+#include "orvo/internal/scene/damage.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/core/context.h"
 #include "orvo/ui/core/frame_test_support.h"
@@ -95,6 +96,38 @@ TEST_F(PaintParts, AnAskingCallbackIsReplayedAloneAndPaintsWhatAFullPaintWould) 
   raster::Image full = render();
   EXPECT_TRUE(std::ranges::equal(replayed.Pix(), full.Pix()))
       << "the same pixels as a full paint of the same state";
+}
+
+TEST_F(PaintParts, AReplayNamesTheOpsItReplacedSoThatTheDamagePassComparesOnlyThose) {
+  rt->runFrame();
+  ASSERT_EQ(rt->parts.drawn.size(), 1u);
+  scene::Differ differ;
+  differ.Diff(rt->scene);
+  differ.Remember(rt->scene);
+  for (int step = 1; step <= 2; step++) {
+    uint64_t was = rt->scene.Serial;
+    size_t start = rt->parts.drawn[0].start;
+    size_t end = rt->parts.drawn[0].end;
+    phase = step;
+    clock.Advance(milliseconds(16));
+    rt->repaintFrame(400, 300, 2);
+    ASSERT_EQ(rt->parts.partPaints, static_cast<uint64_t>(step));
+    EXPECT_EQ(rt->scene.EditOf, was);
+    EXPECT_NE(rt->scene.Serial, was);
+    ASSERT_EQ(rt->scene.Edits.size(), 1u);
+    EXPECT_EQ(rt->scene.Edits[0], (scene::OpEdit{start, end, start, end}));
+    auto damage = differ.Diff(rt->scene);
+    EXPECT_TRUE(damage.Ok);
+    EXPECT_FALSE(damage.Damage.empty()) << "the spinner's colour changed";
+    EXPECT_EQ(differ.Bounded(), end - start) << "step " << step;
+    EXPECT_EQ(differ.Compared(), end - start) << "step " << step;
+    EXPECT_LT(end - start, rt->scene.Ops.size());
+    differ.Remember(rt->scene);
+  }
+  rt->steps.paint(*rt, rt->c.root, 400, 300, 2);
+  EXPECT_EQ(rt->scene.EditOf, 0u) << "a full paint starts from scratch";
+  differ.Diff(rt->scene);
+  EXPECT_EQ(differ.Bounded(), rt->scene.Ops.size());
 }
 
 TEST_F(PaintParts, ANestedCallbackIsNotRecordedApart) {

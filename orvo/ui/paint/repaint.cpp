@@ -130,20 +130,27 @@ bool repaintParts(engine& rt, float /*w*/, float /*h*/, float /*scale*/) {
 
   std::vector<scene::Op>& spliced = parts.partOps;
   spliced.clear();
+  parts.edits.clear();
   size_t kept = 0;
   for (paintPart& part : parts.drawn) {
     spliced.insert(spliced.end(), s.Ops.begin() + static_cast<ptrdiff_t>(kept),
                    s.Ops.begin() + static_cast<ptrdiff_t>(part.start));
+    scene::OpEdit edit{.OldStart = part.start, .OldEnd = part.end, .NewStart = spliced.size()};
     kept = part.end;
     part.start = spliced.size();
     spliced.insert(spliced.end(), s.Ops.begin() + static_cast<ptrdiff_t>(part.from),
                    s.Ops.begin() + static_cast<ptrdiff_t>(part.to));
     part.end = spliced.size();
+    edit.NewEnd = part.end;
+    parts.edits.push_back(edit);
   }
   spliced.insert(spliced.end(), s.Ops.begin() + static_cast<ptrdiff_t>(kept),
                  s.Ops.begin() + static_cast<ptrdiff_t>(n));
   std::swap(s.Ops, spliced);
   spliced.clear();
+  // Only the replayed runs differ from the display list last presented, so
+  // the renderer's damage pass compares just those.
+  s.Edited(parts.edits);
   return true;
 }
 
