@@ -8,7 +8,10 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "base/error.h"
 #include "standin/darwin/foundation.h"
@@ -29,29 +32,19 @@ namespace {
 
 // ASCII, most of most text, is one unit per byte either way; ICU converts the
 // rest. Eight bytes or four units are looked at a step.
-bool allASCII(std::string_view text) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
+template <class Unit>
+bool allASCII(std::basic_string_view<Unit> text) {
+  // The high bits of every unit in a word of eight bytes.
+  constexpr uint64_t kHigh = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
+  constexpr size_t kStep = sizeof(uint64_t) / sizeof(Unit);
   size_t i = 0;
   uint64_t any = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t eight = 0;
-    std::memcpy(&eight, text.data() + i, sizeof eight);
-    any |= eight;
+  for (; i + kStep <= text.size(); i += kStep) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    any |= word;
   }
-  for (; i < text.size(); i++) any |= static_cast<unsigned char>(text[i]);
-  return (any & kHigh) == 0;
-}
-
-bool allASCII(std::u16string_view units) {
-  constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
-  size_t i = 0;
-  uint64_t any = 0;
-  for (; i + 4 <= units.size(); i += 4) {
-    uint64_t four = 0;
-    std::memcpy(&four, units.data() + i, sizeof four);
-    any |= four;
-  }
-  for (; i < units.size(); i++) any |= units[i];
+  for (; i < text.size(); i++) any |= static_cast<std::make_unsigned_t<Unit>>(text[i]);
   return (any & kHigh) == 0;
 }
 

@@ -455,17 +455,26 @@ void Differ::Remember(const Scene& scene) {
   } else {
     wide_.clear();
   }
-  bounds_ = next_;
-  encloses_ = encloses2_;
-  clipsAt_ = clipsAt2_;
-  reshaped_ = reshaped2_;
-  endClip_ = endClip2_;
+  keepPass();
   versions_.resize(ops_.size());
   imaged_.clear();
   for (size_t i = 0; i < ops_.size(); i++) {
     versions_[i] = ops_[i].Image ? ops_[i].Image->Version() : 0;
     if (showsImage(scene, ops_[i])) imaged_.push_back(static_cast<int32_t>(i));
   }
+  markAtlases(scene);
+}
+
+// What the last pass worked out becomes what the next one compares with.
+void Differ::keepPass() {
+  bounds_ = next_;
+  encloses_ = encloses2_;
+  clipsAt_ = clipsAt2_;
+  reshaped_ = reshaped2_;
+  endClip_ = endClip2_;
+}
+
+void Differ::markAtlases(const Scene& scene) {
   auto mark = [](const std::shared_ptr<Atlas>& atlas, AtlasMark* m) {
     m->atlas = atlas;
     if (!atlas) return;
@@ -542,19 +551,8 @@ void Differ::rememberEdited(const Scene& scene) {
     versions_ = std::move(versions);
   }
   serial_ = scene.Serial;
-  bounds_ = next_;
-  encloses_ = encloses2_;
-  clipsAt_ = clipsAt2_;
-  reshaped_ = reshaped2_;
-  endClip_ = endClip2_;
-  auto mark = [](const std::shared_ptr<Atlas>& atlas, AtlasMark* m) {
-    m->atlas = atlas;
-    if (!atlas) return;
-    m->gen = atlas->Generation();
-    m->version = atlas->Version();
-  };
-  mark(scene.MaskAtlas, &mask_);
-  mark(scene.ColorAtlas, &color_);
+  keepPass();
+  markAtlases(scene);
 }
 
 void Differ::Release() {

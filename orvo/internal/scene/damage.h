@@ -89,6 +89,9 @@ class Differ {
   bool editedDiff(const Scene& scene);
   bool editsFit(const Scene& scene) const;
   void rememberEdited(const Scene& scene);
+  void keepPass();
+  // Notes each atlas's generation and version, which a later diff compares.
+  void markAtlases(const Scene& scene);
   bool atlasChanges(const std::shared_ptr<Atlas>& atlas, const AtlasMark& mark,
                     std::vector<IRect>* changes) const;
   bool sameOp(size_t i, size_t j, const Scene& scene) const;
