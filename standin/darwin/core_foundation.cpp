@@ -135,11 +135,12 @@ void RunLoopObject::AddObserver(Id observer, std::string_view mode) {
   Send<Id>(observer, "retain");
 }
 
-std::vector<Id> RunLoopObject::retainedIn(const std::vector<Entry>& entries,
-                                          std::string_view mode) const {
+template <class P>
+std::vector<Id> RunLoopObject::retainedIn(const std::vector<Entry>& entries, std::string_view mode,
+                                          P wanted) const {
   std::vector<Id> out;
   for (const Entry& entry : entries) {
-    if (inMode(entry, mode)) out.push_back(entry.source);
+    if (inMode(entry, mode) && wanted(entry.source)) out.push_back(entry.source);
   }
   for (Id id : out) Send<Id>(id, "retain");
   return out;
@@ -152,10 +153,7 @@ void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, P 
     std::lock_guard lock(mu_);
     if (entries.empty()) return;
     // Those not wanted now are neither retained nor sorted nor called.
-    for (const Entry& entry : entries) {
-      if (inMode(entry, mode) && wanted(ObjectAs<T>(entry.source))) due.push_back(entry.source);
-    }
-    for (Id id : due) Send<Id>(id, "retain");
+    due = retainedIn(entries, mode, [&](Id id) { return wanted(ObjectAs<T>(id)); });
   }
   std::stable_sort(due.begin(), due.end(),
                    [](Id a, Id b) { return ObjectAs<T>(a).Order() < ObjectAs<T>(b).Order(); });
@@ -232,7 +230,7 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
       std::lock_guard lock(mu_);
       // Each performed source stays alive through its perform, even if the
       // callback removes it.
-      due = retainedIn(entries_, mode);
+      due = retainedIn(entries_, mode, [](Id) { return true; });
     }
     if (due.empty() && !nextTimer(mode)) return RunResult::Finished;
     std::stable_sort(due.begin(), due.end(), [](Id a, Id b) {

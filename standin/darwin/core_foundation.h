@@ -116,8 +116,11 @@ class RunLoopObject : public Object {
   bool addOnce(std::vector<Entry>& entries, Id object, std::string_view mode);
   RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait,
                       ReturnAfter returnAfter);
-  // The objects of entries scheduled in mode, each retained; mu_ held.
-  std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
+  // The objects of entries scheduled in mode that `wanted` accepts, each
+  // retained; mu_ held.
+  template <class P>
+  std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode,
+                             P wanted) const;
   // Calls fn for each T of entries in mode that `wanted` accepts, in order,
   // then drops invalid ones.
   template <class T, class P, class F>

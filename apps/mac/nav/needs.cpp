@@ -103,9 +103,11 @@ std::vector<needsRow> cardRowsOf(const appstate::Snapshot& snap) {
   return rows;
 }
 
-std::vector<std::string> cardKeysOf(const appstate::Snapshot& snap) {
+// The keys of those rows, in their order.
+std::vector<std::string> cardKeysOf(const std::vector<needsRow>& cards) {
   std::vector<std::string> keys;
-  for (const needsRow& row : cardRowsOf(snap)) keys.push_back("card:" + row.card->Key());
+  keys.reserve(cards.size());
+  for (const needsRow& row : cards) keys.push_back("card:" + row.card->Key());
   return keys;
 }
 
@@ -143,7 +145,7 @@ const needsMade& App::needsFor(const appstate::Snapshot& snap) {
 }
 
 std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
-  std::vector<std::string> keys = cardKeysOf(snap);
+  std::vector<std::string> keys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   keys.insert(keys.end(), made.asking->begin(), made.asking->end());
   return keys;
@@ -178,7 +180,7 @@ size_t App::visibleNeedsCount(const std::vector<std::string>& cards,
 }
 
 std::vector<std::string> App::needsNav(const appstate::Snapshot& snap) {
-  std::vector<std::string> keys = cardKeysOf(snap);
+  std::vector<std::string> keys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   const size_t shown = visibleNeedsCount(keys, *made.asking);
   keys.resize(std::min(keys.size(), shown));
@@ -244,7 +246,7 @@ void App::needsRowView(const ui::Context& ctx, const needsRow& row,
 
 void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const std::vector<needsRow> cards = cardRowsOf(snap);
-  const std::vector<std::string> cardKeys = cardKeysOf(snap);
+  const std::vector<std::string> cardKeys = cardKeysOf(cards);
   const needsMade& made = needsFor(snap);
   const size_t total = cards.size() + made.asking->size();
   if (total == 0) return;
@@ -262,7 +264,7 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, float cap) {
-  std::vector<std::string> cardKeys = cardKeysOf(snap);
+  std::vector<std::string> cardKeys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   const size_t shown = visibleNeedsCount(cardKeys, *made.asking);
   if (static_cast<float>(shown) * kNeedsRowAtLeast <= cap) {
