@@ -149,6 +149,10 @@ void addCoreText() {
   darwin::AddLibraryFunction(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
   darwin::AddLibraryFunction(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
   darwin::AddLibraryFunction(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
+  darwin::AddLibraryFunction(kCT, "CTRunGetGlyphsPtr", &abi::CTRunGetGlyphsPtr);
+  darwin::AddLibraryFunction(kCT, "CTRunGetPositionsPtr", &abi::CTRunGetPositionsPtr);
+  darwin::AddLibraryFunction(kCT, "CTRunGetAdvancesPtr", &abi::CTRunGetAdvancesPtr);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStringIndicesPtr", &abi::CTRunGetStringIndicesPtr);
 }
 
 }  // namespace

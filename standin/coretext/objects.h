@@ -118,27 +118,15 @@ class RunObject : public Object {
   ~RunObject();
   CFRange range;
   uint32_t status = 0;  // bit 0: right-to-left
+  // Per glyph, as Core Text keeps them, so that CTRunGet*Ptr hand them out
+  // in place.
   std::vector<uint16_t> glyphs;
   std::vector<CGPoint> positions;
   std::vector<CGSize> advances;
   std::vector<CFIndex> indices;
   Id attributes = 0;  // a dictionary, owned
 
-  // A run of a whole piece of a typesetter's kept shaping instead reads its
-  // glyph ids, string indices and vertical offsets from HarfBuzz's lists when
-  // asked, keeping only what setting it computed: a paragraph's line would
-  // otherwise copy megabytes that the caller copies once more.
-  struct fromShaping {
-    std::shared_ptr<hb_buffer_t> buffer;  // holds the two lists
-    std::span<const hb_glyph_info_t> info;
-    std::span<const hb_glyph_position_t> offsets;
-    double scale = 0;            // points per font unit
-    std::vector<double> xs;      // each glyph's position
-    std::vector<double> widths;  // and advance
-  };
-  std::unique_ptr<fromShaping> shaped;  // null when the four lists above hold the glyphs
-
-  size_t GlyphCount() const { return shaped ? shaped->xs.size() : glyphs.size(); }
+  size_t GlyphCount() const { return glyphs.size(); }
 };
 
 class LineObject : public Object {

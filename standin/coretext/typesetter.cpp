@@ -377,29 +377,6 @@ Id newRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start
   return run.AsId();
 }
 
-// A new run (+1) of all of a kept shaped piece without a delegate, set at
-// pen, reading its glyphs from the piece's buffer (RunObject::fromShaping).
-Id newShapedRun(const AttributedStringObject& as, const ShapedPiece& sp, double tab, double& pen) {
-  auto& run = darwin::Make<RunObject>(ClassOf("CTRun"));
-  run.range = CFRange{sp.start, sp.end - sp.start};
-  run.status = sp.rtl ? 1 : 0;
-  run.attributes = Send<Id>(sp.attributes, "retain");
-  run.shaped = std::make_unique<RunObject::fromShaping>();
-  RunObject::fromShaping& from = *run.shaped;
-  from.buffer = sp.buffer;
-  from.info = sp.info;
-  from.offsets = sp.positions;
-  from.scale = ObjectAs<FontObject>(sp.font).Scale();
-  from.xs.reserve(sp.info.size());
-  from.widths.reserve(sp.info.size());
-  setGlyphs(as, sp, 0, sp.info.size(), tab, pen,
-            [&from](uint16_t, CGPoint at, CGSize advance, CFIndex) {
-              from.xs.push_back(at.x);
-              from.widths.push_back(advance.width);
-            });
-  return run.AsId();
-}
-
 // Shapes a piece afresh into a new run (+1) set at pen; shaped counts units
 // handed to HarfBuzz.
 Id shapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen,
@@ -562,11 +539,8 @@ bool cutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& ru
   double pen = 0;
   if (from == 0 && to == static_cast<CFIndex>(as.units.size())) {
     // The whole text: its pieces are the whole shaping's, uncut.
-    for (const ShapedPiece& sp : ts.pieces) {
-      runs.push_back(sp.delegate == 0 && sp.buffer != nullptr && sp.attributes != 0
-                         ? newShapedRun(as, sp, tab, pen)
-                         : newRun(as, sp, sp.start, sp.end, 0, sp.info.size(), tab, pen));
-    }
+    for (const ShapedPiece& sp : ts.pieces)
+      runs.push_back(newRun(as, sp, sp.start, sp.end, 0, sp.info.size(), tab, pen));
     return true;
   }
   for (const Piece& p : itemize(as, from, to)) {
@@ -643,21 +617,21 @@ const std::vector<bool>& graphemesOf(TypesetterObject& ts) {
   return ts.graphemes;
 }
 
-// Writes entry k of a run for each k of range (length 0: to the run's end)
-// to out, entry k being at(k), from the four lists or from the shaping the
-// run reads.
-template <class T, class List, class F>
-void copyOut(const RunObject& run, const List& list, CFRange range, T* out, F&& at) {
+// Copies entries range of a run's list (length 0: to the run's end) to out.
+template <class T>
+void copyOut(const std::vector<T>& list, CFRange range, T* out) {
   if (out == nullptr) return;
-  size_t count = run.GlyphCount();
+  size_t count = list.size();
   size_t start = static_cast<size_t>(std::max<CFIndex>(range.location, 0));
   size_t n = range.length == 0 ? count - std::min(start, count) : static_cast<size_t>(range.length);
   if (start + n > count) base::Fatal("standin: run range out of bounds");
-  if (run.shaped == nullptr) {
-    std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(start), n, out);
-    return;
-  }
-  for (size_t k = 0; k < n; k++) out[k] = at(*run.shaped, start + k);
+  std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(start), n, out);
+}
+
+// A run's list in place, or null when it has none (as Core Text may answer).
+template <class T>
+const T* inPlace(const std::vector<T>& list) {
+  return list.empty() ? nullptr : list.data();
 }
 
 }  // namespace
@@ -773,34 +747,27 @@ CFRange CTRunGetStringRange(Id run) { return ObjectAs<RunObject>(run).range; }
 uint32_t CTRunGetStatus(Id run) { return ObjectAs<RunObject>(run).status; }
 Id CTRunGetAttributes(Id run) { return ObjectAs<RunObject>(run).attributes; }
 
-// A run read from its shaping gives what newRun's lists would hold: the
-// same values computed the same way (setGlyphs).
 void CTRunGetGlyphs(Id run, CFRange range, uint16_t* buffer) {
-  const auto& r = ObjectAs<RunObject>(run);
-  copyOut(r, r.glyphs, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
-    return static_cast<uint16_t>(s.info[k].codepoint);
-  });
+  copyOut(ObjectAs<RunObject>(run).glyphs, range, buffer);
 }
 
 void CTRunGetPositions(Id run, CFRange range, CGPoint* buffer) {
-  const auto& r = ObjectAs<RunObject>(run);
-  copyOut(r, r.positions, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
-    return CGPoint{s.xs[k], s.offsets[k].y_offset * s.scale};
-  });
+  copyOut(ObjectAs<RunObject>(run).positions, range, buffer);
 }
 
 void CTRunGetAdvances(Id run, CFRange range, CGSize* buffer) {
-  const auto& r = ObjectAs<RunObject>(run);
-  copyOut(r, r.advances, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
-    return CGSize{s.widths[k], s.offsets[k].y_advance * s.scale};
-  });
+  copyOut(ObjectAs<RunObject>(run).advances, range, buffer);
 }
 
 void CTRunGetStringIndices(Id run, CFRange range, CFIndex* buffer) {
-  const auto& r = ObjectAs<RunObject>(run);
-  copyOut(r, r.indices, range, buffer, [](const RunObject::fromShaping& s, size_t k) {
-    return static_cast<CFIndex>(s.info[k].cluster);
-  });
+  copyOut(ObjectAs<RunObject>(run).indices, range, buffer);
+}
+
+const uint16_t* CTRunGetGlyphsPtr(Id run) { return inPlace(ObjectAs<RunObject>(run).glyphs); }
+const CGPoint* CTRunGetPositionsPtr(Id run) { return inPlace(ObjectAs<RunObject>(run).positions); }
+const CGSize* CTRunGetAdvancesPtr(Id run) { return inPlace(ObjectAs<RunObject>(run).advances); }
+const CFIndex* CTRunGetStringIndicesPtr(Id run) {
+  return inPlace(ObjectAs<RunObject>(run).indices);
 }
 
 }  // namespace abi

@@ -35,6 +35,10 @@ void CTRunGetGlyphs(Id run, CFRange range, uint16_t* buffer);
 void CTRunGetPositions(Id run, CFRange range, CGPoint* buffer);
 void CTRunGetAdvances(Id run, CFRange range, CGSize* buffer);
 void CTRunGetStringIndices(Id run, CFRange range, CFIndex* buffer);
+const uint16_t* CTRunGetGlyphsPtr(Id run);
+const CGPoint* CTRunGetPositionsPtr(Id run);
+const CGSize* CTRunGetAdvancesPtr(Id run);
+const CFIndex* CTRunGetStringIndicesPtr(Id run);
 }  // namespace abi
 
 }  // namespace standin::coretext

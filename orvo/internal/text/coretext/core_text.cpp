@@ -18,7 +18,11 @@ base::Result<std::unique_ptr<coreText>> coreText::make() {
   base::Result<ct::api> c = ct::loadCoreText();
   if (!c) return base::Fail(c.error());
   ct::runDelegates().init(*c);
-  return std::unique_ptr<coreText>(new coreText(*c));
+  return makeWith(*c);
+}
+
+std::unique_ptr<coreText> coreText::makeWith(const ct::api& c) {
+  return std::unique_ptr<coreText>(new coreText(c));
 }
 
 coreText::coreText(ct::api c) : c_(c) {

@@ -87,6 +87,10 @@ void bindDirect(binder& cf, binder& text, api& c) {
 }
 
 void bindRest(binder& cf, binder& text, binder& cg, binder& objc, api& c) {
+  text.optionalFn("CTRunGetGlyphsPtr", c.CTRunGetGlyphsPtr);
+  text.optionalFn("CTRunGetPositionsPtr", c.CTRunGetPositionsPtr);
+  text.optionalFn("CTRunGetAdvancesPtr", c.CTRunGetAdvancesPtr);
+  text.optionalFn("CTRunGetStringIndicesPtr", c.CTRunGetStringIndicesPtr);
   cf.fn("CFDataGetLength", c.CFDataGetLength);
   cf.fn("CFDataGetBytePtr", c.CFDataGetBytePtr);
   text.fn("CTFontGetUnderlinePosition", c.CTFontGetUnderlinePosition);

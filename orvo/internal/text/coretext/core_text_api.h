@@ -93,6 +93,13 @@ struct api {
   void (*CTRunGetAdvances)(cfRef, cfRange, cgSize*) = nullptr;
   void (*CTRunGetStringIndices)(cfRef, cfRange, cfIndex*) = nullptr;
 
+  // Optional: a run's own lists in place, or null where Core Text keeps none
+  // (then the copying CTRunGet* calls read them).
+  const uint16_t* (*CTRunGetGlyphsPtr)(cfRef) = nullptr;
+  const cgPoint* (*CTRunGetPositionsPtr)(cfRef) = nullptr;
+  const cgSize* (*CTRunGetAdvancesPtr)(cfRef) = nullptr;
+  const cfIndex* (*CTRunGetStringIndicesPtr)(cfRef) = nullptr;
+
   cfIndex (*CFDataGetLength)(cfRef) = nullptr;
   const uint8_t* (*CFDataGetBytePtr)(cfRef) = nullptr;
   double (*CTFontGetUnderlinePosition)(cfRef) = nullptr;

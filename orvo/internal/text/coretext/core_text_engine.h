@@ -52,6 +52,8 @@ class coreText final : public engine,
                        decorationMetrics {
  public:
   static base::Result<std::unique_ptr<coreText>> make();
+  // An engine over entry points already loaded (tests leave some out).
+  static std::unique_ptr<coreText> makeWith(const ct::api& c);
   ~coreText() override;
 
   // engine
@@ -119,19 +121,27 @@ class coreText final : public engine,
   struct typesetterKeyHash {
     size_t operator()(const typesetterKey& k) const;
   };
-  // The whole text set on one left-to-right line, kept for re-wrapping: per
-  // glyph what a line cut from it needs, and per rune the advance of the
-  // cluster it starts (0 inside a cluster) and whether a cluster starts there.
-  struct wholeGlyph {
-    double advance = 0;
-    double offset = 0;  // x position less the pen
-    int64_t cluster = 0;
-    uint32_t id = 0;
-    float y = 0;  // Glyph.Y
+  // A run's glyph ids, positions, advances and string indices from its first
+  // glyph on.
+  struct runLists {
+    const uint16_t* ids = nullptr;
+    const ct::cgPoint* points = nullptr;
+    const ct::cgSize* advances = nullptr;
+    const ct::cfIndex* units = nullptr;
   };
+  // The whole text set on one left-to-right line, kept for re-wrapping: its
+  // one run's lists, read in place, and per rune the advance of the cluster
+  // it starts (0 inside a cluster) and whether a cluster starts there.
   struct shapedWhole {
     std::shared_ptr<const Font> font;
-    std::vector<wholeGlyph> glyphs;
+    // The line (+1) whose run holds the lists; a list Core Text keeps none
+    // of is copied into the own list of its kind.
+    ct::cfRef line = nullptr;
+    runLists glyphs;
+    std::vector<uint16_t> ownIDs;
+    std::vector<ct::cgPoint> ownPoints;
+    std::vector<ct::cgSize> ownAdvances;
+    std::vector<ct::cfIndex> ownUnits;
     // Per rune and one past: the first glyph of a cluster at or after it,
     // with kClusterStarts set when that cluster starts at the rune, so that
     // where a line may be cut is known without reading the glyph.
@@ -217,9 +227,10 @@ class coreText final : public engine,
   // glyph (kerning and tracking gaps); overlaps stay as they are.
   static void closeGaps(std::span<shapedRun> runs);
   void dropTypesetter(const typesetterKey& key);
-  // Reads a run's n glyph ids, positions, advances and string indices from
-  // glyph from on into the run scratch.
-  void readRun(ct::cfRef run, size_t from, size_t n);
+  // A run's n glyphs: each list in place where Core Text hands out its own,
+  // else copied into the list of its kind in own (the run scratch unless
+  // given), valid while the run and that list are.
+  runLists readRun(ct::cfRef run, size_t n, shapedWhole* own = nullptr);
   std::span<Glyph> glyphStorage(size_t n);
 
   // Fast paths (core_text_numbers.cpp, core_text_wrap.cpp).

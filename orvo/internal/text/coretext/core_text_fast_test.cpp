@@ -218,6 +218,72 @@ TEST(CoreTextWrap, AParagraphSetInADroppedOnesListsMatchesAFreshLayout) {
   EXPECT_EQ(e->wrapStats(), std::make_pair(uint64_t{3}, uint64_t{3}));
 }
 
+// Where Core Text hands out a run's lists in place the engine reads them
+// there; where it gives none it copies them. Both give the same lines, on the
+// general path and on the re-wrapping one, for every kind of text.
+TEST(CoreTextRuns, ReadInPlaceAsCopied) {
+  std::unique_ptr<coreText> inPlace = newTestEngine();
+  ASSERT_NE(inPlace, nullptr);
+  ASSERT_NE(inPlace->api().CTRunGetGlyphsPtr, nullptr);
+  ct::api copying = inPlace->api();
+  copying.CTRunGetGlyphsPtr = nullptr;
+  copying.CTRunGetPositionsPtr = nullptr;
+  copying.CTRunGetAdvancesPtr = nullptr;
+  copying.CTRunGetStringIndicesPtr = nullptr;
+  std::unique_ptr<coreText> copied = coreText::makeWith(copying);
+  std::string latin;
+  for (int i = 0; i < 60; i++) latin += "office AVATAR flaw effect Wave, \"fit\" To: ";
+  const std::string texts[] = {
+      latin,
+      "Mixed scripts: English, Ελληνικά, Русский, ไทย, हिन्दी and 日本語のテキスト",
+      "Surrogates 😀😃 𝐀𝐁𝐂 𠀀𠀁 between words, 👩‍👩‍👧 joined",
+      "Combining marks: e\u0301 a\u0300\u0323 n\u0303o\u0308 x\u20dd cafe\u0301",
+      "Right to left: שלום עולם and مرحبا بالعالم with 123 digits",
+      "中文和日本語の混在テキスト、句読点。한국어 텍스트도 있습니다",
+  };
+  for (const std::string& text : texts) {
+    std::u32string runes = runesOf(text);
+    for (float width : {0.0f, 60.0f, 210.0f, 173.0f}) {
+      for (bool rtl : {false, true}) {
+        auto lines = [&](coreText& e) {
+          // A new typesetter, then the kept one.
+          std::vector<std::pair<int64_t, int64_t>> ranges;
+          std::vector<Glyph> glyphs;
+          for (int pass = 0; pass < 2; pass++) {
+            std::span<shapedLine> shaped = e.shape(runes, dejaVu(), {}, width, rtl, false);
+            for (const shapedLine& l : shaped) {
+              ranges.emplace_back(l.start, l.end);
+              for (const shapedRun& r : l.runs) ranges.emplace_back(r.start, r.end);
+            }
+            std::vector<Glyph> more = glyphsOf(shaped);
+            glyphs.insert(glyphs.end(), more.begin(), more.end());
+            e.resetScratch();
+          }
+          return std::make_pair(ranges, glyphs);
+        };
+        auto [ranges, glyphs] = lines(*inPlace);
+        auto [copiedRanges, copiedGlyphs] = lines(*copied);
+        std::string at = text.substr(0, 24) + " at " + std::to_string(width) + (rtl ? " rtl" : "");
+        EXPECT_EQ(ranges, copiedRanges) << at;
+        ASSERT_EQ(glyphs.size(), copiedGlyphs.size()) << at;
+        for (size_t k = 0; k < glyphs.size(); k++) {
+          const Glyph& a = glyphs[k];
+          const Glyph& b = copiedGlyphs[k];
+          EXPECT_TRUE(a.ID == b.ID && a.X == b.X && a.Y == b.Y && a.Advance == b.Advance &&
+                      a.Cluster == b.Cluster && a.RTL == b.RTL && a.Object == b.Object &&
+                      (a.Font == nullptr) == (b.Font == nullptr))
+              << at << ", glyph " << k;
+          if (a.Font != nullptr && b.Font != nullptr) {
+            EXPECT_EQ(a.Font->Size, b.Font->Size);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(inPlace->wrapStats().first, 0u);
+  EXPECT_EQ(inPlace->wrapStats(), copied->wrapStats());
+}
+
 TEST(CoreTextWrap, PlainWords) {
   EXPECT_TRUE(plainWord(std::u32string_view(U"(don't).")));
   EXPECT_TRUE(plainWord(std::u32string_view(U"abc123")));

@@ -318,17 +318,17 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     ct::cfIndex c = c_.CTRunGetGlyphCount(run);
     if (c > 0) {
       size_t n = static_cast<size_t>(c);
-      readRun(run, /*from=*/0, n);
+      runLists lists = readRun(run, n);
       bool rtl = (c_.CTRunGetStatus(run) & 0x1) != 0;
       sr.glyphs = glyphStorage(n);
       for (size_t g = 0; g < n; g++) {
         Glyph& gl = sr.glyphs[g];
         gl.Font = sr.font.get();
-        gl.ID = runIDs_[g];
-        gl.X = static_cast<float>(runPoints_[g].x);
-        gl.Y = static_cast<float>(-runPoints_[g].y);
-        gl.Advance = static_cast<float>(runAdvances_[g].width);
-        gl.Cluster = rune(runIndices_[g]);
+        gl.ID = lists.ids[g];
+        gl.X = static_cast<float>(lists.points[g].x);
+        gl.Y = static_cast<float>(-lists.points[g].y);
+        gl.Advance = static_cast<float>(lists.advances[g].width);
+        gl.Cluster = rune(lists.units[g]);
         gl.RTL = rtl;
       }
     }
@@ -356,16 +356,30 @@ void coreText::closeGaps(std::span<shapedRun> runs) {
   }
 }
 
-void coreText::readRun(ct::cfRef run, size_t from, size_t n) {
-  runIDs_.resize(n);
-  runPoints_.resize(n);
-  runAdvances_.resize(n);
-  runIndices_.resize(n);
-  ct::cfRange range{static_cast<ct::cfIndex>(from), static_cast<ct::cfIndex>(n)};
-  c_.CTRunGetGlyphs(run, range, runIDs_.data());
-  c_.CTRunGetPositions(run, range, runPoints_.data());
-  c_.CTRunGetAdvances(run, range, runAdvances_.data());
-  c_.CTRunGetStringIndices(run, range, runIndices_.data());
+namespace {
+
+template <class T>
+const T* runList(const T* (*inPlace)(ct::cfRef), void (*copy)(ct::cfRef, ct::cfRange, T*),
+                 ct::cfRef run, size_t n, std::vector<T>& own) {
+  if (inPlace != nullptr) {
+    if (const T* list = inPlace(run)) return list;
+  }
+  own.resize(n);
+  copy(run, ct::cfRange{0, static_cast<ct::cfIndex>(n)}, own.data());
+  return own.data();
+}
+
+}  // namespace
+
+coreText::runLists coreText::readRun(ct::cfRef run, size_t n, shapedWhole* own) {
+  return runLists{
+      .ids = runList(c_.CTRunGetGlyphsPtr, c_.CTRunGetGlyphs, run, n, own ? own->ownIDs : runIDs_),
+      .points = runList(c_.CTRunGetPositionsPtr, c_.CTRunGetPositions, run, n,
+                        own ? own->ownPoints : runPoints_),
+      .advances = runList(c_.CTRunGetAdvancesPtr, c_.CTRunGetAdvances, run, n,
+                          own ? own->ownAdvances : runAdvances_),
+      .units = runList(c_.CTRunGetStringIndicesPtr, c_.CTRunGetStringIndices, run, n,
+                       own ? own->ownUnits : runIndices_)};
 }
 
 std::span<Glyph> coreText::glyphStorage(size_t n) { return scratch_.glyphs.take(n); }
@@ -392,6 +406,9 @@ void coreText::dropTypesetter(const typesetterKey& key) {
   if (it->second.whole != nullptr) {
     spareWhole_ = std::move(it->second.whole);
     spareWhole_->font.reset();
+    c_.CFRelease(spareWhole_->line);
+    spareWhole_->line = nullptr;
+    spareWhole_->glyphs = {};
   }
   typesetters_.erase(it);
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr uint64_t kWrapTrustedChecks = 16;
 constexpr uint64_t kWrapCheckEvery = 256;
 constexpr double kWrapWidthSlack = 1.0 / 1024;
-constexpr size_t kReadSlice = 1024;
 
 bool opens(char32_t r) { return r == '(' || r == '[' || r == '{' || r == '"' || r == '\''; }
 
@@ -103,15 +102,16 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     }
     // The spare's lists are taken unless they are more than twice as long as
     // this text needs, which would keep that much more memory alive.
-    if (spareWhole_ != nullptr && spareWhole_->glyphs.capacity() <= 2 * glyphs) {
+    if (spareWhole_ != nullptr && spareWhole_->firstGlyph.capacity() <= 2 * (n + 1)) {
       whole = std::move(spareWhole_);
-      whole->glyphs.clear();
     } else {
       whole = std::make_unique<shapedWhole>();
     }
     shapedWhole& w = *whole;
     w.font = runFont(nf, slanted);
-    w.glyphs.reserve(glyphs);
+    // The glyphs stay where the run keeps them; only what wrapping asks of
+    // each rune is worked out here.
+    runLists lists = readRun(run, glyphs, &w);
     // Both per-rune lists grow as clusters are met rather than being cleared
     // first: a paragraph's lists are too long to write twice.
     w.firstGlyph.clear();
@@ -121,12 +121,8 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     // Clusters must start at the first rune and never go back, so that a cut
     // between clusters is a cut between glyphs.
     size_t next = 0;  // runes before it have their first glyph
-    double pen = 0;
-    for (size_t g = 0; g < glyphs && whole; g++) {
-      // Read in slices that stay in the cache while they are copied.
-      size_t k = g % kReadSlice;
-      if (k == 0) readRun(run, g, std::min(kReadSlice, glyphs - g));
-      ct::cfIndex unit = runIndices_[k];
+    for (size_t g = 0; g < glyphs; g++) {
+      ct::cfIndex unit = lists.units[g];
       auto u = static_cast<size_t>(unit);
       auto cluster = unit < 0 || u + 1 >= index_.size() || (u > 0 && index_[u] == index_[u - 1])
                          ? -1
@@ -140,18 +136,14 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
         w.firstGlyph.push_back(static_cast<uint32_t>(g) | starts);
         w.runeAdvances.push_back(0);
       }
-      double advance = runAdvances_[k].width;
-      w.glyphs.push_back(wholeGlyph{.advance = advance,
-                                    .offset = runPoints_[k].x - pen,
-                                    .cluster = cluster,
-                                    .id = runIDs_[k],
-                                    .y = static_cast<float>(-runPoints_[k].y)});
-      w.runeAdvances[static_cast<size_t>(cluster)] += advance;
-      pen += advance;
+      w.runeAdvances[static_cast<size_t>(cluster)] += lists.advances[g].width;
     }
     if (whole) {
       for (; next <= n; next++) w.firstGlyph.push_back(static_cast<uint32_t>(glyphs));
       w.runeAdvances.resize(n);
+      w.glyphs = lists;
+      w.line = native;
+      return whole;
     }
   }
   c_.CFRelease(native);
@@ -204,6 +196,17 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     return r == n || (whole.firstGlyph[r] & shapedWhole::kClusterStarts) != 0;
   };
   double limit = double{width} + kWrapWidthSlack;
+  const uint16_t* ids = whole.glyphs.ids;
+  const ct::cgPoint* points = whole.glyphs.points;
+  const ct::cgSize* advances = whole.glyphs.advances;
+  const ct::cfIndex* units = whole.glyphs.units;
+  auto runeOf = [&](size_t k) {
+    return static_cast<int64_t>(index_[static_cast<size_t>(units[k])]);
+  };
+  // The pen on the whole line at glyph wholeAt: the advances before it
+  // summed in order, as the whole line's pens were.
+  size_t wholeAt = 0;
+  double wholePen = 0;
   lineList_.clear();
   size_t b = 0;
   while (b < n) {
@@ -241,11 +244,13 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
       continue;
     }
     // The line's glyphs as the native typesetter cuts them from the whole
-    // line: pens from the line's start, each glyph's offset from its pen
-    // kept, and gaps closed as closeGaps closes them, while each glyph is
-    // at hand. The line gets a list of its own, which the layout takes.
+    // line: pens from the line's start, each glyph's offset from its pen on
+    // the whole line kept, and gaps closed as closeGaps closes them, while
+    // each glyph is at hand. The line gets a list of its own, which the
+    // layout takes.
     size_t first = whole.firstGlyph[b] & ~shapedWhole::kClusterStarts;
     size_t last = whole.firstGlyph[end] & ~shapedWhole::kClusterStarts;
+    for (; wholeAt < first; wholeAt++) wholePen += advances[wholeAt].width;
     double x = 0;
     float reach = 0;  // closeGaps's pen
     std::vector<Glyph>& list = scratch_.own.emplace_back(last - first);
@@ -254,24 +259,30 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     Glyph* out = list.data();
     const Font* font = whole.font.get();
     for (size_t k = first; k < last; k++, out++) {
-      const wholeGlyph& g = whole.glyphs[k];
-      auto at = static_cast<float>(x + g.offset);
+      double wide = advances[k].width;
+      auto at = static_cast<float>(x + (points[k].x - wholePen));
       if (k == first) {
         reach = at;
       } else if (at - reach > 0.001f) {
         out[-1].Advance += at - reach;
         reach = at;
       }
-      auto advance = static_cast<float>(g.advance);
+      auto advance = static_cast<float>(wide);
       reach += advance;
-      *out = Glyph{
-          .Font = font, .ID = g.id, .X = at, .Y = g.y, .Advance = advance, .Cluster = g.cluster};
-      x += g.advance;
+      *out = Glyph{.Font = font,
+                   .ID = ids[k],
+                   .X = at,
+                   .Y = static_cast<float>(-points[k].y),
+                   .Advance = advance,
+                   .Cluster = runeOf(k)};
+      x += wide;
+      wholePen += wide;
     }
+    wholeAt = last;
     std::span<Glyph> glyphs(list);
     // A space that ends a line is set without the kerning it had beside the
     // next word.
-    if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
+    if (end < n && last > first && runeOf(last - 1) == static_cast<int64_t>(end - 1))
       glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs, &list};
     lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
