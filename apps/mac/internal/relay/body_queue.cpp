@@ -5,14 +5,19 @@
 
 namespace kuvo::relay {
 
-void BodyQueue::Write(std::string_view bytes) {
+void BodyQueue::Write(std::string_view bytes, std::atomic<bool>* held) {
+  bool waited = false;
   while (!bytes.empty()) {
     {
       std::unique_lock lock(mu_);
+      if (full_ && !done_ && held != nullptr && !waited) {
+        waited = true;
+        *held = true;
+      }
       // Room again once the reader has taken half: a writer woken for every
       // small read would append a few bytes at a time.
       cv_.wait(lock, [&] { return done_ || !full_; });
-      if (done_) return;
+      if (done_) break;
       const size_t n = std::min(bytes.size(), bound_ - buffered_);
       pieces_.emplace_back(bytes.substr(0, n));
       buffered_ += n;
@@ -21,6 +26,7 @@ void BodyQueue::Write(std::string_view bytes) {
     }
     cv_.notify_all();
   }
+  if (waited) *held = false;
 }
 
 size_t BodyQueue::Buffered() const {

@@ -12,6 +12,7 @@
 // Thread contract: thread-safe; one writer (the reader task) and one reader.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -36,7 +37,9 @@ class BodyQueue : public std::enable_shared_from_this<BodyQueue> {
   explicit BodyQueue(size_t bound = kReplyBuffer) : bound_(std::max<size_t>(bound, 1)) {}
   // Appends bytes and wakes the reader, waiting for room as it goes while the
   // queue is full; nothing once the queue has ended (also while waiting).
-  void Write(std::string_view bytes);
+  // `held`, when given, is true from the first wait for room until the write
+  // returns: a write that finds room holds nobody up.
+  void Write(std::string_view bytes, std::atomic<bool>* held = nullptr);
   // Bytes written and not yet read.
   size_t Buffered() const;
   // Ends the queue with `failure` (null: a normal end), the first time only;

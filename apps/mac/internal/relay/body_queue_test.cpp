@@ -97,5 +97,41 @@ TEST(BodyQueue, EndingTheQueueReleasesAWriterWaitingForRoom) {
   EXPECT_LE(queue->Buffered(), kBound);
 }
 
+// The tunnel's pinger reads `held` as the reader task stuck behind a slow
+// reader; a write that finds room must never show as held, not even for the
+// moment between waking the reader and returning.
+TEST(BodyQueue, OnlyAWriteThatWaitsForRoomShowsAsHeldAndOnlyUntilItReturns) {
+  auto queue = std::make_shared<BodyQueue>(kBound);
+  std::atomic<bool> held = false;
+  std::atomic<bool> sawHeld = false;
+  std::atomic<bool> stop = false;
+  std::thread watching([&] {
+    while (!stop) {
+      if (held) sawHeld = true;
+    }
+  });
+  // Writes that fit: the queue fills to its bound exactly, never waiting.
+  const std::string piece(kBound / 4, 'x');
+  for (int i = 0; i < 4; ++i) queue->Write(piece, &held);
+  EXPECT_EQ(queue->Buffered(), kBound);
+  stop = true;
+  watching.join();
+  EXPECT_FALSE(sawHeld);
+
+  // The next write waits for room, and shows as held until it returns.
+  std::atomic<bool> written = false;
+  std::thread writing([&] {
+    queue->Write(piece, &held);
+    written = true;
+  });
+  ASSERT_TRUE(eventually([&] { return held.load(); }));
+  EXPECT_FALSE(written);
+  char buffer[kBound / 2];
+  ASSERT_TRUE(queue->Read(base::Background(), buffer));
+  ASSERT_TRUE(eventually([&] { return written.load(); }));
+  writing.join();
+  EXPECT_FALSE(held);
+}
+
 }  // namespace
 }  // namespace kuvo::relay

@@ -177,10 +177,9 @@ void Conn::route(uint8_t type, uint32_t id, std::string_view payload) {
     }
     case kReplyBody:
       // A full reply queue holds this task, and with it every read of the
-      // socket, until its reader has made room.
-      held_ = true;
-      stream->body->Write(payload);
-      held_ = false;
+      // socket, until its reader has made room. Only that wait counts as
+      // held: a write that finds room is over before the pinger could tell.
+      stream->body->Write(payload, &held_);
       return;
     case kReplyEnd:
       stream->body->Finish({});

@@ -21,7 +21,9 @@
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/base64.h"
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/http_body.h"
+#include "base/quote.h"
 #include "standin/relay/relay.h"
 #include "standin/tls/authority.h"
 #include "standin/zib/relay_host.h"
@@ -93,6 +95,20 @@ class RelayTunnelTest : public ::testing::Test {
     return request;
   }
 
+  // Reads an event stream up to the end of its first event.
+  static base::Result<std::string> firstEvent(base::HttpBody& body) {
+    std::string first;
+    while (first.find("\n\n") == std::string::npos) {
+      char buffer[256];
+      base::Result<size_t> n = body.Read(buffer);
+      if (!n) return base::Fail(n.error());
+      if (*n == 0)
+        return base::Fail(base::Errorf("the event stream ended after {}", base::Quote(first)));
+      first.append(buffer, *n);
+    }
+    return first;
+  }
+
   std::vector<standin::zib::RelayFrame> framesOf(uint8_t type) const {
     std::vector<standin::zib::RelayFrame> found;
     for (const auto& frame : host_->Frames()) {
@@ -147,14 +163,9 @@ TEST_F(RelayTunnelTest, CarriesCallsUploadsAndTheEventStreamAsCiphertext) {
   ASSERT_TRUE(stream) << stream.error().Message();
   EXPECT_EQ(stream->status, 200);
   EXPECT_EQ(stream->contentLength, -1);
-  std::string first;
-  while (first.find("\n\n") == std::string::npos) {
-    char buffer[256];
-    base::Result<size_t> n = stream->body->Read(buffer);
-    ASSERT_TRUE(n && *n > 0);
-    first.append(buffer, *n);
-  }
-  EXPECT_NE(first.find("hello"), std::string::npos) << first;
+  base::Result<std::string> first = firstEvent(*stream->body);
+  ASSERT_TRUE(first) << first.error().Message();
+  EXPECT_NE(first->find("hello"), std::string::npos) << *first;
   stream->body->Close();
 
   EXPECT_GT(relay_->Forwarded(), 0u);
@@ -272,6 +283,10 @@ TEST_F(RelayTunnelTest, AnUnansweredPingFailsOpenStreamsAndTheNextRequestRedials
   base::Result<base::HttpResponse> stream =
       transport_->RoundTrip(base::Background(), signedRequest("GET", "/api/events"));
   ASSERT_TRUE(stream);
+  // The stream's hello must be in before the stall: arriving after the ping
+  // went out, it would tell the pinger that the tunnel still speaks, and a
+  // busy machine lets it arrive that late.
+  ASSERT_TRUE(firstEvent(*stream->body));
   relay_->StallClients();
   clock_.BlockUntilPending(1);  // the pinger's wait
   clock_.Advance(25s);
