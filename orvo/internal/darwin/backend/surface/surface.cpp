@@ -100,6 +100,20 @@ void fillPatch(surface::patch& p, std::span<const uint8_t> pixels, int stride) {
   p.next ^= 1;
 }
 
+// A date far beyond any call: the call timer waits there while none is
+// pending, and repeats by as much, so that it stays valid after it fires.
+constexpr double kNoCall = 1e12;
+
+// The call timer's expiry: the pending call of the view's surface, if the
+// surface is still there.
+void callDue(Id, void* view) {
+  surface* s = surfaceOf(Id(view));
+  if (s == nullptr || !s->call) return;
+  std::function<void()> fn = std::move(s->call);
+  s->call = nullptr;
+  withPool(fn);
+}
+
 // Main thread only.
 std::uint64_t gPassCount = 0;
 bool gPassArmed = false;
@@ -145,6 +159,10 @@ const SurfaceFns& surfaceFns() {
     bindSymbol(f.LMGetKbdType, carbon, "LMGetKbdType");
     bindSymbol(f.CFRunLoopObserverCreate, cfLib, "CFRunLoopObserverCreate");
     bindSymbol(f.CFRunLoopAddObserver, cfLib, "CFRunLoopAddObserver");
+    bindSymbol(f.CFRunLoopTimerCreate, cfLib, "CFRunLoopTimerCreate");
+    bindSymbol(f.CFRunLoopAddTimer, cfLib, "CFRunLoopAddTimer");
+    bindSymbol(f.CFRunLoopTimerSetNextFireDate, cfLib, "CFRunLoopTimerSetNextFireDate");
+    bindSymbol(f.CFRunLoopTimerInvalidate, cfLib, "CFRunLoopTimerInvalidate");
     bindSymbol(f.CFAbsoluteTimeGetCurrent, cfLib, "CFAbsoluteTimeGetCurrent");
     void* objc = mustDlopen("/usr/lib/libobjc.A.dylib");
     bindSymbol(f.object_getClass, objc, "object_getClass");
@@ -218,6 +236,9 @@ void surface::destroy() {
   }
   send(view.get(), "removeTrackingArea:", tracking.get());
   tracking.reset();
+  if (callTimer) detail::surfaceFns().CFRunLoopTimerInvalidate(callTimer.get());
+  callTimer.reset();
+  call = nullptr;
   patches.clear();
   sparePatches.clear();
   w.b.bySurface.erase(view.get());
@@ -304,6 +325,26 @@ void surface::drawSoon() {
 
 void surface::FrameNow() {
   if (!w.closed) frameNow(/*paced=*/false);
+}
+
+void surface::CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) {
+  if (w.closed) return;
+  const detail::SurfaceFns& f = detail::surfaceFns();
+  if (!callTimer) {
+    detail::RunLoopTimerContext context;
+    context.info = reinterpret_cast<void*>(view.get());
+    callTimer = Owned::adopt(f.CFRunLoopTimerCreate(0, kNoCall, kNoCall, 0, 0, &callDue, &context));
+    f.CFRunLoopAddTimer(cf().CFRunLoopGetMain(), callTimer.get(), cf().kCFRunLoopCommonModes);
+  }
+  call = std::move(fn);
+  double seconds =
+      std::chrono::duration<double>(std::max(delay, std::chrono::nanoseconds{0})).count();
+  f.CFRunLoopTimerSetNextFireDate(callTimer.get(), f.CFAbsoluteTimeGetCurrent() + seconds);
+}
+
+void surface::CancelCall() {
+  call = nullptr;
+  if (callTimer) detail::surfaceFns().CFRunLoopTimerSetNextFireDate(callTimer.get(), kNoCall);
 }
 
 void surface::SetFrameRate(double rate) {

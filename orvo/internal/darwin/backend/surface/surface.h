@@ -12,7 +12,9 @@
 //
 // Thread contract: main thread only.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +43,7 @@ class surface final : public platform::Surface,
                       public platform::FirstFrameSurface,
                       public platform::FrameRateSurface,
                       public platform::PacedSurface,
+                      public platform::TimerSurface,
                       public platform::OccludableSurface,
                       public platform::WideGamutSurface,
                       public platform::GlassSurface,
@@ -76,6 +79,9 @@ class surface final : public platform::Surface,
   void FirstFrame() override { drawn = true; }
   void SetFrameRate(double framesPerSecond) override;
   void FrameNow() override;
+  // A timer of the main run loop, made once and moved for each call.
+  void CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) override;
+  void CancelCall() override;
   bool Occluded() override;
   bool WideGamut() override;
   // Native glass behind the drawing (glass.cpp).
@@ -198,6 +204,8 @@ class surface final : public platform::Surface,
   std::int64_t lastFrame = 0;  // nanoseconds on the system's absolute clock
   std::int64_t soonAfter = 0;
   std::uint64_t framePass = 0;
+  Owned callTimer;             // CFRunLoopTimer of CallAfter, made on first use
+  std::function<void()> call;  // the pending call, if any
   // The software frame shown: the size and scale of the last whole image,
   // and the patches over it, oldest (lowest) first, in pixels of the frame.
   // A patch's layer shows its two images in turn, each over bytes of its
@@ -295,6 +303,15 @@ objcMethod embeddedAccessParentMethod();
 platform::Modifiers eventMods(Id event);
 
 namespace detail {
+// Core Foundation's CFRunLoopTimerContext.
+struct RunLoopTimerContext {
+  std::int64_t version = 0;
+  void* info = nullptr;
+  const void* (*retain)(const void* info) = nullptr;
+  void (*release)(const void* info) = nullptr;
+  Id (*copyDescription)(const void* info) = nullptr;
+};
+
 // The resolved C functions of the surface (surface.cpp).
 struct SurfaceFns {
   Id (*CGImageCreate)(std::size_t, std::size_t, std::size_t, std::size_t, std::size_t, Id,
@@ -311,6 +328,11 @@ struct SurfaceFns {
   std::uint8_t (*LMGetKbdType)() = nullptr;
   Id (*CFRunLoopObserverCreate)(Id, Word, unsigned char, std::int64_t, void (*)(Id, Word, void*),
                                 void*) = nullptr;
+  Id (*CFRunLoopTimerCreate)(Id, double, double, Word, std::int64_t, void (*)(Id, void*),
+                             RunLoopTimerContext*) = nullptr;
+  void (*CFRunLoopAddTimer)(Id, Id, Id) = nullptr;
+  void (*CFRunLoopTimerSetNextFireDate)(Id, double) = nullptr;
+  void (*CFRunLoopTimerInvalidate)(Id) = nullptr;
   void (*CFRunLoopAddObserver)(Id, Id, Id) = nullptr;
   double (*CFAbsoluteTimeGetCurrent)() = nullptr;
   Id (*object_getClass)(Id) = nullptr;

@@ -159,6 +159,39 @@ TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
   EXPECT_EQ(frames(), 3);
 }
 
+// The surface's own call comes from a timer of the main run loop, made once:
+// the latest call asked replaces the one pending, and a cancelled one never
+// comes; none comes once the window is gone.
+TEST_F(SurfaceTest, CallsAfterADelayComeFromTheRunLoopOneAtATime) {
+  std::vector<int> calls;
+  s->CallAfter(10ms, [&] { calls.push_back(1); });
+  Id timer = s->callTimer.get();
+  ASSERT_NE(timer, 0u);
+  advance(9ms);
+  EXPECT_TRUE(calls.empty());
+  s->CallAfter(5ms, [&] { calls.push_back(2); });
+  EXPECT_EQ(s->callTimer.get(), timer);
+  advance(4ms);
+  EXPECT_TRUE(calls.empty());
+  advance(1ms);
+  EXPECT_EQ(calls, std::vector<int>{2});
+  advance(1s);
+  EXPECT_EQ(calls, std::vector<int>{2});
+
+  s->CallAfter(1ms, [&] { calls.push_back(3); });
+  s->CancelCall();
+  advance(1s);
+  EXPECT_EQ(calls, std::vector<int>{2});
+
+  s->CallAfter(1ms, [&] { calls.push_back(4); });
+  advance(1ms);
+  EXPECT_EQ(calls, (std::vector<int>{2, 4}));
+  s->CallAfter(1ms, [&] { calls.push_back(5); });
+  w->Close();
+  advance(1s);
+  EXPECT_EQ(calls, (std::vector<int>{2, 4}));
+}
+
 TEST_F(SurfaceTest, LayerUpdateDrawsAtOnceOnlyWhenNoFrameWasDrawnThisPass) {
   w->Show();
   s->FrameNow();
