@@ -385,6 +385,7 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<Word>({.name = "contents", .hold = Hold::Retain, .readOnly = true})
       .Property<double>({.name = "contentsScale", .initial = 1})
       .Property<Word>({.name = "contentsGravity", .hold = Hold::Copy})
+      .Property<Word>({.name = "actions", .hold = Hold::Copy})
       .Property<bool>({.name = "needsDisplay", .readOnly = true})
       .Property<Word>({.name = "sublayers", .hold = Hold::Retain})
       .Property<Word>({.name = "view", .readOnly = true})

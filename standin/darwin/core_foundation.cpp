@@ -106,6 +106,18 @@ void RunLoopObject::WakeUp() {
   wake_.notify_all();
 }
 
+void RunLoopObject::TimerMoved() {
+  {
+    std::lock_guard lock(mu_);
+    if (runs_ > 0 && runner_ == std::this_thread::get_id()) {
+      moved_ = true;
+      return;
+    }
+    woken_ = true;
+  }
+  wake_.notify_all();
+}
+
 void RunLoopObject::Stop() {
   {
     std::lock_guard lock(mu_);
@@ -205,9 +217,16 @@ std::optional<CFAbsoluteTime> RunLoopObject::nextTimer(std::string_view mode) co
 
 RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
                                    ReturnAfter returnAfter) {
+  {
+    std::lock_guard lock(mu_);
+    runner_ = std::this_thread::get_id();
+    ++runs_;
+  }
   notify(mode, kRunLoopEntry);
   RunResult result = runPasses(mode, wait, returnAfter);
   notify(mode, kRunLoopExit);
+  std::lock_guard lock(mu_);
+  --runs_;
   return result;
 }
 
@@ -246,6 +265,11 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
       Send<void>(source, "release");
     }
     if (handled && returnAfter == ReturnAfter::SourceHandled) return RunResult::HandledSource;
+    {
+      // The dates read below are those the wait follows.
+      std::lock_guard lock(mu_);
+      moved_ = false;
+    }
     // The wait ends at the limit or the next timer's date, whichever comes
     // first, through a timer of the loop's clock that wakes the loop; it is
     // armed before the lock is taken, as its callback takes the lock too.
@@ -282,7 +306,7 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
     lock.unlock();
     notify(mode, kRunLoopBeforeWaiting);
     lock.lock();
-    auto woken = [&] { return woken_ || stopped_; };
+    auto woken = [&] { return woken_ || stopped_ || moved_; };
     if (limit) {
       wake_.wait(lock, woken);
     } else {
@@ -291,6 +315,7 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
       wake_.wait_until(lock, steadyNow + left, woken);
     }
     woken_ = false;
+    moved_ = false;
     lock.unlock();
     if (limit) limit->Stop();
     notify(mode, kRunLoopAfterWaiting);

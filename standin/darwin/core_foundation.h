@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "standin/darwin/object.h"
@@ -91,6 +92,11 @@ class RunLoopObject : public Object {
   void AddTimer(Id timer, std::string_view mode);
   void AddObserver(Id observer, std::string_view mode);
   void WakeUp();
+  // A timer's date moved: wakes the loop from another thread. From inside
+  // the loop's own run nothing needs waking, as each pass reads the dates
+  // before it waits; only a date moved after that (by an observer of the
+  // wait) ends the wait at once, for a pass that reads it.
+  void TimerMoved();
   void Stop();
 
   // Runs the loop in mode: performs every signalled source of the mode (in
@@ -138,6 +144,9 @@ class RunLoopObject : public Object {
   std::vector<Entry> observers_;
   bool woken_ = false;
   bool stopped_ = false;
+  std::thread::id runner_;  // the thread inside RunInMode, while runs_ > 0
+  int runs_ = 0;
+  bool moved_ = false;            // the run moved a date since its pass read them
   base::Clock* clock_ = nullptr;  // null: the real clock
 };
 

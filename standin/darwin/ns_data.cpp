@@ -1,4 +1,5 @@
-// NSData: immutable bytes.
+// NSData: immutable bytes, and NSMutableData, the class of Core Foundation's
+// mutable data.
 
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
@@ -41,6 +42,9 @@ Id dataCopyWithZone(DataObject& d, Word) {
   return d.AsId();
 }
 
+// A copy of mutable data does not change with it.
+Id mutableDataCopyWithZone(DataObject& d, Word) { return NewData(d.Bytes()); }
+
 }  // namespace
 
 void DefineNSData(Runtime& rt) {
@@ -51,6 +55,8 @@ void DefineNSData(Runtime& rt) {
       .Method<&dataCopyWithZone>("copyWithZone:")
       .ClassMethod<&dataWithBytes>("dataWithBytes:length:")
       .ClassMethod<&emptyData>("data");
+  ClassBuilder<DataObject>(rt, "NSMutableData", "NSData")
+      .Method<&mutableDataCopyWithZone>("copyWithZone:");
 }
 
 Id NewData(std::span<const std::uint8_t> bytes) {
@@ -58,5 +64,7 @@ Id NewData(std::span<const std::uint8_t> bytes) {
   d.SetBytes({bytes.begin(), bytes.end()});
   return d.AsId();
 }
+
+Id NewMutableData() { return Make<DataObject>(*GetRuntime().FindClass("NSMutableData")).AsId(); }
 
 }  // namespace standin::darwin

@@ -1,5 +1,6 @@
 // NSDictionary and NSMutableDictionary: copied keys compared with isEqual:,
-// retained values, in insertion order.
+// retained values, in insertion order; and NSNull, the value that stands for
+// nothing in a collection.
 
 #include <fmt/format.h>
 
@@ -108,6 +109,14 @@ void DictionaryObject::Remove(Id key) {
   Send<void>(v, "release");
 }
 
+namespace {
+
+Object* gNull = nullptr;  // the runtime's NSNull
+
+Id nullObject(ClassRec&) { return gNull->AsId(); }
+
+}  // namespace
+
 void DefineNSDictionary(Runtime& rt) {
   ClassBuilder<DictionaryObject>(rt, "NSDictionary", "NSObject")
       .Method<&dictionaryObjectForKey>("objectForKey:")
@@ -120,6 +129,9 @@ void DefineNSDictionary(Runtime& rt) {
   ClassBuilder<DictionaryObject>(rt, "NSMutableDictionary", "NSDictionary")
       .Method<&dictionarySetObjectForKey>("setObject:forKey:")
       .Method<&dictionaryRemoveObjectForKey>("removeObjectForKey:");
+  gNull = &Make<Object>(
+      ClassBuilder<Object>(rt, "NSNull", "NSObject").ClassMethod<&nullObject>("null").Class());
+  gNull->MakeConstant();
 }
 
 Id NewDictionary(std::span<const std::pair<Id, Id>> entries) {

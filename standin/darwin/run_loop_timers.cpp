@@ -100,7 +100,7 @@ void CFRunLoopTimerInvalidate(Id timer) { ObjectAs<RunLoopTimerObject>(timer).In
 
 void CFRunLoopTimerSetNextFireDate(Id timer, CFAbsoluteTime date) {
   ObjectAs<RunLoopTimerObject>(timer).SetNextFire(date);
-  MainRunLoop().WakeUp();
+  MainRunLoop().TimerMoved();
 }
 
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(Id timer) {

@@ -122,6 +122,51 @@ TEST_F(RunLoopTimersTest, ATimerFarAheadLetsTheRunWaitForItsLimit) {
   EXPECT_EQ(fired, 0);
 }
 
+// A timer moving its own date from its callout, on the main run loop: the
+// pass reads the new date before it waits, so no wake-up costs a pass.
+TEST(MainRunLoopTimers, ADateMovedInsideAPassCostsNoExtraPass) {
+  constexpr std::string_view kMode = "TimerMovedTestMode";
+  base::FakeClock clock;
+  RunLoopObject& loop = MainRunLoop();
+  loop.SetClock(clock);
+  int passes = 0;
+  CFRunLoopObserverContext counting;
+  counting.info = &passes;
+  Id observer = abi::CFRunLoopObserverCreate(
+      0, kRunLoopBeforeTimers, 1, 0, [](Id, Word, void* info) { ++*static_cast<int*>(info); },
+      &counting);
+  loop.AddObserver(observer, kMode);
+  Send<void>(observer, "release");
+  int fired = 0;
+  CFRunLoopTimerContext context;
+  context.info = &fired;
+  Id timer = abi::CFRunLoopTimerCreate(
+      0, AbsoluteTime(clock) + 1, 1e9, 0, 0,
+      [](Id self, void* info) {
+        int& n = *static_cast<int*>(info);
+        if (++n == 2) {
+          abi::CFRunLoopTimerInvalidate(self);
+          return;
+        }
+        abi::CFRunLoopTimerSetNextFireDate(self, abi::CFAbsoluteTimeGetCurrent() + 1);
+      },
+      &context);
+  loop.AddTimer(timer, kMode);
+  Send<void>(timer, "release");
+  std::thread advancer([&] {
+    for (int i = 0; i < 2; ++i) {
+      clock.BlockUntilPending(1);
+      clock.Advance(1s);
+    }
+  });
+  EXPECT_EQ(loop.RunInMode(kMode, 10s, ReturnAfter::Timeout), RunResult::Finished);
+  advancer.join();
+  loop.SetClock(base::RealClock());
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(passes, 3);  // the first, and one for each date
+  abi::CFRunLoopObserverInvalidate(observer);
+}
+
 TEST_F(RunLoopTimersTest, AnObserverThatDoesNotRepeatHearsOnce) {
   int calls = 0;
   CFRunLoopObserverContext context;

@@ -14,7 +14,9 @@
 // Thread contract: main thread only.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -218,6 +220,17 @@ class RefreshSurface {
  public:
   virtual ~RefreshSurface() = default;
   virtual void AwaitRefresh() = 0;
+};
+
+// Calls back on the UI thread after a delay, from the native run loop's own
+// timed wait: a timer whose expiry only wants the UI thread then wakes no
+// other thread to post it there. One call is pending at a time; a new one
+// replaces it. Both are UI thread only; the call is dropped with the surface.
+class TimerSurface {
+ public:
+  virtual ~TimerSurface() = default;
+  virtual void CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) = 0;
+  virtual void CancelCall() = 0;
 };
 
 // Whether the display shows wide-gamut colour.

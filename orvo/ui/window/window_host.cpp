@@ -170,6 +170,8 @@ void windowHost::detach() {
   detached = true;
   if (idleTimer != nullptr) idleTimer->Stop();
   idleArmed = false;
+  if (auto* timed = platform::Capability<platform::TimerSurface>(*conn.Surface))
+    timed->CancelCall();
   rt->close();
   soft.Release();
   if (gpu != nullptr) gpu->Release();
@@ -202,6 +204,25 @@ void windowHost::afterTimer(base::TimePoint at) {
 }
 
 void windowHost::repaintTimer(base::TimePoint at) {
+  // A repaint wants only the UI thread: where the surface's run loop can wait
+  // for it itself, no clock thread wakes to post it (twice a frame of a
+  // spinner: once when armed, once when due). A fake clock's time is the
+  // test's, which only the clock's own timers follow.
+  auto* timed = &clock == &base::RealClock()
+                    ? platform::Capability<platform::TimerSurface>(*conn.Surface)
+                    : nullptr;
+  if (timed != nullptr) {
+    if (detached) return;
+    if (at == base::TimePoint{}) {
+      timed->CancelCall();
+      return;
+    }
+    timed->CallAfter(std::max(at - clock.Now(), kMinTimer), [weak = weak_from_this()] {
+      auto h = weak.lock();
+      if (h != nullptr && !h->detached) h->rt->repaintNow();
+    });
+    return;
+  }
   arm(repaintT, at, [weak = weak_from_this()] {
     auto h = weak.lock();
     if (h == nullptr) return;

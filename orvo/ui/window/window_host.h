@@ -25,7 +25,9 @@
 //
 // Thread contract: UI thread, except invalidate, post and the clipboard
 // operations that Services call from any thread, and the timers, whose
-// expiries (on the clock's timer thread) only invalidate or post.
+// expiries (on the clock's timer thread) only invalidate or post; on the
+// real clock a surface that can call back itself (TimerSurface) runs the
+// repaint timer on the UI thread.
 
 #include <any>
 #include <functional>

@@ -424,6 +424,62 @@ TEST_F(WindowHostTest, RepaintTimerPostsRepaintNow) {
   EXPECT_EQ(surface.framesRequested, asked + 1);
 }
 
+// A surface whose run loop calls back itself: it keeps the one call asked.
+class TimedSurface : public PlainSurface, public platform::TimerSurface {
+ public:
+  void CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) override {
+    delays.push_back(delay);
+    call = std::move(fn);
+  }
+  void CancelCall() override {
+    ++cancels;
+    call = nullptr;
+  }
+
+  std::vector<std::chrono::nanoseconds> delays;
+  std::function<void()> call;
+  int cancels = 0;
+};
+
+// On the real clock, a surface that can wait for the repaint itself gets it:
+// a frame of an animation then arms no clock timer, whose thread would wake
+// once when it is armed and once when it is due. A fake clock keeps its own.
+TEST_F(WindowHostTest, RepaintTimerOnTheRealClockIsTheSurfacesOwnCall) {
+  TimedSurface surface;
+  window = std::make_unique<TestWindow>(surface);
+  h = attachHost(
+      window->conn, [](context& c) { c.newElement(Kind::kBox); }, base::RealClock());
+  h->rt->text = nullptr;
+  h->rt->stats.reset();
+  h->rt->steps.paint = paintBoxes;
+  tick();
+  window->drain();
+  for (int frame = 0; frame < 3; ++frame) {
+    h->rt->repaintDue = base::RealClock().Now() - milliseconds(1);
+    h->repaintTimer(h->rt->repaintDue);
+    EXPECT_EQ(h->repaintT, nullptr);
+    ASSERT_TRUE(surface.call);
+    int asked = surface.framesRequested;
+    std::function<void()> due = std::move(surface.call);
+    due();
+    EXPECT_EQ(surface.framesRequested, asked + 1);
+  }
+  EXPECT_EQ(surface.delays, std::vector<std::chrono::nanoseconds>(3, milliseconds(1)));
+  int cancels = surface.cancels;
+  h->repaintTimer({});
+  EXPECT_EQ(surface.cancels, cancels + 1);
+  EXPECT_TRUE(window->nothingPosted());
+  window->conn.Detach();
+  EXPECT_EQ(surface.cancels, cancels + 2);
+
+  TimedSurface faked;
+  attach(faked);
+  tick();
+  h->repaintTimer(clock.Now() + milliseconds(10));
+  EXPECT_NE(h->repaintT, nullptr);
+  EXPECT_TRUE(faked.delays.empty());
+}
+
 TEST_F(WindowHostTest, CaptureBeforeTheFirstTickRendersAFrame) {
   PlainSurface surface;
   attach(surface);

@@ -70,6 +70,50 @@ bool covers(const platform::Rect& out, const platform::Rect& in) {
          in.Y + in.Height <= out.Y + out.Height;
 }
 
+bool overlaps(const platform::Rect& a, const platform::Rect& b) {
+  return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+}
+
+// Copies the rows of p's rectangle into its next image, made on first use,
+// and makes that image the layer's contents.
+void fillPatch(surface::patch& p, std::span<const uint8_t> pixels, int stride) {
+  const detail::SurfaceFns& f = detail::surfaceFns();
+  const platform::Rect& r = p.px;
+  std::size_t row = std::size_t(r.Width) * 4;
+  Owned& bytes = p.bytes[p.next];
+  Owned& image = p.images[p.next];
+  if (!image) {
+    bytes = Owned::adopt(f.CFDataCreateMutable(0, 0));
+    f.CFDataSetLength(bytes.get(), std::int64_t(row * std::size_t(r.Height)));
+    Id provider = f.CGDataProviderCreateWithCFData(bytes.get());
+    image = Owned::adopt(f.CGImageCreate(std::size_t(r.Width), std::size_t(r.Height), 8, 32, row,
+                                         f.srgb, 0x2002, provider, nullptr, false, 0));
+    f.CGDataProviderRelease(provider);
+  }
+  std::uint8_t* out = f.CFDataGetMutableBytePtr(bytes.get());
+  for (int y = 0; y < r.Height; ++y) {
+    std::memcpy(out + std::size_t(y) * row,
+                pixels.data() + std::size_t(r.Y + y) * std::size_t(stride) + std::size_t(r.X) * 4,
+                row);
+  }
+  send(p.layer.get(), "setContents:", image.get());
+  p.next ^= 1;
+}
+
+// A date far beyond any call: the call timer waits there while none is
+// pending, and repeats by as much, so that it stays valid after it fires.
+constexpr double kNoCall = 1e12;
+
+// The call timer's expiry: the pending call of the view's surface, if the
+// surface is still there.
+void callDue(Id, void* view) {
+  surface* s = surfaceOf(Id(view));
+  if (s == nullptr || !s->call) return;
+  std::function<void()> fn = std::move(s->call);
+  s->call = nullptr;
+  withPool(fn);
+}
+
 // Main thread only.
 std::uint64_t gPassCount = 0;
 bool gPassArmed = false;
@@ -107,11 +151,18 @@ const SurfaceFns& surfaceFns() {
     bindSymbol(f.CGDataProviderCreateWithCFData, cg, "CGDataProviderCreateWithCFData");
     bindSymbol(f.CGDataProviderRelease, cg, "CGDataProviderRelease");
     bindSymbol(f.CFDataCreate, cfLib, "CFDataCreate");
+    bindSymbol(f.CFDataCreateMutable, cfLib, "CFDataCreateMutable");
+    bindSymbol(f.CFDataSetLength, cfLib, "CFDataSetLength");
+    bindSymbol(f.CFDataGetMutableBytePtr, cfLib, "CFDataGetMutableBytePtr");
     bindSymbol(f.CGEventGetIntegerValueField, cg, "CGEventGetIntegerValueField");
     bindSymbol(f.KBGetLayoutType, carbon, "KBGetLayoutType");
     bindSymbol(f.LMGetKbdType, carbon, "LMGetKbdType");
     bindSymbol(f.CFRunLoopObserverCreate, cfLib, "CFRunLoopObserverCreate");
     bindSymbol(f.CFRunLoopAddObserver, cfLib, "CFRunLoopAddObserver");
+    bindSymbol(f.CFRunLoopTimerCreate, cfLib, "CFRunLoopTimerCreate");
+    bindSymbol(f.CFRunLoopAddTimer, cfLib, "CFRunLoopAddTimer");
+    bindSymbol(f.CFRunLoopTimerSetNextFireDate, cfLib, "CFRunLoopTimerSetNextFireDate");
+    bindSymbol(f.CFRunLoopTimerInvalidate, cfLib, "CFRunLoopTimerInvalidate");
     bindSymbol(f.CFAbsoluteTimeGetCurrent, cfLib, "CFAbsoluteTimeGetCurrent");
     void* objc = mustDlopen("/usr/lib/libobjc.A.dylib");
     bindSymbol(f.object_getClass, objc, "object_getClass");
@@ -185,7 +236,11 @@ void surface::destroy() {
   }
   send(view.get(), "removeTrackingArea:", tracking.get());
   tracking.reset();
+  if (callTimer) detail::surfaceFns().CFRunLoopTimerInvalidate(callTimer.get());
+  callTimer.reset();
+  call = nullptr;
   patches.clear();
+  sparePatches.clear();
   w.b.bySurface.erase(view.get());
   view.reset();
 }
@@ -270,6 +325,26 @@ void surface::drawSoon() {
 
 void surface::FrameNow() {
   if (!w.closed) frameNow(/*paced=*/false);
+}
+
+void surface::CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) {
+  if (w.closed) return;
+  const detail::SurfaceFns& f = detail::surfaceFns();
+  if (!callTimer) {
+    detail::RunLoopTimerContext context;
+    context.info = reinterpret_cast<void*>(view.get());
+    callTimer = Owned::adopt(f.CFRunLoopTimerCreate(0, kNoCall, kNoCall, 0, 0, &callDue, &context));
+    f.CFRunLoopAddTimer(cf().CFRunLoopGetMain(), callTimer.get(), cf().kCFRunLoopCommonModes);
+  }
+  call = std::move(fn);
+  double seconds =
+      std::chrono::duration<double>(std::max(delay, std::chrono::nanoseconds{0})).count();
+  f.CFRunLoopTimerSetNextFireDate(callTimer.get(), f.CFAbsoluteTimeGetCurrent() + seconds);
+}
+
+void surface::CancelCall() {
+  call = nullptr;
+  if (callTimer) detail::surfaceFns().CFRunLoopTimerSetNextFireDate(callTimer.get(), kNoCall);
 }
 
 void surface::SetFrameRate(double rate) {
@@ -378,41 +453,80 @@ void surface::showWhole(std::span<const uint8_t> pixels, int stride, int width, 
   sendTyped<void(double)>(layer, "setContentsScale:", at);
   send(layer, "setContents:", image);
   detail::surfaceFns().CGImageRelease(image);
-  for (patch& p : patches) send(p.layer.get(), "removeFromSuperlayer");
-  patches.clear();
   shownWidth = width;
   shownHeight = height;
   shownScale = at;
+  for (patch& p : patches) retirePatch(std::move(p));
+  patches.clear();
+}
+
+void surface::retirePatch(patch&& p) {
+  send(p.layer.get(), "removeFromSuperlayer");
+  sparePatches.push_back(std::move(p));
+  std::int64_t area = 0;
+  for (const patch& s : sparePatches) area += std::int64_t(s.px.Width) * s.px.Height;
+  std::size_t drop = 0;
+  while (drop < sparePatches.size() && 2 * area > std::int64_t(shownWidth) * shownHeight) {
+    area -= std::int64_t(sparePatches[drop].px.Width) * sparePatches[drop].px.Height;
+    ++drop;
+  }
+  sparePatches.erase(sparePatches.begin(), sparePatches.begin() + std::ptrdiff_t(drop));
 }
 
 void surface::addPatch(std::span<const uint8_t> pixels, int stride, platform::Rect r, double at) {
-  std::size_t row = std::size_t(r.Width) * 4;
-  patchBytes.resize(row * std::size_t(r.Height));
-  for (int y = 0; y < r.Height; ++y) {
-    std::memcpy(patchBytes.data() + std::size_t(y) * row,
-                pixels.data() + std::size_t(r.Y + y) * std::size_t(stride) + std::size_t(r.X) * 4,
-                row);
+  // The patch of this very rectangle takes the pixels in place, unless a
+  // newer one overlaps it: the new pixels must then show on top.
+  auto same =
+      std::find_if(patches.rbegin(), patches.rend(), [&](const patch& p) { return p.px == r; });
+  bool inPlace =
+      same != patches.rend() &&
+      std::none_of(patches.rbegin(), same, [&](const patch& p) { return overlaps(p.px, r); });
+  Id kept = 0;
+  if (inPlace) {
+    fillPatch(*same, pixels, stride);
+    kept = same->layer.get();
   }
-  Id image = newImage(patchBytes.data(), patchBytes.size(), r.Width, r.Height, int(row));
+  // Patches the new pixels cover show nothing any more.
+  for (auto it = patches.begin(); it != patches.end();) {
+    if (it->layer.get() == kept || !covers(r, it->px)) {
+      ++it;
+      continue;
+    }
+    retirePatch(std::move(*it));
+    it = patches.erase(it);
+  }
+  if (inPlace) return;
+
+  patch p;
+  auto spare = std::find_if(sparePatches.rbegin(), sparePatches.rend(), [&](const patch& s) {
+    return s.px.Width == r.Width && s.px.Height == r.Height;
+  });
+  if (spare != sparePatches.rend()) {
+    p = std::move(*spare);
+    sparePatches.erase(std::next(spare).base());
+  } else {
+    p.layer = Owned::adopt(send(classNamed("CALayer"), "new"));
+    // New pixels show at once: no cross-fade from the last ones.
+    withPool([&] {
+      Id none = send(classNamed("NSNull"), "null");
+      Id key = nsString("contents");
+      send(p.layer.get(), "setActions:",
+           send(classNamed("NSDictionary"), "dictionaryWithObjects:forKeys:count:", &none, &key,
+                std::uint64_t{1}));
+    });
+  }
+  p.px = r;
   Id layer = send(view.get(), "layer");
   // A layer's frame is in its superlayer's points, from the bottom unless
   // its geometry is flipped. Set before the patch joins the tree, nothing of
   // it animates.
   double top = sendBool(layer, "isGeometryFlipped") ? r.Y : shownHeight - r.Y - r.Height;
-  Owned p = Owned::adopt(send(classNamed("CALayer"), "new"));
-  sendTyped<void(double)>(p.get(), "setContentsScale:", at);
-  sendTyped<void(NSRect)>(p.get(),
+  sendTyped<void(double)>(p.layer.get(), "setContentsScale:", at);
+  sendTyped<void(NSRect)>(p.layer.get(),
                           "setFrame:", NSRect{{r.X / at, top / at}, {r.Width / at, r.Height / at}});
-  send(p.get(), "setContents:", image);
-  detail::surfaceFns().CGImageRelease(image);
-  send(layer, "addSublayer:", p.get());
-  // Patches the new one covers show nothing any more.
-  std::erase_if(patches, [&](patch& old) {
-    if (!covers(r, old.px)) return false;
-    send(old.layer.get(), "removeFromSuperlayer");
-    return true;
-  });
-  patches.push_back({r, std::move(p)});
+  fillPatch(p, pixels, stride);
+  send(layer, "addSublayer:", p.layer.get());
+  patches.push_back(std::move(p));
 }
 
 void surfaceKeyChanged(window& w, bool becameKey) {

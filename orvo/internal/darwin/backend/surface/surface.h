@@ -12,7 +12,9 @@
 //
 // Thread contract: main thread only.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +43,7 @@ class surface final : public platform::Surface,
                       public platform::FirstFrameSurface,
                       public platform::FrameRateSurface,
                       public platform::PacedSurface,
+                      public platform::TimerSurface,
                       public platform::OccludableSurface,
                       public platform::WideGamutSurface,
                       public platform::GlassSurface,
@@ -76,6 +79,9 @@ class surface final : public platform::Surface,
   void FirstFrame() override { drawn = true; }
   void SetFrameRate(double framesPerSecond) override;
   void FrameNow() override;
+  // A timer of the main run loop, made once and moved for each call.
+  void CallAfter(std::chrono::nanoseconds delay, std::function<void()> fn) override;
+  void CancelCall() override;
   bool Occluded() override;
   bool WideGamut() override;
   // Native glass behind the drawing (glass.cpp).
@@ -107,7 +113,11 @@ class surface final : public platform::Surface,
   // this process nor the window server copies what stayed. A new patch
   // removes the patches it covers; too many patches, a new size or scale,
   // or a change that is not opaque (a layer blends), and the frame is shown
-  // whole again.
+  // whole again. A rectangle that changes again (a spinner's, frame after
+  // frame) takes its new pixels into the patch it has unless a newer patch
+  // overlaps it, and a patch taken off the layer is kept for the next
+  // rectangle of its size, so that a steady animation makes no layer or
+  // image after its first frames.
   void showWhole(std::span<const uint8_t> pixels, int stride, int width, int height, double at);
   void addPatch(std::span<const uint8_t> pixels, int stride, platform::Rect r, double at);
 
@@ -194,17 +204,30 @@ class surface final : public platform::Surface,
   std::int64_t lastFrame = 0;  // nanoseconds on the system's absolute clock
   std::int64_t soonAfter = 0;
   std::uint64_t framePass = 0;
+  Owned callTimer;             // CFRunLoopTimer of CallAfter, made on first use
+  std::function<void()> call;  // the pending call, if any
   // The software frame shown: the size and scale of the last whole image,
   // and the patches over it, oldest (lowest) first, in pixels of the frame.
+  // A patch's layer shows its two images in turn, each over bytes of its
+  // own (mutable data), and the next pixels go into the one it does not
+  // show, so that no image changes while it is the layer's contents.
   struct patch {
     platform::Rect px;
     Owned layer;
+    Owned bytes[2];
+    Owned images[2];
+    int next = 0;  // the image that takes the next pixels
   };
   int shownWidth = 0;
   int shownHeight = 0;
   double shownScale = 0;
   std::vector<patch> patches;
-  std::vector<std::uint8_t> patchBytes;  // one patch's rows, kept for its capacity
+  // Patches off the layer, oldest first, kept for a rectangle of their size;
+  // at most half a frame's area of them.
+  std::vector<patch> sparePatches;
+  // Takes p off the layer and keeps it with the spares, dropping the oldest
+  // past their bound.
+  void retirePatch(patch&& p);
   platform::Cursor cursor = platform::CursorDefault;
   bool inside = false;
   bool secondaryClick = false;
@@ -280,6 +303,15 @@ objcMethod embeddedAccessParentMethod();
 platform::Modifiers eventMods(Id event);
 
 namespace detail {
+// Core Foundation's CFRunLoopTimerContext.
+struct RunLoopTimerContext {
+  std::int64_t version = 0;
+  void* info = nullptr;
+  const void* (*retain)(const void* info) = nullptr;
+  void (*release)(const void* info) = nullptr;
+  Id (*copyDescription)(const void* info) = nullptr;
+};
+
 // The resolved C functions of the surface (surface.cpp).
 struct SurfaceFns {
   Id (*CGImageCreate)(std::size_t, std::size_t, std::size_t, std::size_t, std::size_t, Id,
@@ -288,11 +320,19 @@ struct SurfaceFns {
   Id (*CGDataProviderCreateWithCFData)(Id) = nullptr;
   void (*CGDataProviderRelease)(Id) = nullptr;
   Id (*CFDataCreate)(Id, const std::uint8_t*, std::int64_t) = nullptr;
+  Id (*CFDataCreateMutable)(Id, std::int64_t) = nullptr;
+  void (*CFDataSetLength)(Id, std::int64_t) = nullptr;
+  std::uint8_t* (*CFDataGetMutableBytePtr)(Id) = nullptr;
   std::int64_t (*CGEventGetIntegerValueField)(Id, std::uint32_t) = nullptr;
   std::uint32_t (*KBGetLayoutType)(std::int16_t) = nullptr;
   std::uint8_t (*LMGetKbdType)() = nullptr;
   Id (*CFRunLoopObserverCreate)(Id, Word, unsigned char, std::int64_t, void (*)(Id, Word, void*),
                                 void*) = nullptr;
+  Id (*CFRunLoopTimerCreate)(Id, double, double, Word, std::int64_t, void (*)(Id, void*),
+                             RunLoopTimerContext*) = nullptr;
+  void (*CFRunLoopAddTimer)(Id, Id, Id) = nullptr;
+  void (*CFRunLoopTimerSetNextFireDate)(Id, double) = nullptr;
+  void (*CFRunLoopTimerInvalidate)(Id) = nullptr;
   void (*CFRunLoopAddObserver)(Id, Id, Id) = nullptr;
   double (*CFAbsoluteTimeGetCurrent)() = nullptr;
   Id (*object_getClass)(Id) = nullptr;

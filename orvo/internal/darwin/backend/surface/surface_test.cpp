@@ -10,6 +10,7 @@
 
 #include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/images.h"
@@ -158,6 +159,39 @@ TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
   EXPECT_EQ(frames(), 3);
 }
 
+// The surface's own call comes from a timer of the main run loop, made once:
+// the latest call asked replaces the one pending, and a cancelled one never
+// comes; none comes once the window is gone.
+TEST_F(SurfaceTest, CallsAfterADelayComeFromTheRunLoopOneAtATime) {
+  std::vector<int> calls;
+  s->CallAfter(10ms, [&] { calls.push_back(1); });
+  Id timer = s->callTimer.get();
+  ASSERT_NE(timer, 0u);
+  advance(9ms);
+  EXPECT_TRUE(calls.empty());
+  s->CallAfter(5ms, [&] { calls.push_back(2); });
+  EXPECT_EQ(s->callTimer.get(), timer);
+  advance(4ms);
+  EXPECT_TRUE(calls.empty());
+  advance(1ms);
+  EXPECT_EQ(calls, std::vector<int>{2});
+  advance(1s);
+  EXPECT_EQ(calls, std::vector<int>{2});
+
+  s->CallAfter(1ms, [&] { calls.push_back(3); });
+  s->CancelCall();
+  advance(1s);
+  EXPECT_EQ(calls, std::vector<int>{2});
+
+  s->CallAfter(1ms, [&] { calls.push_back(4); });
+  advance(1ms);
+  EXPECT_EQ(calls, (std::vector<int>{2, 4}));
+  s->CallAfter(1ms, [&] { calls.push_back(5); });
+  w->Close();
+  advance(1s);
+  EXPECT_EQ(calls, (std::vector<int>{2, 4}));
+}
+
 TEST_F(SurfaceTest, LayerUpdateDrawsAtOnceOnlyWhenNoFrameWasDrawnThisPass) {
   w->Show();
   s->FrameNow();
@@ -271,7 +305,13 @@ TEST_F(DamageTest, OnlyTheChangedRectanglesReachTheWindow) {
   }
 
   s->PresentDamage(pixels, 3200, 800, 600, {{101, 51, 20, 20}});
-  Id patch = sublayers().back();
+  // The rectangle had a patch already, which took the pixels in place.
+  std::vector<Id> layers = sublayers();
+  auto found = std::find_if(layers.begin(), layers.end(), [](Id l) {
+    return sendTyped<NSRect()>(l, "frame") == NSRect{{50, 25}, {11, 11}};
+  });
+  ASSERT_NE(found, layers.end());
+  Id patch = *found;
   auto& img = standin::darwin::ObjectAs<standin::appkit::ImageObject>(
       standin::darwin::ObjectAt(patch).Get<Word>("contents"));
   ASSERT_EQ(img.width, 22u);
@@ -294,6 +334,64 @@ TEST_F(DamageTest, APatchReplacesThePatchesItCovers) {
   EXPECT_EQ(sublayers().size(), 1u);
   s->PresentDamage(pixels, 3200, 800, 600, {{100, 50, 10, 10}});  // inside: on top of it
   EXPECT_EQ(sublayers().size(), 2u);
+}
+
+// Two spinners turning over a still frame: every frame puts exactly their
+// rectangles, with their new pixels, yet only the first frames make layers
+// and images; after a whole frame the spare patches serve again.
+TEST_F(DamageTest, SpinnerFramesKeepTheirLayersAndImages) {
+  const Rects spinners{{100, 50, 20, 20}, {300, 250, 24, 24}};
+  // Held, so that no object made later can take a kept one's address.
+  std::vector<Owned> held;
+  std::vector<Id> layers, images;
+  auto note = [&](std::vector<Id>& seen, Id obj) {
+    if (std::find(seen.begin(), seen.end(), obj) != seen.end()) return;
+    seen.push_back(obj);
+    held.push_back(Owned::retained(obj));
+  };
+  auto turn = [&](int frame) {
+    for (const platform::Rect& r : spinners) {
+      for (int y = r.Y; y < r.Y + r.Height; ++y) {
+        for (int x = r.X; x < r.X + r.Width; ++x) {
+          pixels[std::size_t(y) * 3200 + std::size_t(x) * 4] = std::uint8_t(frame * 3 + x + y);
+        }
+      }
+    }
+    s->PresentDamage(pixels, 3200, 800, 600, spinners);
+    EXPECT_EQ(presented(), (Rects{{50, 25, 10, 10}, {150, 125, 12, 12}})) << "frame " << frame;
+    for (Id l : sublayers()) {
+      note(layers, l);
+      Id contents = standin::darwin::ObjectAt(l).Get<Word>("contents");
+      note(images, contents);
+      auto& img = standin::darwin::ObjectAs<standin::appkit::ImageObject>(contents);
+      NSRect f = sendTyped<NSRect()>(l, "frame");
+      int x0 = int(f.Origin.X) * 2, y0 = int(f.Origin.Y) * 2;
+      for (std::size_t y = 0; y < img.height; ++y) {
+        std::span<const std::uint8_t> row = img.Bytes().subspan(y * img.bytesPerRow, img.width * 4);
+        std::span<const std::uint8_t> want(&pixels[(y0 + y) * 3200 + std::size_t(x0) * 4],
+                                           img.width * 4);
+        ASSERT_TRUE(std::equal(row.begin(), row.end(), want.begin())) << "frame " << frame;
+      }
+    }
+  };
+  for (int frame = 0; frame < 100; ++frame) turn(frame);
+  EXPECT_EQ(sublayers().size(), 2u);
+  EXPECT_EQ(layers.size(), 2u);
+  EXPECT_EQ(images.size(), 4u);  // two a patch, shown in turn
+
+  s->PresentDamage(pixels, 3200, 800, 600, {{0, 0, 800, 600}});
+  presented();
+  EXPECT_TRUE(sublayers().empty());
+  for (int frame = 100; frame < 110; ++frame) turn(frame);
+  EXPECT_EQ(layers.size(), 2u);
+  EXPECT_EQ(images.size(), 4u);
+  // A patch's new pixels replace its last ones without a cross-fade.
+  Id actions = standin::darwin::ObjectAt(layers[0]).Get<Word>("actions");
+  ASSERT_NE(actions, 0u);
+  withPool([&] {
+    EXPECT_EQ(send(actions, "objectForKey:", nsString("contents")),
+              send(classNamed("NSNull"), "null"));
+  });
 }
 
 // The whole frame goes up again, and the patches away, whenever the picture
