@@ -17,13 +17,14 @@
 namespace orvo::ui {
 namespace {
 
-// The memo's hash of layout inputs: four lanes mixed independently, so
-// that the words of a style do not wait on each other, folded at the end.
+// The memo's hash of layout inputs. The words are gathered first and then
+// mixed in four independent lanes, so that they do not wait on each other;
+// the lanes are folded with the full finaliser at the end.
 class inputHash {
  public:
   void add(uint64_t w) {
-    lane_[n_ & 3] = mix(lane_[n_ & 3] ^ w) + kStep;
-    n_++;
+    if (n_ == words_.size()) flush();
+    words_[n_++] = w;
   }
   void add(float v) {
     uint32_t bits = 0;
@@ -49,21 +50,53 @@ class inputHash {
     add(b.px, b.pct);
     add(static_cast<uint64_t>(b.set));
   }
+  // The bytes eight at a time, the last word padded with zeros after the
+  // length.
   void add(std::string_view bytes) {
     add(static_cast<uint64_t>(bytes.size()));
-    if (!bytes.empty()) add(hashBytesSeeded(kStep, bytes));
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      add(word);
+    }
+    if (i < bytes.size()) {
+      uint64_t tail = 0;
+      std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+      add(tail);
+    }
   }
   void add(const styleName& name) {
     add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
   }
-  uint64_t done() const {
-    return mix(lane_[0] ^ mix(lane_[1] ^ mix(lane_[2] ^ mix(lane_[3] ^ n_))));
+  uint64_t done() {
+    flush();
+    return mix(lane_[0] ^ mix(lane_[1] ^ mix(lane_[2] ^ mix(lane_[3] ^ count_))));
   }
 
  private:
   static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  static uint64_t step(uint64_t h, uint64_t w) {
+    h = (h ^ w) * kStep;
+    return h ^ (h >> 32);
+  }
+  void flush() {
+    size_t i = 0;
+    for (; i + 4 <= n_; i += 4) {
+      lane_[0] = step(lane_[0], words_[i]);
+      lane_[1] = step(lane_[1], words_[i + 1]);
+      lane_[2] = step(lane_[2], words_[i + 2]);
+      lane_[3] = step(lane_[3], words_[i + 3]);
+    }
+    for (; i < n_; i++) lane_[i & 3] = step(lane_[i & 3], words_[i]);
+    count_ += n_;
+    n_ = 0;
+  }
+
+  std::array<uint64_t, 32> words_;  // the first n_ are gathered, the rest unread
+  size_t n_ = 0;
   std::array<uint64_t, 4> lane_{1, 2, 3, 4};
-  uint64_t n_ = 0;
+  uint64_t count_ = 0;
 };
 
 // Packs up to eight bytes into one word.
