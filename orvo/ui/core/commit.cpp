@@ -13,7 +13,9 @@
 #include "orvo/internal/scene/radii.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/motion/match.h"
 #include "orvo/ui/motion/pose.h"
+#include "orvo/ui/motion/transition.h"
 #include "orvo/ui/paint/paint.h"
 #include "orvo/ui/text/inline_text.h"
 #include "orvo/ui/text/text_client.h"
@@ -83,8 +85,27 @@ void prefetchCommitted(const state& st) {
   prefetchBytes(from, static_cast<size_t>(to - from));
 }
 
+// No known start in the last commit's hit list.
+constexpr uint32_t kNoHits = UINT32_MAX;
+
 // Rounding in the bounds of a transformed region stays well inside this.
 constexpr float kReachSlack = 0.5f;
+
+// What an element inherits from above in the commit, packed so that a
+// skipped subtree can check that it is what it was.
+uint8_t aboveBits(bool invisibleAbove, bool hiddenAbove, const state* parent) {
+  uint8_t bits = (invisibleAbove ? 1 : 0) | (hiddenAbove ? 2 : 0);
+  if (parent != nullptr) {
+    if ((parent->flags & kFlagDisabled) != 0) bits |= 4;
+    if (parent->ignoreInput) bits |= 8;
+    if (parent->accessHidden) bits |= 16;
+    if (parent->accessDisabled) bits |= 32;
+  }
+  return bits;
+}
+
+// The reach of the focus ring that every element's ink leaves room for.
+float ringReach(const paintTheme& look) { return look.FocusRingOffset + look.focusRingWidth(); }
 
 hit hitOf(state& st, const Rect& r, uint32_t flags) {
   Rect b = st.world.Bounds(r);
@@ -97,6 +118,21 @@ hit hitOf(state& st, const Rect& r, uint32_t flags) {
 }  // namespace
 
 void engine::commit(node* root, float width, float height) {
+  commits++;
+  // A subtree unchanged since the last commit (the layout memo's kLayCommit)
+  // is skipped: its states already hold what this commit would write, and
+  // its regions are copied from the last commit's list. Only when that
+  // commit followed the last layout pass, left its ranges in place and
+  // nothing around the tree changed what every element commits.
+  std::swap(hits, prevHits);
+  skipping = hitsValidAt != 0 && hitsValidAt + 1 == commits && commitLayouts + 1 == layouts &&
+             focusedAtCommit == focused && ringAtCommit == ringReach(paintLook) && width == winW &&
+             height == winH && !motionAround();
+  hitsMoved = false;
+  prevBase = skipping ? 0 : kNoHits;
+  curBase = 0;
+  commitWalked = 0;
+  commitSkipped = 0;
   hits.clear();
   webPlaces.clear();
   glassPlaces.clear();
@@ -122,6 +158,49 @@ void engine::commit(node* root, float width, float height) {
   inkStale = false;
   arrangeFocus();
   noteGroups(*this);
+  hitsValidAt = hitsMoved ? 0 : commits;
+  commitLayouts = layouts;
+  focusedAtCommit = focused;
+  ringAtCommit = ringReach(paintLook);
+}
+
+bool engine::motionAround() const {
+  if (exitsBuilt || overlayExits) return true;
+  if (const transitionSet* t = transitions.get(); t != nullptr) {
+    if (!t->trans.empty() || !t->going.empty()) return true;
+    if (t->usesEpoch == epoch && (!t->uses.empty() || !t->childExits.empty())) return true;
+  }
+  if (matches != nullptr) {
+    const auto* m = dynamic_cast<const ui::matches*>(matches.get());
+    if (m == nullptr || !m->flights.empty() || !m->lifted.empty()) return true;
+  }
+  return false;
+}
+
+bool engine::skipCommit(node& n, state& st, bool invisibleAbove, const Rect& clip,
+                        uint32_t prevFrom) {
+  constexpr uint8_t kBits = kLayCommit | kLayReplayed;
+  if ((n.lay & kBits) != kBits || prevFrom == kNoHits || lifting) return false;
+  if (n.parent != nullptr && (n.parent->world.Set || n.parent->id == kOverlayId)) return false;
+  if (n.id == kOverlayId || st.clipIn != clip || st.x != n.x || st.y != n.y || st.w != n.w ||
+      st.h != n.h || st.scope != commitScope.modal || st.page != commitPage)
+    return false;
+  const state* parentState = n.parent != nullptr ? n.parent->st : nullptr;
+  if (st.above != aboveBits(invisibleAbove, commitHidden, parentState)) return false;
+  if (static_cast<size_t>(prevFrom) + st.hitCount > prevHits.size()) return false;
+  // An element that takes input added its own region first.
+  bool own = !st.invisible && !st.ignoreInput && (st.flags & kFlagPassThrough) == 0;
+  if (own && (st.hitCount == 0 || prevHits[prevFrom].st != &st)) return false;
+  auto from = static_cast<uint32_t>(hits.size());
+  hits.insert(hits.end(), prevHits.begin() + prevFrom, prevHits.begin() + prevFrom + st.hitCount);
+  st.hitOff = from - curBase;
+  // Its own world stays the default: neither it nor anything above has a
+  // transform.
+  n.ink = st.ink;
+  n.noCull = st.noCull;
+  n.inkLazy = true;
+  commitSkipped++;
+  return true;
 }
 
 void engine::noteGlass(node& n, bool inert, Rect clip) {
@@ -141,6 +220,12 @@ Rect engine::lift() {
 void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   state* st = n->st;
   if (st == nullptr) return;
+  const uint32_t parentPrev = prevBase, parentCur = curBase;
+  const uint32_t prevFrom = parentPrev != kNoHits ? parentPrev + st->hitOff : kNoHits;
+  if (skipping && skipCommit(*n, *st, invisibleAbove, clip, prevFrom)) return;
+  commitWalked++;
+  const Rect clipIn = clip;
+  const bool hiddenAbove = commitHidden;
   if (const node* far = c.ahead(*n, kPrefetchRecords)) prefetchBytes(far, sizeof(node));
   if (const node* near = c.ahead(*n, kPrefetchStates); near != nullptr && near->st != nullptr)
     prefetchCommitted(*near->st);
@@ -190,6 +275,11 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     hits.insert(hits.end(), liftHits.begin(), liftHits.end());
     liftHits.clear();
   }
+  auto hitFrom = static_cast<uint32_t>(hits.size());
+  bool lifted = lifting;
+  // The children's regions follow this element's start in both lists.
+  prevBase = prevFrom;
+  curBase = hitFrom;
 
   st->lifted = n->lift;
   bool startedLift = n->lift && !lifting;
@@ -298,6 +388,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));
 
   if (n->zOrder && stages().commitByZ != nullptr) {
+    // The layers reorder the regions their children added.
+    hitsMoved = true;
     stages().commitByZ(*this, *n, st->invisible, inner);
   } else {
     stickyRanges sticky;
@@ -311,6 +403,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       if ((child->flags & kFlagAbsolute) != 0) {
         commitElement(child, st->invisible, inner);
       } else if (child->sticky) {
+        hitsMoved = true;
         sticky.raiseNext(hits);
       }
     }
@@ -325,6 +418,17 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   } else {
     setInk(*this, *n, bounds);
   }
+  st->ink = n->ink;
+  st->noCull = n->noCull;
+  st->clipIn = clipIn;
+  st->above = aboveBits(invisibleAbove, hiddenAbove, parentState);
+  // Regions added while lifted move to the end of the list afterwards: no
+  // later commit skips what lies under a lifted element.
+  if (lifted || startedLift) hitsMoved = hitsMoved || n->first != nullptr;
+  st->hitOff = hitFrom - parentCur;
+  st->hitCount = static_cast<uint32_t>(hits.size()) - hitFrom;
+  prevBase = parentPrev;
+  curBase = parentCur;
 
   commitScope = savedScope;
   commitPage = savedPage;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -7,6 +8,8 @@
 
 #include "orvo/ui/core/frame_test_support.h"
 #include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {
@@ -226,6 +229,112 @@ TEST_F(CommitTest, StatesTakeTheirParentsDisabledIgnoredAndHiddenMarks) {
     EXPECT_NE(h.st, child);
     EXPECT_NE(h.st, hidden);
   }
+}
+
+// Frames through the real layout pass and its memo, committed as the frame
+// loop commits them.
+class CommitSkipTest : public ::testing::Test, public layoutHarness {
+ protected:
+  void frame(const std::function<void()>& build) {
+    begin(400, 300);
+    build();
+    layout();
+    rt.commit(c.root, 400, 300);
+    rt.prune();
+    c.finish(/*exitsBuilt=*/false);
+  }
+  std::vector<state*> hitStates() const {
+    std::vector<state*> out;
+    for (const hit& h : rt.hits) out.push_back(h.st);
+    return out;
+  }
+  // Three panels of two boxes each; the second box of the second panel
+  // takes `cursor`.
+  void panels(uint8_t cursor) {
+    leaves.clear();
+    for (int p = 0; p < 3; p++) {
+      node* panel = box()->Height(30)->Padding({2})->Radius({4});
+      children(panel, [&] {
+        for (int b = 0; b < 2; b++) {
+          node* leaf = box()->Height(10);
+          if (p == 1 && b == 1) leaf->cursor = cursor;
+          leaves.push_back(leaf->st);
+        }
+      });
+    }
+  }
+  std::vector<state*> leaves;
+};
+
+TEST_F(CommitSkipTest, AnUnchangedFrameIsCommittedWithoutWalkingItsUnchangedSubtrees) {
+  auto build = [&] { panels(0); };
+  frame(build);
+  EXPECT_EQ(rt.commitWalked, 10u);  // the root, three panels, six boxes
+  EXPECT_EQ(rt.commitSkipped, 0u);
+  std::vector<state*> first = hitStates();
+  ASSERT_EQ(first.size(), 10u);
+  for (int i = 0; i < 3; i++) {
+    frame(build);
+    // The whole tree is unchanged: the root's subtree is skipped.
+    EXPECT_EQ(rt.commitWalked, 0u);
+    EXPECT_EQ(rt.commitSkipped, 1u);
+    EXPECT_EQ(hitStates(), first);
+  }
+}
+
+TEST_F(CommitSkipTest, ASkippedFrameStillCommitsTheChangedChildOfAnUnchangedParent) {
+  uint8_t cursor = 0;
+  auto build = [&] { panels(cursor); };
+  frame(build);
+  frame(build);
+  std::vector<state*> before = hitStates();
+  cursor = 3;
+  frame(build);
+  EXPECT_EQ(leaves[3]->cursor, 3);
+  // The root, the changed panel and its changed box are walked; the other
+  // two panels and the changed panel's first box are skipped.
+  EXPECT_EQ(rt.commitWalked, 3u);
+  EXPECT_EQ(rt.commitSkipped, 3u);
+  EXPECT_EQ(hitStates(), before);
+  cursor = 0;
+  frame(build);
+  EXPECT_EQ(leaves[3]->cursor, 0);
+  EXPECT_EQ(hitStates(), before);
+  // A change that takes an element out of the hit regions.
+  frame([&] {
+    panels(0);
+    c.root->first->next->last->IgnoreInput(true);
+  });
+  EXPECT_TRUE(leaves[3]->ignoreInput);
+  std::vector<state*> now = hitStates();
+  EXPECT_EQ(now.size(), before.size() - 1);
+  EXPECT_EQ(std::count(now.begin(), now.end(), leaves[3]), 0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), leaves[5]), 1);
+  // A moved subtree is walked again: its boxes are not those of the last
+  // commit.
+  frame([&] {
+    box()->Height(5);
+    panels(0);
+  });
+  EXPECT_EQ(leaves[0]->y, 7);  // under the new box and the panel's padding
+  EXPECT_GT(rt.commitWalked, 7u);
+}
+
+TEST_F(CommitSkipTest, PaintingTakesTheInkOfASkippedSubtreeFromItsStates) {
+  auto build = [&] { panels(0); };
+  frame(build);
+  frame(build);
+  ASSERT_EQ(rt.commitSkipped, 1u);
+  node* panel = c.root->first;
+  node* leaf = panel->first;
+  EXPECT_TRUE(c.root->inkLazy);
+  EXPECT_EQ(c.root->ink, c.root->st->ink);
+  if (rt.text != nullptr) rt.text->BeginFrame();
+  paint(rt, c.root, 400, 300, 1);
+  if (rt.text != nullptr) rt.text->EndFrame();
+  EXPECT_EQ(panel->ink, panel->st->ink);
+  EXPECT_EQ(leaf->ink, leaf->st->ink);
+  EXPECT_LT(leaf->ink[0], leaf->ink[2]);
 }
 
 TEST_F(CommitTest, AScrollingElementKeepsItsContentSizeAndBarGeometry) {

@@ -398,6 +398,7 @@ void engine::close() {
   freeSlots.clear();
   free.clear();
   hits.clear();
+  prevHits.clear();
   liftHits.clear();
   pressed = nullptr;
   scrollDrag = nullptr;

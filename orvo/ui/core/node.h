@@ -440,9 +440,13 @@ struct node : layoutStyle {
   deepPtr<clipping> clipSettings;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
-  scene::Affine world;                          // local to window coordinates
-  std::array<float, 4> ink{};                   // painted extent: min x, min y, max x, max y
-  bool noCull = false;                          // the ink cannot be trusted for culling
+  scene::Affine world;         // local to window coordinates
+  std::array<float, 4> ink{};  // painted extent: min x, min y, max x, max y
+  bool noCull = false;         // the ink cannot be trusted for culling
+  // The commit skipped this element's unchanged subtree (commit.cpp): the
+  // ink of its children is the one their states kept, which painting takes
+  // back as it reaches them.
+  bool inkLazy = false;
   bool lift = false;                            // painted in the lifted layer, above content
   inputHandler inputFn;                         // raw input handler
   inputObserver observeFn;                      // input observer

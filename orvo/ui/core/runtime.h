@@ -145,6 +145,13 @@ class engine {
   // Commits n and its subtree; invisible when an ancestor is, clipped to clip
   // (window space).
   void commitElement(node* n, bool invisible, Rect clip);
+  // Commits n's subtree as the last commit did when the layout memo found it
+  // unchanged for the commit and nothing around it moved; false when it must
+  // be walked (commit.cpp).
+  bool skipCommit(node& n, state& st, bool invisibleAbove, const Rect& clip, uint32_t prevFrom);
+  // Layout transitions, exits or shared-element flights that move elements
+  // after the layout pass.
+  bool motionAround() const;
   // Starts or ends a lifted subtree; returns the whole window.
   Rect lift();
 
@@ -412,6 +419,22 @@ class engine {
 
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;
+  // The last commit's hit list, from which a skipped subtree's regions are
+  // copied; whether that commit's recorded ranges still index it (no
+  // region was moved after it was added), and what the commit started from.
+  std::vector<hit> prevHits;
+  uint64_t commits = 0;        // commits run
+  uint64_t hitsValidAt = 0;    // the commit whose hit ranges are valid, 0 none
+  bool hitsMoved = false;      // this commit moved regions after adding them
+  bool skipping = false;       // this commit may skip unchanged subtrees
+  uint64_t commitLayouts = 0;  // the layout pass the last commit followed
+  uint64_t focusedAtCommit = 0;
+  float ringAtCommit = -1;  // the focus ring's reach at the last commit
+  // Where the subtree being committed starts in the last commit's list
+  // (kNoHits: unknown) and in this one's.
+  uint32_t prevBase = 0, curBase = 0;
+  uint64_t commitWalked = 0;   // elements the last commit walked
+  uint64_t commitSkipped = 0;  // unchanged subtrees it skipped
   bool lifting = false;
   std::vector<node*> posed;
   Rect maxButton, maxSent;

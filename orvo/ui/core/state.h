@@ -128,6 +128,16 @@ struct state {
   std::any dataDropped;
   // --- Core: committed geometry and switches (commit) ---
   scene::Affine world;  // local to window coordinates
+  // What a commit that skips the element's unchanged subtree restores or
+  // checks: its ink, where its subtree's regions start in the last commit's
+  // hit list (after its parent's start; an ancestor's skip keeps it true)
+  // and how many there are, the clip it was committed in and what it
+  // inherited from above (commit.cpp).
+  std::array<float, 4> ink{};
+  bool noCull = false;
+  uint8_t above = 0;
+  uint32_t hitOff = 0, hitCount = 0;
+  scene::Rect clipIn;
   bool clips = false;
   bool lifted = false;
   bool invisible = false;

@@ -151,6 +151,7 @@ void layoutBox(node& e, float w, float h) {
   e.laid = rt.laySeq;
   const layoutRecord& r = e.st->lay;
   if ((e.lay & kLayReuse) != 0 && r.sized && r.w == w && r.h == h) {
+    e.lay |= kLayReplayed;
     reuseBox(e);
     return;
   }

@@ -5,6 +5,10 @@
 // being laid out again. Text shaping, the dominant cost, is avoided as well.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/layout/layout.h"
@@ -13,64 +17,204 @@
 namespace orvo::ui {
 namespace {
 
-bool same(const length& a, const length& b) { return a.v == b.v && a.u == b.u; }
-
-bool same(const bound& a, const bound& b) {
-  return a.px == b.px && a.pct == b.pct && a.set == b.set;
-}
-
-bool sameStyle(const layoutStyle& a, const layoutStyle& b) {
-  for (int i = 0; i < 4; i++) {
-    if (!same(a.inset[i], b.inset[i])) return false;
+// The memo's hash of layout inputs. The words are gathered first and then
+// mixed in four independent lanes, so that they do not wait on each other;
+// the lanes are folded with the full finaliser at the end.
+class inputHash {
+ public:
+  void add(uint64_t w) {
+    if (n_ == words_.size()) flush();
+    words_[n_++] = w;
   }
-  return a.kind == b.kind && a.row == b.row && a.wrap == b.wrap && a.reverse == b.reverse &&
-         a.wrapReverse == b.wrapReverse && a.dir == b.dir && a.logical == b.logical &&
-         a.justify == b.justify && a.align == b.align && a.self == b.self &&
-         a.alignContent == b.alignContent && a.gapX == b.gapX && a.gapY == b.gapY &&
-         a.pad == b.pad && a.border == b.border && a.margin == b.margin && same(a.width, b.width) &&
-         same(a.height, b.height) && same(a.minW, b.minW) && same(a.minH, b.minH) &&
-         same(a.maxW, b.maxW) && same(a.maxH, b.maxH) && a.grow == b.grow && a.shrink == b.shrink &&
-         same(a.basis, b.basis) && a.aspect == b.aspect && a.grid == b.grid &&
-         a.justifyItems == b.justifyItems && a.cell.col == b.cell.col && a.cell.row == b.cell.row &&
-         a.cell.colSpan == b.cell.colSpan && a.cell.rowSpan == b.cell.rowSpan &&
-         a.justifySelf == b.justifySelf && a.sticky == b.sticky && a.baselines == b.baselines &&
-         a.maxLines == b.maxLines && a.single == b.single && a.noWrap == b.noWrap &&
-         a.balance == b.balance && a.pretty == b.pretty && a.keepSpaces == b.keepSpaces &&
-         a.text == b.text && a.ellipsis == b.ellipsis;
-}
-
-// The layout-relevant part of a text style.
-textLayoutStyle layoutOfText(const textStyle& s) {
-  textLayoutStyle r;
-  r.set = s.set & kTextLayoutBits;
-  if ((r.set & 0x1) != 0) r.family = s.family;
-  if ((r.set & 0x2) != 0) r.size = s.size;
-  if ((r.set & 0x4) != 0) r.weight = s.weight;
-  if ((r.set & 0x8) != 0) r.italic = s.italic;
-  if ((r.set & 0x20) != 0) {
-    r.lineHeight = s.lineHeight;
-    r.fixedLine = s.fixedLine;
+  void add(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(static_cast<uint64_t>(bits));
   }
-  if ((r.set & 0x40) != 0) r.align = s.align;
-  if ((r.set & 0x200) != 0) r.spacing = s.spacing;
-  if ((r.set & 0x400) != 0) r.features = s.features;
-  if ((r.set & 0x8000) != 0) r.lang = s.lang;
-  if ((r.set & 0x80000) != 0) r.tabSize = s.tabSize;
-  return r;
+  void add(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    add((static_cast<uint64_t>(x) << 32) | y);
+  }
+  void add(const std::array<float, 4>& v) {
+    add(v[0], v[1]);
+    add(v[2], v[3]);
+  }
+  void add(const length& l) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &l.v, sizeof bits);
+    add((static_cast<uint64_t>(l.u) << 32) | bits);
+  }
+  void add(const bound& b) {
+    add(b.px, b.pct);
+    add(static_cast<uint64_t>(b.set));
+  }
+  // The bytes eight at a time, the last word padded with zeros after the
+  // length.
+  void add(std::string_view bytes) {
+    add(static_cast<uint64_t>(bytes.size()));
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      add(word);
+    }
+    if (i < bytes.size()) {
+      uint64_t tail = 0;
+      std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+      add(tail);
+    }
+  }
+  void add(const styleName& name) {
+    add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
+  }
+  uint64_t done() {
+    flush();
+    return mix(lane_[0] ^ mix(lane_[1] ^ mix(lane_[2] ^ mix(lane_[3] ^ count_))));
+  }
+
+ private:
+  static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  static uint64_t step(uint64_t h, uint64_t w) {
+    h = (h ^ w) * kStep;
+    return h ^ (h >> 32);
+  }
+  void flush() {
+    size_t i = 0;
+    for (; i + 4 <= n_; i += 4) {
+      lane_[0] = step(lane_[0], words_[i]);
+      lane_[1] = step(lane_[1], words_[i + 1]);
+      lane_[2] = step(lane_[2], words_[i + 2]);
+      lane_[3] = step(lane_[3], words_[i + 3]);
+    }
+    for (; i < n_; i++) lane_[i & 3] = step(lane_[i & 3], words_[i]);
+    count_ += n_;
+    n_ = 0;
+  }
+
+  std::array<uint64_t, 32> words_;  // the first n_ are gathered, the rest unread
+  size_t n_ = 0;
+  std::array<uint64_t, 4> lane_{1, 2, 3, 4};
+  uint64_t count_ = 0;
+};
+
+// Packs up to eight bytes into one word.
+constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0, uint8_t e = 0,
+                          uint8_t f = 0, uint8_t g = 0, uint8_t h = 0) {
+  return static_cast<uint64_t>(a) | static_cast<uint64_t>(b) << 8 | static_cast<uint64_t>(c) << 16 |
+         static_cast<uint64_t>(d) << 24 | static_cast<uint64_t>(e) << 32 |
+         static_cast<uint64_t>(f) << 40 | static_cast<uint64_t>(g) << 48 |
+         static_cast<uint64_t>(h) << 56;
 }
 
-bool same(const textLayoutStyle& r, const textStyle& s) {
+// Everything the memo compares besides the text, parent, index and child
+// count: the layout style, the masked flags, hidden, the media size, the
+// grid tracks and the span string.
+uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>& media,
+                      std::string_view spans) {
+  inputHash h;
+  h.add(bytes8(static_cast<uint8_t>(e.kind), e.row, e.wrap, e.reverse, e.wrapReverse, e.dir,
+               e.logical, e.hidden));
+  h.add(bytes8(e.justify, e.align, e.self, e.alignContent, e.grid, e.justifyItems, e.justifySelf,
+               e.sticky));
+  h.add(bytes8(e.baselines, e.single, e.noWrap, e.balance, e.pretty, e.keepSpaces));
+  h.add(e.gapX, e.gapY);
+  h.add(e.pad);
+  h.add(e.border);
+  h.add(e.margin);
+  h.add(e.width);
+  h.add(e.height);
+  h.add(e.minW);
+  h.add(e.minH);
+  h.add(e.maxW);
+  h.add(e.maxH);
+  h.add(e.grow, e.shrink);
+  h.add(e.basis);
+  for (const length& l : e.inset) h.add(l);
+  h.add(e.aspect);
+  h.add(static_cast<uint64_t>(static_cast<uint16_t>(e.cell.col)) |
+        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.row)) << 16 |
+        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.colSpan)) << 32 |
+        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.rowSpan)) << 48);
+  h.add((static_cast<uint64_t>(static_cast<uint32_t>(e.maxLines)) << 32) | flags);
+  h.add(std::string_view(e.ellipsis));
+  h.add(media[0], media[1]);
+  for (const std::vector<Track>* tracks : {&e.cols, &e.rows}) {
+    h.add(static_cast<uint64_t>(tracks->size()));
+    for (const Track& t : *tracks) {
+      h.add(bytes8(static_cast<uint8_t>(t.kind), t.minContent));
+      h.add(t.v, t.min);
+    }
+  }
+  h.add(spans);
+  return h.done();
+}
+
+// The layout-relevant part of a text style; fields whose bit is clear do
+// not count.
+uint64_t textInputs(const textStyle& s) {
   uint32_t set = s.set & kTextLayoutBits;
-  if (set != r.set) return false;
-  if (set == 0) return true;
-  return ((set & 0x1) == 0 || r.family == s.family) && ((set & 0x2) == 0 || r.size == s.size) &&
-         ((set & 0x4) == 0 || r.weight == s.weight) && ((set & 0x8) == 0 || r.italic == s.italic) &&
-         ((set & 0x20) == 0 || (r.lineHeight == s.lineHeight && r.fixedLine == s.fixedLine)) &&
-         ((set & 0x40) == 0 || r.align == s.align) &&
-         ((set & 0x200) == 0 || r.spacing == s.spacing) &&
-         ((set & 0x400) == 0 || r.features == s.features) &&
-         ((set & 0x8000) == 0 || r.lang == s.lang) &&
-         ((set & 0x80000) == 0 || r.tabSize == s.tabSize);
+  if (set == 0) return 0;
+  inputHash h;
+  h.add(static_cast<uint64_t>(set));
+  if ((set & 0x1) != 0) h.add(s.family);
+  if ((set & 0x2) != 0) h.add(s.size);
+  if ((set & 0x4) != 0) h.add(static_cast<uint64_t>(static_cast<uint32_t>(s.weight)));
+  if ((set & 0x8) != 0) h.add(bytes8(s.italic));
+  if ((set & 0x20) != 0) {
+    h.add(s.lineHeight);
+    h.add(bytes8(s.fixedLine));
+  }
+  if ((set & 0x40) != 0) h.add(bytes8(s.align));
+  if ((set & 0x200) != 0) h.add(s.spacing);
+  if ((set & 0x400) != 0) h.add(s.features);
+  if ((set & 0x8000) != 0) h.add(s.lang);
+  if ((set & 0x80000) != 0) h.add(s.tabSize);
+  // 0 stays the hash of a style that sets nothing.
+  return h.done() | 1;
+}
+
+// An element the commit can skip with its unchanged subtree: it has none
+// of what the commit hands elsewhere than its own state (focus order,
+// scopes, groups, observers, web views, text clients, inline fragments),
+// no transform or pose, no offsets of its own besides its box (scrolling,
+// stickiness, attachment, exits) and nothing rarely set.
+bool plainForCommit(const node& e) {
+  constexpr uint32_t kSpecial =
+      kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
+  return !e.rareSet && !e.contentSet && !e.poseSet && !e.poseM.Set && !e.lift && !e.zOrder &&
+         e.zIndex == 0 && !e.sticky && e.popover == nullptr && e.attach == 0 && !e.inputFn &&
+         !e.observeFn && e.textClient == nullptr && (e.flags & kSpecial) == 0 &&
+         e.focusGroup == Orientation::kNone && !e.maximizeButton &&
+         (e.clipSettings == nullptr || !e.clipSettings->active()) && e.scrollWith == nullptr &&
+         e.leaving == 0 && !e.ghosts && !e.ghostCopy && e.list == nullptr && e.rowsOf == nullptr &&
+         e.barsFrom == nullptr && e.track == nullptr && e.focusTo == nullptr &&
+         !(e.kind == Kind::kText && e.first != nullptr) &&
+         !(e.parent != nullptr && e.parent->kind == Kind::kText);
+}
+
+// The commit inputs of a plain element besides its layout inputs and box:
+// what the commit copies into its state and what its ink is made of.
+uint64_t commitInputs(const node& e) {
+  inputHash h;
+  h.add((static_cast<uint64_t>(e.flags) << 32) | (static_cast<uint64_t>(e.role) << 16) |
+        bytes8(e.cursor, e.ringSet));
+  h.add(bytes8(e.tip, e.hidden, e.ignoreInput, e.accessHidden, e.accessDisabled, e.takesText,
+               e.inputMethodOff, e.hideScrollbars));
+  h.add(bytes8(e.checked, e.opacitySet, e.undimmed));
+  h.add(e.caret.X, e.caret.Y);
+  h.add(e.caret.W, e.caret.H);
+  h.add(e.radius);
+  h.add(e.blur);
+  h.add(static_cast<uint64_t>(e.shadows.size()));
+  for (const shadow& s : e.shadows) {
+    h.add(s.x, s.y);
+    h.add(s.blur, s.spread);
+    h.add(bytes8(s.color.R, s.color.G, s.color.B, s.color.A, s.inset));
+  }
+  // 0 stays the mark of an element that is not plain.
+  return h.done() | 1;
 }
 
 std::array<float, 2> mediaOf(node& e) {
@@ -122,30 +266,28 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   std::array<float, 2> media = mediaOf(e);
   const uint32_t flags = e.flags & kMemoFlags;
   bool fresh = r.ok && r.layout + 1 == rt.layouts;
-  bool textSame = fresh && same(r.ts, e.ts);
-  if (!textSame) r.ts = layoutOfText(e.ts);
+  uint64_t ts = textInputs(e.ts);
+  bool textSame = fresh && ts == r.ts;
+  r.ts = ts;
   // The span string of a rich text; a text with inline children is laid
   // out afresh anyway.
   static const std::string noSpans;
   const std::string& spans = e.kind == Kind::kText && e.first == nullptr ? textSpans(e) : noSpans;
-  bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans == spans &&
-                   media == r.media && parentId == r.parent && index == r.index &&
-                   e.nchild == r.nchild && e.cols == r.cols && e.rows == r.rows &&
-                   sameStyle(e, r.style);
+  uint64_t inputs = layoutInputs(e, flags, media, spans);
+  bool unchanged = fresh && inputs == r.inputs && parentId == r.parent && index == r.index &&
+                   e.nchild == r.nchild && e.text == r.text;
   if (!unchanged) {
-    r.style = e;
-    r.flags = flags;
-    r.hidden = e.hidden;
-    r.spans = spans;
-    r.media = media;
+    r.inputs = inputs;
+    r.text = e.text;
     r.parent = parentId;
     r.index = index;
     r.nchild = e.nchild;
-    r.cols = e.cols;
-    r.rows = e.rows;
     r.ok = true;
   }
   r.layout = rt.layouts;
+  uint64_t commit = plainForCommit(e) ? commitInputs(e) : 0;
+  bool commitSame = commit != 0 && fresh && commit == r.commit;
+  r.commit = commit;
   bool result = unchanged && textSame && !dirty;
   if (e.hidden) return result;
   bool cleared = opaque(e);
@@ -157,6 +299,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
       // A changed text style dirties the descendants that inherit it.
       bool childSame = sameLayout(*c, e.id, i++, dirty || !textSame);
       result = result && childSame;
+      commitSame = commitSame && (c->lay & kLayCommit) != 0;
     }
   }
   // A list lays its rows out from its ListState and scroll offset, which
@@ -166,6 +309,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     return false;
   }
   e.lay |= kLayReuse;
+  if (commitSame) e.lay |= kLayCommit;
   if (r.measuredOK) {
     e.measured = r.measured;
     e.intrOK = r.intrOK;

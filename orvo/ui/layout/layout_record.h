@@ -40,41 +40,32 @@ struct heldText {
   void clear();
 };
 
-// The layout-relevant part of a text style; fields whose bit is clear are zero.
-struct textLayoutStyle {
-  uint32_t set = 0;  // set bits masked with kTextLayoutBits
-  styleName family, features, lang;
-  float size = 0, lineHeight = 0, spacing = 0, tabSize = 0;
-  int weight = 0;
-  bool italic = false, fixedLine = false;
-  Align align = 0;
-};
-
 // The text style bits that change how a text is laid out.
 inline constexpr uint32_t kTextLayoutBits = 0x8866f;
 
-// The layout memo's record of one element.
+// The layout memo's record of one element. The inputs are not copied: the
+// element's text is kept as it was (compared exactly), and everything else
+// the memo compares (the layout style, the masked flags, the media size, the
+// grid tracks and the span string) is kept as one 64-bit hash, and the
+// layout-relevant part of the text style as another (layout_cache.cpp).
 struct layoutRecord {
   uint64_t layout = 0;  // the layout pass that last compared it
   bool ok = false;      // the inputs below are valid
-  layoutStyle style;
-  uint32_t flags = 0;  // node flags masked with kMemoFlags
-  bool hidden = false;
-  textLayoutStyle ts;
-  std::vector<Track> cols, rows;
-  std::string spans;
-  std::array<float, 2> media{};
-  uint64_t parent = 0;
   int32_t index = 0, nchild = 0;
+  uint64_t parent = 0;
+  uint64_t inputs = 0;  // hash of the layout inputs besides the text
+  uint64_t ts = 0;      // hash of the layout-relevant text style
+  uint64_t commit = 0;  // hash of the commit inputs of a plain element, 0 otherwise
+  std::string text;
   measuredCache measured;
   uint8_t intrOK = 0;
   bool measuredOK = false;
   bool sized = false;  // a stored result exists for w x h
+  bool boxed = false;  // the parent's layout laid it out
   float w = 0, h = 0;
   std::shared_ptr<const text::Layout> tl;
   double contentW = 0, contentH = 0;
-  scene::Rect box;     // the box as the parent placed it
-  bool boxed = false;  // the parent's layout laid it out
+  scene::Rect box;  // the box as the parent placed it
 };
 
 // The node flags the memo compares: scrolling, clipping, absolute,

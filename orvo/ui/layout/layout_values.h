@@ -46,6 +46,10 @@ inline constexpr uint8_t kPercent = 2;
 
 inline constexpr uint8_t kLayRecord = 0x1;  // keep the computed box in the record
 inline constexpr uint8_t kLayReuse = 0x2;   // the subtree is unchanged: replay it
+// The subtree is unchanged for the commit as well (commit.cpp): every
+// element in it is plain and has the commit inputs of the last frame.
+inline constexpr uint8_t kLayCommit = 0x4;
+inline constexpr uint8_t kLayReplayed = 0x8;  // this pass replayed the stored boxes
 
 // One natural height already computed for an outer width.
 struct measure {

@@ -264,6 +264,11 @@ void Painter::element(node& e) {
 }
 
 void Painter::child(node& c) {
+  if (c.parent != nullptr && c.parent->inkLazy && c.st != nullptr) {
+    c.ink = c.st->ink;
+    c.noCull = c.st->noCull;
+    c.inkLazy = true;
+  }
   if (cull && !c.noCull && !inkMeets(c, clip)) {
     if (rt != nullptr) rt->culled++;
     return;
