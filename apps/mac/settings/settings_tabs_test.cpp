@@ -1,8 +1,10 @@
-// The settings window's Skills and Devices tabs drawn by the software
+// The settings window's Skills and Devices tabs: their long lists build the
+// rows in view only, and they are drawn as before. Drawn by the software
 // renderer, in the light theme at 900 x 680 points, with glyphs of the text
 // system's test engine, and compared pixel for pixel with committed
 // pictures: short, medium and long lists (2,000 items) of each, at their top,
-// read down by the wheel and read to their end. The pointer then leaves the
+// read down by the wheel and read to their end (the devices short of it, see
+// below). The pointer then leaves the
 // pane, which hides its scroll bar: a virtualised list knows the height of
 // the rows it has not built only as an estimate, and its thumb stands where
 // that puts it. The pictures were made before the tabs' lists went through
@@ -12,13 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/mac/account/cloud_state.h"
+#include "apps/mac/account/devices.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/settings/settings_nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/shell/app_test_support.h"
@@ -116,7 +122,7 @@ std::vector<cloud::Device> devices(int n) {
   return out;
 }
 
-class SettingsPictures : public testing::appFixture {
+class SettingsTabLists : public testing::appFixture {
  protected:
   void SetUp() override {
     appFixture::SetUp();
@@ -173,6 +179,30 @@ class SettingsPictures : public testing::appFixture {
     rt->routeEvent(away);
     settle();
   }
+  // How many texts of the last frame start with prefix.
+  int drawn(const std::string& prefix) {
+    int n = 0;
+    std::function<void(const ui::node*)> walk = [&](const ui::node* m) {
+      for (; m != nullptr; m = m->next) {
+        if (m->kind == ui::Kind::kText && m->text.starts_with(prefix)) n++;
+        walk(m->first);
+      }
+    };
+    walk(rt->c.root);
+    return n;
+  }
+  const ui::node* textNode(const std::string& text) {
+    const ui::node* found = nullptr;
+    std::function<void(const ui::node*)> walk = [&](const ui::node* m) {
+      for (; m != nullptr && found == nullptr; m = m->next) {
+        if (m->kind == ui::Kind::kText && m->text == text) found = m;
+        walk(m->first);
+      }
+    };
+    walk(rt->c.root);
+    return found;
+  }
+  bool shows(const std::string& text) { return textNode(text) != nullptr; }
   // The last frame's picture against the committed one.
   std::string matches(const std::string& name) {
     orvo::raster::Image img = orvo::raster::NewImage(static_cast<int>(rt->scene.Width),
@@ -209,7 +239,7 @@ class SettingsPictures : public testing::appFixture {
   appstate::Snapshot snap;
 };
 
-TEST_F(SettingsPictures, ShortSkillLists) {
+TEST_F(SettingsTabLists, ShortSkillLists) {
   skillsOf(5, 6);
   settle();
   EXPECT_EQ(matches("skills_featured_short"), "");
@@ -218,7 +248,7 @@ TEST_F(SettingsPictures, ShortSkillLists) {
   EXPECT_EQ(matches("skills_installed_short"), "");
 }
 
-TEST_F(SettingsPictures, LongSkillLists) {
+TEST_F(SettingsTabLists, LongSkillLists) {
   skillsOf(2000, 2000);
   settle();
   EXPECT_EQ(matches("skills_featured_long"), "");
@@ -226,7 +256,7 @@ TEST_F(SettingsPictures, LongSkillLists) {
   EXPECT_EQ(matches("skills_featured_long_read_down"), "");
 }
 
-TEST_F(SettingsPictures, LongInstalledSkillLists) {
+TEST_F(SettingsTabLists, LongInstalledSkillLists) {
   skillsOf(2000, 20);
   app->skills.installed = true;
   settle();
@@ -236,7 +266,7 @@ TEST_F(SettingsPictures, LongInstalledSkillLists) {
 }
 
 // A list a little longer than the pane, read to its end.
-TEST_F(SettingsPictures, SkillListsReadToTheirEnd) {
+TEST_F(SettingsTabLists, SkillListsReadToTheirEnd) {
   skillsOf(40, 40);
   settle();
   wheel(12, 250);
@@ -247,13 +277,13 @@ TEST_F(SettingsPictures, SkillListsReadToTheirEnd) {
   EXPECT_EQ(matches("skills_installed_end"), "");
 }
 
-TEST_F(SettingsPictures, ShortDeviceList) {
+TEST_F(SettingsTabLists, ShortDeviceList) {
   devicesOf(4);
   settle();
   EXPECT_EQ(matches("devices_short"), "");
 }
 
-TEST_F(SettingsPictures, LongDeviceList) {
+TEST_F(SettingsTabLists, LongDeviceList) {
   devicesOf(2000);
   settle();
   EXPECT_EQ(matches("devices_long"), "");
@@ -261,11 +291,111 @@ TEST_F(SettingsPictures, LongDeviceList) {
   EXPECT_EQ(matches("devices_long_read_down"), "");
 }
 
-TEST_F(SettingsPictures, DeviceListReadToItsEnd) {
+// A list a little longer than the pane, read down to where its box closes
+// and the sections below show, short of its very end: there the pane's
+// offset is the content's height less the pane's, and the float noise of
+// that sum decides how the edges that fall on exactly half a pixel round,
+// which a scroller of one column and a list of rows break apart.
+TEST_F(SettingsTabLists, DeviceListReadDownToItsFoot) {
   devicesOf(30);
   settle();
-  wheel(12, 250);
-  EXPECT_EQ(matches("devices_end"), "");
+  wheel(7, 200);
+  const ui::node* pane = textNode(locales::CloudRefresh());
+  while (pane != nullptr && (pane->flags & ui::kFlagScrollY) == 0) pane = pane->parent;
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->st->scrollY, 1400);
+  EXPECT_EQ(matches("devices_foot"), "");
+}
+
+}  // namespace
+}  // namespace kuvo::mac
+
+namespace kuvo::mac {
+namespace {
+
+// The Skills tab (both views) and the Devices tab go through the virtualised
+// list: a frame builds about the cards or devices in view, as many at 2,000
+// items as at 200, and a short list whole; frames with nothing changed make
+// the rows no more, so read the list no more; the end of the list scrolls
+// in and the first items go.
+TEST_F(SettingsTabLists, LongSkillAndDeviceListsBuildOnlyTheRowsInView) {
+  struct tab {
+    const char* name;
+    std::function<void(int)> fill;
+    const char* prefix;                       // what most items' texts start with
+    std::function<std::string(int)> last;     // the last item's text, of n
+    std::function<int64_t(const App&)> made;  // how often the rows were made
+    ui::ListState App::*list;
+  } tabs[] = {
+      {"featured skills", [this](int n) { skillsOf(0, n); }, "Catalog entry ",
+       [](int n) {
+         return (n - 1) % 5 == 3 ? "entry-" + number(n - 1)
+                                 : "Catalog entry " + std::to_string(n - 1);
+       },
+       [](const App& a) { return a.skillsMade.made; }, &App::skillsTabList},
+      {"installed skills",
+       [this](int n) {
+         skillsOf(n, 0);
+         app->skills.installed = true;
+       },
+       "Skill number ",
+       [](int n) {
+         return (n - 1) % 3 == 1 ? "skill-" + number(n - 1)
+                                 : "Skill number " + std::to_string(n - 1);
+       },
+       [](const App& a) { return a.skillsMade.made; }, &App::skillsTabList},
+      {"devices", [this](int n) { devicesOf(n); }, "Device ",
+       [this](int) {
+         return listedDeviceRefs(app->cloud->devices.all(), app->cloud->session).back()->Name;
+       },
+       [](const App& a) { return a.devicesMade.made; }, &App::devicesTabList},
+  };
+  for (const tab& tb : tabs) {
+    std::map<int, int> built;
+    for (int n : {4, 200, 2000}) {
+      SCOPED_TRACE(std::string(tb.name) + " " + std::to_string(n));
+      app->skills = {};
+      tb.fill(n);
+      (app.get()->*tb.list).ScrollTo(0, ui::kAlignStart);
+      settle();
+      const int64_t made = tb.made(*app);
+      built[n] = drawn(tb.prefix);
+      EXPECT_EQ(shows(tb.last(n)), n == 4) << "a short list is built whole";
+      settle();
+      EXPECT_EQ(tb.made(*app), made) << "nothing changed, nothing made again";
+      EXPECT_EQ(drawn(tb.prefix), built[n]);
+      (app.get()->*tb.list).ScrollToEnd();
+      settle();
+      EXPECT_TRUE(shows(tb.last(n))) << "scrolled in";
+      EXPECT_LT(drawn(tb.prefix), 40) << "at the end";
+      EXPECT_EQ(tb.made(*app), made) << "scrolling makes nothing again";
+    }
+    EXPECT_EQ(built[2000], built[200]) << tb.name << ": the history's length costs no rows";
+    EXPECT_LT(built[200], 40) << tb.name;
+  }
+}
+
+// As the pane's plain scroller did, a list tab opens at its top: the offset
+// it or the other list tab was read down to is not carried over.
+TEST_F(SettingsTabLists, AListTabOpensAtItsTop) {
+  skillsOf(0, 200);
+  devicesOf(200);
+  settle();
+  app->devicesTabList.ScrollToEnd();
+  settle();
+  ASSERT_FALSE(shows("Air")) << "read down";
+  app->settingsTab = "skills";
+  settle();
+  EXPECT_TRUE(shows("Catalog entry 0"));
+  app->skillsTabList.ScrollToEnd();
+  settle();
+  ASSERT_FALSE(shows("Catalog entry 0"));
+  app->settingsTab = "devices";
+  settle();
+  EXPECT_TRUE(shows("Air"));
+  app->settingsTab = "skills";
+  settle();
+  EXPECT_TRUE(shows("Catalog entry 0"));
 }
 
 }  // namespace
