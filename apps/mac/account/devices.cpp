@@ -38,9 +38,11 @@ std::shared_ptr<const deviceRows> App::deviceRowsFor(const appstate::StandbyView
     devicesMade.joined = joined;
     devicesMade.engine = engine;
     devicesMade.mainMac = !standby.Missing;
-    devicesMade.rows = std::make_shared<const deviceRows>(makeDeviceRows(
+    deviceRows rows = makeDeviceRows(
         listed ? listedDeviceRefs(*of, cloud->session) : std::vector<const cloud::Device*>{},
-        !standby.Missing));
+        !standby.Missing);
+    rows.devices = of;
+    devicesMade.rows = std::make_shared<const deviceRows>(std::move(rows));
     devicesMade.made++;
   }
   return devicesMade.rows;

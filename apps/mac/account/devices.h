@@ -77,6 +77,8 @@ struct deviceRow {
 struct deviceRows {
   std::vector<deviceRow> rows;
   deviceTally counts;  // of the listed devices
+  // The devices the rows point into, held by whoever holds the rows.
+  std::shared_ptr<const std::vector<cloud::Device>> devices;
 };
 deviceRows makeDeviceRows(const std::vector<const cloud::Device*>& listed, bool mainMac);
 

@@ -332,8 +332,9 @@ std::shared_ptr<const skillRows> App::skillRowsFor(const appstate::SkillsView& v
     skillsMade.of = view.List;
     skillsMade.installed = skills.installed;
     skillsMade.query = skills.query;
-    skillsMade.rows = std::make_shared<const skillRows>(
-        makeSkillRows(view.List.get(), skills.installed, skills.query));
+    skillRows rows = makeSkillRows(view.List.get(), skills.installed, skills.query);
+    rows.list = view.List;
+    skillsMade.rows = std::make_shared<const skillRows>(std::move(rows));
     skillsMade.made++;
   }
   return skillsMade.rows;

@@ -89,6 +89,8 @@ struct skillRows {
   std::vector<skillRow> rows;
   size_t candidates = 0;
   size_t shown = 0;
+  // The list the cards point into, held by whoever holds the rows.
+  std::shared_ptr<const zibapi::SkillsResponse> list;
 };
 skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed, std::string_view query);
 
