@@ -1,12 +1,14 @@
-// One frame of the navigation column and its keyboard order over 5,000
-// tasks: once with the state model handing out the very same task list every
-// frame (the column's split is cached, so nothing is sorted), once with a new
-// list every frame (sorted and split again). The ratio is what the cache
-// saves per frame. Then a frame of the column over a long history of 10,000
-// tasks next to the demo's 13, both with the same list every frame: the
-// column should cost what it shows, not what the history holds. Last, the
-// column with its needs-you group unfolded over 2,000 tasks asking for the
-// user, next to the demo's 3. Text runs on the deterministic test engine.
+// One frame of the navigation column over 5,000 tasks (as in the app, the
+// keyboard order is made only when an arrow key asks for it; a frame reads
+// the row keys the column made when its groups changed): once with the
+// state model handing out the very same task list every frame (the
+// column's split is cached, so nothing is sorted), once with a new list
+// every frame (sorted and split again). The ratio is what the cache saves
+// per frame. Then a frame of the column over a long history of 10,000 tasks
+// next to the demo's 13, both with the same list every frame: the column
+// should cost what it shows, not what the history holds. Last, the column
+// with its needs-you group unfolded over 2,000 tasks asking for the user,
+// next to the demo's 3. Text runs on the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
 
@@ -67,7 +69,10 @@ struct columnFrames {
             snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(*snap.Tasks);
           }
           s.app->navColumn(ctx, snap);
-          benchmark::DoNotOptimize(s.app->navOrder(snap));
+          // The keyboard order is made when an arrow key asks for it; a
+          // frame reads the row keys the column made when its groups last
+          // changed.
+          benchmark::DoNotOptimize(s.app->itemsMade.keys.get());
         }) {
     snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
   }

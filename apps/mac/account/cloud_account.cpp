@@ -419,11 +419,13 @@ void App::renameDevice(const std::string& editedID, const std::string& name) {
       } else if (failed) {
         c->note = keepM1Text("cloudAccountRenameFailed", {{"error", cloud::Describe(failed)}});
       }
-      for (cloud::Device& device : c->devices) {
+      std::vector<cloud::Device> devices = c->devices.all();
+      for (cloud::Device& device : devices) {
         if (std::find(renamed.begin(), renamed.end(), device.ID) != renamed.end()) {
           device.Name = wanted;
         }
       }
+      c->devices = std::move(devices);
     });
   });
 }

@@ -79,25 +79,42 @@ std::string deviceLine(const cloud::Device& device) {
   return label;
 }
 
-std::string deviceCounts(const std::vector<cloud::Device>& devices) {
-  if (devices.empty()) return "";
-  int64_t phones = 0;
-  int64_t macs = 0;
-  int64_t other = 0;
-  for (const cloud::Device& d : devices) {
+namespace {
+
+template <typename Each>
+deviceTally tallyOf(size_t n, Each each) {
+  deviceTally t{.devices = n};
+  for (size_t i = 0; i < n; ++i) {
+    const cloud::Device& d = each(i);
     if (d.Kind == "host" || d.Self || d.Platform == "mac") {
-      ++macs;
+      ++t.macs;
     } else if (d.Platform == "ios") {
-      ++phones;
+      ++t.phones;
     } else if (d.Platform.empty()) {
-      ++other;
+      ++t.other;
     }
   }
-  return locales::CloudDeviceCounts(phones, macs, other > 0 ? "true" : "false", other);
+  return t;
 }
 
-std::vector<cloud::Device> listedDevices(const std::vector<cloud::Device>& devices,
-                                         const std::optional<cloud::Session>& session) {
+}  // namespace
+
+std::string deviceCounts(const deviceTally& t) {
+  if (t.devices == 0) return "";
+  return locales::CloudDeviceCounts(t.phones, t.macs, t.other > 0 ? "true" : "false", t.other);
+}
+
+std::string deviceCounts(const std::vector<cloud::Device>& devices) {
+  return deviceCounts(
+      tallyOf(devices.size(), [&](size_t i) -> const cloud::Device& { return devices[i]; }));
+}
+
+deviceTally tallyDevices(const std::vector<const cloud::Device*>& devices) {
+  return tallyOf(devices.size(), [&](size_t i) -> const cloud::Device& { return *devices[i]; });
+}
+
+std::vector<const cloud::Device*> listedDeviceRefs(const std::vector<cloud::Device>& devices,
+                                                   const std::optional<cloud::Session>& session) {
   const bool joined = session && session->Joined;
   auto rank = [](const cloud::Device& d) {
     if (d.Self) return 0;
@@ -105,13 +122,49 @@ std::vector<cloud::Device> listedDevices(const std::vector<cloud::Device>& devic
     if (d.Platform == "ios") return 2;
     return 3;
   };
-  std::vector<cloud::Device> out;
+  std::vector<const cloud::Device*> out;
+  out.reserve(devices.size());
   for (int group = 0; group < 4; ++group) {
     for (const cloud::Device& d : devices) {
       if (joined && d.ID == session->ZibDevice) continue;
-      if (rank(d) == group) out.push_back(d);
+      if (rank(d) == group) out.push_back(&d);
     }
   }
+  return out;
+}
+
+std::vector<cloud::Device> listedDevices(const std::vector<cloud::Device>& devices,
+                                         const std::optional<cloud::Session>& session) {
+  std::vector<cloud::Device> out;
+  for (const cloud::Device* d : listedDeviceRefs(devices, session)) out.push_back(*d);
+  return out;
+}
+
+deviceRows makeDeviceRows(const std::vector<const cloud::Device*>& listed, bool mainMac) {
+  // The tab's column put 22 points between its sections and a section's
+  // column 8 between its note and its box; the rows carry that space.
+  constexpr float kSectionGap = 22;
+  constexpr float kBoxGap = 8;
+  deviceRows out;
+  if (listed.empty()) {
+    out.rows.push_back({.kind = deviceRow::Kind::kWhole, .key = "devices:whole"});
+    return out;
+  }
+  out.counts = tallyDevices(listed);
+  out.rows.reserve(listed.size() + 2);
+  out.rows.push_back({.kind = deviceRow::Kind::kLead, .key = "devices:lead"});
+  for (size_t i = 0; i < listed.size(); ++i) {
+    // Without the main-Mac rows the first device opens the box.
+    const bool opens = i == 0 && !mainMac;
+    out.rows.push_back({.kind = deviceRow::Kind::kDevice,
+                        .device = listed[i],
+                        .top = opens,
+                        .bottom = i + 1 == listed.size(),
+                        .rule = !opens,
+                        .above = opens ? kBoxGap : 0.f,
+                        .key = "device:" + listed[i]->ID});
+  }
+  out.rows.push_back({.kind = deviceRow::Kind::kTail, .above = kSectionGap, .key = "devices:tail"});
   return out;
 }
 
@@ -177,23 +230,18 @@ void App::cloudDevices(const ui::Context& ctx, const appstate::StandbyView& stan
   if (!cloud) return;
   cloudState& c = *cloud;
   const palette p = colors(ctx);
-  const std::vector<cloud::Device> shown = listedDevices(c.devices, c.session);
-  const bool thisRuns = standby.Status && standby.Status->ThisRuns;
-  seatSection(ctx, locales::CloudDevices(), locales::CloudDevicesNote(deviceCounts(shown)), [&] {
+  // The devices themselves are rows of the tab's list (devicesRowView);
+  // this is the section while there are none yet.
+  seatSection(ctx, locales::CloudDevices(), locales::CloudDevicesNote(""), [&] {
     if (!standby.Missing) {
       mainMacRows(ctx, standby, false);
       navRule(ctx);
     }
-    if (!c.devicesErr.empty() && c.devices.empty()) {
+    if (!c.devicesErr.empty()) {
       ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
         ui::Text(ctx, c.devicesErr).FontSize(13).TextColor(p.danger).Grow(1);
         if (outlineButton(ctx, locales::CommonRetry()).Clicked()) refreshCloud();
       });
-    } else if (!c.devices.empty()) {
-      for (size_t i = 0; i < shown.size(); ++i) {
-        if (i > 0) navRule(ctx);
-        cloudDeviceRow(ctx, shown[i], thisRuns);
-      }
     } else {
       ui::Row(ctx).Padding({12, 14}).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
         spinner(ctx);
@@ -201,6 +249,12 @@ void App::cloudDevices(const ui::Context& ctx, const appstate::StandbyView& stan
       });
     }
   });
+  cloudDevicesFoot(ctx, standby);
+}
+
+void App::cloudDevicesFoot(const ui::Context& ctx, const appstate::StandbyView& standby) {
+  cloudState& c = *cloud;
+  const palette p = colors(ctx);
   ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
     if (outlineButton(ctx, locales::CloudRefresh()).Disabled(c.loading).Clicked()) {
       refreshCloud();

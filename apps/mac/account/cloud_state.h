@@ -37,6 +37,29 @@
 
 namespace kuvo::mac {
 
+// The account's devices as last read. The list is replaced whole, never
+// changed in place, and shared with the views whose rows point into it: a
+// view knows it changed by its pointer.
+class deviceList {
+ public:
+  deviceList& operator=(std::vector<cloud::Device> devices) {
+    list_ = std::make_shared<const std::vector<cloud::Device>>(std::move(devices));
+    return *this;
+  }
+  void clear() { *this = std::vector<cloud::Device>{}; }
+  bool empty() const { return list_->empty(); }
+  size_t size() const { return list_->size(); }
+  const cloud::Device& operator[](size_t i) const { return (*list_)[i]; }
+  std::vector<cloud::Device>::const_iterator begin() const { return list_->begin(); }
+  std::vector<cloud::Device>::const_iterator end() const { return list_->end(); }
+  const std::vector<cloud::Device>& all() const { return *list_; }
+  const std::shared_ptr<const std::vector<cloud::Device>>& shared() const { return list_; }
+
+ private:
+  std::shared_ptr<const std::vector<cloud::Device>> list_ =
+      std::make_shared<const std::vector<cloud::Device>>();
+};
+
 class cloudState {
  public:
   bool hasSession() const { return session.has_value(); }
@@ -77,7 +100,7 @@ class cloudState {
 
   // The account as last read.
   cloud::AccountReply account;
-  std::vector<cloud::Device> devices;
+  deviceList devices;
   std::string devicesErr;
   base::TimePoint checkedAt;
   bool loading = false;

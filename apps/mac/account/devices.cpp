@@ -2,10 +2,15 @@
 // devices with this Mac's host role, and this app's connection to the local
 // engine with Unpair and the folded technical details.
 
+#include "apps/mac/account/devices.h"
+
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
+#include "apps/mac/settings/settings_nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/team/seats.h"
 #include "apps/mac/views/palette.h"
@@ -13,32 +18,137 @@
 #include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/context.h"
+#include "orvo/ui/core/startup.h"
 
 namespace kuvo::mac {
 
 namespace ui = orvo::ui;
 
+std::shared_ptr<const deviceRows> App::deviceRowsFor(const appstate::StandbyView& standby) {
+  const bool listed = cloud && cloud->session && !cloud->devices.empty();
+  const bool joined = listed && cloud->session->Joined;
+  const std::string& engine = listed ? cloud->session->ZibDevice : std::string();
+  const std::shared_ptr<const std::vector<cloud::Device>>& of =
+      listed ? cloud->devices.shared() : nullptr;
+  if (!devicesMade.rows || devicesMade.of != of || devicesMade.listed != listed ||
+      devicesMade.joined != joined || devicesMade.engine != engine ||
+      devicesMade.mainMac != !standby.Missing) {
+    devicesMade.of = of;
+    devicesMade.listed = listed;
+    devicesMade.joined = joined;
+    devicesMade.engine = engine;
+    devicesMade.mainMac = !standby.Missing;
+    deviceRows rows = makeDeviceRows(
+        listed ? listedDeviceRefs(*of, cloud->session) : std::vector<const cloud::Device*>{},
+        !standby.Missing);
+    rows.devices = of;
+    devicesMade.rows = std::make_shared<const deviceRows>(std::move(rows));
+    devicesMade.made++;
+  }
+  return devicesMade.rows;
+}
+
 void App::devicesTab(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  std::shared_ptr<const deviceRows> rows = deviceRowsFor(snap.Standby);
+  for (const deviceRow& row : rows->rows) deviceRowView(ctx, *rows, row, snap, /*pane=*/false);
+}
+
+void App::devicesList(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  // However many devices the account holds, a frame builds the rows in
+  // view. The rows point into the account's list, and what the tab reads of
+  // the snapshot is kept for rows built late; the row builder holds both.
+  std::shared_ptr<const deviceRows> rows = deviceRowsFor(snap.Standby);
+  auto facts = std::make_shared<appstate::Snapshot>();
+  facts->Standby = snap.Standby;
+  facts->DeviceName = snap.DeviceName;
+  facts->Connection = snap.Connection;
+  facts->RelayKnown = snap.RelayKnown;
+  facts->ViaRelay = snap.ViaRelay;
+  facts->BaseURL = snap.BaseURL;
+  facts->Fingerprint = snap.Fingerprint;
+  devicesTabList.Key = [rows](int i) { return ui::Key(rows->rows[static_cast<size_t>(i)].key); };
+  ui::List(ctx, &devicesTabList, static_cast<int>(rows->rows.size()),
+           {[this, rows, facts = std::shared_ptr<const appstate::Snapshot>(std::move(facts))](
+                const ui::ListRow& r) {
+             const auto i = static_cast<size_t>(r.Index);
+             if (i < rows->rows.size())
+               deviceRowView(*r.Context, *rows, rows->rows[i], *facts, true);
+           }})
+      .Grow(1)
+      .Padding({4, 28, 28, 28});
+}
+
+void App::deviceRowView(const ui::Context& ctx, const deviceRows& rows, const deviceRow& row,
+                        const appstate::Snapshot& snap, bool pane) {
+  auto body = [&] {
+    switch (row.kind) {
+      case deviceRow::Kind::kWhole:
+        ui::Column(ctx).FillWidth().Gap(22).Children([&] {
+          if (pane) settingsHeading(ctx, "devices");
+          devicesAccount(ctx);
+          if (cloud && cloud->session) {
+            cloudDevices(ctx, snap.Standby);
+          } else {
+            seatSection(ctx, locales::DevicesMyDevices(), locales::DevicesAddPhoneHint(), [&] {
+              if (!snap.Standby.Missing) {
+                mainMacRows(ctx, snap.Standby, true);
+                navRule(ctx);
+              }
+              infoRow(ctx, locales::DevicesThisMac(),
+                      snap.DeviceName.empty() ? locales::DevicesThisMac() : snap.DeviceName, false);
+            });
+          }
+          devicesConnection(ctx, snap);
+        });
+        return;
+      case deviceRow::Kind::kLead:
+        ui::Column(ctx).FillWidth().Gap(22).Children([&] {
+          if (pane) settingsHeading(ctx, "devices");
+          devicesAccount(ctx);
+          ui::Column(ctx).Gap(8).FillWidth().Children([&] {
+            seatSectionHead(ctx, locales::CloudDevices(),
+                            locales::CloudDevicesNote(deviceCounts(rows.counts)));
+            if (snap.Standby.Missing) return;
+            navBoxSlice(ctx, /*top=*/true, /*bottom=*/false, /*rule=*/false,
+                        [&] { mainMacRows(ctx, snap.Standby, false); });
+          });
+        });
+        return;
+      case deviceRow::Kind::kDevice: {
+        const bool thisRuns = snap.Standby.Status && snap.Standby.Status->ThisRuns;
+        navBoxSlice(ctx, row.top, row.bottom, row.rule,
+                    [&] { cloudDeviceRow(ctx, *row.device, thisRuns); });
+        return;
+      }
+      case deviceRow::Kind::kTail:
+        ui::Column(ctx).FillWidth().Gap(22).Children([&] {
+          cloudDevicesFoot(ctx, snap.Standby);
+          devicesConnection(ctx, snap);
+        });
+        return;
+    }
+  };
+  ui::Column(ctx).FillWidth().Padding({row.above, 0, 0, 0}).Children([&] {
+    if (!pane) {
+      body();
+      return;
+    }
+    ui::Column(ctx).FillWidth().MaxWidth(640).Margin({0, ui::Auto}).Children(body);
+  });
+}
+
+void App::devicesAccount(const ui::Context& ctx) {
   if (cloud) {
     cloudTab(ctx);
-  } else {
-    seatSection(ctx, locales::DevicesAccountTitle(), "", [&] {
-      infoRow(ctx, locales::DevicesAccount(), locales::DevicesNoAccountService(), false);
-    });
+    return;
   }
-  if (cloud && cloud->session) {
-    cloudDevices(ctx, snap.Standby);
-  } else {
-    seatSection(ctx, locales::DevicesMyDevices(), locales::DevicesAddPhoneHint(), [&] {
-      if (!snap.Standby.Missing) {
-        mainMacRows(ctx, snap.Standby, true);
-        navRule(ctx);
-      }
-      infoRow(ctx, locales::DevicesThisMac(),
-              snap.DeviceName.empty() ? locales::DevicesThisMac() : snap.DeviceName, false);
-    });
-  }
+  seatSection(ctx, locales::DevicesAccountTitle(), "", [&] {
+    infoRow(ctx, locales::DevicesAccount(), locales::DevicesNoAccountService(), false);
+  });
+}
+
+void App::devicesConnection(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  const palette p = colors(ctx);
   seatSection(ctx, locales::DevicesConnection(), "", [&] {
     infoRow(ctx, locales::DevicesStatus(), appstate::Label(snap.Connection), false);
     if (snap.RelayKnown) {

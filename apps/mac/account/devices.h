@@ -10,6 +10,8 @@
 // Thread contract: pure functions over their arguments, giving texts in the
 // current language; any thread.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +37,63 @@ std::optional<std::string> signInMethod(const std::vector<std::string>& identiti
 std::string deviceLine(const cloud::Device& device);
 // "1 iPhone, 2 Macs, 1 other device. ", or empty for no devices.
 std::string deviceCounts(const std::vector<cloud::Device>& devices);
+// The same counted once and worded when shown, in the language of then.
+struct deviceTally {
+  size_t devices = 0;
+  int64_t phones = 0;
+  int64_t macs = 0;
+  int64_t other = 0;
+};
+deviceTally tallyDevices(const std::vector<const cloud::Device*>& devices);
+std::string deviceCounts(const deviceTally& tally);
 // The account's devices as the list shows them: without the engine's own
 // device once it joined, this app's own first, then the hosts, the iPhones
 // and the rest, each group in list order.
 std::vector<cloud::Device> listedDevices(const std::vector<cloud::Device>& devices,
                                          const std::optional<cloud::Session>& session);
+// The same, pointing into devices.
+std::vector<const cloud::Device*> listedDeviceRefs(const std::vector<cloud::Device>& devices,
+                                                   const std::optional<cloud::Session>& session);
+
+// ---- The tab's rows ----
+
+// One row of the tab as the settings window's virtualised list draws it.
+// With the account's devices listed: the part above them (the account and
+// the devices' heading, note and main-Mac rows), a device in the box, and
+// the part below (Refresh and the connection). Otherwise the tab is one row.
+struct deviceRow {
+  enum class Kind { kWhole, kLead, kDevice, kTail };
+  Kind kind = Kind::kWhole;
+  const cloud::Device* device = nullptr;  // kDevice, in the list it came from
+  bool top = false;                       // kDevice: it opens the box
+  bool bottom = false;                    // kDevice: it closes the box
+  bool rule = false;                      // kDevice: a rule above it
+  float above = 0;                        // the space between it and the row before
+  std::string key;
+};
+
+// The rows for the listed devices (none: the tab is one row), the main-Mac
+// rows opening the box or not, with the counts the devices' note tells.
+struct deviceRows {
+  std::vector<deviceRow> rows;
+  deviceTally counts;  // of the listed devices
+  // The devices the rows point into, held by whoever holds the rows.
+  std::shared_ptr<const std::vector<cloud::Device>> devices;
+};
+deviceRows makeDeviceRows(const std::vector<const cloud::Device*>& listed, bool mainMac);
+
+// The rows as last made, kept until the account's devices, the session's
+// join or whether the main-Mac rows show change; the devices are held so
+// that the rows' pointers stay good.
+struct deviceRowsMade {
+  std::shared_ptr<const std::vector<cloud::Device>> of;
+  bool listed = false;
+  bool joined = false;
+  std::string engine;
+  bool mainMac = false;
+  std::shared_ptr<const deviceRows> rows;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
 // Unix milliseconds as the local date YYYY-MM-DD.
 std::string deviceDate(int64_t ms);
 

@@ -63,6 +63,7 @@ void App::showSettingsWindow() {
         uiUpdate([this] {
           settingsOpen = false;
           settingsFront = false;
+          settingsListShown.clear();
         });
         invalidateWindows();
       });
@@ -190,33 +191,39 @@ void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   ui::Row(ctx).Grow(1).FillWidth().AlignItems(ui::kAlignStretch).Children([&] {
     settingsSidebar(ctx, keys, &chosen);
     ui::Box(ctx).Width(1).FillHeight().Background(p.line);
-    // Keyed by the tab, the pane's scroll state is the tab's own: a tab opens
-    // at its top, never at the offset the previous tab was read down to.
+    // The Skills and Devices tabs list what the user's history makes long:
+    // their scroller is the toolkit's virtualised list, with the heading and
+    // the other sections as its rows. A tab opens at its top, never at the
+    // offset it or another tab was read down to.
+    if (key == "skills" || key == "devices") {
+      ui::ListState& list = key == "skills" ? skillsTabList : devicesTabList;
+      if (settingsListShown != key) list.ScrollTo(0, ui::kAlignStart);
+      settingsListShown = key;
+      if (key == "skills") {
+        skillsList(ctx, snap.Skills);
+      } else {
+        devicesList(ctx, snap);
+      }
+      return;
+    }
+    settingsListShown.clear();
+    // Keyed by the tab, the pane's scroll state is the tab's own.
     ui::Scroll(ctx).Key("settings:" + key).Grow(1).Padding({4, 28, 28, 28}).Children([&] {
-      ui::Column(ctx)
-          .FillWidth()
-          .MaxWidth(key == "skills" ? 780 : 640)
-          .Margin({0, ui::Auto})
-          .Gap(22)
-          .Children([&] {
-            settingsHeading(ctx, key);
-            if (key == "ais") {
-              aisTab(ctx, snap);
-            } else if (key == "skills") {
-              ui::Column(ctx).Gap(18).FillWidth().Children([&] { skillsPage(ctx, snap.Skills); });
-            } else if (key == "devices") {
-              devicesTab(ctx, snap);
-            } else if (key == "permissions") {
-              permissionsTab(ctx, snap.Privacy ? *snap.Privacy : std::vector<appstate::Privacy>{});
-            } else if (key == "appearance") {
-              appearanceTab(ctx);
-            } else if (key == "cloud-users") {
-              invitesSection(ctx);
-              cloudUsersTab(ctx);
-            } else if (key == "feedback") {
-              feedbackTab(ctx);
-            }
-          });
+      ui::Column(ctx).FillWidth().MaxWidth(640).Margin({0, ui::Auto}).Gap(22).Children([&] {
+        settingsHeading(ctx, key);
+        if (key == "ais") {
+          aisTab(ctx, snap);
+        } else if (key == "permissions") {
+          permissionsTab(ctx, snap.Privacy ? *snap.Privacy : std::vector<appstate::Privacy>{});
+        } else if (key == "appearance") {
+          appearanceTab(ctx);
+        } else if (key == "cloud-users") {
+          invitesSection(ctx);
+          cloudUsersTab(ctx);
+        } else if (key == "feedback") {
+          feedbackTab(ctx);
+        }
+      });
     });
   });
   if (chosen == current || chosen < 0 || chosen >= static_cast<int>(keys.size())) return;

@@ -6,14 +6,17 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/settings/settings_nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/startup.h"
 
 namespace kuvo::mac {
 
@@ -42,6 +45,28 @@ std::string skillTitleOr(const std::optional<std::string>& title, const std::str
   return title && !title->empty() ? *title : name;
 }
 
+const std::string& installedTitle(const zibapi::InstalledSkill& skill) {
+  return skill.Title && !skill.Title->empty() ? *skill.Title : skill.Name;
+}
+
+const std::string& entryTitle(const zibapi::SkillCatalogEntry& entry) {
+  return entry.Title.empty() ? entry.Name : entry.Title;
+}
+
+// The search text as the items are compared with it: trimmed, lower-cased.
+std::string skillQuery(std::string_view query) { return lowerSkillText(base::TrimSpace(query)); }
+
+// Whether the lowered query q is empty or found in the lower-cased name,
+// title and description.
+bool skillTextMatches(std::string_view name, std::string_view title, std::string_view description,
+                      const std::string& q) {
+  if (q.empty()) return true;
+  std::string all;
+  all.reserve(name.size() + title.size() + description.size() + 2);
+  all.append(name).append("\n").append(title).append("\n").append(description);
+  return lowerSkillText(all).find(q) != std::string::npos;
+}
+
 }  // namespace
 
 // ---- Items and the search ----
@@ -49,9 +74,7 @@ std::string skillTitleOr(const std::optional<std::string>& title, const std::str
 std::string skillItem::key() const { return (installed ? "installed:" : "featured:") + name; }
 
 bool skillItem::matches(std::string_view query) const {
-  const std::string q = lowerSkillText(base::TrimSpace(query));
-  if (q.empty()) return true;
-  return lowerSkillText(name + "\n" + title + "\n" + description).find(q) != std::string::npos;
+  return skillTextMatches(name, title, description, skillQuery(query));
 }
 
 skillItem itemOfInstalled(const zibapi::InstalledSkill& skill) {
@@ -71,17 +94,27 @@ skillItem itemOfEntry(const zibapi::SkillCatalogEntry& entry) {
           .version = entry.Version};
 }
 
+namespace {
+
+// The names of the installed skills, lower-cased: a catalog entry under one
+// of them is installed already.
+std::unordered_set<std::string> installedNames(const zibapi::SkillsResponse& list) {
+  std::unordered_set<std::string> names;
+  if (!list.Installed) return names;
+  for (const zibapi::InstalledSkill& skill : *list.Installed) {
+    names.insert(lowerSkillText(skill.Name));
+  }
+  return names;
+}
+
+}  // namespace
+
 std::vector<skillItem> featuredCandidates(const zibapi::SkillsResponse& list) {
   std::vector<skillItem> out;
   if (!list.Available) return out;
+  const std::unordered_set<std::string> have = installedNames(list);
   for (const zibapi::SkillCatalogEntry& entry : *list.Available) {
-    const std::string lower = lowerSkillText(entry.Name);
-    bool have = false;
-    for (const zibapi::InstalledSkill& skill :
-         list.Installed.value_or(std::vector<zibapi::InstalledSkill>())) {
-      if (lowerSkillText(skill.Name) == lower) have = true;
-    }
-    if (!have) out.push_back(itemOfEntry(entry));
+    if (!have.contains(lowerSkillText(entry.Name))) out.push_back(itemOfEntry(entry));
   }
   return out;
 }
@@ -111,6 +144,86 @@ std::optional<skillItem> skillItemOf(const zibapi::SkillsResponse* list, std::st
   return std::nullopt;
 }
 
+// ---- The page's rows ----
+
+const std::string& skillCardOf::name() const {
+  return installed != nullptr ? installed->Name : entry->Name;
+}
+
+const std::string& skillCardOf::title() const {
+  return installed != nullptr ? installedTitle(*installed) : entryTitle(*entry);
+}
+
+const std::string& skillCardOf::description() const {
+  return installed != nullptr ? installed->Description : entry->Description;
+}
+
+std::string skillCardOf::key() const { return (installed ? "installed:" : "featured:") + name(); }
+
+skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed,
+                        std::string_view query) {
+  // The page's column put 18 points between its parts, an installed group's
+  // column 10 between its heading and its grid, and the grid 14 between its
+  // lines; the rows carry that space themselves.
+  constexpr float kPartGap = 18;
+  constexpr float kGroupGap = 10;
+  constexpr float kLineGap = 14;
+  skillRows out;
+  out.rows.push_back({.kind = skillRow::Kind::kTop, .key = "skills:top"});
+  if (list == nullptr) return out;
+  const std::string q = skillQuery(query);
+  auto lines = [&](const std::vector<skillCardOf>& cards, float first) {
+    for (size_t i = 0; i < cards.size(); i += 2) {
+      skillRow row{.kind = skillRow::Kind::kCards, .above = i == 0 ? first : kLineGap};
+      row.cards[0] = cards[i];
+      if (i + 1 < cards.size()) row.cards[1] = cards[i + 1];
+      row.key = "skills:" + cards[i].key();
+      out.rows.push_back(std::move(row));
+    }
+  };
+  if (installed) {
+    bool any = false;
+    const std::array<std::string_view, 2> groups = {"own", "store"};
+    for (size_t g = 0; g < groups.size(); g++) {
+      std::vector<skillCardOf> cards;
+      for (size_t i = 0; list->Installed && i < list->Installed->size(); i++) {
+        const zibapi::InstalledSkill& skill = (*list->Installed)[i];
+        if (skill.Group != groups[g]) continue;
+        if (skillTextMatches(skill.Name, installedTitle(skill), skill.Description, q)) {
+          cards.push_back({.installed = &skill});
+        }
+      }
+      if (cards.empty() && !q.empty()) continue;
+      any = any || !cards.empty();
+      out.rows.push_back({.kind = skillRow::Kind::kGroup,
+                          .group = g,
+                          .empty = cards.empty(),
+                          .above = kPartGap,
+                          .key = "skills:group:" + std::string(groups[g])});
+      lines(cards, kGroupGap);
+    }
+    if (!any && !q.empty()) {
+      out.rows.push_back(
+          {.kind = skillRow::Kind::kNoMatch, .above = kPartGap, .key = "skills:no-match"});
+    }
+    return out;
+  }
+  std::vector<skillCardOf> cards;
+  if (list->Available) {
+    const std::unordered_set<std::string> have = installedNames(*list);
+    for (const zibapi::SkillCatalogEntry& entry : *list->Available) {
+      if (have.contains(lowerSkillText(entry.Name))) continue;
+      out.candidates++;
+      if (skillTextMatches(entry.Name, entryTitle(entry), entry.Description, q)) {
+        cards.push_back({.entry = &entry});
+      }
+    }
+  }
+  out.shown = cards.size();
+  lines(cards, kPartGap);
+  return out;
+}
+
 // ---- Tiles ----
 
 ui::Color skillTileColour(std::string_view name) {
@@ -124,7 +237,11 @@ ui::Color skillTileColour(std::string_view name) {
 }
 
 std::string skillTileLetter(const skillItem& item) {
-  std::string_view from = item.title.empty() ? item.name : item.title;
+  return skillTileLetter(item.name, item.title);
+}
+
+std::string skillTileLetter(std::string_view name, std::string_view title) {
+  std::string_view from = title.empty() ? name : title;
   // A skill without a title or a name still gets a recognisable tile.
   if (from.empty()) return "?";
   base::DecodedRune first = base::DecodeRune(from);
@@ -209,7 +326,95 @@ bool safeSkillDir(std::string_view dir) {
 
 // ---- The page ----
 
+std::shared_ptr<const skillRows> App::skillRowsFor(const appstate::SkillsView& view) {
+  if (!skillsMade.rows || skillsMade.of != view.List || skillsMade.installed != skills.installed ||
+      skillsMade.query != skills.query) {
+    skillsMade.of = view.List;
+    skillsMade.installed = skills.installed;
+    skillsMade.query = skills.query;
+    skillRows rows = makeSkillRows(view.List.get(), skills.installed, skills.query);
+    rows.list = view.List;
+    skillsMade.rows = std::make_shared<const skillRows>(std::move(rows));
+    skillsMade.made++;
+  }
+  return skillsMade.rows;
+}
+
 void App::skillsPage(const ui::Context& ctx, const appstate::SkillsView& view) {
+  // The rows one under the other; a click that changes them is drawn by the
+  // frame's next pass.
+  std::shared_ptr<const skillRows> rows = skillRowsFor(view);
+  for (const skillRow& row : rows->rows) skillRowView(ctx, *rows, row, view, /*pane=*/false);
+}
+
+void App::skillsList(const ui::Context& ctx, const appstate::SkillsView& view) {
+  // However many skills the list holds, a frame builds the rows in view.
+  // The rows point into the list they were made from, and the view of this
+  // frame is kept for rows built late; the row builder holds both.
+  std::shared_ptr<const skillRows> rows = skillRowsFor(view);
+  auto shown = std::make_shared<const appstate::SkillsView>(view);
+  skillsTabList.Key = [rows](int i) { return ui::Key(rows->rows[static_cast<size_t>(i)].key); };
+  ui::List(ctx, &skillsTabList, static_cast<int>(rows->rows.size()),
+           {[this, rows, shown](const ui::ListRow& r) {
+             const auto i = static_cast<size_t>(r.Index);
+             if (i < rows->rows.size())
+               skillRowView(*r.Context, *rows, rows->rows[i], *shown, true);
+           }})
+      .Grow(1)
+      .Padding({4, 28, 28, 28});
+}
+
+void App::skillRowView(const ui::Context& ctx, const skillRows& rows, const skillRow& row,
+                       const appstate::SkillsView& view, bool pane) {
+  palette p = colors(ctx);
+  auto body = [&] {
+    switch (row.kind) {
+      case skillRow::Kind::kTop:
+        if (!pane) {
+          ui::Column(ctx).Gap(18).FillWidth().Children([&] { skillsTop(ctx, rows, view); });
+          return;
+        }
+        ui::Column(ctx).FillWidth().Gap(22).Children([&] {
+          settingsHeading(ctx, "skills");
+          ui::Column(ctx).Gap(18).FillWidth().Children([&] { skillsTop(ctx, rows, view); });
+        });
+        return;
+      case skillRow::Kind::kGroup: {
+        const bool own = row.group == 0;
+        ui::Column(ctx).Key(own ? "own" : "store").FillWidth().Gap(10).Children([&] {
+          ui::Text(ctx, own ? locales::SkillsOwnGroup() : locales::SkillsFeaturedGroup())
+              .FontSize(15)
+              .Bold()
+              .TextColor(p.inkStrong);
+          if (row.empty) {
+            teamText(ctx, own ? locales::SkillsNoOwn() : locales::SkillsNoFeaturedInstalled());
+          }
+        });
+        return;
+      }
+      case skillRow::Kind::kCards:
+        ui::Grid(ctx).Columns(2).Gap(14).FillWidth().Children([&] {
+          for (const skillCardOf& card : row.cards) {
+            if (card.installed != nullptr || card.entry != nullptr) skillCard(ctx, card);
+          }
+        });
+        return;
+      case skillRow::Kind::kNoMatch:
+        teamText(ctx, locales::SkillsNoMatch(base::TrimSpace(skills.query)));
+        return;
+    }
+  };
+  ui::Column(ctx).FillWidth().Padding({row.above, 0, 0, 0}).Children([&] {
+    if (!pane) {
+      body();
+      return;
+    }
+    ui::Column(ctx).FillWidth().MaxWidth(780).Margin({0, ui::Auto}).Children(body);
+  });
+}
+
+void App::skillsTop(const ui::Context& ctx, const skillRows& rows,
+                    const appstate::SkillsView& view) {
   palette p = colors(ctx);
   const bool busy = view.Busy || view.Loading || view.Plan.has_value();
   const zibapi::SkillsResponse* list = view.List.get();
@@ -246,16 +451,8 @@ void App::skillsPage(const ui::Context& ctx, const appstate::SkillsView& view) {
     return;
   }
   if (list->Managed && skills.add) skillAdd(ctx, busy);
-  if (skills.installed) {
-    skillsInstalled(ctx, *list, busy);
-    return;
-  }
-  skillsFeatured(ctx, *list, busy);
-}
-
-void App::skillsFeatured(const ui::Context& ctx, const zibapi::SkillsResponse& list, bool busy) {
-  palette p = colors(ctx);
-  const bool down = list.Catalog.Error.has_value();
+  if (skills.installed) return;
+  const bool down = list->Catalog.Error.has_value();
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, locales::SkillsFeatured()).FontSize(15).Bold().TextColor(p.inkStrong).Grow(1);
     ui::Element refresh =
@@ -264,69 +461,32 @@ void App::skillsFeatured(const ui::Context& ctx, const zibapi::SkillsResponse& l
     if (refresh.Clicked()) run([this] { state->RefreshSkillCatalog(context()); });
   });
   if (down) {
-    const std::string when = list.Catalog.FetchedAt
-                                 ? locales::SkillsCachedAt(*list.Catalog.FetchedAt)
+    const std::string when = list->Catalog.FetchedAt
+                                 ? locales::SkillsCachedAt(*list->Catalog.FetchedAt)
                                  : locales::SkillsNoCache();
-    teamText(ctx, locales::SkillsCatalogDown() + " · " + skillErrorText(*list.Catalog.Error) +
+    teamText(ctx, locales::SkillsCatalogDown() + " · " + skillErrorText(*list->Catalog.Error) +
                       " · " + when);
   }
-  std::vector<skillItem> candidates = featuredCandidates(list);
-  std::vector<skillItem> shown;
-  for (skillItem& item : candidates) {
-    if (item.matches(skills.query)) shown.push_back(item);
-  }
-  if (!candidates.empty() && shown.empty()) {
+  if (rows.candidates > 0 && rows.shown == 0) {
     teamText(ctx, locales::SkillsNoMatch(base::TrimSpace(skills.query)));
-  } else if (candidates.empty()) {
-    const bool any = (list.Installed && !list.Installed->empty()) ||
-                     (list.Available && !list.Available->empty());
-    teamText(ctx, any && list.Catalog.FetchedAt ? locales::SkillsAllInstalled()
-                                                : locales::SkillsNoFeatured());
+  } else if (rows.candidates == 0) {
+    const bool any = (list->Installed && !list->Installed->empty()) ||
+                     (list->Available && !list->Available->empty());
+    teamText(ctx, any && list->Catalog.FetchedAt ? locales::SkillsAllInstalled()
+                                                 : locales::SkillsNoFeatured());
   }
-  skillGrid(ctx, shown);
-}
-
-void App::skillGrid(const ui::Context& ctx, const std::vector<skillItem>& items) {
-  if (items.empty()) return;
-  ui::Grid(ctx).Columns(2).Gap(14).FillWidth().Children([&] {
-    for (const skillItem& item : items) skillCard(ctx, item);
-  });
-}
-
-void App::skillsInstalled(const ui::Context& ctx, const zibapi::SkillsResponse& list, bool) {
-  palette p = colors(ctx);
-  const bool noQuery = base::TrimSpace(skills.query).empty();
-  struct group {
-    std::string_view key;
-    std::string heading;
-    std::string empty;
-  };
-  const std::array<group, 2> groups = {{
-      {"own", locales::SkillsOwnGroup(), locales::SkillsNoOwn()},
-      {"store", locales::SkillsFeaturedGroup(), locales::SkillsNoFeaturedInstalled()},
-  }};
-  bool any = false;
-  for (const group& g : groups) {
-    std::vector<skillItem> items = installedGroup(list, g.key, skills.query);
-    if (items.empty() && !noQuery) continue;
-    any = any || !items.empty();
-    ui::Column(ctx).Key(std::string(g.key)).FillWidth().Gap(10).Children([&] {
-      ui::Text(ctx, g.heading).FontSize(15).Bold().TextColor(p.inkStrong);
-      if (items.empty()) {
-        teamText(ctx, g.empty);
-      } else {
-        skillGrid(ctx, items);
-      }
-    });
-  }
-  if (!any && !noQuery) teamText(ctx, locales::SkillsNoMatch(base::TrimSpace(skills.query)));
 }
 
 ui::Element skillTileSized(const ui::Context& ctx, float size, const skillItem& item) {
+  return skillTileSized(ctx, size, item.name, item.title);
+}
+
+ui::Element skillTileSized(const ui::Context& ctx, float size, std::string_view name,
+                           std::string_view title) {
   ui::Element tile = ui::Box(ctx).Size(size, size).Shrink(0).Radius({size / 4});
-  tile.Background(skillTileColour(item.name)).Center();
+  tile.Background(skillTileColour(name)).Center();
   tile.Children([&] {
-    ui::Text(ctx, skillTileLetter(item))
+    ui::Text(ctx, skillTileLetter(name, title))
         .Bold()
         .FontSize(size * 0.45f)
         .TextColor(ui::Hex("#FFFFFF"))
@@ -335,25 +495,27 @@ ui::Element skillTileSized(const ui::Context& ctx, float size, const skillItem& 
   return tile;
 }
 
-void App::skillCard(const ui::Context& ctx, const skillItem& item) {
+void App::skillCard(const ui::Context& ctx, const skillCardOf& item) {
   palette p = colors(ctx);
-  ui::Element card = ui::ButtonBase(ctx).Key(item.key()).FillWidth();
-  card.Label(locales::SkillsDetailsLabel(item.name))
+  const std::string key = item.key();
+  ui::Element card = ui::ButtonBase(ctx).Key(key).FillWidth();
+  card.Label(locales::SkillsDetailsLabel(item.name()))
       .Padding({14, 16})
       .Radius({8})
       .Background(p.card)
       .Border(1, p.line);
   card.Children([&] {
     ui::Row(ctx).FillWidth().Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
-      skillTileSized(ctx, 40, item);
+      skillTileSized(ctx, 40, item.name(), item.title());
       ui::Column(ctx).Gap(3).Grow(1).Shrink(1).Basis(0).Children([&] {
-        ui::Text(ctx, item.title).FontSize(14.5f).Bold().TextColor(p.inkStrong).SingleLine();
-        ui::Text(ctx, item.description.empty() ? locales::SkillsNoDescription() : item.description)
+        ui::Text(ctx, item.title()).FontSize(14.5f).Bold().TextColor(p.inkStrong).SingleLine();
+        ui::Text(ctx,
+                 item.description().empty() ? locales::SkillsNoDescription() : item.description())
             .FontSize(12.5f)
             .TextColor(p.ink2)
             .SingleLine();
       });
-      if (!item.installed) return;
+      if (item.installed == nullptr) return;
       const zibapi::InstalledSkill& skill = *item.installed;
       if (skill.Withdrawn) {
         tag(ctx, locales::SkillsWithdrawnTag());
@@ -364,7 +526,7 @@ void App::skillCard(const ui::Context& ctx, const skillItem& item) {
       }
     });
   });
-  if (card.Clicked()) skills.detail = item.key();
+  if (card.Clicked()) skills.detail = key;
 }
 
 void App::skillAdd(const ui::Context& ctx, bool busy) {

@@ -6,12 +6,15 @@
 // and dialogs are App::skillsPage, App::skillDetailModal and
 // App::skillConfirmModal.
 //
-//   for (const skillItem& item : featuredSkills(list, form.query)) app->skillCard(ctx, item);
+//   skillRows page = makeSkillRows(view.List.get(), form.installed, form.query);
 //   ui::Text(ctx, skillErrorText(view.Error));
 //
 // Thread contract: pure functions of their arguments and the catalog; any
 // thread.
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,55 @@ struct skillItem {
   bool matches(std::string_view query) const;
 };
 
+// A card of the page read in place: an installed skill or a catalog entry of
+// the list the rows were made from, which whoever holds the rows keeps.
+struct skillCardOf {
+  const zibapi::InstalledSkill* installed = nullptr;  // else entry
+  const zibapi::SkillCatalogEntry* entry = nullptr;
+
+  const std::string& name() const;
+  const std::string& title() const;  // as skillItem's
+  const std::string& description() const;
+  std::string key() const;  // as skillItem's
+};
+
+// One row of the page as the settings window's virtualised list draws it:
+// the part above the cards (toolbar, notes, add panel, the featured
+// heading), an installed group's heading, a line of the two-column grid, or
+// the installed view's no-match line. The column gaps of the page become
+// the space above a row.
+struct skillRow {
+  enum class Kind { kTop, kGroup, kCards, kNoMatch };
+  Kind kind = Kind::kTop;
+  size_t group = 0;                  // kGroup: 0 for the user's own, 1 for the featured ones
+  bool empty = false;                // kGroup: the group lists no skill
+  std::array<skillCardOf, 2> cards;  // kCards: the second may be empty
+  float above = 0;
+  std::string key;
+};
+
+// The page's rows for the list, the shown view and the search text, with
+// what the featured view's notes tell: how many catalog entries are not
+// installed and how many of those match.
+struct skillRows {
+  std::vector<skillRow> rows;
+  size_t candidates = 0;
+  size_t shown = 0;
+  // The list the cards point into, held by whoever holds the rows.
+  std::shared_ptr<const zibapi::SkillsResponse> list;
+};
+skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed, std::string_view query);
+
+// The rows as last made, kept until the list, the view or the search text
+// changes; the list is held so that the cards' pointers stay good.
+struct skillRowsMade {
+  std::shared_ptr<const zibapi::SkillsResponse> of;
+  bool installed = false;
+  std::string query;
+  std::shared_ptr<const skillRows> rows;
+  int64_t made = 0;  // how many times, for the tests that count work
+};
+
 skillItem itemOfInstalled(const zibapi::InstalledSkill& skill);
 skillItem itemOfEntry(const zibapi::SkillCatalogEntry& entry);
 
@@ -67,6 +119,7 @@ std::optional<skillItem> skillItemOf(const zibapi::SkillsResponse* list, std::st
 orvo::ui::Color skillTileColour(std::string_view name);
 // The tile's letter: the first character of the title (else the name), upper-cased.
 std::string skillTileLetter(const skillItem& item);
+std::string skillTileLetter(std::string_view name, std::string_view title);
 
 // The message of a skills failure code ("failed" and unknown codes alike).
 std::string skillErrorText(std::string_view code);
@@ -85,6 +138,8 @@ bool safeSkillDir(std::string_view dir);
 // ---- Drawn pieces the page and its dialogs share (UI thread, in a build) ----
 // The item's letter tile, size points square.
 orvo::ui::Element skillTileSized(const orvo::ui::Context& ctx, float size, const skillItem& item);
+orvo::ui::Element skillTileSized(const orvo::ui::Context& ctx, float size, std::string_view name,
+                                 std::string_view title);
 // One cell of the details' figures: value over label.
 void skillStat(const orvo::ui::Context& ctx, std::string_view value, std::string_view label);
 // The lines telling what a skill uses; a publisher's notes, else the hints found.

@@ -35,6 +35,7 @@
 #include "apps/mac/account/cloud_invites.h"
 #include "apps/mac/account/cloud_state.h"
 #include "apps/mac/account/cloud_users.h"
+#include "apps/mac/account/devices.h"
 #include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/chat/composer.h"
 #include "apps/mac/chat/conversation.h"
@@ -455,7 +456,9 @@ class App {
   // ---- The Skills tab ----
   skillForm skills;
   // ---- Account settings pages ----
-  bool connAdvanced = false;  // the Devices tab's Advanced rows are open
+  bool connAdvanced = false;           // the Devices tab's Advanced rows are open
+  orvo::ui::ListState devicesTabList;  // the Devices tab's list in the settings pane
+  deviceRowsMade devicesMade;
   invitesView invites;
   cloudUsersView cloudUsers;
   accountFormState accountForm;

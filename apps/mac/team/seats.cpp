@@ -56,12 +56,16 @@ std::optional<base::TimePoint> firstAfter(base::TimePoint now,
 
 }  // namespace
 
+void seatSectionHead(const ui::Context& ctx, std::string_view title, std::string_view note) {
+  palette p = colors(ctx);
+  ui::Text(ctx, title).FontSize(13.5f).Bold().TextColor(p.inkStrong);
+  if (!note.empty()) ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
+}
+
 void seatSection(const ui::Context& ctx, std::string_view title, std::string_view note,
                  const std::function<void()>& content) {
-  palette p = colors(ctx);
   ui::Column(ctx).Gap(8).FillWidth().Children([&] {
-    ui::Text(ctx, title).FontSize(13.5f).Bold().TextColor(p.inkStrong);
-    if (!note.empty()) ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
+    seatSectionHead(ctx, title, note);
     navGroup(ctx, content);
   });
 }

@@ -32,6 +32,9 @@ class Context;
 
 namespace kuvo::mac {
 
+// The title and the note when there is one, as a section opens; for a
+// section whose box a virtualised list draws a row at a time.
+void seatSectionHead(const orvo::ui::Context& ctx, std::string_view title, std::string_view note);
 // The title, the note when there is one, then content in a group box.
 void seatSection(const orvo::ui::Context& ctx, std::string_view title, std::string_view note,
                  const std::function<void()>& content);
