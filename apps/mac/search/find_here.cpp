@@ -82,15 +82,17 @@ void fillHits(std::vector<findHit>& hits) {
   }
 }
 
-findLocal App::findLocally(const std::vector<std::string>& terms, const appstate::Snapshot& snap) {
+findLocal App::findLocally(const std::vector<std::string>& terms, const appstate::Snapshot& snap,
+                           size_t chatNewest, bool chatTotal) {
   if (!snap.Search || terms.empty()) return scanned(*this, terms, snap);
-  std::optional<appstate::SearchMatches> found = snap.Search->Query(terms);
+  std::optional<appstate::SearchMatches> found =
+      snap.Search->Query(terms, {.chatNewest = chatNewest, .chatTotal = chatTotal});
   if (!found) return scanned(*this, terms, snap);
   auto held = std::make_shared<const appstate::SearchMatches>(std::move(*found));
   findLocal out;
   out.visited = held->visited;
   out.chatByTime = held->chatByTime;
-  out.chat.SetPlaces(&held->chat, held->events.get());
+  out.chat.SetPlaces(&held->chat, held->events.get(), held->chatTotal);
   out.titles.reserve(held->titles.size());
   out.sessions.reserve(held->sessionsFound.size());
   out.timeline.reserve(held->timeline.size());
