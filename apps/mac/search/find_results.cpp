@@ -42,7 +42,8 @@ std::vector<findHit> firstOf(std::vector<findHit> list) {
   return list;
 }
 
-bool taskClosed(const zibapi::Task& task) { return task.Status == "closed"; }
+// A size is compared before any byte.
+bool taskClosed(const zibapi::Task& task) { return std::string_view(task.Status) == "closed"; }
 
 // Whether the engine's answer to the query holds a main-chat hit, which
 // findRemote then makes: what findRemote reads, so known before it runs.
@@ -630,16 +631,21 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   }
   std::vector<findHit> out;
   out.reserve(chosen.size());
-  std::unordered_map<size_t, size_t> shownAt;  // a head's place: its result's
+  std::vector<size_t> shownAt(heads.size(), kNoHead);  // by a head's place: its result's
   for (const auto& [p, h] : chosen) {
-    if (h != kNoHead) shownAt.emplace(h, out.size());
+    if (h != kNoHead) shownAt[h] = out.size();
     out.push_back(make(*p));
   }
   fillHits(out);
-  // A task's other hits keep their fills until the preview shows them.
+  // A task's other hits keep their fills until the preview shows them;
+  // each result's are counted first, so its list grows once.
+  std::vector<size_t> more(out.size(), 0);
   for (const auto& [h, p] : members) {
-    auto at = shownAt.find(h);
-    if (at != shownAt.end()) out[at->second].more.push_back(make(*p));
+    if (shownAt[h] != kNoHead) ++more[shownAt[h]];
+  }
+  for (size_t at = 0; at < out.size(); ++at) out[at].more.reserve(more[at]);
+  for (const auto& [h, p] : members) {
+    if (shownAt[h] != kNoHead) out[shownAt[h]].more.push_back(make(*p));
   }
   return out;
 }
