@@ -4,11 +4,12 @@
 // same at the demo's size (13 tasks, 4 sessions, 2 events, 10 entries), with
 // the state model's index and, for comparison, by scanning every text as a
 // snapshot without an index is searched; then the index's own work per
-// arriving record: a chat event pushed, a chunk of a streamed answer, and a
-// refreshed task list in which one task changed. Beside them, a plain ICU
-// lower-and-find scan of the large world's texts. A narrow query and broad
-// ones (a word or a letter nearly every text holds) beside each other: the
-// work follows the results shown, not the matches. Not a test.
+// arriving record: a chat event pushed, a chunk of a streamed answer, a page
+// of older history put in front, and a refreshed task list in which one task
+// changed. Beside them, a plain ICU lower-and-find scan of the large world's
+// texts. A narrow query and broad ones (a word or a letter nearly every text
+// holds) beside each other: the work follows the results shown, not the
+// matches. Not a test.
 
 #include <benchmark/benchmark.h>
 #include <unicode/ucasemap.h>
@@ -171,9 +172,15 @@ void BM_KeystrokeEverywhereNoChat(benchmark::State& state) {
 }
 // The very first key: one letter, in a word of nearly every text.
 void BM_KeystrokeFirstKey(benchmark::State& state) { keystroke(state, true, "e"); }
+// The same with the main chat left out, as the modal opens: its matches are
+// only counted.
+void BM_KeystrokeFirstKeyNoChat(benchmark::State& state) {
+  keystroke(state, true, "e", /*main=*/false);
+}
 BENCHMARK(BM_KeystrokeEverywhere)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeEverywhereNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeFirstKeyNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A chat event pushed by the engine: stored and indexed, as HandleEvent
 // does.
@@ -210,6 +217,35 @@ void BM_IndexStreamChunk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexStreamChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A page of 50 older events put in front of the history, as loading older
+// history does: the list itself is made, and the one it replaces let go,
+// outside the timing; 50 pages, so the history stays near its size.
+void BM_IndexOlderPage(benchmark::State& state) {
+  const kuvo::appstate::Snapshot& world = worldOf(state.range(0), false);
+  kuvo::appstate::SearchIndex index;
+  index.SetEvents(world.Events);
+  auto list = world.Events;
+  std::shared_ptr<const kuvo::appstate::EventList> before;
+  int64_t oldest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before = list;
+    std::vector<kuvo::zibapi::Event> page;
+    for (int i = 50; i > 0; --i) {
+      const int64_t id = oldest - i;
+      page.push_back({.ID = id,
+                      .Kind = id % 2 ? "out" : "in",
+                      .Text = prose(static_cast<int>(-id), "Older"),
+                      .CreatedAt = kNowMs - int64_t{1000000000} + id * 5000});
+    }
+    oldest -= 50;
+    list = std::make_shared<const kuvo::appstate::EventList>(list->Prepend(std::move(page)));
+    state.ResumeTiming();
+    index.EventsPrepended(list, 50);
+  }
+}
+BENCHMARK(BM_IndexOlderPage)->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // The task list refreshed with one task renamed: every task is compared,
 // one is indexed again.
@@ -276,6 +312,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("keystroke, large / demo", "BM_Keystroke/1", "BM_Keystroke/0");
   reporter.AddRatio("keystroke of a word in every text, large / demo", "BM_KeystrokeEverywhere/1",
                     "BM_KeystrokeEverywhere/0");
+  reporter.AddRatio("first key, large / demo", "BM_KeystrokeFirstKey/1", "BM_KeystrokeFirstKey/0");
   reporter.AddRatio("keystroke, large: scanning / indexed", "BM_KeystrokeScanning/1",
                     "BM_Keystroke/1");
   reporter.AddRatio("keystroke, large indexed / plain ICU scan", "BM_Keystroke/1", "BM_PlainScan");

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,26 +84,35 @@ std::string findSessionLabel(const zibapi::OwnerSession& session);
 //
 // The main chat's matches are a scan's messages, or the index's places in
 // its event list, each turned into its message only when read: a query that
-// nearly every message matches pays for the few messages shown.
+// nearly every message matches pays for the few messages shown. Asked for
+// only the newest, the index gives those places and the number of matches
+// in all (when asked for it too), so the rest are never listed.
 class findChatMatches {
  public:
+  // The matches held: every one, or the newest.
   size_t size() const { return list_ != nullptr ? places_->size() : events_.size(); }
   bool empty() const { return size() == 0; }
-  // The i-th match, oldest first; i below size().
+  // The matches in all, held or not; nullopt when only the newest are held
+  // and their total was not asked for.
+  std::optional<size_t> total() const { return list_ != nullptr ? total_ : size(); }
+  // The i-th match held, oldest first; i below size().
   const zibapi::Event* operator[](size_t i) const;
   // Adds a message found by a scan; not once places are set.
   void push_back(const zibapi::Event* event) { events_.push_back(event); }
-  // The matches are list's messages at places (ascending); both stay
-  // valid as long as the findLocal's `keep`.
-  void SetPlaces(const std::vector<size_t>* places, const appstate::EventList* list) {
+  // The matches held are list's messages at places (ascending), of total
+  // in all; both stay valid as long as the findLocal's `keep`.
+  void SetPlaces(const std::vector<size_t>* places, const appstate::EventList* list,
+                 std::optional<size_t> total) {
     places_ = places;
     list_ = list;
+    total_ = total;
   }
 
  private:
   std::vector<const zibapi::Event*> events_;
   const std::vector<size_t>* places_ = nullptr;
   const appstate::EventList* list_ = nullptr;
+  std::optional<size_t> total_;
 };
 
 struct findLocal {

@@ -3,6 +3,7 @@
 // loaded. Each jumps within the page when chosen. What matches comes from
 // findLocally: the state model's index, or a scan of a snapshot without one.
 
+#include <charconv>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,12 @@ namespace kuvo::mac {
 namespace {
 
 constexpr std::string_view kSessionPrefix = "session:";
+
+void appendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  const auto [end, err] = std::to_chars(std::begin(digits), std::end(digits), n);
+  out.append(std::begin(digits), end);
+}
 
 // The fill of a hit whose snippets come from text, which src keeps alive.
 std::function<void(findHit&)> snippetsOf(const std::string* text, const findSource& src) {
@@ -82,15 +89,17 @@ void fillHits(std::vector<findHit>& hits) {
   }
 }
 
-findLocal App::findLocally(const std::vector<std::string>& terms, const appstate::Snapshot& snap) {
+findLocal App::findLocally(const std::vector<std::string>& terms, const appstate::Snapshot& snap,
+                           size_t chatNewest, bool chatTotal) {
   if (!snap.Search || terms.empty()) return scanned(*this, terms, snap);
-  std::optional<appstate::SearchMatches> found = snap.Search->Query(terms);
+  std::optional<appstate::SearchMatches> found =
+      snap.Search->Query(terms, {.chatNewest = chatNewest, .chatTotal = chatTotal});
   if (!found) return scanned(*this, terms, snap);
   auto held = std::make_shared<const appstate::SearchMatches>(std::move(*found));
   findLocal out;
   out.visited = held->visited;
   out.chatByTime = held->chatByTime;
-  out.chat.SetPlaces(&held->chat, held->events.get());
+  out.chat.SetPlaces(&held->chat, held->events.get(), held->chatTotal);
   out.titles.reserve(held->titles.size());
   out.sessions.reserve(held->sessionsFound.size());
   out.timeline.reserve(held->timeline.size());
@@ -162,15 +171,25 @@ std::vector<findHit> App::chatHits(const findSource& src, const std::string& pla
 findHit App::entryHitOf(const zibapi::TaskTimelineEntry& entry, int64_t id,
                         const appstate::Snapshot& snap, const findSource& src) {
   const int64_t at = entry.At;
-  const std::string kind = entry.Kind;
+  // The key "task:" id ":" time ":" kind, written into one string: a task
+  // open with a long timeline makes one of these per matching entry.
+  std::string key;
+  key.reserve(48 + entry.Kind.size());
+  key += "task:";
+  appendNumber(key, id);
+  key += ':';
+  appendNumber(key, at);
+  key += ':';
+  key += entry.Kind;
   return findHit{
-      .key = "task:" + std::to_string(id) + ":" + std::to_string(at) + ":" + kind,
+      .key = std::move(key),
       .place = snap.Task->Task.Title,
-      .who = timelineWho(kind),
+      .who = timelineWho(entry.Kind),
       .at = at,
       .shut = snap.Task->Task.Status == "closed",
       .task = id,
-      .open = [this, id, at, kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
+      .open = [this, id, at,
+               kind = entry.Kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
       .fill = snippetsOf(&entry.Text, src),
   };
 }

@@ -42,7 +42,17 @@ std::vector<findHit> firstOf(std::vector<findHit> list) {
   return list;
 }
 
-bool taskClosed(const zibapi::Task& task) { return task.Status == "closed"; }
+// A size is compared before any byte.
+bool taskClosed(const zibapi::Task& task) { return std::string_view(task.Status) == "closed"; }
+
+// Whether the engine's answer to the query holds a main-chat hit, which
+// findRemote then makes: what findRemote reads, so known before it runs.
+bool engineNamesChat(std::string_view findText, const appstate::Snapshot& snap) {
+  const std::string_view q = base::TrimSpace(findText);
+  if (snap.Find.Query.empty() || snap.Find.Query != q) return false;
+  return std::any_of(snap.Find.Hits.begin(), snap.Find.Hits.end(),
+                     [](const zibapi::SearchHit& hit) { return hit.Kind == "chat"; });
+}
 
 // The hits that are shown, with their snippets made: only these pay for
 // their texts.
@@ -383,7 +393,12 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     return firstOf(std::move(out));
   }
 
-  const findLocal found = findLocally(terms, snap);
+  // The chat's matches are taken newest first as far as they are shown,
+  // at most 60, unless an engine hit names one of them (to drop it, each
+  // must be looked at); those left out are counted.
+  const findLocal found =
+      findLocally(terms, snap, engineNamesChat(findText, snap) ? SIZE_MAX : kFindLimit,
+                  /*chatTotal=*/!findMain);
   const findSource src{std::make_shared<const std::vector<std::string>>(terms), found.keep};
   const int64_t open = selectedTask();
   const bool onChat = sel == "chat";
@@ -401,8 +416,8 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     }
   }
   // The chat's matches are taken as they are shown, unless an engine hit
-  // names one of them (to drop it, each must be looked at) or they are not
-  // in time order.
+  // names one of them or they are not in time order: then the index gave
+  // every one.
   const bool chatLater = found.chatByTime && named.empty();
   auto chatOf = [&](bool main) {
     std::vector<pending> list;
@@ -546,7 +561,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     if (!elsewhere.empty()) {
       for (size_t i = 0; i < found.chat.size(); ++i) elsewhere.erase(found.chat[i]->ID);
     }
-    findMainHidden = static_cast<int64_t>(found.chat.size() + elsewhere.size());
+    findMainHidden = static_cast<int64_t>(found.chat.total().value() + elsewhere.size());
     std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
   }
   {
@@ -616,16 +631,21 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   }
   std::vector<findHit> out;
   out.reserve(chosen.size());
-  std::unordered_map<size_t, size_t> shownAt;  // a head's place: its result's
+  std::vector<size_t> shownAt(heads.size(), kNoHead);  // by a head's place: its result's
   for (const auto& [p, h] : chosen) {
-    if (h != kNoHead) shownAt.emplace(h, out.size());
+    if (h != kNoHead) shownAt[h] = out.size();
     out.push_back(make(*p));
   }
   fillHits(out);
-  // A task's other hits keep their fills until the preview shows them.
+  // A task's other hits keep their fills until the preview shows them;
+  // each result's are counted first, so its list grows once.
+  std::vector<size_t> more(out.size(), 0);
   for (const auto& [h, p] : members) {
-    auto at = shownAt.find(h);
-    if (at != shownAt.end()) out[at->second].more.push_back(make(*p));
+    if (shownAt[h] != kNoHead) ++more[shownAt[h]];
+  }
+  for (size_t at = 0; at < out.size(); ++at) out[at].more.reserve(more[at]);
+  for (const auto& [h, p] : members) {
+    if (shownAt[h] != kNoHead) out[shownAt[h]].more.push_back(make(*p));
   }
   return out;
 }

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/error.h"
 #include "base/unicode_case.h"
 #include "base/utf8.h"
 
 namespace kuvo::appstate {
 namespace {
+
+// A chat message's document is its sequence number plus this, so that the
+// sequence numbers of older pages put in front (below 0) have room too.
+constexpr int64_t kChatBase = int64_t{1} << 31;
+
+// The entries of the lists a query of the chat's newest matches may read
+// before Find answers it instead: enough for a term every message holds
+// through many words, and never much more than Find's own reading.
+constexpr size_t kNewestReading = 8192;
 
 bool isCard(const zibapi::Event& event) {
   return (event.Type == "approval" && event.Approval) ||
@@ -70,9 +80,22 @@ size_t SearchIndex::descentLocked(size_t at) const {
   return chatTimes_[at] > chatTimes_[at + 1] ? 1 : 0;
 }
 
+size_t SearchIndex::idDescentLocked(size_t at) const {
+  return chatIDs_[at] > chatIDs_[at + 1] ? 1 : 0;
+}
+
+uint32_t SearchIndex::chatDocOf(int64_t seq) {
+  const int64_t doc = seq + kChatBase;
+  if (doc < 0 || doc >= int64_t{kNoDoc}) base::Fatal("appstate: the chat outgrew its numbers");
+  return static_cast<uint32_t>(doc);
+}
+
 uint32_t SearchIndex::chatDocLocked(const zibapi::Event& event, int64_t seq) {
   countWithdrawalLocked(event, 1);
-  return IsChatMessage(event) ? addLocked(source::chat, seq, event.Text) : kNoDoc;
+  if (!IsChatMessage(event)) return kNoDoc;
+  const uint32_t doc = chatDocOf(seq);
+  chatWords_.Add(doc, event.Text);
+  return doc;
 }
 
 void SearchIndex::SetEvents(std::shared_ptr<const EventList> events) {
@@ -82,21 +105,28 @@ void SearchIndex::SetEvents(std::shared_ptr<const EventList> events) {
 
 void SearchIndex::setEventsLocked(std::shared_ptr<const EventList> events) {
   if (!events) events = std::make_shared<const EventList>();
-  for (uint32_t doc : chatDocs_) removeLocked(doc);
+  chatWords_.Clear();
   chatDocs_.clear();
   chatTimes_.clear();
   chatDescents_ = 0;
+  chatIDs_.clear();
+  idDescents_ = 0;
   withdrawn_.clear();
   chatFront_ = 0;
   events_ = std::move(events);
   chatDocs_.reserve(events_->size());
   int64_t seq = 0;
   chatTimes_.reserve(events_->size());
+  chatIDs_.reserve(events_->size());
   for (const zibapi::Event& event : *events_) {
     chatDocs_.push_back(chatDocLocked(event, seq++));
     chatTimes_.push_back(event.CreatedAt);
+    chatIDs_.push_back(event.ID);
   }
-  for (size_t at = 0; at + 1 < chatTimes_.size(); ++at) chatDescents_ += descentLocked(at);
+  for (size_t at = 0; at + 1 < chatTimes_.size(); ++at) {
+    chatDescents_ += descentLocked(at);
+    idDescents_ += idDescentLocked(at);
+  }
 }
 
 void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_t count) {
@@ -107,19 +137,34 @@ void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_
   }
   events_ = std::move(events);
   chatFront_ -= static_cast<int64_t>(count);
+  // The page's messages go in front of every word's list at once.
   std::vector<uint32_t> front;
-  front.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    front.push_back(chatDocLocked((*events_)[i], chatFront_ + static_cast<int64_t>(i)));
-  }
-  chatDocs_.insert(chatDocs_.begin(), front.begin(), front.end());
+  std::vector<std::pair<uint32_t, std::string_view>> added;
   std::vector<int64_t> times;
+  std::vector<int64_t> ids;
+  front.reserve(count);
   times.reserve(count);
-  for (size_t i = 0; i < count; ++i) times.push_back((*events_)[i].CreatedAt);
+  ids.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const zibapi::Event& event = (*events_)[i];
+    countWithdrawalLocked(event, 1);
+    uint32_t doc = kNoDoc;
+    if (IsChatMessage(event)) {
+      doc = chatDocOf(chatFront_ + static_cast<int64_t>(i));
+      added.emplace_back(doc, event.Text);
+    }
+    front.push_back(doc);
+    times.push_back(event.CreatedAt);
+    ids.push_back(event.ID);
+  }
+  chatWords_.AddAll(added);
+  chatDocs_.insert(chatDocs_.begin(), front.begin(), front.end());
   chatTimes_.insert(chatTimes_.begin(), times.begin(), times.end());
+  chatIDs_.insert(chatIDs_.begin(), ids.begin(), ids.end());
   // The pairs within the new front and the one joining it to the rest.
   for (size_t at = 0; at < count && at + 1 < chatTimes_.size(); ++at) {
     chatDescents_ += descentLocked(at);
+    idDescents_ += idDescentLocked(at);
   }
 }
 
@@ -132,25 +177,28 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   }
   const int64_t seq = chatFront_ + static_cast<int64_t>(position);
   if (position < held) {
-    // The pairs the event is in, counted again with its time.
+    // The pairs the event is in, counted again with its time and id.
     for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
       chatDescents_ -= descentLocked(at);
+      idDescents_ -= idDescentLocked(at);
     }
     chatTimes_[position] = (*events)[position].CreatedAt;
+    chatIDs_[position] = (*events)[position].ID;
     for (size_t at = position == 0 ? 0 : position - 1; at <= position && at + 1 < held; ++at) {
       chatDescents_ += descentLocked(at);
+      idDescents_ += idDescentLocked(at);
     }
     const zibapi::Event& was = (*events_)[position];
     const zibapi::Event& now = (*events)[position];
     // A streamed answer grows its message chunk by chunk: only the words
     // past the old text's last white space are new.
     if (chatDocs_[position] != kNoDoc && IsChatMessage(now) && now.Text.starts_with(was.Text)) {
-      words_.Grow(chatDocs_[position], now.Text, was.Text.size());
+      chatWords_.Grow(chatDocs_[position], now.Text, was.Text.size());
       events_ = std::move(events);
       return;
     }
     countWithdrawalLocked(was, -1);
-    removeLocked(chatDocs_[position]);
+    if (chatDocs_[position] != kNoDoc) chatWords_.Remove(chatDocs_[position]);
     events_ = std::move(events);
     chatDocs_[position] = chatDocLocked((*events_)[position], seq);
     return;
@@ -158,7 +206,11 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   events_ = std::move(events);
   chatDocs_.push_back(chatDocLocked((*events_)[position], seq));
   chatTimes_.push_back((*events_)[position].CreatedAt);
-  if (position > 0) chatDescents_ += descentLocked(position - 1);
+  chatIDs_.push_back((*events_)[position].ID);
+  if (position > 0) {
+    chatDescents_ += descentLocked(position - 1);
+    idDescents_ += idDescentLocked(position - 1);
+  }
 }
 
 template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
@@ -253,7 +305,50 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
   task_ = std::move(detail);
 }
 
-std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& terms) const {
+std::vector<uint32_t> SearchIndex::withdrawnDocsLocked() const {
+  std::vector<uint32_t> docs;
+  if (withdrawn_.empty()) return docs;
+  auto take = [&](size_t at) {
+    if (chatDocs_[at] != kNoDoc) docs.push_back(chatDocs_[at]);
+  };
+  if (idDescents_ == 0) {
+    // Ids in order (as an engine's history is): each withdrawn id's
+    // events are found by halving.
+    for (const auto& [id, held] : withdrawn_) {
+      auto [from, to] = std::equal_range(chatIDs_.begin(), chatIDs_.end(), id);
+      for (auto it = from; it != to; ++it) take(static_cast<size_t>(it - chatIDs_.begin()));
+    }
+  } else {
+    for (size_t at = 0; at < chatIDs_.size(); ++at) {
+      if (withdrawn_.contains(chatIDs_[at])) take(at);
+    }
+  }
+  std::sort(docs.begin(), docs.end());
+  return docs;
+}
+
+bool SearchIndex::newestChatLocked(const std::vector<std::string>& terms, const SearchNeeds& needs,
+                                   SearchMatches& out) const {
+  WordIndex::Newest newest(chatWords_, terms);
+  newest.StopAfter(std::max(kNewestReading, newest.Postings() / 8));
+  std::vector<size_t> taken;
+  for (uint32_t doc = 0; taken.size() < needs.chatNewest && newest.Next(&doc);) {
+    const auto at = static_cast<size_t>(int64_t{doc} - kChatBase - chatFront_);
+    if (withdrawn_.empty() || !withdrawn_.contains(chatIDs_[at])) taken.push_back(at);
+  }
+  if (newest.Stopped()) return false;
+  out.visited += newest.Visited();
+  out.chat.assign(taken.rbegin(), taken.rend());
+  if (taken.size() < needs.chatNewest) {
+    out.chatTotal = taken.size();  // every match was read
+  } else if (needs.chatTotal) {
+    out.chatTotal = chatWords_.Count(terms, withdrawnDocsLocked());
+  }
+  return true;
+}
+
+std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& terms,
+                                                SearchNeeds needs) const {
   if (!std::all_of(terms.begin(), terms.end(),
                    [](const std::string& term) { return base::ValidUTF8(term); })) {
     return std::nullopt;
@@ -267,21 +362,33 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
     out.sessions = sessions_;
     out.task = task_;
     out.chatByTime = chatDescents_ == 0;
-    if (terms.empty()) return out;
+    if (terms.empty()) {
+      out.chatTotal = 0;
+      return out;
+    }
+    // The chat's newest matches, when that is all the query needs and the
+    // newest are the last positions; otherwise every one, in order.
+    if (needs.chatNewest == SIZE_MAX || !out.chatByTime || !newestChatLocked(terms, needs, out)) {
+      const std::vector<uint32_t> chat = chatWords_.Find(terms, &out.visited);
+      // A broad term's matches are mostly the chat's: one allocation, not a
+      // growth by doubling.
+      out.chat.reserve(chat.size());
+      for (uint32_t doc : chat) {
+        const auto at = static_cast<size_t>(int64_t{doc} - kChatBase - chatFront_);
+        if (withdrawn_.empty() || !withdrawn_.contains(chatIDs_[at])) out.chat.push_back(at);
+      }
+      out.chatTotal = out.chat.size();
+      // Asked for the newest only, the query gets those whichever way they
+      // were found.
+      if (out.chatByTime && needs.chatNewest < out.chat.size()) {
+        out.chat.erase(out.chat.begin(),
+                       out.chat.end() - static_cast<std::ptrdiff_t>(needs.chatNewest));
+      }
+    }
     docs = words_.Find(terms, &out.visited);
-    // A broad term's matches are mostly the chat's: one allocation, not a
-    // growth by doubling.
-    out.chat.reserve(std::min(docs.size(), chatDocs_.size()));
     for (uint32_t doc : docs) {
       const docRef& ref = refs_[doc];
       switch (ref.from) {
-        case source::chat: {
-          const auto at = static_cast<size_t>(ref.at - chatFront_);
-          if (withdrawn_.empty() || !withdrawn_.contains((*events_)[at].ID)) {
-            out.chat.push_back(at);
-          }
-          break;
-        }
         case source::task:
           out.titles.push_back(static_cast<size_t>(ref.at));
           break;
@@ -301,8 +408,9 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
       if (holdsAll(sessionText((*sessions_)[at]), terms)) out.sessionsFound.push_back(at);
     }
   }
-  // Documents are numbered as they come, so each list is mostly in order.
-  for (std::vector<size_t>* list : {&out.chat, &out.titles, &out.sessionsFound, &out.timeline}) {
+  // Documents are numbered as they come, so each list is mostly in order;
+  // the chat's are numbered by position.
+  for (std::vector<size_t>* list : {&out.titles, &out.sessionsFound, &out.timeline}) {
     if (!std::is_sorted(list->begin(), list->end())) std::sort(list->begin(), list->end());
   }
   return out;
@@ -317,7 +425,7 @@ std::shared_ptr<const zibapi::Task> SearchIndex::TaskByID(int64_t id) const {
 
 size_t SearchIndex::Documents() const {
   std::lock_guard lock(mu_);
-  return words_.Size();
+  return words_.Size() + chatWords_.Size();
 }
 
 }  // namespace kuvo::appstate

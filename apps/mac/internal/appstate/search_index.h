@@ -18,6 +18,11 @@
 // order is State's mutex, then this one), but for those of large lists,
 // which it calls after with a ticket; Query takes only this one, for the
 // time the words take, never the time of reading the texts.
+//
+// The main chat's messages have words of their own, numbered in the order
+// of the events, so that a query that needs only the newest matches (the
+// modal's, whose first key a letter nearly every message holds) reads them
+// from the end and counts the rest without listing them.
 
 #include <atomic>
 #include <cstddef>
@@ -43,6 +48,14 @@ namespace kuvo::appstate {
 // one as well until its withdrawal arrives.
 bool IsChatMessage(const zibapi::Event& event);
 
+// What a query needs of the chat's matches: every one (what find-in-page
+// lists), or only the newest few and, when asked, how many there are in
+// all (what the modal shows and counts).
+struct SearchNeeds {
+  size_t chatNewest = SIZE_MAX;
+  bool chatTotal = true;
+};
+
 // What one query found: the lists it looked in (kept alive here) and the
 // positions in them, ascending.
 struct SearchMatches {
@@ -51,7 +64,10 @@ struct SearchMatches {
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions;
   std::shared_ptr<const zibapi::TaskDetail> task;  // the open task's detail; may be null
 
-  std::vector<size_t> chat;           // chat messages (IsChatMessage, not withdrawn)
+  // Chat messages (IsChatMessage, not withdrawn): every one, or the newest
+  // chatNewest of them when the query asked for no more and the events are
+  // in time order (chatByTime).
+  std::vector<size_t> chat;
   std::vector<size_t> titles;         // tasks: "#" id, title and folder
   std::vector<size_t> sessionsFound;  // sessions: label, repository and summary
   std::vector<size_t> timeline;       // entries of the detail's timeline
@@ -59,8 +75,13 @@ struct SearchMatches {
   // position to the next), so that the chat's matches read backwards are
   // newest first and the newest can be taken without reading the rest.
   bool chatByTime = false;
+  // The chat's matches in all: chat.size() when chat holds every one; when
+  // it holds the newest only, their count if the query asked for it, else
+  // nullopt.
+  std::optional<size_t> chatTotal;
   // Records examined to answer: the documents the rarest term named and
-  // the few kept out of the words. It follows the matches.
+  // the few kept out of the words (or, for the chat's newest, the ones
+  // read to find them). It follows the matches, or the matches taken.
   size_t visited = 0;
 };
 
@@ -95,17 +116,22 @@ class SearchIndex {
 
   // The positions whose texts hold every term (lower case, no white space);
   // nothing found without terms; nullopt when a term is not valid UTF-8.
-  std::optional<SearchMatches> Query(const std::vector<std::string>& terms) const;
+  // The chat's matches are all there are, or as few as needs asks for: a
+  // term nearly every message holds then costs the messages taken and,
+  // when the total is asked for, a count of the rest without listing them.
+  std::optional<SearchMatches> Query(const std::vector<std::string>& terms,
+                                     SearchNeeds needs = {}) const;
   // The listed task with that id, sharing the list; null when none.
   std::shared_ptr<const zibapi::Task> TaskByID(int64_t id) const;
   // Every document held, for tests and benchmarks.
   size_t Documents() const;
 
  private:
-  enum class source : uint8_t { chat, task, session, entry };
+  // Where a document of words_ is: a list and the position in it.
+  enum class source : uint8_t { task, session, entry };
   struct docRef {
-    source from = source::chat;
-    int64_t at = 0;  // chat: its sequence number; others: the position
+    source from = source::task;
+    int64_t at = 0;
   };
   // A record keyed by id with what its words came from: a task's title and
   // folder, a session's whole text.
@@ -119,9 +145,20 @@ class SearchIndex {
   uint32_t addLocked(source from, int64_t at, std::string_view text);
   void removeLocked(uint32_t doc);
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
+  // A chat message's document: its sequence number's, in chatWords_.
+  static uint32_t chatDocOf(int64_t seq);
   uint32_t chatDocLocked(const zibapi::Event& event, int64_t seq);
-  // 1 when the event at `at` is newer than the one after it.
+  // 1 when the event at `at` is newer than the one after it, and when its
+  // id is above the next one's.
   size_t descentLocked(size_t at) const;
+  size_t idDescentLocked(size_t at) const;
+  // The chat's matches for a query that needs only the newest: false when
+  // the words did not find them in the reading they are allowed (a term
+  // every message holds but the other terms rule out).
+  bool newestChatLocked(const std::vector<std::string>& terms, const SearchNeeds& needs,
+                        SearchMatches& out) const;
+  // The documents of the withdrawn messages.
+  std::vector<uint32_t> withdrawnDocsLocked() const;
   void setEventsLocked(std::shared_ptr<const EventList> events);
   // Brings one keyed list's documents to the list of count records: of
   // position i, key(i), the record kept record(i), the text indexed text(i),
@@ -136,17 +173,23 @@ class SearchIndex {
   std::atomic<uint64_t> tickets_{0};  // the last ticket given
 
   mutable std::mutex mu_;
-  WordIndex words_;
+  WordIndex words_;           // tasks, sessions and the open task's timeline
   uint32_t next_ = 0;         // the next document number
   std::vector<docRef> refs_;  // by document number
   uint64_t listings_ = 0;     // lists of tasks and sessions taken in
 
+  // The chat's messages have words of their own, numbered by sequence so
+  // that a higher document is a later position: the newest matches are
+  // read from the lists' ends.
+  WordIndex chatWords_;
   std::shared_ptr<const EventList> events_;
   std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
   int64_t chatFront_ = 0;                       // the sequence number of position 0
   std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
   std::vector<int64_t> chatTimes_;              // by position: CreatedAt
   size_t chatDescents_ = 0;                     // positions whose next event is older
+  std::vector<int64_t> chatIDs_;                // by position: ID
+  size_t idDescents_ = 0;                       // positions whose next event's id is lower
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
   std::unordered_map<int64_t, keyed> taskDocs_;  // by id

@@ -326,6 +326,158 @@ TEST(SearchIndex, AListIndexedLateNeverReplacesOneStoredAfterIt) {
   }
 }
 
+// The query that needs only the chat's newest matches answers as the one
+// that lists every match: the same last positions, the same total, the same
+// other lists; every one when the events are not in time order. Over worlds
+// whose ids are in order or not, with withdrawals, streamed answers and
+// older pages in front, and queries of one term and several, prefixes, CJK,
+// none and no match.
+TEST(SearchIndex, TheChatsNewestAreTheLastOfEveryMatch) {
+  struct row {
+    const char* name;
+    bool idsInOrder;
+    bool timesInOrder;
+  };
+  std::vector<std::vector<std::string>> queries;
+  for (const std::string& query : kQueries) {
+    // A term of broken bytes is for a scan (above).
+    if (base::ValidUTF8(query)) queries.push_back(SearchTerms(query));
+  }
+  queries.push_back({});
+  queries.push_back({"fix", "fix"});
+  queries.push_back({"e", "a", "12", "k", "log", "fix", "登"});
+  for (const row& r :
+       {row{"ids and times in order", true, true}, row{"ids out of order", false, true},
+        row{"times out of order", true, false}}) {
+    std::mt19937 random(5);
+    ChatEvents chat;
+    SearchIndex index;
+    std::vector<zibapi::Event> first;
+    for (int64_t n = 100; n < 400; ++n) {
+      const int64_t id = r.idsInOrder ? n : 1000 - n + (n % 3) * 400;
+      zibapi::Event e = eventOf(random, id);
+      e.CreatedAt = r.timesInOrder ? n * 10 : (n % 7) * 100;
+      first.push_back(std::move(e));
+    }
+    chat.Replace(std::move(first));
+    index.SetEvents(chat.List());
+    // Withdrawals of messages among the newest and the oldest, pushed and
+    // streamed messages, and an older page in front.
+    int64_t next = 2000;
+    for (int64_t gone : {int64_t{399}, int64_t{398}, int64_t{101}, int64_t{601}, int64_t{890}}) {
+      zibapi::Event w{.ID = next, .Kind = "withdrawn", .CreatedAt = next * 10, .EventID = gone};
+      index.EventStored(chat.List(), chat.Merge(next++, w));
+    }
+    std::string answer;
+    for (int chunk = 0; chunk < 6; ++chunk) {
+      answer += kWords[random() % kWords.size()] + " ";
+      zibapi::Event e{.ID = next, .Kind = "out", .Text = answer, .CreatedAt = next * 10};
+      index.EventStored(chat.List(), chat.Merge(next, e));
+    }
+    std::vector<zibapi::Event> older;
+    for (int64_t id = 40; id < 100; ++id) older.push_back(eventOf(random, id));
+    chat.Prepend(std::move(older));
+    index.EventsPrepended(chat.List(), 60);
+
+    size_t compared = 0;
+    for (const std::vector<std::string>& terms : queries) {
+      std::optional<SearchMatches> all = index.Query(terms);
+      ASSERT_TRUE(all.has_value());
+      EXPECT_EQ(all->chatTotal, all->chat.size()) << r.name;
+      EXPECT_EQ(all->chatByTime, r.timesInOrder) << r.name;
+      for (size_t newest : {size_t{0}, size_t{1}, size_t{5}, size_t{60}, size_t{1000}}) {
+        for (bool total : {true, false}) {
+          const std::string step = std::string(r.name) + ", " + std::to_string(terms.size()) +
+                                   " terms, newest " + std::to_string(newest) +
+                                   (total ? ", counted" : "");
+          std::optional<SearchMatches> few =
+              index.Query(terms, {.chatNewest = newest, .chatTotal = total});
+          ASSERT_TRUE(few.has_value()) << step;
+          std::vector<size_t> want = all->chat;
+          if (all->chatByTime && newest < want.size()) {
+            want.erase(want.begin(), want.end() - static_cast<std::ptrdiff_t>(newest));
+          }
+          EXPECT_EQ(few->chat, want) << step;
+          if (total || !all->chatByTime || all->chat.size() < newest) {
+            EXPECT_EQ(few->chatTotal, all->chat.size()) << step;
+          } else if (few->chatTotal) {
+            EXPECT_EQ(*few->chatTotal, all->chat.size()) << step;
+          }
+          EXPECT_EQ(few->chatByTime, all->chatByTime) << step;
+          EXPECT_EQ(few->titles, all->titles) << step;
+          EXPECT_EQ(few->sessionsFound, all->sessionsFound) << step;
+          EXPECT_EQ(few->timeline, all->timeline) << step;
+          compared += want.size();
+        }
+      }
+    }
+    EXPECT_GT(compared, 1000u) << r.name << ": the queries find messages";
+  }
+}
+
+// Two terms each in half the messages and together only in the oldest
+// three: reading the newest from the lists' ends finds none for long, so
+// the reading stops and Find answers as it would have.
+TEST(SearchIndex, TheNewestRuledOutByAnotherTermAreFoundAsBefore) {
+  std::vector<zibapi::Event> events;
+  for (int i = 0; i < 20000; ++i) {
+    const char* words = i < 3 ? "alpha beta" : i < 10000 ? "beta" : "alpha";
+    events.push_back(
+        {.ID = i + 1, .Kind = "out", .Text = std::string("the usual ") + words, .CreatedAt = i});
+  }
+  SearchIndex index;
+  index.SetEvents(std::make_shared<const EventList>(std::move(events)));
+  for (const std::vector<std::string>& terms :
+       {std::vector<std::string>{"alpha", "beta"}, std::vector<std::string>{"bet", "usual", "alp"},
+        std::vector<std::string>{"the", "a"}}) {
+    std::optional<SearchMatches> all = index.Query(terms);
+    std::optional<SearchMatches> few = index.Query(terms, {.chatNewest = 60, .chatTotal = true});
+    ASSERT_TRUE(all && few);
+    std::vector<size_t> want = all->chat;
+    if (want.size() > 60) want.erase(want.begin(), want.end() - 60);
+    EXPECT_EQ(few->chat, want) << terms.front();
+    EXPECT_EQ(few->chatTotal, all->chat.size()) << terms.front();
+  }
+}
+
+// The first key of a query, a letter in a dozen words of every message:
+// the messages listed and examined follow the 60 shown, and the total is
+// still counted, whatever the history's length.
+TEST(SearchIndex, ABroadFirstTermListsWhatIsShownNotTheHistory) {
+  size_t visitedAtFirst = 0;
+  for (int history : {5000, 50000}) {
+    std::vector<zibapi::Event> events;
+    for (int i = 0; i < history; ++i) {
+      events.push_back({.ID = i + 1,
+                        .Kind = i % 2 ? "out" : "in",
+                        .Text = "Message " + std::to_string(i) +
+                                ": checked the build, the tests ran green and the notes are in "
+                                "the usual place. Ünïcode façade naïve café.",
+                        .CreatedAt = int64_t{i} * 1000});
+    }
+    events.push_back({.ID = history + 1,
+                      .Kind = "withdrawn",
+                      .CreatedAt = int64_t{history} * 1000,
+                      .EventID = history});
+    SearchIndex index;
+    index.SetEvents(std::make_shared<const EventList>(std::move(events)));
+    std::optional<SearchMatches> found = index.Query({"e"}, {.chatNewest = 60, .chatTotal = true});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->chat.size(), 60u) << history;
+    EXPECT_EQ(found->chat.back(), static_cast<size_t>(history - 2)) << "the newest not withdrawn";
+    EXPECT_EQ(found->chatTotal, static_cast<size_t>(history - 1)) << "every message but one";
+    // The 60 shown and the one withdrawn among the newest.
+    EXPECT_EQ(found->visited, 61u) << history;
+    if (visitedAtFirst == 0) visitedAtFirst = found->visited;
+    EXPECT_EQ(found->visited, visitedAtFirst) << "the same work at " << history;
+
+    std::optional<SearchMatches> every = index.Query({"e"});
+    ASSERT_TRUE(every);
+    EXPECT_EQ(every->chat.size(), static_cast<size_t>(history - 1));
+    EXPECT_GE(every->visited, static_cast<size_t>(history)) << "the whole path lists them all";
+  }
+}
+
 TEST(SearchIndex, ATermOfBrokenBytesAsksForAScan) {
   SearchIndex index;
   EXPECT_FALSE(index.Query({"ok", "\xe2\x80"}).has_value());

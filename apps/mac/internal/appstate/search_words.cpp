@@ -33,6 +33,25 @@ std::vector<std::string_view> wordsOf(std::string_view lower) {
   return words;
 }
 
+// Sets the bit of each document of a list (ascending, none below lowest).
+// Neighbouring documents share a word of bits, which is gathered in a
+// register and stored once rather than read back after each store.
+void markAll(const std::vector<uint32_t>& docs, uint32_t lowest, std::vector<uint64_t>& bits) {
+  if (docs.empty()) return;
+  size_t held = (docs.front() - lowest) / 64;
+  uint64_t word = 0;
+  for (uint32_t doc : docs) {
+    const size_t at = (doc - lowest) / 64;
+    if (at != held) {
+      bits[held] |= word;
+      held = at;
+      word = 0;
+    }
+    word |= uint64_t{1} << ((doc - lowest) % 64);
+  }
+  bits[held] |= word;
+}
+
 }  // namespace
 
 std::vector<std::string> SearchTerms(std::string_view query) {
@@ -123,6 +142,59 @@ void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
   }
 }
 
+WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
+                                          std::vector<std::pair<uint32_t, uint32_t>>* pairs) {
+  docWords held{.lowered = base::ValidUTF8(text)};
+  const std::string lower = base::LowerCase(text);
+  const std::vector<std::string_view> words = wordsOf(lower);
+  // A mark per word the text has shown already: its first occurrence is
+  // the one listed.
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uint32_t id = wordID(words[i]);
+    if (marks_.size() <= id) marks_.resize(words_.size(), 0);
+    const bool already = marks_[id] != 0;
+    if (!already) {
+      marks_[id] = 1;
+      held.words.push_back(id);
+      pairs->emplace_back(id, doc);
+    }
+    const bool endsText = words[i].data() + words[i].size() == lower.data() + lower.size();
+    if (i + 1 == words.size() && endsText) {
+      held.last = id;
+      held.lastAgain = already;
+    }
+  }
+  for (uint32_t id : held.words) marks_[id] = 0;
+  return held;
+}
+
+void WordIndex::AddAll(std::span<const std::pair<uint32_t, std::string_view>> docs) {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;  // word, document
+  for (const auto& [doc, text] : docs) {
+    if (docs_.contains(doc)) base::Fatal("appstate: a search document was added twice");
+    docs_.emplace(doc, wordsOfNew(doc, text, &pairs));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<uint32_t> fresh;
+  for (size_t from = 0; from < pairs.size();) {
+    const uint32_t word = pairs[from].first;
+    fresh.clear();
+    for (; from < pairs.size() && pairs[from].first == word; ++from) {
+      fresh.push_back(pairs[from].second);
+    }
+    std::vector<uint32_t>& list = postings_[word];
+    if (list.empty() || list.back() < fresh.front()) {
+      list.insert(list.end(), fresh.begin(), fresh.end());
+    } else if (fresh.back() < list.front()) {
+      list.insert(list.begin(), fresh.begin(), fresh.end());
+    } else {
+      const auto held = static_cast<std::ptrdiff_t>(list.size());
+      list.insert(list.end(), fresh.begin(), fresh.end());
+      std::inplace_merge(list.begin(), list.begin() + held, list.end());
+    }
+  }
+}
+
 void WordIndex::Add(uint32_t doc, std::string_view text) {
   if (docs_.contains(doc)) base::Fatal("appstate: a search document was added twice");
   // LowerCase leaves a text of broken bytes as it is, so such a text's
@@ -203,42 +275,87 @@ std::vector<uint32_t> WordIndex::wordsHolding(std::string_view term, size_t* pos
   return out;
 }
 
-std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
-                                      size_t* visited) const {
-  if (terms.empty()) return {};
+// A bit per word for each term but one: the words holding it.
+class WordIndex::termMarks {
+ public:
+  termMarks(size_t words, const std::vector<std::vector<uint32_t>>& holding, size_t skip)
+      : stride_(words / 64 + 1) {
+    for (size_t t = 0; t < holding.size(); ++t) {
+      if (t == skip) continue;
+      bits_.resize(bits_.size() + stride_, 0);
+      uint64_t* marks = bits_.data() + bits_.size() - stride_;
+      for (uint32_t word : holding[t]) marks[word / 64] |= uint64_t{1} << (word % 64);
+    }
+  }
+  bool empty() const { return bits_.empty(); }
+  // Whether the words hold one of each marked term's.
+  bool holdsAll(const std::vector<uint32_t>& words) const {
+    for (size_t from = 0; from < bits_.size(); from += stride_) {
+      const uint64_t* marks = bits_.data() + from;
+      if (std::none_of(words.begin(), words.end(), [marks](uint32_t word) {
+            return (marks[word / 64] >> (word % 64) & 1) != 0;
+          })) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  size_t stride_;
+  std::vector<uint64_t> bits_;  // stride_ words a term
+};
+
+size_t WordIndex::holdingAll(const std::vector<std::string>& terms,
+                             std::vector<std::vector<uint32_t>>* holding) const {
   marks_.resize(words_.size(), 0);
-  std::vector<std::vector<uint32_t>> holding(terms.size());
+  holding->assign(terms.size(), {});
   size_t rarest = 0;
   size_t fewest = 0;
   for (size_t t = 0; t < terms.size(); ++t) {
     size_t postings = 0;
-    holding[t] = wordsHolding(terms[t], &postings);
+    (*holding)[t] = wordsHolding(terms[t], &postings);
     if (t == 0 || postings < fewest) {
       rarest = t;
       fewest = postings;
     }
   }
+  return rarest;
+}
+
+std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
+                                      size_t* visited) const {
+  if (terms.empty()) return {};
+  std::vector<std::vector<uint32_t>> holding;
+  const size_t rarest = holdingAll(terms, &holding);
   std::vector<uint32_t> docs;
   const std::vector<uint32_t>& words = holding[rarest];
+  size_t fewest = 0;
+  uint32_t lowest = UINT32_MAX;
   uint32_t highest = 0;
   for (uint32_t word : words) {
-    if (!postings_[word].empty()) highest = std::max(highest, postings_[word].back());
+    const std::vector<uint32_t>& list = postings_[word];
+    fewest += list.size();
+    if (list.empty()) continue;
+    lowest = std::min(lowest, list.front());
+    highest = std::max(highest, list.back());
   }
+  // The documents lie between the lowest and the highest named.
+  const size_t span = lowest <= highest ? size_t{highest - lowest} + 1 : 0;
   // The words' lists overlap: a broad term's documents are far fewer than
-  // its postings, and never more than the highest document.
-  docs.reserve(fewest > highest / 16 ? std::min<size_t>(fewest, size_t{highest} + 1) : fewest);
+  // its postings, and never more than the span.
+  const bool dense = fewest > span / 16;
+  docs.reserve(dense ? std::min(fewest, span) : fewest);
   if (words.size() == 1) {
     docs = postings_[words.front()];
-  } else if (fewest > highest / 16) {
+  } else if (dense) {
     // A term in most documents (a short one, the first key of a query):
     // a bit per document unites its words' lists at less than a sort.
-    std::vector<uint64_t> bits(highest / 64 + 1, 0);
-    for (uint32_t word : words) {
-      for (uint32_t doc : postings_[word]) bits[doc / 64] |= uint64_t{1} << (doc % 64);
-    }
+    std::vector<uint64_t> bits(span / 64 + 1, 0);
+    for (uint32_t word : words) markAll(postings_[word], lowest, bits);
     for (size_t at = 0; at < bits.size(); ++at) {
       for (uint64_t left = bits[at]; left != 0; left &= left - 1) {
-        docs.push_back(static_cast<uint32_t>(at * 64 + std::countr_zero(left)));
+        docs.push_back(lowest + static_cast<uint32_t>(at * 64 + std::countr_zero(left)));
       }
     }
   } else {
@@ -260,6 +377,111 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
     for (uint32_t word : holding[t]) marks_[word] = 0;
   }
   return docs;
+}
+
+size_t WordIndex::Count(const std::vector<std::string>& terms,
+                        std::span<const uint32_t> without) const {
+  if (terms.empty()) return 0;
+  std::vector<std::vector<uint32_t>> holding;
+  const size_t rarest = holdingAll(terms, &holding);
+  const std::vector<uint32_t>& words = holding[rarest];
+  const termMarks others(words_.size(), holding, rarest);
+  auto holds = [&](uint32_t doc) { return others.empty() || others.holdsAll(docs_.at(doc).words); };
+  size_t count = 0;
+  if (words.size() == 1) {
+    const std::vector<uint32_t>& docs = postings_[words.front()];
+    count = others.empty() ? docs.size()
+                           : static_cast<size_t>(std::count_if(docs.begin(), docs.end(), holds));
+  } else if (!words.empty()) {
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    size_t postings = 0;
+    for (uint32_t word : words) {
+      const std::vector<uint32_t>& docs = postings_[word];
+      postings += docs.size();
+      if (docs.empty()) continue;
+      lowest = std::min(lowest, docs.front());
+      highest = std::max(highest, docs.back());
+    }
+    const size_t span = lowest <= highest ? size_t{highest - lowest} + 1 : 0;
+    if (postings > span / 16) {
+      // As Find unites the lists of a term in most documents: a bit per
+      // document, here only counted.
+      std::vector<uint64_t> bits(span / 64 + 1, 0);
+      for (uint32_t word : words) markAll(postings_[word], lowest, bits);
+      for (size_t at = 0; at < bits.size(); ++at) {
+        if (others.empty()) {
+          count += static_cast<size_t>(std::popcount(bits[at]));
+          continue;
+        }
+        for (uint64_t left = bits[at]; left != 0; left &= left - 1) {
+          count += holds(lowest + static_cast<uint32_t>(at * 64 + std::countr_zero(left))) ? 1 : 0;
+        }
+      }
+    } else {
+      std::vector<uint32_t> docs;
+      docs.reserve(postings);
+      for (uint32_t word : words) {
+        docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+      }
+      std::sort(docs.begin(), docs.end());
+      docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+      count = static_cast<size_t>(std::count_if(docs.begin(), docs.end(), holds));
+    }
+  }
+  if (!without.empty() && count > 0) {
+    const termMarks all(words_.size(), holding, terms.size());
+    for (uint32_t doc : without) {
+      auto found = docs_.find(doc);
+      if (found != docs_.end() && all.holdsAll(found->second.words)) --count;
+    }
+  }
+  return count;
+}
+
+WordIndex::Newest::Newest(const WordIndex& index, const std::vector<std::string>& terms)
+    : index_(index) {
+  if (terms.empty()) return;
+  std::vector<std::vector<uint32_t>> holding;
+  const size_t rarest = index.holdingAll(terms, &holding);
+  for (uint32_t word : holding[rarest]) {
+    const std::vector<uint32_t>& docs = index.postings_[word];
+    postings_ += docs.size();
+    if (!docs.empty()) heap_.push_back({docs.back(), word, docs.size() - 1});
+  }
+  std::make_heap(heap_.begin(), heap_.end());
+  if (terms.size() > 1) {
+    others_ = std::make_unique<termMarks>(index.words_.size(), holding, rarest);
+  }
+}
+
+WordIndex::Newest::~Newest() = default;
+
+bool WordIndex::Newest::Next(uint32_t* doc) {
+  while (!heap_.empty()) {
+    const uint32_t next = heap_.front().doc;
+    if (read_ >= most_) {
+      stopped_ = true;
+      return false;
+    }
+    // Every list that names it moves past it.
+    while (!heap_.empty() && heap_.front().doc == next) {
+      std::pop_heap(heap_.begin(), heap_.end());
+      cursor& c = heap_.back();
+      ++read_;
+      if (c.at == 0) {
+        heap_.pop_back();
+        continue;
+      }
+      c.doc = index_.postings_[c.word][--c.at];
+      std::push_heap(heap_.begin(), heap_.end());
+    }
+    ++visited_;
+    if (others_ && !others_->holdsAll(index_.docs_.at(next).words)) continue;
+    *doc = next;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kuvo::appstate

@@ -16,6 +16,16 @@
 //   words.Add(7, "Fix the login page");
 //   words.Find({"log", "fix"});  // {7}
 //
+// A broad term (the first key of a query) names most documents through many
+// words. Find merges all their lists; Newest reads them from the highest
+// document down and stops where the caller does, so that taking the newest
+// few costs the few, and Count tells how many there are without listing
+// them.
+//
+//   WordIndex::Newest newest(words, {"e"});
+//   for (uint32_t doc; shown.size() < 60 && newest.Next(&doc);) shown.push_back(doc);
+//   size_t all = words.Count({"e"});
+//
 // A term that is not valid UTF-8 could match across a word's edge; callers
 // check terms with base::ValidUTF8 and scan the texts for such a query.
 //
@@ -24,9 +34,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kuvo::appstate {
@@ -36,10 +49,17 @@ namespace kuvo::appstate {
 std::vector<std::string> SearchTerms(std::string_view query);
 
 class WordIndex {
+  struct docWords;
+  class termMarks;
+
  public:
   // Adds document `doc` with its text (not yet lowered). A number given
   // before and not removed since stops the program.
   void Add(uint32_t doc, std::string_view text);
+  // Adds each document with its text, as Add does one by one, at the cost
+  // of one change to each word's list: a page of documents numbered below
+  // those held goes in front of long lists once, not once a document.
+  void AddAll(std::span<const std::pair<uint32_t, std::string_view>> docs);
   // Document `doc`, added with text.substr(0, kept) or grown to it, now
   // holds text: its words become those of text, at the cost of the words
   // past the last white space before `kept` rather than of the whole text.
@@ -55,8 +75,56 @@ class WordIndex {
   // to it.
   std::vector<uint32_t> Find(const std::vector<std::string>& terms,
                              size_t* visited = nullptr) const;
+  // How many documents Find would give, leaving out those of `without`
+  // (each named once), without listing them.
+  size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {}) const;
   // Documents held.
   size_t Size() const { return docs_.size(); }
+
+  // The documents Find gives, highest first, each found when it is asked
+  // for: the lists of the rarest term's words are merged from their ends
+  // only as far as the documents taken, and each is checked against the
+  // other terms. It reads the index it was made from, which must neither
+  // change nor go while it is in use.
+  class Newest {
+   public:
+    Newest(const WordIndex& index, const std::vector<std::string>& terms);
+    ~Newest();
+    Newest(const Newest&) = delete;
+    Newest& operator=(const Newest&) = delete;
+    // Sets doc to the next document; false when none is left, or when the
+    // next would read more entries than StopAfter allows (Stopped).
+    bool Next(uint32_t* doc);
+    // The most entries of the lists Next may read in all, and whether it
+    // stopped there. A caller that finds the few it wants among many
+    // entries the other terms rule out lets Find have the rest.
+    void StopAfter(size_t read) { most_ = read; }
+    bool Stopped() const { return stopped_; }
+    // The entries of the rarest term's words' lists, all of which Find
+    // would read.
+    size_t Postings() const { return postings_; }
+    // Entries of the words' lists read so far, and the documents examined
+    // (each once): they follow the documents taken, not the index.
+    size_t Read() const { return read_; }
+    size_t Visited() const { return visited_; }
+
+   private:
+    // A word's list read from its end: the entry at `at` is next.
+    struct cursor {
+      uint32_t doc = 0;
+      uint32_t word = 0;
+      size_t at = 0;
+      bool operator<(const cursor& other) const { return doc < other.doc; }
+    };
+    const WordIndex& index_;
+    std::vector<cursor> heap_;  // a max-heap by document
+    std::unique_ptr<termMarks> others_;
+    size_t postings_ = 0;
+    size_t most_ = SIZE_MAX;
+    bool stopped_ = false;
+    size_t read_ = 0;
+    size_t visited_ = 0;
+  };
 
  private:
   // A suffix: the word and the byte where it starts.
@@ -69,6 +137,10 @@ class WordIndex {
   void addSuffixes(uint32_t word);
   // The words holding term, each once, and how many documents they name.
   std::vector<uint32_t> wordsHolding(std::string_view term, size_t* postings) const;
+  // The words holding each term, and the term whose words name the fewest
+  // documents.
+  size_t holdingAll(const std::vector<std::string>& terms,
+                    std::vector<std::vector<uint32_t>>* holding) const;
 
   std::deque<std::string> words_;  // by word id; a deque keeps the views below valid
   std::unordered_map<std::string_view, uint32_t> ids_;
@@ -87,6 +159,10 @@ class WordIndex {
   // Adds the words of a lowered text to doc's, from scratch or past where
   // it was cut.
   void addWords(uint32_t doc, docWords& held, std::string_view lower);
+  // The docWords of a document's text, its words added to `pairs` (word,
+  // document) rather than to their lists.
+  docWords wordsOfNew(uint32_t doc, std::string_view text,
+                      std::vector<std::pair<uint32_t, uint32_t>>* pairs);
   std::unordered_map<uint32_t, docWords> docs_;
   // The suffix table in levels, each sorted; level i holds at most
   // kLevelSize << (3 * i) entries before it is merged into the next, so a

@@ -1,0 +1,166 @@
+#include "apps/mac/internal/appstate/search_words.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kuvo::appstate {
+namespace {
+
+// Words of several scripts, prefixes of each other, cases and broken bytes.
+const std::vector<std::string> kTexts = {
+    "Fix the login page",
+    "fix",
+    "login-page deploy",
+    "修复登录页面 登录",
+    "ログイン 直す",
+    "ΟΔΥΣΣΕΥΣ σοφός",
+    "Straße STRASSE",
+    "café naïve",
+    "",
+    "   ",
+    "x\xc3 \xff\xfe",
+    "e e e",
+    "the theme there",
+};
+const std::vector<std::vector<std::string>> kTermLists = {
+    {"e"},
+    {"fix"},
+    {"log", "fix"},
+    {"登录"},
+    {"页面", "修复"},
+    {"ログ"},
+    {"ς"},
+    {"ss"},
+    {"caf"},
+    {"nothing"},
+    {"fix", "nothing"},
+    {},
+    {"e", "e"},
+    {"the", "e", "h"},
+    {"\xc3"},
+    {"x", "e", "fix"},
+};
+
+// Find's documents, highest first: what Newest reads one by one.
+std::vector<uint32_t> newestOf(const WordIndex& index, const std::vector<std::string>& terms,
+                               size_t most = SIZE_MAX) {
+  WordIndex::Newest newest(index, terms);
+  std::vector<uint32_t> docs;
+  for (uint32_t doc = 0; docs.size() < most && newest.Next(&doc);) docs.push_back(doc);
+  return docs;
+}
+
+// Newest, Count and AddAll against Find and Add, over documents added in
+// and out of order, grown, removed and numbered far apart.
+TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
+  std::mt19937 random(11);
+  WordIndex one;   // documents added one by one
+  WordIndex page;  // the same, the front ones added as pages
+  std::vector<std::pair<uint32_t, std::string>> held;
+  auto text = [&] {
+    return kTexts[random() % kTexts.size()] + " " + kTexts[random() % kTexts.size()];
+  };
+  for (uint32_t doc = 1000; doc < 1200; ++doc) held.emplace_back(doc, text());
+  for (const auto& [doc, t] : held) {
+    one.Add(doc, t);
+    page.Add(doc, t);
+  }
+  // Pages in front, one in the middle of the numbers held, and one far
+  // above them.
+  for (uint32_t first : {900u, 1100000u, 100u, uint32_t{1} << 31}) {
+    std::vector<std::pair<uint32_t, std::string>> fresh;
+    for (uint32_t doc = first; doc < first + 60; doc += first == 1100000u ? 1 : 2) {
+      fresh.emplace_back(doc, text());
+    }
+    std::vector<std::pair<uint32_t, std::string_view>> views(fresh.begin(), fresh.end());
+    page.AddAll(views);
+    for (const auto& [doc, t] : fresh) one.Add(doc, t);
+    held.insert(held.end(), fresh.begin(), fresh.end());
+  }
+  for (int i = 0; i < 40; ++i) {
+    const auto& [doc, t] = held[random() % held.size()];
+    one.Grow(doc, t + " deploy étude", t.size());
+    page.Grow(doc, t + " deploy étude", t.size());
+  }
+  for (int i = 0; i < 30; ++i) {
+    const uint32_t doc = held[random() % held.size()].first;
+    one.Remove(doc);
+    page.Remove(doc);
+  }
+  ASSERT_EQ(one.Size(), page.Size());
+
+  for (const std::vector<std::string>& terms : kTermLists) {
+    const std::vector<uint32_t> all = one.Find(terms);
+    ASSERT_EQ(page.Find(terms), all) << "added as pages";
+    const std::vector<uint32_t> descending(all.rbegin(), all.rend());
+    EXPECT_EQ(newestOf(one, terms), descending);
+    for (size_t most : {0u, 1u, 7u, 60u}) {
+      const std::vector<uint32_t> newest = newestOf(one, terms, most);
+      EXPECT_EQ(newest, std::vector<uint32_t>(
+                            descending.begin(),
+                            descending.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(most, descending.size()))));
+    }
+    EXPECT_EQ(one.Count(terms), all.size());
+    // Left out: every third document found, and some never held.
+    std::vector<uint32_t> without = {1u, 999999u};
+    for (size_t i = 0; i < all.size(); i += 3) without.push_back(all[i]);
+    std::sort(without.begin(), without.end());
+    EXPECT_EQ(one.Count(terms, without), all.size() - (all.size() + 2) / 3);
+  }
+}
+
+// The newest few of a term every document holds through many words cost
+// the few: the entries read and the documents examined follow those taken,
+// whatever the number of documents.
+TEST(WordIndex, TheNewestOfABroadTermCostTheFewTaken) {
+  for (uint32_t documents : {2000u, 50000u}) {
+    WordIndex index;
+    for (uint32_t doc = 0; doc < documents; ++doc) {
+      index.Add(doc, "the message " + std::to_string(doc) +
+                         " checked here: green tests, notes are in place, e" +
+                         std::to_string(doc % 7));
+    }
+    WordIndex::Newest newest(index, {"e"});
+    std::vector<uint32_t> taken;
+    for (uint32_t doc = 0; taken.size() < 60 && newest.Next(&doc);) taken.push_back(doc);
+    ASSERT_EQ(taken.size(), 60u);
+    EXPECT_EQ(taken.front(), documents - 1);
+    EXPECT_EQ(newest.Visited(), 60u) << documents;
+    // A document is read once from each list of a word of it that holds
+    // the term (ten here), and no other document is read.
+    EXPECT_EQ(newest.Read(), 60u * 10) << documents;
+    EXPECT_EQ(newest.Postings(), size_t{documents} * 10) << "what Find would read";
+    EXPECT_EQ(index.Count({"e"}), documents);
+  }
+}
+
+// A reader bounded by StopAfter stops once its reading would pass it, and
+// says so.
+TEST(WordIndex, NewestStopsWhereItIsTold) {
+  WordIndex index;
+  // Each term in half the documents, both only in the first ten.
+  for (uint32_t doc = 0; doc < 1000; ++doc) {
+    index.Add(doc, doc < 10 ? "alpha beta" : doc < 500 ? "beta" : "alpha");
+  }
+  WordIndex::Newest newest(index, {"alpha", "beta"});
+  newest.StopAfter(100);
+  uint32_t doc = 0;
+  EXPECT_FALSE(newest.Next(&doc));
+  EXPECT_TRUE(newest.Stopped());
+  EXPECT_LE(newest.Read(), 100u);
+
+  WordIndex::Newest whole(index, {"alpha", "beta"});
+  std::vector<uint32_t> taken;
+  while (whole.Next(&doc)) taken.push_back(doc);
+  EXPECT_FALSE(whole.Stopped());
+  EXPECT_EQ(taken.size(), 10u);
+}
+
+}  // namespace
+}  // namespace kuvo::appstate
