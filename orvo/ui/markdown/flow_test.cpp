@@ -496,40 +496,65 @@ std::vector<float> fittedWidths(longWindow& w, int table) {
   return widths;
 }
 
+// A table of `rows` rows whose second column holds notes far wider than a
+// column may grow.
+std::string proseTable(int rows) {
+  std::string s = "The table:\n\n| name | note |\n|---|---|\n";
+  for (int i = 0; i < rows; i++) {
+    s += "| row " + std::to_string(i) +
+         " | a note long enough to make its column as wide as a column of a table may be, "
+         "whatever the font, number " +
+         std::to_string(i) + " |\n";
+  }
+  return s + "\nThe end.";
+}
+
 // Opening a long table measures each of its cells once and each distinct
 // span once (the rows' names, the header's two, and the repeated "with "
-// and code), keeps rich texts for the rows it builds only, and fits the
+// and code), or only until its column is as wide as a column gets (the
+// notes), keeps rich texts for the rows it builds only, and fits the
 // widths that measuring every cell gives; streamed in, it ends with the
 // same widths, having measured each cell about once.
 TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
-  for (int rows : {300, 1200}) {
-    SCOPED_TRACE(rows);
-    const std::string text = longTable(rows);
-    longWindow w(text);
-    w.frame();
-    const auto cells = static_cast<uint64_t>(2 * (rows + 1));
-    EXPECT_EQ(w.st->cellsMeasured, cells);
-    EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(rows + 4));
-    EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
-    w.settle();
-    EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";
-    const int table = firstTable(w);
-    ASSERT_GT(table, 0);
-    const std::vector<float> widths = w.st->tables.at(w.st->doc->Block(table).Start).widths;
-    EXPECT_EQ(widths, fittedWidths(w, table));
+  // Beyond the header's two cells and two spans: the cells and the distinct
+  // spans measured per row, and those measured once (the long table's
+  // "with " and code; the prose table's first note, which fills its column,
+  // and that note's cell).
+  struct Case {
+    std::string (*text)(int);
+    int cellsPerRow, spansPerRow, cellsOnce, spansOnce;
+  };
+  const Case cases[] = {{longTable, 2, 1, 0, 2}, {proseTable, 1, 1, 1, 1}};
+  for (const Case& c : cases)
+    for (int rows : {300, 1200}) {
+      SCOPED_TRACE(rows);
+      const std::string text = c.text(rows);
+      SCOPED_TRACE(text.substr(0, 80));
+      longWindow w(text);
+      w.frame();
+      const auto cells = static_cast<uint64_t>(2 + c.cellsPerRow * rows + c.cellsOnce);
+      EXPECT_EQ(w.st->cellsMeasured, cells);
+      EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
+      EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
+      w.settle();
+      EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";
+      const int table = firstTable(w);
+      ASSERT_GT(table, 0);
+      const std::vector<float> widths = w.st->tables.at(w.st->doc->Block(table).Start).widths;
+      EXPECT_EQ(widths, fittedWidths(w, table));
 
-    longWindow s("");
-    s.frame();
-    uint64_t frames = 0;
-    for (size_t n = 0; n < text.size(); frames++) {
-      n = std::min(text.size(), n + 97);
-      s.source = text.substr(0, n);
+      longWindow s("");
       s.frame();
+      uint64_t frames = 0;
+      for (size_t n = 0; n < text.size(); frames++) {
+        n = std::min(text.size(), n + 97);
+        s.source = text.substr(0, n);
+        s.frame();
+      }
+      EXPECT_LE(s.st->cellsMeasured, cells + 2 * frames)
+          << "each row once, the growing one each frame";
+      EXPECT_EQ(s.st->tables.at(s.st->doc->Block(firstTable(s)).Start).widths, widths);
     }
-    EXPECT_LE(s.st->cellsMeasured, cells + 2 * frames)
-        << "each row once, the growing one each frame";
-    EXPECT_EQ(s.st->tables.at(s.st->doc->Block(firstTable(s)).Start).widths, widths);
-  }
 }
 
 // Long lists, quotes and tables keep their items between frames and follow

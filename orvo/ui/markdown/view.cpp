@@ -822,7 +822,8 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     int j = 0;
     for (int c : doc->Children(rowBlocks[ri])) {
       if (j >= n) break;
-      fitColumn(widths, j, cellWidth(c, style, keep), th);
+      // A column of long texts is soon as wide as a column gets.
+      if (!columnFull(widths, j, th)) fitColumn(widths, j, cellWidth(c, style, keep), th);
       j++;
     }
   };
