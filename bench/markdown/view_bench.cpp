@@ -22,10 +22,14 @@
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
+// The window keeps a version of its answer, as a caller that streams one
+// does, and bumps it with every change: a frame whose text has not changed
+// (a scroll) need not compare the answer with the last frame's.
 // Counters give, per frame, the blocks whose rich text was rebuilt, the text
-// layouts made, the top-level blocks built and laid out, and the items of
-// long lists (quotes' blocks, tables' rows, notes) built. The ratios and
-// growth exponents are printed at the end.
+// layouts made, the top-level blocks built and laid out, the items of long
+// lists (quotes' blocks, tables' rows, notes) built, the heap allocations
+// made, and the table cells and spans measured. The ratios and growth
+// exponents are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +41,7 @@
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
+#include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -190,7 +195,7 @@ struct answerWindow {
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
           ui::Scroll(ctx).Height(600).TrackScroll(&scroll).Children(
-              [&] { st = stateOf(View(ctx, source, &opts)); });
+              [&] { st = stateOf(View(ctx, source, version, &opts)); });
         },
         &windowHost);
     rt->text = sys.get();
@@ -205,6 +210,7 @@ struct answerWindow {
   std::unique_ptr<text::System> sys;
   ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::string source;
+  uint64_t version = 1;  // bumped with every change to source
   Options opts;
   ui::ScrollState scroll;
   viewState* st = nullptr;
@@ -212,19 +218,25 @@ struct answerWindow {
 };
 
 // What one kind of frame costs in work: blocks whose rich text was rebuilt,
-// text layouts made, top-level blocks built and laid out, and items of long
-// lists (quotes' blocks, tables' rows, notes) built.
+// text layouts made, top-level blocks built and laid out, items of long
+// lists (quotes' blocks, tables' rows, notes) built, heap allocations, and
+// table cells and spans measured.
 struct frameWork {
   explicit frameWork(answerWindow& w) : w(w) {}
   void frame() {
     const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
-                   l = w.st->blocksLaidOut, n = w.st->itemsBuilt;
+                   l = w.st->blocksLaidOut, n = w.st->itemsBuilt, c = w.st->cellsMeasured,
+                   m = w.st->spansMeasured;
+    const long a = orvo::ui::bench::allocations();
     w.frame();
+    allocs += static_cast<uint64_t>(orvo::ui::bench::allocations() - a);
     builds += w.st->builds - b;
     layouts += w.sys->LayoutsMade() - t;
     built += w.st->blocksBuilt - k;
     laidOut += w.st->blocksLaidOut - l;
     items += w.st->itemsBuilt - n;
+    cells += w.st->cellsMeasured - c;
+    spans += w.st->spansMeasured - m;
   }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
@@ -233,9 +245,13 @@ struct frameWork {
     state.counters["blocks built per frame"] = static_cast<double>(built) / frames;
     state.counters["blocks laid out per frame"] = static_cast<double>(laidOut) / frames;
     state.counters["items built per frame"] = static_cast<double>(items) / frames;
+    state.counters["allocations per frame"] = static_cast<double>(allocs) / frames;
+    state.counters["cells measured per frame"] = static_cast<double>(cells) / frames;
+    state.counters["spans measured per frame"] = static_cast<double>(spans) / frames;
   }
   answerWindow& w;
-  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0, items = 0;
+  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0, items = 0, allocs = 0, cells = 0,
+           spans = 0;
 };
 
 // The argument is the answer's size in KB.
@@ -248,6 +264,7 @@ void BM_FrameAfterAppend(benchmark::State& state) {
     std::string chunk = n++ % 8 == 7 ? "\n\nNext " + words : words + "still ";
     chunk.resize(100, 'x');
     w.source += chunk;
+    w.version++;
     work.frame();
   }
   work.report(state);
@@ -258,6 +275,7 @@ void BM_FrameAfterEdit(benchmark::State& state) {
   frameWork work(w);
   for (auto _ : state) {
     w.source[3] = w.source[3] == '#' ? 'X' : '#';
+    w.version++;
     work.frame();
   }
   work.report(state);
@@ -282,6 +300,7 @@ void shapeFrameAfterAppend(benchmark::State& state, const shape& sh) {
   int n = 0;
   for (auto _ : state) {
     w.source += sh.append(n++);
+    w.version++;
     work.frame();
   }
   work.report(state);
@@ -303,8 +322,10 @@ void openFrame(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     state.PauseTiming();
     w.source.clear();
+    w.version++;
     w.frame();
     w.source = text;
+    w.version++;
     state.ResumeTiming();
     work.frame();
   }
@@ -344,6 +365,7 @@ void BM_CodeFrameAfterLineAppend(benchmark::State& state) {
   uint64_t lines = 0, chunks = 0;
   for (auto _ : state) {
     w.source += "\tv++\n";
+    w.version++;
     const uint64_t linesBefore = w.st->codeLines, chunksBefore = chunkBuilds(*w.st);
     w.frame();
     lines += w.st->codeLines - linesBefore;
@@ -359,6 +381,7 @@ void BM_CodeFirstBuild(benchmark::State& state) {
   uint64_t lines = 0, chunks = 0;
   for (auto _ : state) {
     w.source[0] = w.source[0] == 'a' ? 'b' : 'a';
+    w.version++;
     const uint64_t linesBefore = w.st->codeLines;
     w.frame();
     lines += w.st->codeLines - linesBefore;

@@ -38,9 +38,7 @@ struct copyFixture {
         continue;
       const para& p = st.paraOf(i, spanStyle{});
       std::string text;
-      for (const piece& pc : p.pieces) {
-        for (const ui::Span& sp : pc.spans) text += sp.Text;
-      }
+      for (const ui::Span& sp : p.spans) text += sp.Text;
       record(i, -1, text);
     }
   }

@@ -19,10 +19,12 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/core/state.h"
+#include "orvo/ui/markdown/measures.h"
 #include "orvo/ui/markdown/parser/html.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
 #include "orvo/ui/scroll/scroll.h"
+#include "orvo/ui/text/rich_text.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::markdown {
@@ -461,6 +463,98 @@ TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
     EXPECT_EQ(w.st->noteNumber("a"), 2);
     EXPECT_EQ(w.st->noteDefs.size(), 3u);
   }
+}
+
+// The first table of the answer, and its column widths as the view has
+// always worked them out: every cell's rich text, its spans measured one by
+// one as the window measures text and added up, fitted column by column.
+int firstTable(const longWindow& w) {
+  for (int i : w.st->tops) {
+    if (w.st->doc->Block(i).Kind == parser::KindTable) return i;
+  }
+  return -1;
+}
+
+std::vector<float> fittedWidths(longWindow& w, int table) {
+  viewState& st = *w.st;
+  const int n = static_cast<int>(st.doc->Block(table).Align.size());
+  std::vector<float> widths = startWidths({}, /*open=*/false, n);
+  bool header = true;
+  for (int row : st.doc->Children(table)) {
+    spanStyle style;
+    if (header) style.weight = st.th.StrongWeight;
+    header = false;
+    int j = 0;
+    for (int cell : st.doc->Children(row)) {
+      if (j >= n) break;
+      float width = 0;
+      for (const ui::Span& sp : st.scratchPara(cell, style).spans)
+        width += ui::measureSpans(*w.rt, w.rt->passTheme, 0, {&sp, 1}).first;
+      fitColumn(widths, j++, width, st.th);
+    }
+  }
+  return widths;
+}
+
+// A table of `rows` rows whose second column holds notes far wider than a
+// column may grow.
+std::string proseTable(int rows) {
+  std::string s = "The table:\n\n| name | note |\n|---|---|\n";
+  for (int i = 0; i < rows; i++) {
+    s += "| row " + std::to_string(i) +
+         " | a note long enough to make its column as wide as a column of a table may be, "
+         "whatever the font, number " +
+         std::to_string(i) + " |\n";
+  }
+  return s + "\nThe end.";
+}
+
+// Opening a long table measures each of its cells once and each distinct
+// span once (the rows' names, the header's two, and the repeated "with "
+// and code), or only until its column is as wide as a column gets (the
+// notes), keeps rich texts for the rows it builds only, and fits the
+// widths that measuring every cell gives; streamed in, it ends with the
+// same widths, having measured each cell about once.
+TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
+  // Beyond the header's two cells and two spans: the cells and the distinct
+  // spans measured per row, and those measured once (the long table's
+  // "with " and code; the prose table's first note, which fills its column,
+  // and that note's cell).
+  struct Case {
+    std::string (*text)(int);
+    int cellsPerRow, spansPerRow, cellsOnce, spansOnce;
+  };
+  const Case cases[] = {{longTable, 2, 1, 0, 2}, {proseTable, 1, 1, 1, 1}};
+  for (const Case& c : cases)
+    for (int rows : {300, 1200}) {
+      SCOPED_TRACE(rows);
+      const std::string text = c.text(rows);
+      SCOPED_TRACE(text.substr(0, 80));
+      longWindow w(text);
+      w.frame();
+      const auto cells = static_cast<uint64_t>(2 + c.cellsPerRow * rows + c.cellsOnce);
+      EXPECT_EQ(w.st->cellsMeasured, cells);
+      EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
+      EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
+      w.settle();
+      EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";
+      const int table = firstTable(w);
+      ASSERT_GT(table, 0);
+      const std::vector<float> widths = w.st->tables.at(w.st->doc->Block(table).Start).widths;
+      EXPECT_EQ(widths, fittedWidths(w, table));
+
+      longWindow s("");
+      s.frame();
+      uint64_t frames = 0;
+      for (size_t n = 0; n < text.size(); frames++) {
+        n = std::min(text.size(), n + 97);
+        s.source = text.substr(0, n);
+        s.frame();
+      }
+      EXPECT_LE(s.st->cellsMeasured, cells + 2 * frames)
+          << "each row once, the growing one each frame";
+      EXPECT_EQ(s.st->tables.at(s.st->doc->Block(firstTable(s)).Start).widths, widths);
+    }
 }
 
 // Long lists, quotes and tables keep their items between frames and follow

@@ -1,6 +1,7 @@
 #include "orvo/ui/markdown/measures.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvo::markdown {
 
@@ -43,12 +44,26 @@ std::vector<float> startWidths(const std::vector<float>& stored, bool open, int 
   return widths;
 }
 
-void fitColumn(std::vector<float>& widths, int col, float textWidth, const Theme& th) {
-  if (col < 0 || static_cast<size_t>(col) >= widths.size()) return;
+namespace {
+
+// The width of a column fitted to a text textWidth points wide.
+float fitted(float textWidth, const Theme& th) {
   const float h = th.TableCellPadding[0] * th.FontSize;
   const float w = std::min(textWidth, th.TableMaxColumn * th.FontSize);
+  return w + 2 * h + 1;
+}
+
+}  // namespace
+
+void fitColumn(std::vector<float>& widths, int col, float textWidth, const Theme& th) {
+  if (col < 0 || static_cast<size_t>(col) >= widths.size()) return;
   float& c = widths[static_cast<size_t>(col)];
-  c = std::max(c, w + 2 * h + 1);
+  c = std::max(c, fitted(textWidth, th));
+}
+
+bool columnFull(const std::vector<float>& widths, int col, const Theme& th) {
+  if (col < 0 || static_cast<size_t>(col) >= widths.size()) return true;
+  return widths[static_cast<size_t>(col)] >= fitted(std::numeric_limits<float>::infinity(), th);
 }
 
 }  // namespace orvo::markdown

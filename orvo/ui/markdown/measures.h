@@ -33,5 +33,8 @@ std::vector<float> startWidths(const std::vector<float>& stored, bool open, int 
 // capped at TableMaxColumn em, plus the horizontal padding on both sides and
 // a 1-point border.
 void fitColumn(std::vector<float>& widths, int col, float textWidth, const Theme& th);
+// Whether column col is already as wide as any cell can make it (a text of
+// TableMaxColumn em or more fitted it): no cell need be measured for it.
+bool columnFull(const std::vector<float>& widths, int col, const Theme& th);
 
 }  // namespace orvo::markdown

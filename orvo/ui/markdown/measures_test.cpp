@@ -57,6 +57,13 @@ TEST(TableWidths, CapGrowAndRecompute) {
   fitColumn(closed, 1, 5, th);
   EXPECT_FLOAT_EQ(closed[1], 5 + 12 + 1);
   EXPECT_EQ(startWidths({1, 2, 3}, true, 2), (std::vector<float>{1, 2}));
+
+  // A column a text of 24 em or more fitted takes no other cell's width.
+  EXPECT_TRUE(columnFull(w, 0, th));
+  EXPECT_FALSE(columnFull(w, 1, th));
+  fitColumn(w, 1, 240, th);
+  EXPECT_TRUE(columnFull(w, 1, th));
+  EXPECT_TRUE(columnFull(w, 2, th)) << "beyond the columns: nothing to fit";
 }
 
 TEST(CopyButtonIcons, ParseAtTheirSize) {

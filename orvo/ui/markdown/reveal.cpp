@@ -104,20 +104,24 @@ int snap(std::string_view s, int p, int limit, RevealUnit unit) {
 }
 
 std::pair<int, bool> revealState::step(const ui::Context& ctx, std::string_view s, bool streaming,
-                                       const Reveal* settings) {
-  return stepAt(ctx.Now(), s, streaming, settings);
+                                       const Reveal* settings, bool same) {
+  return stepAt(ctx.Now(), s, streaming, settings, same);
 }
 
 std::pair<int, bool> revealState::stepAt(base::TimePoint now, std::string_view s, bool streaming,
-                                         const Reveal* settings) {
+                                         const Reveal* settings, bool same) {
   const Reveal r = settings != nullptr ? *settings : Reveal{};
   // One pass over the text tells the same text or an append from any other
-  // change: a long answer is compared once per frame, not three times.
-  extended = s.starts_with(src);
+  // change: a long answer is compared once per frame, not three times, and
+  // not at all when the caller vouches for it being the last one.
+  same = same && s.size() == src.size();
+  if (!same && s.size() >= src.size()) compared += src.size();
+  extended = same || s.starts_with(src);
   const bool prefixChanged =
       !extended &&
       (revealLen(s) < shown || s.substr(0, static_cast<size_t>(shown)) !=
                                    std::string_view(src).substr(0, static_cast<size_t>(shown)));
+  if (!extended && revealLen(s) >= shown) compared += static_cast<uint64_t>(shown);
   const bool inProgress = revealing && shown < revealLen(src) && !prefixChanged;
   if (extended) {
     src.append(s.substr(src.size()));

@@ -61,13 +61,19 @@ struct revealState {
   std::vector<revealMark> marks;
   // The text of the last step began with the text of the step before.
   bool extended = false;
+  // Bytes of text compared with an earlier frame's since the state was made,
+  // here and by the view, for tests that check that an unchanged text is
+  // not read again.
+  uint64_t compared = 0;
 
   // Advances the reveal for this frame: the number of bytes to show and
   // whether another frame is wanted. settings may be null (all defaults).
+  // same says the caller knows s to be the text of the last step, which is
+  // then not compared.
   std::pair<int, bool> step(const ui::Context& ctx, std::string_view s, bool streaming,
-                            const Reveal* settings);
+                            const Reveal* settings, bool same = false);
   std::pair<int, bool> stepAt(base::TimePoint now, std::string_view s, bool streaming,
-                              const Reveal* settings);
+                              const Reveal* settings, bool same = false);
   // The fade of this frame; empty when nothing fades.
   fadeFn fader(const ui::Context& ctx, const Reveal* settings);
   fadeFn fadeAt(base::TimePoint now, bool reduceMotion, const Reveal* settings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "base/utf8.h"
 #include "orvo/ui/markdown/parser/entity.h"
@@ -121,9 +122,9 @@ int para::sourceAt(std::string_view source, int r, bool before) const {
   return std::min(at, m.end);
 }
 
-void spanBuilder::build(para* target, const spanStyle& base) {
-  p_ = target;
-  for (piece& pc : p_->pieces) pc.spans.clear();
+void spanBuilder::fill(const spanStyle& base) {
+  p_ = &own_;
+  p_->spans.clear();
   p_->pieces.clear();
   p_->marks.clear();
   p_->objects.clear();
@@ -138,8 +139,36 @@ void spanBuilder::build(para* target, const spanStyle& base) {
   cur_ = -1;
   linkIndex_ = kNoLink;
   inlines(0, static_cast<int>(in_.size()), base);
-  for (piece& pc : p_->pieces) pc.spans = std::vector<ui::Span>(pc.spans.begin(), pc.spans.end());
   p_ = nullptr;
+}
+
+namespace {
+
+// Moves the elements of from into to, which keeps its room when it has
+// enough and else is given exactly their number; from keeps its room.
+template <class T>
+void moveAll(std::vector<T>& from, std::vector<T>& to) {
+  to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+}
+
+}  // namespace
+
+void spanBuilder::build(para* target, const spanStyle& base) {
+  fill(base);
+  moveAll(own_.spans, target->spans);
+  moveAll(own_.pieces, target->pieces);
+  moveAll(own_.marks, target->marks);
+  moveAll(own_.objects, target->objects);
+  target->runes = own_.runes;
+  target->fading = own_.fading;
+  target->width = 0;
+  target->measured = false;
+}
+
+const para& spanBuilder::scratch(const spanStyle& base) {
+  fill(base);
+  return own_;
 }
 
 void spanBuilder::inlines(int first, int end, const spanStyle& style) {
@@ -385,18 +414,19 @@ void spanBuilder::addAligned(std::string_view text, int src, int end, int key,
   if (ti < n) add(text.substr(static_cast<size_t>(ti)), end, end, /*exact=*/false, key, style);
 }
 
-void spanBuilder::appendToPiece(ui::Span span, int key) {
+ui::Span& spanBuilder::spanIn(int key) {
   if (cur_ < 0 || p_->pieces[static_cast<size_t>(cur_)].link != key) {
-    p_->pieces.push_back(piece{key, {}});
+    p_->pieces.push_back(piece{key, static_cast<uint32_t>(p_->spans.size()), 0});
     cur_ = static_cast<int>(p_->pieces.size()) - 1;
   }
-  p_->pieces[static_cast<size_t>(cur_)].spans.push_back(std::move(span));
+  p_->pieces[static_cast<size_t>(cur_)].count++;
+  return p_->spans.emplace_back();
 }
 
 void spanBuilder::addSpan(std::string_view text, int src, int end, bool exact, int key,
                           float opacity, const spanStyle& style) {
-  ui::Span sp;
-  sp.Text = std::string(text);
+  ui::Span& sp = spanIn(key);
+  sp.Text.assign(text);
   sp.Font = th->Font;
   sp.Size = th->FontSize;
   sp.Weight = style.weight;
@@ -423,7 +453,6 @@ void spanBuilder::addSpan(std::string_view text, int src, int end, bool exact, i
     sp.Background.A = scaledAlpha(sp.Background.A, o);
     if (fade) p_->fading = true;
   }
-  appendToPiece(std::move(sp), key);
   p_->marks.push_back(runMark{p_->runes, src, end, exact});
   p_->runes += static_cast<int>(base::RuneCount(text));
 }
@@ -435,13 +464,12 @@ float spanBuilder::objectSize(const spanStyle& style) const {
 
 void spanBuilder::addObject(const InlineObject& obj, int src, int end, float size, int key) {
   p_->objects.push_back(mathObject{p_->runes, src, end, obj.Draw});
-  ui::Span sp;
-  sp.Text = std::string(kObjectRune);
+  ui::Span& sp = spanIn(key);
+  sp.Text.assign(kObjectRune);
   sp.Size = size;
   sp.ObjectWidth = obj.Width;
   sp.ObjectHeight = std::max(obj.Height, 0.0f);
   sp.ObjectDescent = std::max(obj.Depth, 0.0f);
-  appendToPiece(std::move(sp), key);
   p_->marks.push_back(runMark{p_->runes, src, end, /*exact=*/false});
   p_->runes++;
 }

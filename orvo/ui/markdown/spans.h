@@ -48,9 +48,12 @@ struct spanStyle {
   bool operator==(const spanStyle&) const = default;
 };
 
+// A run of a para's spans that share one link key: para::spans from first,
+// count of them.
 struct piece {
   int link = kNoLink;
-  std::vector<ui::Span> spans;
+  uint32_t first = 0;
+  uint32_t count = 0;
 };
 
 struct runMark {
@@ -68,6 +71,7 @@ struct mathObject {
 };
 
 struct para {
+  std::vector<ui::Span> spans;  // the spans of every piece, in order
   std::vector<piece> pieces;
   std::vector<runMark> marks;
   std::vector<mathObject> objects;
@@ -76,6 +80,10 @@ struct para {
   float width = 0;      // the view's measurement memo
   bool measured = false;
 
+  // The spans of one of the pieces.
+  std::span<const ui::Span> spansOf(const piece& pc) const {
+    return std::span<const ui::Span>(spans).subspan(pc.first, pc.count);
+  }
   // The source offset of display position r. With before set, a position at
   // the very start of a run maps to the end of the run before it.
   int sourceAt(std::string_view source, int r, bool before) const;
@@ -93,10 +101,19 @@ class spanBuilder {
   std::function<std::pair<InlineObject, bool>(std::string_view, float)> math;
   std::function<std::pair<InlineObject, bool>(std::string_view, float)> linkIcon;
 
-  // Empties target and fills it from the current block.
+  // Empties target and fills it from the current block. Its lists are
+  // built in the builder's own, which keep their room from block to block,
+  // and moved to target at their sizes: a block's build allocates the
+  // lists once and the texts of its spans (those too long to be held in
+  // place), not a list at every growth.
   void build(para* target, const spanStyle& base);
+  // The rich text of the current block in the builder's own para, valid
+  // until the next build: for a look at it (a table cell's width) that need
+  // not keep it.
+  const para& scratch(const spanStyle& base);
 
  private:
+  void fill(const spanStyle& base);
   void inlines(int first, int end, const spanStyle& style);
   void inlineNode(int i, int key, const spanStyle& style);
   spanStyle withTags(spanStyle style) const;
@@ -109,10 +126,13 @@ class spanBuilder {
   void addLinkIcon(int i, int key, const spanStyle& style);
   bool addMath(int i, int key, const spanStyle& style);
   float objectSize(const spanStyle& style) const;
-  void appendToPiece(ui::Span span, int key);
+  // A new span at the end of the current piece, or of a new one when key is
+  // not the current piece's.
+  ui::Span& spanIn(int key);
 
   std::span<const parser::Inline> in_;
   std::string_view src_;
+  para own_;  // what a build fills; kept for its lists' room
   para* p_ = nullptr;
   int cur_ = -1;  // index of the current piece
   spanStyle style_;

@@ -37,13 +37,16 @@ struct built {
   std::string text() const {
     std::string s;
     for (const piece& pc : p.pieces) {
-      for (const ui::Span& sp : pc.spans) s += sp.Text;
+      for (const ui::Span& sp : p.spansOf(pc)) s += sp.Text;
     }
     return s;
   }
   std::vector<ui::Span> spans() const {
     std::vector<ui::Span> all;
-    for (const piece& pc : p.pieces) all.insert(all.end(), pc.spans.begin(), pc.spans.end());
+    for (const piece& pc : p.pieces) {
+      const std::span<const ui::Span> own = p.spansOf(pc);
+      all.insert(all.end(), own.begin(), own.end());
+    }
     return all;
   }
   std::vector<int> keys() const {
@@ -79,7 +82,7 @@ TEST(SpanBuilder, GroupsRunsIntoPiecesByLink) {
   EXPECT_EQ(b.keys()[0], b.keys()[2]);
   EXPECT_LE(b.keys()[1], -2);
   EXPECT_EQ(b.text(), "x[1]y");
-  const ui::Span& ref = b.p.pieces[1].spans[0];
+  const ui::Span& ref = b.p.spansOf(b.p.pieces[1])[0];
   EXPECT_EQ(ref.Color, b.th.Link);
   EXPECT_FLOAT_EQ(ref.Size, b.th.FontSize * 0.75f);
 

@@ -33,6 +33,19 @@ para& viewState::paraOf(int block, const spanStyle& base) {
   c.rev = b.Revision();
   c.base = base;
   c.ok = true;
+  aimBuilder(block);
+  sb.build(&c.p, base);
+  builds++;
+  return c.p;
+}
+
+const para& viewState::scratchPara(int block, const spanStyle& base) {
+  aimBuilder(block);
+  scratchBuilds++;
+  return sb.scratch(base);
+}
+
+void viewState::aimBuilder(int block) {
   sb.d = doc.get();
   sb.th = &th;
   sb.block = block;
@@ -40,9 +53,6 @@ para& viewState::paraOf(int block, const spanStyle& base) {
   sb.notes = [this](std::string_view label) { return noteNumber(label); };
   sb.math = o != nullptr ? o->InlineMath : nullptr;
   sb.linkIcon = o != nullptr ? o->LinkIcon : nullptr;
-  sb.build(&c.p, base);
-  builds++;
-  return c.p;
 }
 
 void viewState::numberNotes(int tail) {

@@ -147,6 +147,11 @@ struct viewState {
   const Options* o = nullptr;
   std::unique_ptr<parser::Document> doc;
   parser::Extensions ext = 0;
+  // The text of the last frame as the caller named it: its buffer, size and
+  // version (0: none).
+  const char* sourceData = nullptr;
+  size_t sourceSize = 0;
+  uint64_t sourceVersion = 0;
   ui::Theme uiTh;
   Theme def;
   Theme th;
@@ -170,8 +175,15 @@ struct viewState {
   size_t numbered = 0;  // the source's length when notes were last numbered
   spanBuilder sb;
   // Span-builder runs since the state was made, for tests and benchmarks
-  // that check how much a frame rebuilds.
+  // that check how much a frame rebuilds: those kept as a block's rich text,
+  // and those made only to be measured (scratchPara).
   uint64_t builds = 0;
+  uint64_t scratchBuilds = 0;
+  // Table cells whose text widths were added up from their spans, and the
+  // spans measured for them (a span met again in the same table is not),
+  // for the same purpose.
+  uint64_t cellsMeasured = 0;
+  uint64_t spansMeasured = 0;
   // Blocks and footnotes asked to scroll into view, for the same purpose.
   uint64_t scrolls = 0;
   // Code lines tokenized since the state was made, for the same purpose.
@@ -249,6 +261,9 @@ struct viewState {
   // The rich text of a paragraph-like block, rebuilt only when the block,
   // its revision or the base style changed, while it fades, or after heal.
   para& paraOf(int block, const spanStyle& base);
+  // The rich text of a block made in the span builder's own lists and not
+  // kept: valid until the next build.
+  const para& scratchPara(int block, const spanStyle& base);
   // The cached rich text of a block when its slot holds one, else null.
   const para* cachedPara(int block) const;
   // Drops every cached rich text (the list keeps its length).
@@ -315,7 +330,8 @@ struct viewState {
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element defaultBlock(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);
-  ui::Element pieceElement(const ui::Context& ctx, int i, const piece& pc);
+  // The element of one piece of block i's rich text: its spans and link key.
+  ui::Element pieceElement(const ui::Context& ctx, int i, std::span<const ui::Span> spans, int key);
   ui::Element link(const ui::Context& ctx, const parser::Inline& in,
                    const std::function<void()>& children);
   int headingNamed(std::string_view name);
@@ -359,6 +375,8 @@ struct viewState {
   int srcAt(const elemInfo& rec, int r, bool before);
 
  private:
+  // Points the span builder at block and this frame's settings.
+  void aimBuilder(int block);
   const elemInfo* record(uint64_t id) const;
   std::string separator(const elemInfo& prev, const elemInfo& cur) const;
   void writeText(const elemInfo* rec, const ui::SelectedText& t, std::string* out) const;

@@ -31,6 +31,7 @@
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/scroll/scroll.h"
 #include "orvo/ui/shapes/path.h"
+#include "orvo/ui/text/rich_text.h"
 #include "orvo/ui/widgets/menu.h"
 
 namespace orvo::markdown {
@@ -53,6 +54,19 @@ std::string trimNewlines(std::string s) {
   while (!s.empty() && s.back() == '\n') s.pop_back();
   return s;
 }
+
+// Spans by their every field, for a table's memo of measured widths.
+struct spanHash {
+  size_t operator()(const ui::Span& s) const {
+    size_t h = std::hash<std::string_view>()(s.Text);
+    auto mixIn = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mixIn(std::hash<std::string_view>()(s.Font));
+    mixIn(std::hash<float>()(s.Size));
+    mixIn(static_cast<size_t>(s.Weight) * 2 + (s.Italic ? 1 : 0));
+    return h;
+  }
+};
+using spanWidths = std::unordered_map<ui::Span, float, spanHash>;
 
 std::string lowerRunes(std::string_view s) {
   std::string out;
@@ -77,8 +91,13 @@ ui::Element View(const ui::Context& ctx, std::string_view source, const Options*
   return build(ctx, source, o, /*streaming=*/false);
 }
 
+ui::Element View(const ui::Context& ctx, std::string_view source, uint64_t version,
+                 const Options* o) {
+  return build(ctx, source, o, /*streaming=*/false, version);
+}
+
 ui::Element build(const ui::Context& ctx, std::string_view source, const Options* opts,
-                  bool streaming) {
+                  bool streaming, uint64_t version) {
   static const Options kZeroOptions;
   const Options& o = opts != nullptr ? *opts : kZeroOptions;
   ui::Element col = ui::Column(ctx);
@@ -98,7 +117,14 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   }
   st->theme(ctx);
 
-  const auto [shown, more] = st->reveal.step(ctx, source, streaming, o.Reveal);
+  // The caller's version of the text, with its buffer and size, names the
+  // text of the last frame: the same three need no look at the text.
+  const bool same = version != 0 && version == st->sourceVersion &&
+                    source.data() == st->sourceData && source.size() == st->sourceSize;
+  st->sourceVersion = version;
+  st->sourceData = source.data();
+  st->sourceSize = source.size();
+  const auto [shown, more] = st->reveal.step(ctx, source, streaming, o.Reveal, same);
   st->doc->SetStreaming(streaming || more);
   const std::string_view prefix = source.substr(0, static_cast<size_t>(shown));
   const std::string_view current = st->doc->Source();
@@ -106,6 +132,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // text: when this text extends that one and shows no less, it is an
   // append, known without comparing the answer again.
   const bool grew = st->reveal.extended && prefix.size() >= current.size();
+  if (!grew && prefix.size() >= current.size()) st->reveal.compared += current.size();
   if (!grew && (prefix.size() < current.size() || prefix.substr(0, current.size()) != current)) {
     st->clearParas();
     st->tables.clear();
@@ -356,12 +383,11 @@ ui::Element viewState::paragraph(const ui::Context& ctx, int i, const spanStyle&
     e = ui::Text(ctx, "");
   } else {
     const bool plainFirst = p.pieces.front().link == kNoLink;
-    const std::span<const ui::Span> own = plainFirst
-                                              ? std::span<const ui::Span>(p.pieces.front().spans)
-                                              : std::span<const ui::Span>();
+    const std::span<const ui::Span> own =
+        plainFirst ? p.spansOf(p.pieces.front()) : std::span<const ui::Span>();
     e = ui::RichTextSpans(ctx, own).Children([&] {
       for (size_t k = plainFirst ? 1 : 0; k < p.pieces.size(); k++)
-        pieceElement(ctx, i, p.pieces[k]);
+        pieceElement(ctx, i, p.spansOf(p.pieces[k]), p.pieces[k].link);
     });
   }
   if (!p.objects.empty()) {
@@ -375,12 +401,13 @@ ui::Element viewState::paragraph(const ui::Context& ctx, int i, const spanStyle&
   return e;
 }
 
-ui::Element viewState::pieceElement(const ui::Context& ctx, int i, const piece& pc) {
-  auto runs = [&] { ui::RichTextSpans(ctx, pc.spans); };
-  if (pc.link == kNoLink) return ui::RichTextSpans(ctx, pc.spans);
+ui::Element viewState::pieceElement(const ui::Context& ctx, int i, std::span<const ui::Span> spans,
+                                    int key) {
+  auto runs = [&] { ui::RichTextSpans(ctx, spans); };
+  if (key == kNoLink) return ui::RichTextSpans(ctx, spans);
   const std::span<const parser::Inline> in = doc->Inlines(i);
-  if (pc.link >= 0) return link(ctx, in[static_cast<size_t>(pc.link)], runs);
-  const std::string label(in[static_cast<size_t>(-pc.link - 2)].Text);
+  if (key >= 0) return link(ctx, in[static_cast<size_t>(key)], runs);
+  const std::string_view label = in[static_cast<size_t>(-key - 2)].Text;
   ui::Element e = ui::Link(ctx, "", "").TextColor(th.Link).Children(runs);
   if (e.Clicked()) {
     if (std::optional<int> def = doc->Footnote(label)) {
@@ -393,7 +420,8 @@ ui::Element viewState::pieceElement(const ui::Context& ctx, int i, const piece& 
 
 ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
                             const std::function<void()>& children) {
-  const std::string dest(in.Dest);
+  // The document's own bytes, which outlive the frame's build.
+  const std::string_view dest = in.Dest;
   ui::Element e;
   if (in.Pending) {
     e = ui::Link(ctx, "", "");
@@ -403,7 +431,7 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
   } else if (dest.starts_with('#')) {
     e = ui::Link(ctx, "", "");
     if (e.Clicked()) {
-      scrollTo = headingNamed(std::string_view(dest).substr(1));
+      scrollTo = headingNamed(dest.substr(1));
       ctx.AnimationFrame();
     }
   } else if (ui::Router* router = ctx.Router(); router != nullptr &&
@@ -413,7 +441,7 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
     e = ui::Link(ctx, "", "");
     if (e.Clicked()) router->Push(dest);
   } else {
-    e = ui::Link(ctx, "", linkAllowed(dest, Routed::No) ? dest : std::string());
+    e = ui::Link(ctx, "", linkAllowed(dest, Routed::No) ? dest : std::string_view());
   }
   e.TextColor(th.Link).Children(children);
   const bool describes =
@@ -753,19 +781,50 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   };
 
   tableState& ts = tables[start];
-  auto fitRow = [&](std::vector<float>& widths, size_t ri) {
-    const rowInfo row = rowOf(ri);
-    for (size_t j = 0; j < row.cells.size(); j++) {
-      para& p = paraOf(row.cells[j], cellStyle(row.header));
+  // A cell's text is as wide as its spans' widths added up, each span
+  // measured alone (as ctx.MeasureText measures it, but without keeping a
+  // layout of every cell in the text system's cache); a span met again in
+  // this table (the same text in the same style, field for field) takes the
+  // width it was measured at.
+  spanWidths measured;
+  ui::engine* rt = ctx.usable();
+  auto textWidth = [&](std::span<const ui::Span> spans) {
+    float w = 0;
+    for (const ui::Span& sp : spans) {
+      auto [at, fresh] = measured.try_emplace(sp, 0.0f);
+      if (fresh && rt != nullptr) {
+        at->second = ui::measureSpansOnce(*rt, rt->passTheme, 0, {&sp, 1}).first;
+        spansMeasured++;
+      }
+      w += at->second;
+    }
+    cellsMeasured++;
+    return w;
+  };
+  // The rows that stay (keep) fit their cells' kept rich texts, which the
+  // frame builds anyway; the rows fitted once (the settled ones of a long
+  // table) make their cells' rich texts in the span builder's own lists and
+  // keep only the widths, unless a kept one is still good.
+  auto cellWidth = [&](int cell, const spanStyle& style, bool keep) {
+    if (keep || cachedPara(cell) != nullptr) {
+      para& p = paraOf(cell, style);
       if (!p.measured) {
-        float w = 0;
-        for (const piece& pc : p.pieces) {
-          for (const ui::Span& sp : pc.spans) w += ctx.MeasureText(0, {sp}).first;
-        }
-        p.width = w;
+        p.width = textWidth(p.spans);
         p.measured = true;
       }
-      fitColumn(widths, static_cast<int>(j), p.width, th);
+      return p.width;
+    }
+    return textWidth(scratchPara(cell, style).spans);
+  };
+  auto fitRow = [&](std::vector<float>& widths, size_t ri, bool keep) {
+    // The header row is the table's first.
+    const spanStyle style = cellStyle(ri == 0);
+    int j = 0;
+    for (int c : doc->Children(rowBlocks[ri])) {
+      if (j >= n) break;
+      // A column of long texts is soon as wide as a column gets.
+      if (!columnFull(widths, j, th)) fitColumn(widths, j, cellWidth(c, style, keep), th);
+      j++;
     }
   };
   std::vector<float> widths = startWidths(ts.widths, open, n);
@@ -780,12 +839,12 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       ts.settledRows = 0;
       ts.settledTheme = themes;
     }
-    for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r);
+    for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r, /*keep=*/false);
     ts.settledRows = settled;
     for (size_t j = 0; j < widths.size(); j++) widths[j] = std::max(widths[j], ts.settled[j]);
     from = settled;
   }
-  for (size_t r = from; r < rowBlocks.size(); r++) fitRow(widths, r);
+  for (size_t r = from; r < rowBlocks.size(); r++) fitRow(widths, r, /*keep=*/true);
   ts.widths = widths;
 
   const float h = th.TableCellPadding[0] * em;

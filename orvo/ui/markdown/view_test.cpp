@@ -45,8 +45,8 @@ class MarkdownView : public ::testing::Test {
           ui::Context ctx = ui::makeContext(&c);
           if (theme) ctx.SetTheme(&*theme);
           auto answer = [&] {
-            ui::Element col = streaming ? build(ctx, source, &opts, /*streaming=*/true)
-                                        : View(ctx, source, &opts);
+            ui::Element col = streaming ? build(ctx, source, &opts, /*streaming=*/true, version)
+                                        : View(ctx, source, version, &opts);
             st = stateOf(col);
           };
           if (routed) {
@@ -105,6 +105,7 @@ class MarkdownView : public ::testing::Test {
   clipboardHost host;
   std::unique_ptr<ui::engine> rt;
   std::string source;
+  uint64_t version = 0;  // the caller's version of source; 0 for none
   Options opts;
   bool streaming = false;
   bool routed = false;  // the answer is a page of `router`
@@ -125,6 +126,47 @@ TEST_F(MarkdownView, AppendsRebuildOnlyTheBlocksThatChanged) {
   EXPECT_EQ(rebuilt(), 1u);
   source = "# Answer\n\nChanged paragraph.";
   EXPECT_EQ(rebuilt(), 2u) << "a change that is not an append rebuilds what it shows";
+}
+
+// A frame compares the text with the last frame's once, to tell an append
+// from an edit, unless the caller's version, buffer and size say it is the
+// same text.
+TEST_F(MarkdownView, AnUnchangedTextOfTheSameVersionIsNotReadAgain) {
+  for (int i = 0; i < 40; i++) source += "Paragraph " + std::to_string(i) + " with `code`.\n\n";
+  source += "The last";
+  source.reserve(source.size() + 64);  // the appends below keep the buffer
+  auto compared = [&] {
+    const uint64_t before = st != nullptr ? st->reveal.compared : 0;
+    frame();
+    return st->reveal.compared - before;
+  };
+  version = 1;
+  frame();
+  EXPECT_EQ(compared(), 0u) << "the same buffer, size and version";
+  EXPECT_EQ(rebuilt(), 0u);
+
+  const size_t before = source.size();
+  source += " grows";
+  version = 2;
+  EXPECT_EQ(compared(), before) << "an append compares the last text once";
+  EXPECT_EQ(st->doc->Source(), source);
+  EXPECT_EQ(compared(), 0u);
+
+  // An edit in place keeps the buffer and the size; its new version tells.
+  source[source.find("Paragraph 3 ")] = 'p';
+  version = 3;
+  EXPECT_GT(rebuilt(), 0u) << "an edit starts the caches over";
+  EXPECT_EQ(st->doc->Source(), source);
+  EXPECT_NE(st->doc->Source().find("paragraph 3 "), std::string_view::npos);
+
+  // The same version in another buffer, or no version at all: compared.
+  source = std::string(source);
+  EXPECT_EQ(compared(), source.size());
+  EXPECT_EQ(compared(), 0u);
+  version = 0;
+  EXPECT_EQ(compared(), source.size());
+  EXPECT_EQ(compared(), source.size());
+  EXPECT_EQ(rebuilt(), 0u);
 }
 
 TEST_F(MarkdownView, AnchorsScrollOncePerVersion) {

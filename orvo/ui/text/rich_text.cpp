@@ -42,6 +42,16 @@ text::Style richStyle(engine& rt, const Theme& theme) {
   return style;
 }
 
+// The layout request of spans at width over the base style.
+void measureParams(text::Params& out, const text::Style& style, std::span<const Span> spans,
+                   float width) {
+  out = text::Params{};
+  for (const Span& s : spans) out.Text += s.Text;
+  out.Style = style;
+  out.Width = width;
+  out.Spans = encodeSpans(spans);
+}
+
 }  // namespace
 
 const text::Params& measureRing::params(const text::Style& style, std::span<const Span> spans,
@@ -55,11 +65,7 @@ const text::Params& measureRing::params(const text::Style& style, std::span<cons
   entry& e = measured[static_cast<size_t>(nextMeasured)];
   nextMeasured = (nextMeasured + 1) % static_cast<int>(measured.size());
   e.spans.assign(spans.begin(), spans.end());
-  e.params = text::Params{};
-  for (const Span& s : spans) e.params.Text += s.Text;
-  e.params.Style = style;
-  e.params.Width = width;
-  e.params.Spans = encodeSpans(spans);
+  measureParams(e.params, style, spans, width);
   return e.params;
 }
 
@@ -110,6 +116,15 @@ std::pair<float, float> measureSpans(engine& rt, const Theme& theme, float width
                                      std::span<const Span> spans) {
   const text::Params& params = rt.measuring.params(richStyle(rt, theme), spans, width);
   std::shared_ptr<const text::Layout> l = textSystem(rt).LayoutFrom(nullptr, params);
+  if (l == nullptr) return {0, 0};
+  return {l->Width, l->Height};
+}
+
+std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float width,
+                                         std::span<const Span> spans) {
+  text::Params params;
+  measureParams(params, richStyle(rt, theme), spans, width);
+  std::shared_ptr<const text::Layout> l = textSystem(rt).Shape(params);
   if (l == nullptr) return {0, 0};
   return {l->Width, l->Height};
 }

@@ -11,6 +11,7 @@
 //   textSpans(e)            the span string of e's layout request;
 //   paintSpans(e, out)      what text painting needs of e's spans;
 //   measureSpans(...)       the size of spans laid out at a width;
+//   measureSpansOnce(...)   the same, not kept in the text system's cache;
 //   spanRuns(...)           the glyph runs of one span on a line.
 //
 //   ui::RichText(ctx, {{.Text = "Hello, "}, {.Text = "world", .Weight = 700}});
@@ -57,6 +58,11 @@ void setInlineSpans(std::function<void(node& e)> fn);
 // theme's font and size; nothing is drawn.
 std::pair<float, float> measureSpans(engine& rt, const Theme& theme, float width,
                                      std::span<const Span> spans);
+// The same size from the same layout request, laid out by the text system
+// without its cache: for many texts each measured once (the cells of a long
+// table), which would otherwise push the layouts that show out of it.
+std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float width,
+                                         std::span<const Span> spans);
 
 // Calls f(x0, x1, span, first, end) for each run of consecutive glyphs of
 // line that belong to one span: x0 is the smallest glyph X, x1 the largest

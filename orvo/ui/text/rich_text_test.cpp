@@ -10,6 +10,7 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
 #include "orvo/ui/layout/layout_test_support.h"
 #include "orvo/ui/paint/paint.h"
 #include "orvo/ui/textbuf/span_cache.h"
@@ -262,6 +263,28 @@ TEST_F(RichTextPaint, MeasureRingServesRepeatsAndEvictsTheOldest) {
   EXPECT_NE(h.rt.measuring.measured[0].spans, first);
   p.MeasureText(200, first);
   EXPECT_EQ(h.rt.measuring.nextMeasured, 2);
+}
+
+// Measuring once gives the size measuring gives, at any width, and leaves
+// neither the ring nor the text system's cache holding the request: asked
+// twice, it lays out twice.
+TEST_F(RichTextPaint, MeasuringOnceGivesTheSameSizeAndKeepsNoLayout) {
+  const std::vector<Span> spans{{.Text = "measured once ", .Weight = 700},
+                                {.Text = "and maybe wrapped", .Italic = true}};
+  text::System& system = textSystem(h.rt);
+  for (float width : {0.0f, 60.0f, 400.0f}) {
+    SCOPED_TRACE(width);
+    const int ring = h.rt.measuring.nextMeasured;
+    const uint64_t made = system.LayoutsMade();
+    const std::pair<float, float> once = measureSpansOnce(h.rt, h.rt.passTheme, width, spans);
+    EXPECT_EQ(measureSpansOnce(h.rt, h.rt.passTheme, width, spans), once);
+    EXPECT_EQ(system.LayoutsMade(), made + 2);
+    EXPECT_EQ(h.rt.measuring.nextMeasured, ring);
+    EXPECT_EQ(measureSpans(h.rt, h.rt.passTheme, width, spans), once);
+    const uint64_t kept = system.LayoutsMade();
+    EXPECT_EQ(measureSpans(h.rt, h.rt.passTheme, width, spans), once);
+    EXPECT_EQ(system.LayoutsMade(), kept) << "measuring keeps its layout";
+  }
 }
 
 TEST(RichTextElement, SpansReachLayoutAndAColourChangeKeepsTheLayout) {
