@@ -19,6 +19,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/settings/settings_frames_test_support.h"
+#include "base/testing/time_zone.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/ui/core/context.h"
 #include "orvo/ui/core/node.h"
@@ -30,27 +31,6 @@ namespace ui = orvo::ui;
 
 // 2024-03-05 12:00 UTC.
 constexpr int64_t kAddedMs = 1709640000000;
-
-// Pins the zone to UTC for the dates of the rows; restores it afterwards.
-class utcZone {
- public:
-  utcZone() {
-    if (const char* old = getenv("TZ")) saved = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  ~utcZone() {
-    if (saved) {
-      setenv("TZ", saved->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved;
-};
 
 cloud::Device device(std::string id, std::string kind, std::string platform, bool self = false,
                      bool online = false, int64_t added = 0) {
@@ -89,7 +69,7 @@ TEST(DeviceWords, CountsTakeTheFirstRuleThatMatches) {
 
 TEST(DeviceWords, LinesShowOnlineForHostsAndTheAddedDate) {
   locales::ScopedLocale language{"en"};
-  utcZone zone;
+  base::testing::ScopedTimeZone zone;
   struct Case {
     cloud::Device device;
     std::string want;
@@ -226,7 +206,7 @@ class DevicesTab : public testing::cloudEngineFixture {
   void click(const ui::node* n) { page->click(n); }
 
   locales::ScopedLocale language{"en"};
-  utcZone zone;
+  base::testing::ScopedTimeZone zone;
   appstate::Snapshot snap;
   std::unique_ptr<testing::settingsFrames> page;
 };

@@ -29,6 +29,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/shell/app_test_support.h"
 #include "apps/mac/views/palette.h"
+#include "base/testing/time_zone.h"
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system_data.h"
@@ -46,27 +47,6 @@ namespace ui = orvo::ui;
 
 // 2024-03-05 12:00 UTC.
 constexpr int64_t kAddedMs = 1709640000000;
-
-// Pins the zone to UTC for the devices' dates; restores it afterwards.
-class utcZone {
- public:
-  utcZone() {
-    if (const char* old = getenv("TZ")) saved = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  ~utcZone() {
-    if (saved) {
-      setenv("TZ", saved->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved;
-};
 
 std::string number(int i) {
   std::string s = std::to_string(i);
@@ -232,7 +212,7 @@ class SettingsTabLists : public testing::appFixture {
   }
 
   locales::ScopedLocale english{"en"};
-  utcZone zone;
+  base::testing::ScopedTimeZone zone;
   ui::frametest::recordingHost host;
   std::unique_ptr<orvo::text::System> sys;
   std::unique_ptr<ui::engine> rt;

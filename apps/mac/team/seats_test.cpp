@@ -19,30 +19,10 @@
 #include "apps/mac/task/task_model.h"
 #include "apps/mac/team/team.h"
 #include "apps/mac/views/seat_names.h"
+#include "base/testing/time_zone.h"
 
 namespace kuvo::mac {
 namespace {
-
-// Sets the process's time zone for the test and puts the old one back.
-class seatZone {
- public:
-  explicit seatZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~seatZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // Unix milliseconds of a local wall-clock time in the pinned zone.
 int64_t seatLocalMs(int day, int hour, int minute, int second = 0) {
@@ -66,7 +46,7 @@ constexpr const char* kZones[] = {"UTC0", "NPT-5:45", "AEST-10AEDT,M10.1.0,M4.1.
 class SeatTimes : public ::testing::TestWithParam<const char*> {
  protected:
   locales::ScopedLocale english{"en"};
-  seatZone zone{GetParam()};
+  base::testing::ScopedTimeZone zone{GetParam()};
 };
 
 TEST_P(SeatTimes, QuotaTexts) {
