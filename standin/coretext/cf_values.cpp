@@ -296,17 +296,6 @@ CFIndex CFDataGetLength(Id data) {
 
 const uint8_t* CFDataGetBytePtr(Id data) { return ObjectAs<DataObject>(data).Bytes().data(); }
 
-Id CFDataCreateMutable(Id, CFIndex) { return darwin::NewMutableData(); }
-
-// New bytes are zero, as Core Foundation's are.
-void CFDataSetLength(Id data, CFIndex length) {
-  ObjectAs<DataObject>(data).MutableBytes().resize(static_cast<size_t>(length));
-}
-
-uint8_t* CFDataGetMutableBytePtr(Id data) {
-  return ObjectAs<DataObject>(data).MutableBytes().data();
-}
-
 Id CFAttributedStringCreate(Id, Id string, Id attributes) {
   auto& a = darwin::Make<AttributedStringObject>(ClassOf("CFAttributedString"));
   a.units = ToUTF16(string != 0 && IsInstanceOf<StringObject>(string)

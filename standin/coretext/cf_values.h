@@ -43,10 +43,6 @@ Boolean CFNumberGetValue(Id number, CFIndex type, void* out);
 Id CFDataCreate(Id allocator, const uint8_t* bytes, CFIndex length);
 CFIndex CFDataGetLength(Id data);
 const uint8_t* CFDataGetBytePtr(Id data);
-// Mutable data: its length set anew, its bytes written in place.
-Id CFDataCreateMutable(Id allocator, CFIndex capacity);
-void CFDataSetLength(Id data, CFIndex length);
-uint8_t* CFDataGetMutableBytePtr(Id data);
 Id CFAttributedStringCreate(Id allocator, Id string, Id attributes);
 Id CFAttributedStringCreateMutableCopy(Id allocator, CFIndex maxLength, Id source);
 void CFAttributedStringSetAttribute(Id string, CFRange range, Id name, Id value);

@@ -37,9 +37,6 @@ void addCoreFoundation() {
   darwin::AddLibraryFunction(kCF, "CFDataCreate", &abi::CFDataCreate);
   darwin::AddLibraryFunction(kCF, "CFDataGetLength", &abi::CFDataGetLength);
   darwin::AddLibraryFunction(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
-  darwin::AddLibraryFunction(kCF, "CFDataCreateMutable", &abi::CFDataCreateMutable);
-  darwin::AddLibraryFunction(kCF, "CFDataSetLength", &abi::CFDataSetLength);
-  darwin::AddLibraryFunction(kCF, "CFDataGetMutableBytePtr", &abi::CFDataGetMutableBytePtr);
   darwin::AddLibraryFunction(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
   darwin::AddLibraryFunction(kCF, "CFAttributedStringCreateMutableCopy",
                              &abi::CFAttributedStringCreateMutableCopy);

@@ -44,8 +44,6 @@ class DataObject : public Object {
  public:
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   void SetBytes(std::vector<std::uint8_t> bytes) { bytes_ = std::move(bytes); }
-  // The bytes of a mutable data (CFDataCreateMutable), written in place.
-  std::vector<std::uint8_t>& MutableBytes() { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -122,8 +120,6 @@ class UserDefaultsObject : public Object {
 
 Id NewString(std::string_view utf8);
 Id NewData(std::span<const std::uint8_t> bytes);
-// Empty data whose bytes are written in place (DataObject::MutableBytes).
-Id NewMutableData();
 Id NewNumber(std::int64_t v);
 Id NewNumber(double v);
 Id NewBool(bool v);

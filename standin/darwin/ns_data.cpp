@@ -1,5 +1,4 @@
-// NSData: immutable bytes, and NSMutableData, the class of Core Foundation's
-// mutable data.
+// NSData: immutable bytes.
 
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
@@ -42,9 +41,6 @@ Id dataCopyWithZone(DataObject& d, Word) {
   return d.AsId();
 }
 
-// A copy of mutable data does not change with it.
-Id mutableDataCopyWithZone(DataObject& d, Word) { return NewData(d.Bytes()); }
-
 }  // namespace
 
 void DefineNSData(Runtime& rt) {
@@ -55,8 +51,6 @@ void DefineNSData(Runtime& rt) {
       .Method<&dataCopyWithZone>("copyWithZone:")
       .ClassMethod<&dataWithBytes>("dataWithBytes:length:")
       .ClassMethod<&emptyData>("data");
-  ClassBuilder<DataObject>(rt, "NSMutableData", "NSData")
-      .Method<&mutableDataCopyWithZone>("copyWithZone:");
 }
 
 Id NewData(std::span<const std::uint8_t> bytes) {
@@ -64,7 +58,5 @@ Id NewData(std::span<const std::uint8_t> bytes) {
   d.SetBytes({bytes.begin(), bytes.end()});
   return d.AsId();
 }
-
-Id NewMutableData() { return Make<DataObject>(*GetRuntime().FindClass("NSMutableData")).AsId(); }
 
 }  // namespace standin::darwin

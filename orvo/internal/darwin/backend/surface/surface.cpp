@@ -74,30 +74,22 @@ bool overlaps(const platform::Rect& a, const platform::Rect& b) {
   return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
 }
 
-// Copies the rows of p's rectangle into its next image, made on first use,
-// and makes that image the layer's contents.
-void fillPatch(surface::patch& p, std::span<const uint8_t> pixels, int stride) {
-  const detail::SurfaceFns& f = detail::surfaceFns();
+// Copies the rows of p's rectangle into a new image for its layer. The layer
+// is kept from frame to frame, the image never: an image's pixels are fixed
+// once it is made, and the window server may keep what it read of one.
+void fillPatch(surface::patch& p, std::vector<std::uint8_t>& scratch,
+               std::span<const uint8_t> pixels, int stride) {
   const platform::Rect& r = p.px;
   std::size_t row = std::size_t(r.Width) * 4;
-  Owned& bytes = p.bytes[p.next];
-  Owned& image = p.images[p.next];
-  if (!image) {
-    bytes = Owned::adopt(f.CFDataCreateMutable(0, 0));
-    f.CFDataSetLength(bytes.get(), std::int64_t(row * std::size_t(r.Height)));
-    Id provider = f.CGDataProviderCreateWithCFData(bytes.get());
-    image = Owned::adopt(f.CGImageCreate(std::size_t(r.Width), std::size_t(r.Height), 8, 32, row,
-                                         f.srgb, 0x2002, provider, nullptr, false, 0));
-    f.CGDataProviderRelease(provider);
-  }
-  std::uint8_t* out = f.CFDataGetMutableBytePtr(bytes.get());
+  scratch.resize(row * std::size_t(r.Height));
   for (int y = 0; y < r.Height; ++y) {
-    std::memcpy(out + std::size_t(y) * row,
+    std::memcpy(scratch.data() + std::size_t(y) * row,
                 pixels.data() + std::size_t(r.Y + y) * std::size_t(stride) + std::size_t(r.X) * 4,
                 row);
   }
-  send(p.layer.get(), "setContents:", image.get());
-  p.next ^= 1;
+  Id image = newImage(scratch.data(), scratch.size(), r.Width, r.Height, int(row));
+  send(p.layer.get(), "setContents:", image);
+  detail::surfaceFns().CGImageRelease(image);
 }
 
 // A date far beyond any call: the call timer waits there while none is
@@ -151,9 +143,6 @@ const SurfaceFns& surfaceFns() {
     bindSymbol(f.CGDataProviderCreateWithCFData, cg, "CGDataProviderCreateWithCFData");
     bindSymbol(f.CGDataProviderRelease, cg, "CGDataProviderRelease");
     bindSymbol(f.CFDataCreate, cfLib, "CFDataCreate");
-    bindSymbol(f.CFDataCreateMutable, cfLib, "CFDataCreateMutable");
-    bindSymbol(f.CFDataSetLength, cfLib, "CFDataSetLength");
-    bindSymbol(f.CFDataGetMutableBytePtr, cfLib, "CFDataGetMutableBytePtr");
     bindSymbol(f.CGEventGetIntegerValueField, cg, "CGEventGetIntegerValueField");
     bindSymbol(f.KBGetLayoutType, carbon, "KBGetLayoutType");
     bindSymbol(f.LMGetKbdType, carbon, "LMGetKbdType");
@@ -483,7 +472,7 @@ void surface::addPatch(std::span<const uint8_t> pixels, int stride, platform::Re
       std::none_of(patches.rbegin(), same, [&](const patch& p) { return overlaps(p.px, r); });
   Id kept = 0;
   if (inPlace) {
-    fillPatch(*same, pixels, stride);
+    fillPatch(*same, patchBytes, pixels, stride);
     kept = same->layer.get();
   }
   // Patches the new pixels cover show nothing any more.
@@ -524,7 +513,7 @@ void surface::addPatch(std::span<const uint8_t> pixels, int stride, platform::Re
   sendTyped<void(double)>(p.layer.get(), "setContentsScale:", at);
   sendTyped<void(NSRect)>(p.layer.get(),
                           "setFrame:", NSRect{{r.X / at, top / at}, {r.Width / at, r.Height / at}});
-  fillPatch(p, pixels, stride);
+  fillPatch(p, patchBytes, pixels, stride);
   send(layer, "addSublayer:", p.layer.get());
   patches.push_back(std::move(p));
 }

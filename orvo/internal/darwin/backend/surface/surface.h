@@ -116,8 +116,8 @@ class surface final : public platform::Surface,
   // whole again. A rectangle that changes again (a spinner's, frame after
   // frame) takes its new pixels into the patch it has unless a newer patch
   // overlaps it, and a patch taken off the layer is kept for the next
-  // rectangle of its size, so that a steady animation makes no layer or
-  // image after its first frames.
+  // rectangle of its size, so that a steady animation makes no layer after
+  // its first frames.
   void showWhole(std::span<const uint8_t> pixels, int stride, int width, int height, double at);
   void addPatch(std::span<const uint8_t> pixels, int stride, platform::Rect r, double at);
 
@@ -208,16 +208,13 @@ class surface final : public platform::Surface,
   std::function<void()> call;  // the pending call, if any
   // The software frame shown: the size and scale of the last whole image,
   // and the patches over it, oldest (lowest) first, in pixels of the frame.
-  // A patch's layer shows its two images in turn, each over bytes of its
-  // own (mutable data), and the next pixels go into the one it does not
-  // show, so that no image changes while it is the layer's contents.
+  // A patch's layer stays while its rectangle keeps changing; each change
+  // is a new image of its pixels.
   struct patch {
     platform::Rect px;
     Owned layer;
-    Owned bytes[2];
-    Owned images[2];
-    int next = 0;  // the image that takes the next pixels
   };
+  std::vector<std::uint8_t> patchBytes;  // a patch's rows, packed for its image
   int shownWidth = 0;
   int shownHeight = 0;
   double shownScale = 0;
@@ -320,9 +317,6 @@ struct SurfaceFns {
   Id (*CGDataProviderCreateWithCFData)(Id) = nullptr;
   void (*CGDataProviderRelease)(Id) = nullptr;
   Id (*CFDataCreate)(Id, const std::uint8_t*, std::int64_t) = nullptr;
-  Id (*CFDataCreateMutable)(Id, std::int64_t) = nullptr;
-  void (*CFDataSetLength)(Id, std::int64_t) = nullptr;
-  std::uint8_t* (*CFDataGetMutableBytePtr)(Id) = nullptr;
   std::int64_t (*CGEventGetIntegerValueField)(Id, std::uint32_t) = nullptr;
   std::uint32_t (*KBGetLayoutType)(std::int16_t) = nullptr;
   std::uint8_t (*LMGetKbdType)() = nullptr;

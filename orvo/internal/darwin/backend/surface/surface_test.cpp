@@ -337,9 +337,10 @@ TEST_F(DamageTest, APatchReplacesThePatchesItCovers) {
 }
 
 // Two spinners turning over a still frame: every frame puts exactly their
-// rectangles, with their new pixels, yet only the first frames make layers
-// and images; after a whole frame the spare patches serve again.
-TEST_F(DamageTest, SpinnerFramesKeepTheirLayersAndImages) {
+// rectangles, with their new pixels, as a new image each (an image's pixels
+// never change once made), yet only the first frames make layers; after a
+// whole frame the spare patches serve again.
+TEST_F(DamageTest, SpinnerFramesKeepTheirLayers) {
   const Rects spinners{{100, 50, 20, 20}, {300, 250, 24, 24}};
   // Held, so that no object made later can take a kept one's address.
   std::vector<Owned> held;
@@ -377,14 +378,14 @@ TEST_F(DamageTest, SpinnerFramesKeepTheirLayersAndImages) {
   for (int frame = 0; frame < 100; ++frame) turn(frame);
   EXPECT_EQ(sublayers().size(), 2u);
   EXPECT_EQ(layers.size(), 2u);
-  EXPECT_EQ(images.size(), 4u);  // two a patch, shown in turn
+  EXPECT_EQ(images.size(), 200u);
 
   s->PresentDamage(pixels, 3200, 800, 600, {{0, 0, 800, 600}});
   presented();
   EXPECT_TRUE(sublayers().empty());
   for (int frame = 100; frame < 110; ++frame) turn(frame);
   EXPECT_EQ(layers.size(), 2u);
-  EXPECT_EQ(images.size(), 4u);
+  EXPECT_EQ(images.size(), 220u);
   // A patch's new pixels replace its last ones without a cross-fade.
   Id actions = standin::darwin::ObjectAt(layers[0]).Get<Word>("actions");
   ASSERT_NE(actions, 0u);
