@@ -212,7 +212,7 @@ void BM_IndexStreamChunk(benchmark::State& state) {
   for (auto _ : state) {
     // An answer of a few hundred words, then the next one.
     if (++chunk % 200 == 0) answer.Text.clear();
-    answer.Text += "step " + std::to_string(chunk) + " of the plan ";
+    answer.Text = answer.Text.str() + "step " + std::to_string(chunk) + " of the plan ";
     index.EventStored(chat.List(), chat.Merge(id, answer));
   }
 }
@@ -283,8 +283,9 @@ void BM_PlainScan(benchmark::State& state) {
     texts.push_back(&s.Repo);
     texts.push_back(&s.Summary);
   }
-  for (const kuvo::zibapi::Event& e : *snap.Events) texts.push_back(&e.Text);
-  for (const kuvo::zibapi::TaskTimelineEntry& e : *snap.Task->Timeline) texts.push_back(&e.Text);
+  for (const kuvo::zibapi::Event& e : *snap.Events) texts.push_back(&e.Text.str());
+  for (const kuvo::zibapi::TaskTimelineEntry& e : *snap.Task->Timeline)
+    texts.push_back(&e.Text.str());
   std::string lower;
   for (auto _ : state) {
     int found = 0;

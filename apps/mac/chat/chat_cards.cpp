@@ -255,7 +255,8 @@ void App::questionBody(const ui::Context& ctx, const std::string& key, const app
 }
 
 void App::planBody(const ui::Context& ctx, const std::string& key, const appstate::Card& card) {
-  std::string plan = card.Item.Question ? card.Item.Question->Item.Question : "";
+  const base::VersionedText plan =
+      card.Item.Question ? card.Item.Question->Item.Question : base::VersionedText();
   markdownView(ctx, plan, /*shareSelection=*/false);
   if (!card.Status.empty() || card.Item.Answered) {
     cardDraft.erase(key);

@@ -157,7 +157,7 @@ void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
   palette p = colors(ctx);
   std::string key = "reply/" + std::to_string(event.ID);
   bool collapsed = !event.Excerpt.empty() && !previewOpen[key];
-  const std::string& shown = collapsed ? event.Excerpt : event.Text;
+  const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
   ui::Column(ctx).FillWidth().Gap(4).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, clockText(event.CreatedAt)).Font("monospace").FontSize(11).TextColor(p.ink2);

@@ -188,7 +188,7 @@ void App::conversationBlockView(const ui::Context& ctx, const std::string& sessi
                     .Background(p.card),
                 joinTexts(block.messages, "$ ", "\n"), [&] {
                   for (const zibapi::SessionMessage& m : block.messages) {
-                    monoText(ctx, "$ " + m.Text, 12).TextColor(p.ink2);
+                    monoText(ctx, "$ " + m.Text.str(), 12).TextColor(p.ink2);
                   }
                 });
     } else {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/mac/internal/zibapi/records/records_outputs.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::mac {
 
@@ -86,7 +87,7 @@ struct githubPage {
   githubDigest digest;
   std::vector<githubStat> stats;
   std::vector<githubRow> rows;
-  std::string body;
+  base::VersionedText body;
 };
 // The tiles, then each section with picks: its heading when it has a title,
 // then its picks; the section gaps become the rows' space above.
@@ -98,7 +99,7 @@ githubPage readGitHubDay(const std::string& date, const std::string& text);
 // The shown day's page as last read, kept until the day or its text changes.
 struct githubPageMade {
   std::string date;
-  std::string text;
+  base::VersionedText text;  // shares the day's buffer, so an unchanged day compares in no time
   std::shared_ptr<const githubPage> page;
   int64_t made = 0;  // how many times, for the tests that count work
 };

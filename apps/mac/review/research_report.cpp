@@ -63,6 +63,8 @@ std::string researchTakedownNote(const std::string& done, const zibapi::Research
 
 void App::researchDetail(const ui::Context& ctx) {
   palette p = colors(ctx);
+  // A copy shares the body's text and its version with the report shown, so
+  // a frame that changes neither reads none of it.
   const zibapi::ResearchReport shown = researchShown;
   const bool busy = !researchBusy.empty();
   ui::Column(ctx).Fill().Padding({24}).Gap(12).Children([&] {
@@ -81,6 +83,7 @@ void App::researchDetail(const ui::Context& ctx) {
               .Disabled(busy || researchLoading || unreadable)
               .Clicked()) {
         researchDraft = shown;
+        researchDraftBody = shown.Body;
         researchEditing = true;
         researchFromTop = true;
         researchErr.clear();
@@ -117,7 +120,7 @@ void App::researchEditor(const ui::Context& ctx) {
   // On entering the editor the body field is bound once to an empty text,
   // so that its caret ends at the start of the body it finds next frame.
   std::string fresh;
-  std::string* body = &researchDraft.Body;
+  std::string* body = &researchDraftBody;
   if (researchFromTop) {
     researchFromTop = false;
     body = &fresh;
@@ -176,6 +179,7 @@ void App::researchNotes(const ui::Context& ctx) {
 void App::saveResearch() {
   if (!researchBusy.empty()) return;
   zibapi::ResearchReport draft = researchDraft;
+  draft.Body = researchDraftBody;
   researchBusy = deferredText(reportPublished(draft) ? "researchSavingSite" : "researchSaving");
   researchErr.clear();
   researchNote.clear();
@@ -270,7 +274,7 @@ void App::researchListed(const std::string& slug) {
   if (!snap.Review.Research) return;
   for (const zibapi::ResearchReport& report : *snap.Review.Research) {
     if (report.Slug != slug) continue;
-    std::string body = researchShown.Body;
+    base::VersionedText body = researchShown.Body;
     researchShown = report;
     researchShown.Body = std::move(body);
   }

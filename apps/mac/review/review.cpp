@@ -148,6 +148,7 @@ void App::closeResearch() {
   researchOpen.clear();
   researchShown = {};
   researchDraft = {};
+  researchDraftBody.clear();
   researchErr.clear();
   researchNote.clear();
   researchEditing = false;

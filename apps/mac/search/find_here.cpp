@@ -154,7 +154,7 @@ findHit App::chatHitOf(const zibapi::Event& event, const std::string& place,
             if (excerpt) previewOpen["reply/" + std::to_string(id)] = true;
             showChatEvent(id);
           },
-      .fill = snippetsOf(&event.Text, src),
+      .fill = snippetsOf(&event.Text.str(), src),
   };
 }
 
@@ -190,7 +190,7 @@ findHit App::entryHitOf(const zibapi::TaskTimelineEntry& entry, int64_t id,
       .task = id,
       .open = [this, id, at,
                kind = entry.Kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
-      .fill = snippetsOf(&entry.Text, src),
+      .fill = snippetsOf(&entry.Text.str(), src),
   };
 }
 
@@ -235,7 +235,7 @@ std::vector<findHit> App::transcriptHits(const findSource& src, const appstate::
             [this, sid, at, seq] {
               findSpot = {.sel = std::string(kSessionPrefix) + sid, .at = at, .seq = seq};
             },
-        .fill = snippetsOf(&it->Text, held),
+        .fill = snippetsOf(&it->Text.str(), held),
     });
   }
   return hits;

@@ -80,6 +80,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
+#include "base/versioned_text.h"
 #include "orvo/ui/core/handle.h"
 #include "orvo/ui/list/list_state.h"
 
@@ -223,8 +224,11 @@ class App {
 
   // ---- Shared pieces of the pages (UI thread, in a build) ----
   // The finished markdown text drawn with md, in the frame's palette;
-  // shareSelection joins the view's text to an enclosing selection.
-  orvo::ui::Element markdownView(const orvo::ui::Context& ctx, std::string_view text,
+  // shareSelection joins the view's text to an enclosing selection. The
+  // text's version spares a frame in which it has not changed a comparison
+  // with the last frame's, as long as the caller hands the text of its
+  // record (or a copy, which shares the buffer), not a text made anew.
+  orvo::ui::Element markdownView(const orvo::ui::Context& ctx, const base::VersionedText& text,
                                  bool shareSelection);
   // The Devices tab's connection row: the current route and a button that
   // asks the state model for the other one on a background task.

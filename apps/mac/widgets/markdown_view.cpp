@@ -11,7 +11,7 @@
 
 namespace kuvo::mac {
 
-orvo::ui::Element App::markdownView(const orvo::ui::Context& ctx, std::string_view text,
+orvo::ui::Element App::markdownView(const orvo::ui::Context& ctx, const base::VersionedText& text,
                                     bool shareSelection) {
   if (!md) md = std::make_shared<orvo::markdown::Options>();
   // One theme object for the application, rewritten in place, so that the
@@ -20,7 +20,7 @@ orvo::ui::Element App::markdownView(const orvo::ui::Context& ctx, std::string_vi
   *mdTheme = markdownTheme(ctx.Theme());
   md->Theme = mdTheme.get();
   md->ShareSelection = shareSelection;
-  return orvo::markdown::View(ctx, text, md.get());
+  return orvo::markdown::View(ctx, text, text.Version(), md.get());
 }
 
 }  // namespace kuvo::mac

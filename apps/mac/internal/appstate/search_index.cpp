@@ -192,7 +192,8 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
     const zibapi::Event& now = (*events)[position];
     // A streamed answer grows its message chunk by chunk: only the words
     // past the old text's last white space are new.
-    if (chatDocs_[position] != kNoDoc && IsChatMessage(now) && now.Text.starts_with(was.Text)) {
+    if (chatDocs_[position] != kNoDoc && IsChatMessage(now) &&
+        now.Text.str().starts_with(was.Text.str())) {
       chatWords_.Grow(chatDocs_[position], now.Text, was.Text.size());
       events_ = std::move(events);
       return;

@@ -124,6 +124,16 @@ base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_vie
   return base::Ok();
 }
 
+// A text read anew is a new version, even when its bytes are those it had.
+base::Result<void> decodeValue(JsonReader& in, base::VersionedText& out, std::string_view field) {
+  if (in.skipNull()) return base::Ok();
+  std::string text;
+  base::Result<void> read = decodeValue(in, text, field);
+  if (!read) return read;
+  out = std::move(text);
+  return base::Ok();
+}
+
 base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field) {
   if (in.skipNull()) return base::Ok();
   const char first = in.peek();
@@ -208,6 +218,10 @@ base::Result<void> decodeValue(JsonReader& in, TimeText& out, std::string_view f
 base::Error encodeValue(std::string& out, const std::string& value) {
   base::AppendJSONString(out, value);
   return {};
+}
+
+base::Error encodeValue(std::string& out, const base::VersionedText& value) {
+  return encodeValue(out, value.str());
 }
 
 base::Error encodeValue(std::string& out, bool value) {

@@ -39,6 +39,7 @@
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/internal/zibapi/record_values.h"
 #include "base/error.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi::detail {
 
@@ -83,6 +84,8 @@ concept Record = requires(const T* record) {
 
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, std::string& out,
                                              std::string_view field);
+[[nodiscard]] base::Result<void> decodeValue(JsonReader& in, base::VersionedText& out,
+                                             std::string_view field);
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field);
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view field);
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view field);
@@ -103,6 +106,7 @@ template <Record T>
 }
 
 base::Error encodeValue(std::string& out, const std::string& value);
+base::Error encodeValue(std::string& out, const base::VersionedText& value);
 base::Error encodeValue(std::string& out, bool value);
 base::Error encodeValue(std::string& out, int64_t value);
 base::Error encodeValue(std::string& out, double value);

@@ -53,7 +53,7 @@ class EventsTest : public ::testing::Test {
     EventHandlers handlers;
     handlers.Connection = [this](bool up) { notes_.Push(up ? "up" : "down"); };
     handlers.Event = [this](const StreamEvent& event) {
-      notes_.Push("event " + std::to_string(event.ID) + " " + event.Event.Text);
+      notes_.Push("event " + std::to_string(event.ID) + " " + event.Event.Text.str());
     };
     handlers.Frame = [this](const StreamFrame& frame) {
       notes_.Push("frame " + frame.Name + " " + frame.Data);
@@ -376,7 +376,7 @@ TEST_F(RawStreamTest, FramesReachTheirHandlersAndIdsSetThePosition) {
   EventHandlers handlers;
   handlers.Connection = [&](bool up) { seen.push_back(up ? "up" : "down"); };
   handlers.Event = [&](const StreamEvent& event) {
-    seen.push_back("event " + std::to_string(event.ID) + " " + event.Event.Text);
+    seen.push_back("event " + std::to_string(event.ID) + " " + event.Event.Text.str());
   };
   handlers.Frame = [&](const StreamFrame& frame) {
     seen.push_back("frame " + frame.Name + " " + frame.Data);
@@ -413,7 +413,9 @@ TEST_F(RawStreamTest, EventsThatDoNotDecodeAreReportedWithTheirError) {
   });
   std::vector<std::string> seen;  // written on the Events task only
   EventHandlers handlers;
-  handlers.Event = [&](const StreamEvent& event) { seen.push_back("event " + event.Event.Text); };
+  handlers.Event = [&](const StreamEvent& event) {
+    seen.push_back("event " + event.Event.Text.str());
+  };
   handlers.Undecodable = [&](const std::string& name, const base::Error& err) {
     seen.push_back("undecodable " + name + (err ? " with error" : " without error"));
   };

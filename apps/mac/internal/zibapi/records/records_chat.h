@@ -16,6 +16,7 @@
 
 #include "apps/mac/internal/zibapi/record_values.h"
 #include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -56,10 +57,10 @@ struct Decision {
 };
 
 struct Event {
-  int64_t ID = 0;      // numbers rise with time: the chat watermark
-  std::string Kind;    // "in", "out" or "decision"
-  std::string Outlet;  // omitted when empty: "app", "discord-dm", "discord-home" or another
-  std::string Text;    // markdown
+  int64_t ID = 0;            // numbers rise with time: the chat watermark
+  std::string Kind;          // "in", "out" or "decision"
+  std::string Outlet;        // omitted when empty: "app", "discord-dm", "discord-home" or another
+  base::VersionedText Text;  // markdown
   int64_t CreatedAt = 0;
   std::string Via;                     // omitted when empty: "schedule" for one a schedule sent
   std::string Schedule;                // omitted when empty
@@ -74,7 +75,7 @@ struct Event {
   std::vector<FileInfo> Files;               // omitted when empty
   std::vector<int64_t> Tasks;                // omitted when empty: task numbers concerned
   std::vector<TaskLine> TaskLines;           // omitted when empty
-  std::string Excerpt;                       // omitted when empty
+  base::VersionedText Excerpt;               // omitted when empty: markdown
   int64_t Took = 0;                          // omitted when empty: answer time in ms
   std::string Category;                      // omitted when empty
   std::string Target;                        // omitted when empty: with "decision"

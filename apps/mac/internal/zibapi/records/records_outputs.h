@@ -16,6 +16,7 @@
 
 #include "apps/mac/internal/zibapi/records/records_pending.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -36,11 +37,11 @@ struct Output {
 struct HighlightItem {
   int64_t EventID = 0;  // omitted when empty: the chat event it comes from
   int64_t CreatedAt = 0;
-  std::string Title;  // omitted when empty
-  std::string Line;   // one line to show
-  std::string Text;   // the full text
-  int64_t Task = 0;   // omitted when empty
-  std::string Ref;    // omitted when empty: identifies the item when present
+  std::string Title;         // omitted when empty
+  std::string Line;          // one line to show
+  base::VersionedText Text;  // the full text, markdown
+  int64_t Task = 0;          // omitted when empty
+  std::string Ref;           // omitted when empty: identifies the item when present
 
   // The reference when there is one, else "event:" and the event number.
   std::string Key() const;
@@ -75,8 +76,8 @@ struct AppSearch {
 
 // One day of GitHub picks.
 struct GitHubDay {
-  std::string Date;  // year-month-day
-  std::string Text;  // the picks, as text the pages parse into entries
+  std::string Date;          // year-month-day
+  base::VersionedText Text;  // the picks, as text the pages parse into entries
   int64_t CreatedAt = 0;
   std::map<std::string, std::string> Intros;  // omitted when empty: per repository
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/mac/internal/zibapi/record_values.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -36,7 +37,7 @@ struct QuestionOption {
 };
 
 struct QuestionItem {
-  std::string Question;                                // the question text
+  base::VersionedText Question;                        // the question text, markdown
   std::string Header;                                  // omitted when empty: a short header
   std::optional<std::vector<QuestionOption>> Options;  // the choices
   bool MultiSelect = false;                            // several choices may be taken

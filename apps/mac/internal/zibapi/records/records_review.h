@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/mac/internal/zibapi/record_values.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -67,12 +68,12 @@ struct ResearchReport {
   std::string Slug;  // its key in paths
   std::string Title;
   std::string Question;
-  std::string Status;     // "published" when published; otherwise the engine's state
-  std::string Created;    // as text
-  std::string Published;  // as text
-  std::string Tweet;      // a short post text
-  std::string URL;        // where the published report can be read
-  std::string Body;       // omitted when empty: markdown; left out of lists
+  std::string Status;        // "published" when published; otherwise the engine's state
+  std::string Created;       // as text
+  std::string Published;     // as text
+  std::string Tweet;         // a short post text
+  std::string URL;           // where the published report can be read
+  base::VersionedText Body;  // omitted when empty: markdown; left out of lists
 };
 
 struct ResearchSaved {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/mac/internal/zibapi/record_values.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -37,10 +38,10 @@ struct SessionsResponse {
 struct SessionMessage {
   int64_t Seq = 0;  // position in the session
   int64_t At = 0;
-  std::string Role;  // "agent", "owner", "command" or "note"
-  std::string Text;
-  std::string Ref;     // omitted when empty
-  int64_t Images = 0;  // omitted when empty: images to fetch one by one
+  std::string Role;          // "agent", "owner", "command" or "note"
+  base::VersionedText Text;  // markdown
+  std::string Ref;           // omitted when empty
+  int64_t Images = 0;        // omitted when empty: images to fetch one by one
 };
 
 struct SessionMessages {

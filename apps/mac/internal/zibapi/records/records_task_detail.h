@@ -15,6 +15,7 @@
 
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -34,7 +35,7 @@ struct TaskReply {
 struct TaskTimelineEntry {
   std::string Kind;  // "owner", "report", "review", "zib", or another kind
   int64_t At = 0;
-  std::string Text;
+  base::VersionedText Text;             // markdown
   int64_t ID = 0;                       // omitted when empty: the detail can start here
   std::string Status;                   // omitted when empty
   std::vector<Attachment> Attachments;  // omitted when empty
