@@ -782,10 +782,10 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
 
   tableState& ts = tables[start];
   // A cell's text is as wide as its spans' widths added up, each span
-  // measured alone (as ctx.MeasureText measures it, but without keeping a
-  // layout of every cell in the text system's cache); a span met again in
-  // this table (the same text in the same style, field for field) takes the
-  // width it was measured at.
+  // measured alone (the width ctx.MeasureText gives it, from the text
+  // system's shaping alone: no layout of a cell is made or kept); a span met
+  // again in this table (the same text in the same style, field for field)
+  // takes the width it was measured at.
   spanWidths measured;
   ui::engine* rt = ctx.usable();
   auto textWidth = [&](std::span<const ui::Span> spans) {
@@ -793,7 +793,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     for (const ui::Span& sp : spans) {
       auto [at, fresh] = measured.try_emplace(sp, 0.0f);
       if (fresh && rt != nullptr) {
-        at->second = ui::measureSpansOnce(*rt, rt->passTheme, 0, {&sp, 1}).first;
+        at->second = ui::measureSpansWidth(*rt, rt->passTheme, {&sp, 1});
         spansMeasured++;
       }
       w += at->second;
