@@ -512,7 +512,8 @@ std::string proseTable(int rows) {
 // Opening a long table measures each distinct cell once (a cell whose
 // source an earlier one had takes its width) and each distinct span once
 // (the rows' names, the header's two, and the repeated "with " and code),
-// or only until its column is as wide as a column gets (the notes), makes
+// or only until its column is as wide as a column gets (the notes), parses
+// the inlines of no cell of plain text it measures (the rows' names), makes
 // text layouts for the rows it builds only, keeps rich texts for them only,
 // and fits the widths that measuring every cell gives; streamed in, it ends
 // with the same widths, having measured each cell about once.
@@ -542,6 +543,7 @@ TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
       EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
       EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
       EXPECT_LE(w.sys->LayoutsMade(), 150u) << "text layouts of what is built, none per cell";
+      EXPECT_LE(w.st->doc->Work().inlineParses, 150u) << "inlines of what is built, and of code";
       w.settle();
       EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";
       const int table = firstTable(w);

@@ -824,12 +824,21 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   // takes that cell's width, without its inlines parsed or its rich text
   // made: the same bytes in one table, in one frame, parse to the same
   // inlines and so to the same spans. Not while text fades in, whose runs
-  // split where the fade steps. (A cell's one line is a view of the source.)
+  // split where the fade steps. A cell of plain text (one text element of
+  // all of it) makes its rich text of its source without a parse.
   std::pmr::unordered_map<std::string_view, float> bySource(&arena);
   auto settledWidth = [&](int cell, const spanStyle& style) {
-    if (fade || doc->LineCount(cell) != 1) return cellWidth(cell, style, /*keep=*/false);
-    auto [at, fresh] = bySource.try_emplace(doc->Line(cell, 0).Text(), 0.0f);
-    if (fresh) at->second = cellWidth(cell, style, /*keep=*/false);
+    if (doc->LineCount(cell) != 1) return cellWidth(cell, style, /*keep=*/false);
+    const parser::SourceLine line = doc->Line(cell, 0);
+    const std::string_view text = line.Text();
+    auto measure = [&] {
+      if (!parser::PlainInlines(text) || cachedPara(cell) != nullptr)
+        return cellWidth(cell, style, /*keep=*/false);
+      return textWidth(plainPara(cell, text, line.Start(), style).spans);
+    };
+    if (fade || text.data() != doc->Source().data() + line.Start()) return measure();
+    auto [at, fresh] = bySource.try_emplace(text, 0.0f);
+    if (fresh) at->second = measure();
     return at->second;
   };
   auto fitRow = [&](std::vector<float>& widths, size_t ri, bool keep) {
