@@ -198,6 +198,11 @@ std::shared_ptr<const text::Layout> System::Shape(const Params& p) {
   return detail::layout(*d_, p);
 }
 
+float System::NaturalWidth(const Params& p) {
+  std::lock_guard lock(d_->mu);
+  return detail::naturalWidth(*d_, p);
+}
+
 uint64_t System::LayoutsMade() {
   std::lock_guard lock(d_->mu);
   return d_->made;

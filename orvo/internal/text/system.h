@@ -98,6 +98,12 @@ class System {
   std::shared_ptr<const text::Layout> LayoutFrom(const text::Layout* earlier, const Params& p);
   // A fresh layout that bypasses the cache.
   std::shared_ptr<const text::Layout> Shape(const Params& p);
+  // The Width of Shape(p), the same float. A request of one line (no line
+  // feed, no wrap width, no soft hyphen, no span padding) is shaped and its
+  // advances added up without making a Layout (nor counting one in
+  // LayoutsMade): the natural width of many short texts each measured once,
+  // such as the cells of a long table.
+  float NaturalWidth(const Params& p);
 
   uint64_t LayoutsMade();
   uint64_t Generation();

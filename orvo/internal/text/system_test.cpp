@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "orvo/internal/scene/atlas.h"
+#include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
 
 namespace orvo::text {
@@ -194,6 +197,55 @@ TEST(System, ConcurrentCallers) {
   ts.system->FontFamilies();
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(ts.data().layoutBytes > 0, !ts.data().layouts.empty());
+}
+
+// A request of one line is measured by shaping alone, to the very float a
+// layout of it gives; any other is laid out. Sizes and spacings that are not
+// binary fractions make the order of the additions show.
+TEST(System, NaturalWidthIsTheLayoutsWidth) {
+  const Style odd{.Size = 13.7f, .LetterSpacing = 0.37f};
+  struct Case {
+    const char* name;
+    Params p;
+    bool laysOut;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {.Text = "row 12345", .Style = odd}, false},
+      {"empty, indented", {.Text = "", .Style = odd, .Indent = 3.3f}, false},
+      {"white space that hangs", {.Text = "cell \t  ", .Style = odd}, false},
+      {"white space kept", {.Text = "cell \t  ", .Style = odd, .KeepSpaces = true}, false},
+      {"a tab stop", {.Text = "a\tbb\tc", .Style = Style{.Size = 13.7f, .TabSize = 3}}, false},
+      {"a ligature", {.Text = "fine fit", .Style = odd}, false},
+      {"right to left", {.Text = "שלום abc 12", .Style = odd}, false},
+      {"a carriage return", {.Text = "row\r", .Style = odd}, false},
+      {"indented, no wrap",
+       {.Text = "wide text", .Style = odd, .Width = 20, .NoWrap = true, .Indent = 1.1f},
+       false},
+      {"spans",
+       {.Text = "with code \xEF\xBF\xBC end",
+        .Style = odd,
+        .Spans = EncodeSpans({{.End = 5, .Size = 11.3f},
+                              {.End = 10, .Weight = 700, .LetterSpacing = 0.21f},
+                              {.End = 11, .ObjectWidth = 7.3f, .ObjectHeight = 5},
+                              {.End = 15, .Italic = true}})},
+       false},
+      {"two paragraphs", {.Text = "two\nlines", .Style = odd}, true},
+      {"a wrap width", {.Text = "words that wrap", .Style = odd, .Width = 40}, true},
+      {"a soft hyphen", {.Text = "co\u00ADop", .Style = odd}, true},
+      {"span padding",
+       {.Text = "pad me", .Style = odd, .Spans = EncodeSpans({{.End = 3, .PaddingX = 2.5f}})},
+       true},
+  };
+  TestSystem ts(testengine::Options{.ligatures = true});
+  ts.system->UseTabSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t made = ts.system->LayoutsMade();
+    const float width = ts.system->NaturalWidth(c.p);
+    EXPECT_EQ(ts.system->LayoutsMade() - made, c.laysOut ? 1u : 0u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(width), std::bit_cast<uint32_t>(ts.system->Shape(c.p)->Width))
+        << width << " against " << ts.system->Shape(c.p)->Width;
+  }
 }
 
 }  // namespace

@@ -509,22 +509,27 @@ std::string proseTable(int rows) {
   return s + "\nThe end.";
 }
 
-// Opening a long table measures each of its cells once and each distinct
-// span once (the rows' names, the header's two, and the repeated "with "
-// and code), or only until its column is as wide as a column gets (the
-// notes), keeps rich texts for the rows it builds only, and fits the
-// widths that measuring every cell gives; streamed in, it ends with the
-// same widths, having measured each cell about once.
+// Opening a long table measures each distinct cell once (a cell whose
+// source an earlier one had takes its width) and each distinct span once
+// (the rows' names, the header's two, and the repeated "with " and code),
+// or only until its column is as wide as a column gets (the notes), parses
+// the inlines of no cell of plain text it measures (the rows' names), makes
+// text layouts for the rows it builds only, keeps rich texts for them only,
+// and fits the widths that measuring every cell gives; streamed in, it ends
+// with the same widths, having measured each cell about once.
 TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
   // Beyond the header's two cells and two spans: the cells and the distinct
   // spans measured per row, and those measured once (the long table's
+  // "with `code`" cell, settled and in the last row, which stays, and its
   // "with " and code; the prose table's first note, which fills its column,
-  // and that note's cell).
+  // and that note's cell); streamed in, the cells measured again per frame
+  // (the growing row's, and the long table's first "with `code`" settled in
+  // that frame).
   struct Case {
     std::string (*text)(int);
-    int cellsPerRow, spansPerRow, cellsOnce, spansOnce;
+    int cellsPerRow, spansPerRow, cellsOnce, spansOnce, cellsPerFrame;
   };
-  const Case cases[] = {{longTable, 2, 1, 0, 2}, {proseTable, 1, 1, 1, 1}};
+  const Case cases[] = {{longTable, 1, 1, 2, 2, 3}, {proseTable, 1, 1, 1, 1, 2}};
   for (const Case& c : cases)
     for (int rows : {300, 1200}) {
       SCOPED_TRACE(rows);
@@ -534,8 +539,11 @@ TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
       w.frame();
       const auto cells = static_cast<uint64_t>(2 + c.cellsPerRow * rows + c.cellsOnce);
       EXPECT_EQ(w.st->cellsMeasured, cells);
+      EXPECT_LE(w.st->scratchBuilds, cells) << "rich texts made to be measured, one a cell at most";
       EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
       EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
+      EXPECT_LE(w.sys->LayoutsMade(), 150u) << "text layouts of what is built, none per cell";
+      EXPECT_LE(w.st->doc->Work().inlineParses, 150u) << "inlines of what is built, and of code";
       w.settle();
       EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";
       const int table = firstTable(w);
@@ -551,8 +559,8 @@ TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
         s.source = text.substr(0, n);
         s.frame();
       }
-      EXPECT_LE(s.st->cellsMeasured, cells + 2 * frames)
-          << "each row once, the growing one each frame";
+      EXPECT_LE(s.st->cellsMeasured, cells + c.cellsPerFrame * frames)
+          << "each distinct cell once, the growing row's each frame";
       EXPECT_EQ(s.st->tables.at(s.st->doc->Block(firstTable(s)).Start).widths, widths);
     }
 }

@@ -122,7 +122,7 @@ int para::sourceAt(std::string_view source, int r, bool before) const {
   return std::min(at, m.end);
 }
 
-void spanBuilder::fill(const spanStyle& base) {
+void spanBuilder::start(const spanStyle& base) {
   p_ = &own_;
   p_->spans.clear();
   p_->pieces.clear();
@@ -132,12 +132,16 @@ void spanBuilder::fill(const spanStyle& base) {
   p_->width = 0;
   p_->fading = false;
   p_->measured = false;
-  in_ = d->Inlines(block);
-  src_ = d->Source();
   html_.clear();
   style_ = base;
   cur_ = -1;
   linkIndex_ = kNoLink;
+}
+
+void spanBuilder::fill(const spanStyle& base) {
+  start(base);
+  in_ = d->Inlines(block);
+  src_ = d->Source();
   inlines(0, static_cast<int>(in_.size()), base);
   p_ = nullptr;
 }
@@ -168,6 +172,15 @@ void spanBuilder::build(para* target, const spanStyle& base) {
 
 const para& spanBuilder::scratch(const spanStyle& base) {
   fill(base);
+  return own_;
+}
+
+const para& spanBuilder::plainScratch(std::string_view text, int src, const spanStyle& base) {
+  // What fill makes of a list of one text element that is its source: the
+  // text added exactly, outside any link, in the base style.
+  start(base);
+  add(text, src, src + spanLen(text), /*exact=*/true, kNoLink, base);
+  p_ = nullptr;
   return own_;
 }
 

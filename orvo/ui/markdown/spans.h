@@ -111,8 +111,15 @@ class spanBuilder {
   // until the next build: for a look at it (a table cell's width) that need
   // not keep it.
   const para& scratch(const spanStyle& base);
+  // The rich text build makes of a block whose inlines are one text element
+  // of all of its source, text at src (parser::PlainInlines says which
+  // texts are), in the builder's own para as scratch makes it, without the
+  // block's inlines parsed.
+  const para& plainScratch(std::string_view text, int src, const spanStyle& base);
 
  private:
+  // Empties the builder's own para for a block in the base style.
+  void start(const spanStyle& base);
   void fill(const spanStyle& base);
   void inlines(int first, int end, const spanStyle& style);
   void inlineNode(int i, int key, const spanStyle& style);

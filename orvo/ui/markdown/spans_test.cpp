@@ -139,6 +139,37 @@ TEST(SpanBuilder, SplitsFadingRunsOnRuneBoundaries) {
   EXPECT_EQ(showMarks(a.p), "0:0-3= 2:3-4= 3:4-5= ");
 }
 
+// The rich text of a plain cell made from its source is the one its parsed
+// inlines make: the same spans, pieces, marks and runes, in a base style of
+// its own and while the cell fades in alike.
+TEST(SpanBuilder, APlainCellsSourceMakesItsParsedRichText) {
+  built a("| h |\n|---|\n| r\xC3\xA9w 12, (a) + b |\n");
+  int cell = -1;
+  for (int i = 1; i < a.doc.Len(); i++) {
+    if (a.doc.Block(i).Kind == parser::KindTableCell) cell = i;
+  }
+  ASSERT_GT(cell, 0);
+  const parser::SourceLine line = a.doc.Line(cell, 0);
+  ASSERT_TRUE(parser::PlainInlines(line.Text()));
+  a.sb.block = cell;
+  spanStyle strong;
+  strong.weight = 700;
+  for (bool fading : {false, true}) {
+    if (fading) a.sb.fade = [](int o) { return o < 18 ? 1.0f : 0.5f; };
+    for (const spanStyle& style : {spanStyle{}, strong}) {
+      SCOPED_TRACE(fading);
+      const para parsed = a.sb.scratch(style);
+      const para& plain = a.sb.plainScratch(line.Text(), line.Start(), style);
+      EXPECT_EQ(plain.spans, parsed.spans);
+      EXPECT_EQ(plain.pieces.size(), parsed.pieces.size());
+      EXPECT_EQ(showMarks(plain), showMarks(parsed));
+      EXPECT_EQ(plain.runes, parsed.runes);
+      EXPECT_EQ(plain.fading, parsed.fading);
+      EXPECT_EQ(plain.spans.size(), fading ? 2u : 1u);
+    }
+  }
+}
+
 TEST(SpanBuilder, InlineHTMLTags) {
   struct Case {
     std::string_view md;

@@ -45,6 +45,12 @@ const para& viewState::scratchPara(int block, const spanStyle& base) {
   return sb.scratch(base);
 }
 
+const para& viewState::plainPara(int block, std::string_view text, int src, const spanStyle& base) {
+  aimBuilder(block);
+  scratchBuilds++;
+  return sb.plainScratch(text, src, base);
+}
+
 void viewState::aimBuilder(int block) {
   sb.d = doc.get();
   sb.th = &th;

@@ -264,6 +264,9 @@ struct viewState {
   // The rich text of a block made in the span builder's own lists and not
   // kept: valid until the next build.
   const para& scratchPara(int block, const spanStyle& base);
+  // The same of a block whose one line, text at src, is plain
+  // (parser::PlainInlines), without its inlines parsed.
+  const para& plainPara(int block, std::string_view text, int src, const spanStyle& base);
   // The cached rich text of a block when its slot holds one, else null.
   const para* cachedPara(int block) const;
   // Drops every cached rich text (the list keeps its length).

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 
@@ -66,7 +67,7 @@ struct spanHash {
     return h;
   }
 };
-using spanWidths = std::unordered_map<ui::Span, float, spanHash>;
+using spanWidths = std::pmr::unordered_map<ui::Span, float, spanHash>;
 
 std::string lowerRunes(std::string_view s) {
   std::string out;
@@ -782,18 +783,21 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
 
   tableState& ts = tables[start];
   // A cell's text is as wide as its spans' widths added up, each span
-  // measured alone (as ctx.MeasureText measures it, but without keeping a
-  // layout of every cell in the text system's cache); a span met again in
-  // this table (the same text in the same style, field for field) takes the
-  // width it was measured at.
-  spanWidths measured;
+  // measured alone (the width ctx.MeasureText gives it, from the text
+  // system's shaping alone: no layout of a cell is made or kept); a span met
+  // again in this table (the same text in the same style, field for field)
+  // takes the width it was measured at. The memos' entries live in one
+  // arena, let go of at once: a long table's thousands of distinct texts
+  // cost no allocation and no free each.
+  std::pmr::monotonic_buffer_resource arena;
+  spanWidths measured(&arena);
   ui::engine* rt = ctx.usable();
   auto textWidth = [&](std::span<const ui::Span> spans) {
     float w = 0;
     for (const ui::Span& sp : spans) {
       auto [at, fresh] = measured.try_emplace(sp, 0.0f);
       if (fresh && rt != nullptr) {
-        at->second = ui::measureSpansOnce(*rt, rt->passTheme, 0, {&sp, 1}).first;
+        at->second = ui::measureSpansWidth(*rt, rt->passTheme, {&sp, 1});
         spansMeasured++;
       }
       w += at->second;
@@ -816,14 +820,37 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     }
     return textWidth(scratchPara(cell, style).spans);
   };
+  // A settled body cell whose source bytes an earlier one in this table had
+  // takes that cell's width, without its inlines parsed or its rich text
+  // made: the same bytes in one table, in one frame, parse to the same
+  // inlines and so to the same spans. Not while text fades in, whose runs
+  // split where the fade steps. A cell of plain text (one text element of
+  // all of it) makes its rich text of its source without a parse.
+  std::pmr::unordered_map<std::string_view, float> bySource(&arena);
+  auto settledWidth = [&](int cell, const spanStyle& style) {
+    if (doc->LineCount(cell) != 1) return cellWidth(cell, style, /*keep=*/false);
+    const parser::SourceLine line = doc->Line(cell, 0);
+    const std::string_view text = line.Text();
+    auto measure = [&] {
+      if (!parser::PlainInlines(text) || cachedPara(cell) != nullptr)
+        return cellWidth(cell, style, /*keep=*/false);
+      return textWidth(plainPara(cell, text, line.Start(), style).spans);
+    };
+    if (fade || text.data() != doc->Source().data() + line.Start()) return measure();
+    auto [at, fresh] = bySource.try_emplace(text, 0.0f);
+    if (fresh) at->second = measure();
+    return at->second;
+  };
   auto fitRow = [&](std::vector<float>& widths, size_t ri, bool keep) {
     // The header row is the table's first.
     const spanStyle style = cellStyle(ri == 0);
+    const bool settled = !keep && ri > 0;
     int j = 0;
     for (int c : doc->Children(rowBlocks[ri])) {
       if (j >= n) break;
       // A column of long texts is soon as wide as a column gets.
-      if (!columnFull(widths, j, th)) fitColumn(widths, j, cellWidth(c, style, keep), th);
+      if (!columnFull(widths, j, th))
+        fitColumn(widths, j, settled ? settledWidth(c, style) : cellWidth(c, style, keep), th);
       j++;
     }
   };

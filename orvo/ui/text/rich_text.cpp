@@ -129,6 +129,12 @@ std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float w
   return {l->Width, l->Height};
 }
 
+float measureSpansWidth(engine& rt, const Theme& theme, std::span<const Span> spans) {
+  text::Params params;
+  measureParams(params, richStyle(rt, theme), spans, 0);
+  return textSystem(rt).NaturalWidth(params);
+}
+
 std::pair<float, float> Painter::MeasureText(float width, const std::vector<Span>& spans) {
   if (rt == nullptr) return {0, 0};
   return measureSpans(*rt, Theme(), width, spans);

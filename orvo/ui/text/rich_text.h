@@ -12,6 +12,7 @@
 //   paintSpans(e, out)      what text painting needs of e's spans;
 //   measureSpans(...)       the size of spans laid out at a width;
 //   measureSpansOnce(...)   the same, not kept in the text system's cache;
+//   measureSpansWidth(...)  the one-line width alone, from shaping only;
 //   spanRuns(...)           the glyph runs of one span on a line.
 //
 //   ui::RichText(ctx, {{.Text = "Hello, "}, {.Text = "world", .Weight = 700}});
@@ -63,6 +64,10 @@ std::pair<float, float> measureSpans(engine& rt, const Theme& theme, float width
 // table), which would otherwise push the layouts that show out of it.
 std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float width,
                                          std::span<const Span> spans);
+// The width measureSpans gives at width 0 (one line), as the text system's
+// natural width: spans of one line are shaped and their advances added up
+// without a layout being made or kept.
+float measureSpansWidth(engine& rt, const Theme& theme, std::span<const Span> spans);
 
 // Calls f(x0, x1, span, first, end) for each run of consecutive glyphs of
 // line that belong to one span: x0 is the smallest glyph X, x1 the largest

@@ -287,6 +287,28 @@ TEST_F(RichTextPaint, MeasuringOnceGivesTheSameSizeAndKeepsNoLayout) {
   }
 }
 
+// The one-line width is the width measuring at width 0 gives, and makes no
+// layout; spans of more than one line (a line feed) are laid out.
+TEST_F(RichTextPaint, TheOneLineWidthIsMeasuringsAndMakesNoLayout) {
+  struct Case {
+    std::vector<Span> spans;
+    uint64_t layouts;
+  };
+  const std::vector<Case> cases = {
+      {{{.Text = "measured ", .Weight = 700}, {.Text = "on one line ", .Italic = true}}, 0},
+      {{{.Text = "a "}, {.Text = "code", .Font = "Mono", .Size = 11.3f}}, 0},
+      {{{.Text = "two\n"}, {.Text = "lines"}}, 1},
+  };
+  text::System& system = textSystem(h.rt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spans[0].Text);
+    const uint64_t made = system.LayoutsMade();
+    const float width = measureSpansWidth(h.rt, h.rt.passTheme, c.spans);
+    EXPECT_EQ(system.LayoutsMade(), made + c.layouts);
+    EXPECT_EQ(width, measureSpans(h.rt, h.rt.passTheme, 0, c.spans).first);
+  }
+}
+
 TEST(RichTextElement, SpansReachLayoutAndAColourChangeKeepsTheLayout) {
   layoutHarness h;
   std::vector<Span> spans{{.Text = "Hello "}, {.Text = "world", .Weight = 700}};

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "orvo/internal/text/coretext/core_text_delegates.h"
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_test_support.h"
+#include "orvo/internal/text/span_string.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
 
 namespace orvo::text::coretext {
 namespace {
@@ -220,6 +226,34 @@ TEST(CoreText, RightToLeftRunsKeepTheirPositions) {
   EXPECT_TRUE(glyphs.back().RTL);
   EXPECT_EQ(glyphs.back().Cluster, 0);
   for (size_t i = 1; i < glyphs.size(); i++) EXPECT_GT(glyphs[i].X, glyphs[i - 1].X);
+}
+
+// Over real fonts (kerning, fallback for runes the family lacks, right to
+// left, numbers shaped on their own path) the width of a line measured by
+// shaping alone is the very float its layout has.
+TEST(CoreText, NaturalWidthIsTheLayoutsWidth) {
+  std::unique_ptr<engine> core = newTestEngine();
+  ASSERT_NE(core, nullptr);
+  std::unique_ptr<System> system = detail::newSystem([&] { return std::move(core); });
+  const Style sans = styleOf("DejaVu Sans", 13.7f);
+  const std::vector<Params> cases = {
+      {.Text = "AVAWAY To Tea, row 12", .Style = sans},
+      {.Text = "12345.67", .Style = sans},
+      {.Text = "cell 你好世界 beside  ", .Style = sans},
+      {.Text = "שלום עולם and more", .Style = sans},
+      {.Text = "with code",
+       .Style = sans,
+       .Spans = EncodeSpans(
+           {{.End = 5, .Weight = 700}, {.End = 9, .Family = "DejaVu Sans Mono", .Size = 11.3f}})},
+  };
+  for (const Params& p : cases) {
+    SCOPED_TRACE(p.Text);
+    const uint64_t made = system->LayoutsMade();
+    const float width = system->NaturalWidth(p);
+    EXPECT_EQ(system->LayoutsMade(), made);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(std::bit_cast<uint32_t>(width), std::bit_cast<uint32_t>(system->Shape(p)->Width));
+  }
 }
 
 }  // namespace

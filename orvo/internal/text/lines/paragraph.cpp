@@ -512,4 +512,55 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
   return l;
 }
 
+float naturalWidth(SystemData& d, const Params& p) {
+  const bool wraps = !p.NoWrap && p.Width > 0;
+  if (wraps || p.Text.find('\n') != std::string::npos) return layout(d, p)->Width;
+  // The working state of layout() for its one paragraph, in its order: the
+  // engine's scratch reset, the runes and spans decoded, the system's
+  // language and the tab stop filled in.
+  d.engine().resetScratch();
+  const std::vector<char32_t> runes = decodeRunes(p.Text);
+  const std::vector<Span> all = DecodeSpans(p.Spans);
+  Style style = p.Style;
+  if (style.Lang.empty()) style.Lang = d.lang;
+  if (style.TabSize > 0 && d.tabs && std::find(runes.begin(), runes.end(), U'\t') != runes.end())
+    style.tabStop = d.tabs(d, style);
+  std::span<const char32_t> para(runes);
+  if (!para.empty() && para.back() == '\r') para = para.first(para.size() - 1);
+  const auto n = std::ssize(para);
+  const std::vector<Span> spans = cutSpans(all, 0, n);
+  if (anyPadding(spans) || std::find(para.begin(), para.end(), U'\u00AD') != para.end())
+    return layout(d, p)->Width;
+  float lineWidth = 0;
+  if (n > 0) {
+    const std::span<shapedLine> lines =
+        d.engine().shape(para, style, spans, 0, isRTL(para, p.RTL), p.NoBreakWords);
+    if (lines.size() > 1) return layout(d, p)->Width;
+    if (!lines.empty()) {
+      // buildLine's sum: every glyph but those of the white space that hangs
+      // at the line's end, an inline object as wide as its span says.
+      const shapedLine& sl = lines[0];
+      int64_t trimmed = sl.end;
+      if (!p.KeepSpaces) {
+        while (trimmed > sl.start && trimmed <= n && hangs(para[static_cast<size_t>(trimmed - 1)]))
+          trimmed--;
+      }
+      for (const shapedRun& run : sl.runs) {
+        for (const Glyph& g : run.glyphs) {
+          float advance = g.Advance;
+          if (g.Cluster >= 0) {
+            if (g.Cluster >= trimmed && g.Cluster < sl.end) continue;
+            const Span* sp = spans.empty() ? nullptr : spanAt(spans, g.Cluster);
+            if (sp != nullptr && sp->ObjectWidth > 0) advance = sp->ObjectWidth;
+          }
+          lineWidth += advance;
+        }
+      }
+    }
+  }
+  lineWidth = std::max(lineWidth, 0.0f);
+  // layoutWidth over the one line, the indent before it.
+  return std::max(0.0f, lineWidth + std::max(p.Indent, 0.0f));
+}
+
 }  // namespace orvo::text::detail

@@ -39,6 +39,11 @@ class shapedStore {
 
 // Lays p out (counting it in LayoutsMade).
 std::shared_ptr<Layout> layout(SystemData& d, const Params& p);
+// The Width layout(d, p) would give. A request that lays out one line (one
+// paragraph, no wrap width, no soft hyphen, no span padding) is shaped and
+// its advances added up as the line's glyphs are, float for float, without
+// a Layout; any other is laid out.
+float naturalWidth(SystemData& d, const Params& p);
 
 // The tab interval of a style, in layout units.
 float tabStop(SystemData& d, const Style& style);

@@ -54,4 +54,13 @@ struct Inline {
 // text is case folded.
 std::string NormalizeLabel(std::string_view label);
 
+// Whether text, the content of a table cell or a one-line paragraph, parses
+// to one text element that is all of it, whatever the extensions and the
+// document's definitions: no byte that can start an inline construct (a line
+// end, `\`, a backtick, `*`, `_`, a bracket, `!`, `<`, `&`, `~`, `$`, `:`), no
+// autolink ("www." or "@"), no other control byte, and no white space at
+// either end. A reader that needs only such a text's inlines can skip the
+// parse.
+bool PlainInlines(std::string_view text);
+
 }  // namespace orvo::markdown::parser

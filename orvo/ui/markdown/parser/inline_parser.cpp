@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -20,6 +21,16 @@ std::string_view String(InlineKind kind) {
 }
 
 std::string NormalizeLabel(std::string_view label) { return detail::normalizeLabel(label); }
+
+bool PlainInlines(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  if (text.find('@') != std::string_view::npos || text.find("www.") != std::string_view::npos)
+    return false;
+  return std::none_of(text.begin(), text.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F || (detail::isInlineSpecial(c) && c != 'w');
+  });
+}
 
 }  // namespace orvo::markdown::parser
 

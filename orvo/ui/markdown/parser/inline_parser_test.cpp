@@ -140,5 +140,35 @@ TEST(InlineParser, NormalizeLabel) {
             "STRASSE");
 }
 
+// A text said to be plain parses, in a paragraph and in a table cell, to one
+// text element of all of it under every extension; the others are not
+// plain, though some of them may parse so too.
+TEST(InlineParser, PlainInlinesAreOneTextOfAll) {
+  const std::string_view plain[] = {"row 12", "a.b,c;(d)-e+f=g#h%^i'\"/?>{}", "wow well", "w",
+                                    "\xC3\xA9t\xC3\xA9 \xE6\xBC\xA2"};
+  const std::string_view notPlain[] = {"",    " a",    "a ",       "**b**", "`c`",  "[l](x)",
+                                       "a:b", "www.e", "me@x.org", "a\\|b", "x_y",  "&amp;",
+                                       "$x$", "~s~",   "!i",       "<b>",   "a\tb", "a\x7F"};
+  const Extensions ext = kAll | ExtDollarMath;
+  for (std::string_view text : plain) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(PlainInlines(text));
+    const std::string want = "text(" + std::string(text) + ")";
+    EXPECT_EQ(ParseInlines(text, ext), want);
+    Document d(ext);
+    ASSERT_TRUE(d.Set("| h |\n|---|\n| " + std::string(text) + " |\n").has_value());
+    int cell = -1;
+    for (int table : d.Children(0)) {
+      int rows = 0;
+      for (int row : d.Children(table)) {
+        if (rows++ == 1) cell = *d.Children(row).begin();
+      }
+    }
+    ASSERT_GT(cell, 0);
+    EXPECT_EQ(testing::InlineTree(d, cell), want);
+  }
+  for (std::string_view text : notPlain) EXPECT_FALSE(PlainInlines(text)) << text;
+}
+
 }  // namespace
 }  // namespace orvo::markdown::parser
