@@ -1,9 +1,12 @@
 #include "apps/mac/internal/zibapi/json_binder.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "base/ascii.h"
 #include "base/json.h"
 #include "base/json_raw.h"
 #include "base/quote.h"
@@ -42,15 +45,7 @@ base::Error rangeError(std::string_view number, std::string_view field, std::str
                                base::ErrJSONType());
 }
 
-// The next value's text when it is a number; a type error otherwise.
-base::Result<std::string_view> numberToken(JsonReader& in, std::string_view field,
-                                           std::string_view type) {
-  const char first = in.peek();
-  if (first != '-' && (first < '0' || first > '9')) {
-    return base::Fail(typeError(first, field, type));
-  }
-  return in.token();
-}
+bool startsNumber(char first) { return first == '-' || (first >= '0' && first <= '9'); }
 
 // The text between a string literal's quotes.
 std::string_view inner(std::string_view literal) {
@@ -64,6 +59,147 @@ bool sameName(std::string_view a, std::string_view b) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// The field a member goes to when its name is written plainly, found in the
+// text itself so that the name is neither scanned nor copied first: `ahead`
+// is the text after the name's opening quote (JsonReader::nameAhead). Table
+// names are plain (fields() checks), so a name is written exactly when its
+// bytes stand there followed by a quote. As in findField, the search starts
+// after the last field matched.
+const FieldInfo* findWrittenField(std::span<const FieldInfo> fields, std::string_view ahead,
+                                  size_t& next) {
+  std::array<uint64_t, 2> words{};
+  const bool wide = ahead.size() >= sizeof words;
+  if (wide) {
+    std::memcpy(words.data(), ahead.data(), sizeof words);
+    if constexpr (std::endian::native == std::endian::big) {
+      for (uint64_t& word : words) word = std::byteswap(word);
+    }
+  }
+  const size_t count = fields.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = next + k < count ? next + k : next + k - count;
+    const WrittenName& written = fields[i].written;
+    if (wide && written.mask[0] != 0) {
+      if ((((words[0] ^ written.bytes[0]) & written.mask[0]) |
+           ((words[1] ^ written.bytes[1]) & written.mask[1])) != 0) {
+        continue;
+      }
+    } else {
+      const std::string_view name = fields[i].name;
+      if (ahead.size() <= name.size() || ahead[name.size()] != '"') continue;
+      if (!sameName(name, ahead.substr(0, name.size()))) continue;
+    }
+    next = i + 1;
+    return &fields[i];
+  }
+  return nullptr;
+}
+
+int hex4(const char* p) {
+  return base::HexValue(p[0]) << 12 | base::HexValue(p[1]) << 8 | base::HexValue(p[2]) << 4 |
+         base::HexValue(p[3]);
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// Writes scalar value r as UTF-8 at `to`; returns the bytes written.
+size_t putRune(char* to, char32_t r) {
+  if (r < 0x80) {
+    to[0] = static_cast<char>(r);
+    return 1;
+  }
+  if (r < 0x800) {
+    to[0] = static_cast<char>(0xC0 | r >> 6);
+    to[1] = static_cast<char>(0x80 | (r & 0x3F));
+    return 2;
+  }
+  if (r < 0x10000) {
+    to[0] = static_cast<char>(0xE0 | r >> 12);
+    to[1] = static_cast<char>(0x80 | (r >> 6 & 0x3F));
+    to[2] = static_cast<char>(0x80 | (r & 0x3F));
+    return 3;
+  }
+  to[0] = static_cast<char>(0xF0 | r >> 18);
+  to[1] = static_cast<char>(0x80 | (r >> 12 & 0x3F));
+  to[2] = static_cast<char>(0x80 | (r >> 6 & 0x3F));
+  to[3] = static_cast<char>(0x80 | (r & 0x3F));
+  return 4;
+}
+
+// The value of a string literal the reader accepted (so its escapes are well
+// formed), given the bytes between its quotes, written into `out` at once:
+// no escape or valid UTF-8 sequence decodes to more bytes than it takes, so
+// the value fits in the literal's size. False, with `out` unspecified, at a
+// byte that is not valid UTF-8, which base::UnquoteJSONString replaces with
+// U+FFFD (three bytes for one).
+bool unescapeInto(std::string& out, std::string_view inside) {
+  bool valid = true;
+  out.resize_and_overwrite(inside.size(), [inside, &valid](char* to, size_t) {
+    const char* p = inside.data();
+    const size_t n = inside.size();
+    size_t w = 0;
+    for (size_t i = 0; i < n;) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (c >= 0x80) {
+        const base::DecodedRune d = base::DecodeRune(inside.substr(i));
+        if (d.width < 2) {
+          valid = false;
+          return size_t{0};
+        }
+        const auto width = static_cast<size_t>(d.width);
+        std::memcpy(to + w, p + i, width);
+        w += width;
+        i += width;
+        continue;
+      }
+      if (c != '\\') {
+        to[w++] = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      const char e = p[i + 1];
+      i += 2;
+      switch (e) {
+        case 'b':
+          to[w++] = '\b';
+          continue;
+        case 'f':
+          to[w++] = '\f';
+          continue;
+        case 'n':
+          to[w++] = '\n';
+          continue;
+        case 'r':
+          to[w++] = '\r';
+          continue;
+        case 't':
+          to[w++] = '\t';
+          continue;
+        case 'u':
+          break;
+        default:
+          to[w++] = e;
+          continue;
+      }
+      const int unit = hex4(p + i);
+      i += 4;
+      auto rune = static_cast<char32_t>(unit);
+      if (isHighSurrogate(unit) && i + 6 <= n && p[i] == '\\' && p[i + 1] == 'u' &&
+          isLowSurrogate(hex4(p + i + 2))) {
+        rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+               (static_cast<char32_t>(hex4(p + i + 2)) - 0xDC00);
+        i += 6;
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        rune = base::kRuneError;
+      }
+      w += putRune(to + w, rune);
+    }
+    return w;
+  });
+  return valid;
 }
 
 // The field a member named `key` goes to: the one named exactly so, else the
@@ -100,44 +236,56 @@ base::Error typeError(char first, std::string_view field, std::string_view type)
 base::Result<std::string> decodeString(std::string_view literal, bool plain) {
   const std::string_view inside = inner(literal);
   if (plain) return std::string(inside);
-  if (inside.find('\\') == std::string_view::npos && base::ValidUTF8(inside)) {
-    return std::string(inside);
-  }
+  std::string text;
+  if (unescapeInto(text, inside)) return text;
   return base::UnquoteJSONString(literal);
 }
 
 void appendKey(std::string& out, std::string_view key) { base::AppendJSONString(out, key); }
 
+// Each reader below looks at the next byte once: null leaves the value as it
+// was, anything else but its own kind is a type error.
+
 base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_view field) {
-  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first != '"') return base::Fail(typeError(first, field, "string"));
+  if (first != '"') {
+    if (first != 'n') return base::Fail(typeError(first, field, "string"));
+    in.token();
+    return base::Ok();
+  }
   bool plain = false;
   const std::string_view literal = in.stringLiteral(plain);
   if (plain) {
     out.assign(inner(literal));
     return base::Ok();
   }
-  base::Result<std::string> text = decodeString(literal, plain);
+  if (unescapeInto(out, inner(literal))) return base::Ok();
+  base::Result<std::string> text = base::UnquoteJSONString(literal);
   if (!text) return base::Fail(text.error());
   out = std::move(*text);
   return base::Ok();
 }
 
 base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field) {
-  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first != 't' && first != 'f') return base::Fail(typeError(first, field, "bool"));
+  if (first != 't' && first != 'f') {
+    if (first != 'n') return base::Fail(typeError(first, field, "bool"));
+    in.token();
+    return base::Ok();
+  }
   in.token();
   out = first == 't';
   return base::Ok();
 }
 
 base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view field) {
-  if (in.skipNull()) return base::Ok();
-  base::Result<std::string_view> token = numberToken(in, field, "int64");
-  if (!token) return base::Fail(token.error());
-  const std::string_view number = *token;
+  const char first = in.peek();
+  if (!startsNumber(first)) {
+    if (first != 'n') return base::Fail(typeError(first, field, "int64"));
+    in.token();
+    return base::Ok();
+  }
+  const std::string_view number = in.number();
   // Up to 18 digits cannot overflow, so the common case needs no checks.
   const size_t sign = number.starts_with('-') ? 1 : 0;
   if (number.size() > sign && number.size() - sign <= 18) {
@@ -163,10 +311,13 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
 }
 
 base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view field) {
-  if (in.skipNull()) return base::Ok();
-  base::Result<std::string_view> token = numberToken(in, field, "float64");
-  if (!token) return base::Fail(token.error());
-  const std::string_view number = *token;
+  const char first = in.peek();
+  if (!startsNumber(first)) {
+    if (first != 'n') return base::Fail(typeError(first, field, "float64"));
+    in.token();
+    return base::Ok();
+  }
+  const std::string_view number = in.number();
   double value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
@@ -263,10 +414,15 @@ base::Result<void> decodeRecord(JsonReader& in, void* record, const RecordTable&
   in.enter();
   size_t next = 0;
   while (in.more()) {
-    const FieldInfo* info = findField(table.fields, in.key(), next);
-    if (info == nullptr) {
-      in.skipValue();
-      continue;
+    const FieldInfo* info = findWrittenField(table.fields, in.nameAhead(), next);
+    if (info != nullptr) {
+      in.skipName(info->name.size());
+    } else {
+      info = findField(table.fields, in.key(), next);
+      if (info == nullptr) {
+        in.skipValue();
+        continue;
+      }
     }
     base::Result<void> read = info->read(in, record, info->name);
     if (!read) return read;

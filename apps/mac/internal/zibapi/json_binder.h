@@ -50,11 +50,32 @@ inline constexpr Rule kOmitEmpty = Rule::OmitEmpty;
 inline constexpr Rule kMayBeAbsent = Rule::MayBeAbsent;
 inline constexpr Rule kOrNull = Rule::OrNull;
 
+// A name as the text writes it, closing quote included, in the bytes of two
+// words (the first byte lowest) with a mask of the bytes it takes, so that
+// reading compares a member's name in two steps; masks are zero for a name
+// too long for them, which is compared byte by byte.
+struct WrittenName {
+  std::array<uint64_t, 2> bytes{};
+  std::array<uint64_t, 2> mask{};
+};
+
+constexpr WrittenName writtenName(std::string_view name) {
+  WrittenName written;
+  if (name.size() >= 16) return written;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(i < name.size() ? name[i] : '"');
+    written.bytes[i / 8] |= uint64_t{byte} << (8 * (i % 8));
+    written.mask[i / 8] |= uint64_t{0xFF} << (8 * (i % 8));
+  }
+  return written;
+}
+
 struct FieldInfo {
   std::string_view name;  // the key as written; plain ASCII
   base::Result<void> (*read)(JsonReader& in, void* record, std::string_view name);
   bool (*omit)(const void* record);  // null: never omitted
   base::Error (*write)(std::string& out, const void* record);
+  WrittenName written;  // of name
 };
 
 struct RecordTable {
@@ -276,21 +297,29 @@ constexpr FieldInfo makeField(std::string_view name) {
   static_assert(Rl != kOmitEmpty || !(Record<T> || std::is_same_v<T, TimeText>),
                 "a record or time is never empty when written");
   if constexpr (Rl == kOmitEmpty || Rl == kMayBeAbsent) {
-    return FieldInfo{name, &readField<R, M>, &omitField<R, M>, &writeField<R, M>};
+    return FieldInfo{name, &readField<R, M>, &omitField<R, M>, &writeField<R, M>,
+                     writtenName(name)};
   } else {
-    return FieldInfo{name, &readField<R, M>, nullptr, &writeField<R, M>};
+    return FieldInfo{name, &readField<R, M>, nullptr, &writeField<R, M>, writtenName(name)};
   }
 }
 
 // Called only for a table that repeats a name. It is not constexpr, so such a
 // table does not compile: reading relies on each name meaning one field.
 inline void repeatedFieldName() {}
+// Called only for a name that holds a byte other than printable ASCII, a
+// quote or a backslash: reading matches names in the text as written, which
+// such a name would not be.
+inline void nameNotPlain() {}
 
 // The field table of record R, in writing order.
 template <class R, auto... Ms, Rule... Rs>
 constexpr std::array<FieldInfo, sizeof...(Ms)> fields(Key<Ms, Rs>... keys) {
   const std::array<FieldInfo, sizeof...(Ms)> table{makeField<R, Ms, Rs>(keys.name)...};
   for (size_t i = 0; i < table.size(); ++i) {
+    for (const char c : table[i].name) {
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') nameNotPlain();
+    }
     for (size_t j = i + 1; j < table.size(); ++j) {
       if (table[i].name == table[j].name) repeatedFieldName();
     }

@@ -243,6 +243,12 @@ size_t JsonReader::scalarEnd(size_t from) const {
         n - from >= word.size() && std::memcmp(text_.data() + from, word.data(), word.size()) == 0;
     return whole ? from + word.size() : kNone;
   }
+  return numberEnd(from);
+}
+
+size_t JsonReader::numberEnd(size_t from) const {
+  const size_t n = text_.size();
+  if (from >= n) return kNone;
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
   size_t i = from;
   if (text_[i] == '-') ++i;
@@ -284,6 +290,18 @@ bool JsonReader::open(char bracket) {
 std::string_view JsonReader::token() {
   skipSpace();
   const size_t end = scalarEnd(at_);
+  if (end == kNone) {
+    fail();
+    return {};
+  }
+  const std::string_view scalar = slice(at_, end);
+  at_ = end;
+  return scalar;
+}
+
+std::string_view JsonReader::number() {
+  skipSpace();
+  const size_t end = numberEnd(at_);
   if (end == kNone) {
     fail();
     return {};

@@ -44,6 +44,9 @@ class JsonReader {
   }
   // Consumes a literal (true, false, null) or number and returns its text.
   std::string_view token();
+  // Consumes a number and returns its text; empty, and the reader failed,
+  // when what is next is not one.
+  std::string_view number();
   // Consumes a string literal and returns it, quotes included. Plain is set
   // when it holds only ASCII without escapes, so its bytes between the quotes
   // are its value.
@@ -82,6 +85,27 @@ class JsonReader {
   // Consumes a member's name and colon; returns the name, decoded. The view is
   // valid until the next call.
   std::string_view key();
+  // The text after the opening quote of the member's name that is next, or
+  // empty when no quote is next, so that a caller can match a name in place
+  // instead of reading it with key(): a name of printable ASCII without
+  // quotes or backslashes is written exactly so when its bytes are followed
+  // there by a quote. Valid as long as the text.
+  std::string_view nameAhead() {
+    skipSpace();
+    if (at_ < text_.size() && text_[at_] == '"') return text_.substr(at_ + 1);
+    return {};
+  }
+  // Consumes the name nameAhead showed, `size` bytes between its quotes, and
+  // the colon after it.
+  void skipName(size_t size) {
+    at_ += size + 2;
+    skipSpace();
+    if (at_ < text_.size() && text_[at_] == ':') {
+      ++at_;
+      return;
+    }
+    fail();
+  }
   // True when the text was exactly one valid value, read to its end with only
   // white space after it.
   bool finish();
@@ -90,7 +114,8 @@ class JsonReader {
 
  private:
   void skipSpace() {
-    while (at_ < text_.size() && base::IsJSONSpace(text_[at_])) ++at_;
+    // Most values and names follow their delimiter without space.
+    while (at_ < text_.size() && text_[at_] <= ' ' && base::IsJSONSpace(text_[at_])) ++at_;
   }
   std::string_view slice(size_t from, size_t to) const { return {text_.data() + from, to - from}; }
   // Marks the text as not JSON and moves to its end, so every later call
@@ -101,6 +126,8 @@ class JsonReader {
   size_t stringEnd(size_t from, bool& plain) const;
   // The end of the number or literal starting at `from`, or npos.
   size_t scalarEnd(size_t from) const;
+  // The end of the number starting at `from`, or npos.
+  size_t numberEnd(size_t from) const;
   // more() at a closing bracket, before the first member or element, or at a
   // fault.
   bool closeOrFirst();

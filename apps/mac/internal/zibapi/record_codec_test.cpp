@@ -34,6 +34,24 @@ TEST(RecordCodec, MemberNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(other.Title, "");
 }
 
+TEST(RecordCodec, NamesAreMatchedAsWrittenWhereverTheyStand) {
+  // Names are compared in the text itself, several bytes at a time where
+  // enough text follows and byte by byte near its end. Names that only begin
+  // or end like a field's, or that hide it behind an escape, read as the
+  // decoded name would.
+  for (size_t pad = 0; pad < 20; ++pad) {
+    const std::string space(pad, ' ');
+    const std::string text = R"({"idx":1,"i":2,"ids":3,"titles":"a","itle":"b","title")" + space +
+                             R"(:"c","kin\u0064":"d","id")" + space + ":4" + space + "}";
+    SCOPED_TRACE(text);
+    const Task task = MustDecode<Task>(text);
+    EXPECT_EQ(task.ID, 4);
+    EXPECT_EQ(task.Title, "c");
+    EXPECT_EQ(task.Kind, "d");
+    EXPECT_EQ(MustDecode<Task>(R"({"id":5,"I)" + space + R"(":6})").ID, 5);
+  }
+}
+
 TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
   // A list that grew while it was read would have moved its records, each
   // over a kilobyte, several times; one made at its final size moves each once.
