@@ -12,6 +12,10 @@
 #include "base/quote.h"
 #include "base/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kuvo::zibapi::detail {
 
 namespace {
@@ -129,6 +133,25 @@ size_t putRune(char* to, char32_t r) {
   return 4;
 }
 
+// From p[i], the first byte that is a backslash or not ASCII, or n: the end
+// of a run that a value holds as the literal writes it.
+size_t plainRunEnd(const char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (i + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed bytes: from 0x80 up they are negative.
+    const __m128i stops =
+        _mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmplt_epi8(block, _mm_setzero_si128()));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    i += 16;
+  }
+#endif
+  while (i < n && p[i] != '\\' && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 // The value of a string literal the reader accepted (so its escapes are well
 // formed), given the bytes between its quotes, written into `out` at once:
 // no escape or valid UTF-8 sequence decodes to more bytes than it takes, so
@@ -156,8 +179,10 @@ bool unescapeInto(std::string& out, std::string_view inside) {
         continue;
       }
       if (c != '\\') {
-        to[w++] = static_cast<char>(c);
-        ++i;
+        const size_t run = plainRunEnd(p, i + 1, n);
+        std::memcpy(to + w, p + i, run - i);
+        w += run - i;
+        i = run;
         continue;
       }
       const char e = p[i + 1];
@@ -285,21 +310,13 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
     in.token();
     return base::Ok();
   }
-  const std::string_view number = in.number();
-  // Up to 18 digits cannot overflow, so the common case needs no checks.
-  const size_t sign = number.starts_with('-') ? 1 : 0;
-  if (number.size() > sign && number.size() - sign <= 18) {
-    int64_t value = 0;
-    size_t i = sign;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
-      value = value * 10 + (number[i++] - '0');
-    }
-    if (i == number.size()) {
-      out = sign != 0 ? -value : value;
-      return base::Ok();
-    }
-  }
+  bool small = false;
   int64_t value = 0;
+  const std::string_view number = in.number(small, value);
+  if (small) {
+    out = value;
+    return base::Ok();
+  }
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
   // A fraction or exponent stops the integer before the number's end.
@@ -317,7 +334,9 @@ base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view fie
     in.token();
     return base::Ok();
   }
-  const std::string_view number = in.number();
+  bool small = false;
+  int64_t integer = 0;
+  const std::string_view number = in.number(small, integer);
   double value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);

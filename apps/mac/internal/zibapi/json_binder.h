@@ -169,10 +169,15 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
   std::vector<T> items;
   // A large record (a Task is over a kilobyte) costs more to move, as a
   // growing list moves each one several times, than reading ahead for the
-  // count; a small one costs less.
-  if constexpr (Record<T> && sizeof(T) >= 256) items.reserve(in.countElements());
+  // count; a small one costs less. The first small item makes room for two,
+  // which skips the list's first growth without holding more than it would
+  // after that growth.
+  constexpr bool kLarge = Record<T> && sizeof(T) >= 256;
+  constexpr size_t kFirstRoom = 2;
+  if constexpr (kLarge) items.reserve(in.countElements());
   in.enter();
   while (in.more()) {
+    if (!kLarge && items.empty()) items.reserve(kFirstRoom);
     base::Result<void> read = decodeValue(in, items.emplace_back(), field);
     if (!read) return read;
   }

@@ -224,26 +224,21 @@ size_t JsonReader::stringEnd(size_t from, bool& plain) const {
 size_t JsonReader::scalarEnd(size_t from) const {
   const size_t n = text_.size();
   if (from >= n) return kNone;
-  std::string_view word;
+  // The literal's size is a constant, so its bytes compare in a step or two.
+  const auto wordEnd = [&]<size_t N>(const char(&word)[N]) {
+    const bool whole = n - from >= N - 1 && std::memcmp(text_.data() + from, word, N - 1) == 0;
+    return whole ? from + N - 1 : kNone;
+  };
   switch (text_[from]) {
     case 't':
-      word = "true";
-      break;
+      return wordEnd("true");
     case 'f':
-      word = "false";
-      break;
+      return wordEnd("false");
     case 'n':
-      word = "null";
-      break;
+      return wordEnd("null");
     default:
-      break;
+      return numberEnd(from);
   }
-  if (!word.empty()) {
-    const bool whole =
-        n - from >= word.size() && std::memcmp(text_.data() + from, word.data(), word.size()) == 0;
-    return whole ? from + word.size() : kNone;
-  }
-  return numberEnd(from);
 }
 
 size_t JsonReader::numberEnd(size_t from) const {
@@ -299,8 +294,29 @@ std::string_view JsonReader::token() {
   return scalar;
 }
 
-std::string_view JsonReader::number() {
+std::string_view JsonReader::number(bool& small, int64_t& value) {
   skipSpace();
+  // Most numbers in replies are such integers, which this pass reads;
+  // numberEnd judges any other text.
+  const char* p = text_.data();
+  const size_t n = text_.size();
+  const bool negative = at_ < n && p[at_] == '-';
+  const size_t first = at_ + (negative ? 1 : 0);
+  size_t i = first;
+  uint64_t digits = 0;
+  while (i < n && i - first <= 18 && isDigit(p[i])) {
+    digits = digits * 10 + static_cast<uint64_t>(p[i] - '0');
+    ++i;
+  }
+  const size_t count = i - first;
+  small = count > 0 && count <= 18 && (p[first] != '0' || count == 1) &&
+          (i == n || (p[i] != '.' && p[i] != 'e' && p[i] != 'E'));
+  if (small) {
+    value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+    const std::string_view scalar = slice(at_, i);
+    at_ = i;
+    return scalar;
+  }
   const size_t end = numberEnd(at_);
   if (end == kNone) {
     fail();

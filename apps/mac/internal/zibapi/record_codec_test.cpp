@@ -202,6 +202,22 @@ TEST(RecordCodec, TextIsDecodedAndWrittenWithGoEscapes) {
       << *text;
 }
 
+TEST(RecordCodec, TextDecodesAsUnquotingReadsItWhereverItsEscapesStand) {
+  // Plain runs of text are found several bytes at a time: an escape, a
+  // non-ASCII rune or a byte that is not UTF-8 at every offset of such steps
+  // reads as base's unquoting reads it.
+  for (std::string_view piece : {R"(\n)", R"(\\)", R"(\")", R"(\u00e9)", R"(\ud83d\ude00)",
+                                 R"(\udc00)", "\xc3\xa9", "\xff"}) {
+    for (size_t pad = 0; pad < 34; ++pad) {
+      const std::string literal =
+          "\"" + std::string(pad, 'a') + std::string(piece) + std::string(34 - pad, 'b') + "\"";
+      base::Result<std::string> want = base::UnquoteJSONString(literal);
+      ASSERT_TRUE(want) << literal;
+      EXPECT_EQ(MustDecode<Task>("{\"title\":" + literal + "}").Title, *want) << literal;
+    }
+  }
+}
+
 TEST(RecordCodec, SyntaxErrorsWinOverTypeErrors) {
   for (std::string_view text : {"", "{", R"({"id":"x"} x)", R"({"id":1,})", "{\"id\":\"x\"",
                                 R"({"title":"a"}{})", R"({"id":"x","a":tru})"}) {
