@@ -281,7 +281,12 @@ base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_vie
   bool plain = false;
   const std::string_view literal = in.stringLiteral(plain);
   if (plain) {
-    out.assign(inner(literal));
+    // Written at its size in one step; assign's general path costs more.
+    const std::string_view text = inner(literal);
+    out.resize_and_overwrite(text.size(), [text](char* to, size_t) {
+      std::memcpy(to, text.data(), text.size());
+      return text.size();
+    });
     return base::Ok();
   }
   if (unescapeInto(out, inner(literal))) return base::Ok();

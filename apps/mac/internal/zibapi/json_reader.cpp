@@ -1,6 +1,7 @@
 #include "apps/mac/internal/zibapi/json_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace kuvo::zibapi::detail {
@@ -164,11 +168,90 @@ uint64_t prefixXor(uint64_t bits) {
   return bits;
 }
 
+// What countElements needs of a 64-byte block, a bit per byte: its
+// brackets and commas outside strings.
+struct BlockStructure {
+  uint64_t open = 0;
+  uint64_t close = 0;
+  uint64_t comma = 0;
+};
+
+// What a block passes on to the next.
+struct BlockCarry {
+  uint64_t escape = 0;  // 1 when the block ended in an escaping backslash
+  uint64_t string = 0;  // all ones when it ended inside a string
+};
+
+// Marks the quotes that are not escaped and, from them, the bytes inside
+// strings, whose brackets and commas do not count.
+BlockStructure outsideStrings(const BlockMasks& masks, uint64_t inString, BlockCarry& carry) {
+  carry.string = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
+  return {masks.open & ~inString, masks.close & ~inString, masks.comma & ~inString};
+}
+
+BlockStructure scanBlock(const char* block, BlockCarry& carry) {
+  const BlockMasks masks = classifyBlock(block);
+  const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carry.escape);
+  return outsideStrings(masks, prefixXor(quotes) ^ carry.string, carry);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// scanBlock with AVX2, two steps a block, and a carry-less multiply by all
+// ones for the parity of the quotes, for processors that have them.
+__attribute__((target("avx2"))) uint64_t wideMask(__m256i low, __m256i high) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+__attribute__((target("avx2,pclmul"))) BlockStructure scanBlockWide(const char* block,
+                                                                    BlockCarry& carry) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+  const __m256i bit5 = _mm256_set1_epi8(0x20);
+  const __m256i lowFolded = _mm256_or_si256(low, bit5);
+  const __m256i highFolded = _mm256_or_si256(high, bit5);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i open = _mm256_set1_epi8('{');
+  const __m256i close = _mm256_set1_epi8('}');
+  const __m256i comma = _mm256_set1_epi8(',');
+  BlockMasks masks;
+  masks.quote = wideMask(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
+  masks.backslash = wideMask(_mm256_cmpeq_epi8(low, backslash), _mm256_cmpeq_epi8(high, backslash));
+  masks.open = wideMask(_mm256_cmpeq_epi8(lowFolded, open), _mm256_cmpeq_epi8(highFolded, open));
+  masks.close = wideMask(_mm256_cmpeq_epi8(lowFolded, close), _mm256_cmpeq_epi8(highFolded, close));
+  masks.comma = wideMask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
+  const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carry.escape);
+  const __m128i parity =
+      _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(quotes)), _mm_set1_epi8(-1), 0);
+  return outsideStrings(masks, static_cast<uint64_t>(_mm_cvtsi128_si64(parity)) ^ carry.string,
+                        carry);
+}
+#endif
+
+using BlockScanner = BlockStructure (*)(const char* block, BlockCarry& carry);
+
+std::atomic<bool> baselineScanForTesting{false};
+
+BlockScanner blockScanner() {
+  static const BlockScanner widest = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul")) return &scanBlockWide;
+#endif
+    return &scanBlock;
+  }();
+  return baselineScanForTesting.load(std::memory_order_relaxed) ? &scanBlock : widest;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHex(char c) { return base::HexValue(c) >= 0; }
 
 }  // namespace
+
+void UseBaselineBlockScanForTesting(bool baseline) {
+  baselineScanForTesting.store(baseline, std::memory_order_relaxed);
+}
 
 void JsonReader::fail() {
   failed_ = true;
@@ -302,9 +385,11 @@ std::string_view JsonReader::number(bool& small, int64_t& value) {
   const size_t n = text_.size();
   const bool negative = at_ < n && p[at_] == '-';
   const size_t first = at_ + (negative ? 1 : 0);
+  // A 19th digit is read only to be told apart from 18.
+  const size_t last = std::min(n, first + 19);
   size_t i = first;
   uint64_t digits = 0;
-  while (i < n && i - first <= 18 && isDigit(p[i])) {
+  while (i < last && isDigit(p[i])) {
     digits = digits * 10 + static_cast<uint64_t>(p[i] - '0');
     ++i;
   }
@@ -401,10 +486,10 @@ size_t JsonReader::countElements() const {
   // quotes that are not escaped mark where strings start and end; the
   // brackets outside strings are visited one by one and the commas between
   // them counted together.
+  const BlockScanner scan = blockScanner();
   size_t depth = 1;
   size_t commas = 0;
-  uint64_t carriedEscape = 0;  // 1 when the last block ended in an escaping backslash
-  uint64_t carriedString = 0;  // all ones when the last block ended inside a string
+  BlockCarry carry;
   char padded[kBlock];
   for (; i < n; i += kBlock) {
     const char* block = p + i;
@@ -413,13 +498,9 @@ size_t JsonReader::countElements() const {
       std::memcpy(padded, block, n - i);
       block = padded;
     }
-    const BlockMasks masks = classifyBlock(block);
-    const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carriedEscape);
-    const uint64_t inString = prefixXor(quotes) ^ carriedString;
-    carriedString = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
-    uint64_t pendingCommas = masks.comma & ~inString;
-    for (uint64_t brackets = (masks.open | masks.close) & ~inString; brackets != 0;
-         brackets &= brackets - 1) {
+    const BlockStructure masks = scan(block, carry);
+    uint64_t pendingCommas = masks.comma;
+    for (uint64_t brackets = masks.open | masks.close; brackets != 0; brackets &= brackets - 1) {
       const uint64_t bracket = brackets & (~brackets + 1);
       if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas & (bracket - 1)));
       pendingCommas &= ~(bracket - 1);

@@ -155,4 +155,8 @@ class JsonReader {
   std::string keyScratch_;  // an escaped or non-ASCII name, decoded
 };
 
+// For tests: while `baseline` is true, countElements reads its blocks with
+// the instructions every x86-64 processor has, even where wider ones exist.
+void UseBaselineBlockScanForTesting(bool baseline);
+
 }  // namespace kuvo::zibapi::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
@@ -56,40 +57,49 @@ TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
   // A list that grew while it was read would have moved its records, each
   // over a kilobyte, several times; one made at its final size moves each once.
   // Brackets, commas and quotes inside text and nested lists do not count.
-  struct Case {
-    std::string_view text;
-    size_t tasks;
-  };
-  const Case cases[] = {
-      {R"({"tasks":[]})", 0},
-      {R"({"tasks":[ ]})", 0},
-      {R"({"tasks":[{}]})", 1},
-      {R"({"tasks":[ {"id":1} , {"id":2} ]})", 2},
-      {R"({"tasks":[{"title":"a, [b], {c}"},{"title":"\",\\"},{"title":"\\"}]})", 3},
-      {R"({"tasks":[{"plan":{"steps":[{"text":"x"},{"text":"y"}]},"then":[{"id":2}]},{}]})", 2},
-  };
-  for (const Case& c : cases) {
-    const TaskList list = MustDecode<TaskList>(c.text);
-    ASSERT_TRUE(list.Tasks) << c.text;
-    EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
-    EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
-  }
-  // The count reads the text in blocks: escaped quotes, runs of backslashes
-  // and brackets inside text fall on every offset of a block's edge.
-  for (size_t pad = 0; pad < 70; ++pad) {
-    std::string text = R"({"tasks":[)";
-    size_t tasks = 0;
-    for (std::string_view tail : {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
-      if (tasks++ > 0) text += ", ";
-      text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
-              R"(","then":[{"id":1},{"id":2}]})";
+  // The count reads blocks with the widest instructions the processor has,
+  // and with the baseline ones.
+  for (const bool baseline : {false, true}) {
+    SCOPED_TRACE(baseline ? "baseline" : "widest");
+    detail::UseBaselineBlockScanForTesting(baseline);
+    struct Case {
+      std::string_view text;
+      size_t tasks;
+    };
+    const Case cases[] = {
+        {R"({"tasks":[]})", 0},
+        {R"({"tasks":[ ]})", 0},
+        {R"({"tasks":[{}]})", 1},
+        {R"({"tasks":[ {"id":1} , {"id":2} ]})", 2},
+        {R"({"tasks":[{"title":"a, [b], {c}"},{"title":"\",\\"},{"title":"\\"}]})", 3},
+        {R"({"tasks":[{"title":"]"},{"title":"}, {"},{"title":"[{"}]})", 3},
+        {R"({"tasks":[{"plan":{"steps":[{"text":"x"},{"text":"y"}]},"then":[{"id":2}]},{}]})", 2},
+    };
+    for (const Case& c : cases) {
+      const TaskList list = MustDecode<TaskList>(c.text);
+      ASSERT_TRUE(list.Tasks) << c.text;
+      EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
+      EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
     }
-    text += "]}";
-    const TaskList list = MustDecode<TaskList>(text);
-    ASSERT_TRUE(list.Tasks) << text;
-    EXPECT_EQ(list.Tasks->size(), tasks) << text;
-    EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
+    // The count reads the text in blocks: escaped quotes, runs of backslashes
+    // and brackets inside text fall on every offset of a block's edge.
+    for (size_t pad = 0; pad < 70; ++pad) {
+      std::string text = R"({"tasks":[)";
+      size_t tasks = 0;
+      for (std::string_view tail :
+           {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
+        if (tasks++ > 0) text += ", ";
+        text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
+                R"(","then":[{"id":1},{"id":2}]})";
+      }
+      text += "]}";
+      const TaskList list = MustDecode<TaskList>(text);
+      ASSERT_TRUE(list.Tasks) << text;
+      EXPECT_EQ(list.Tasks->size(), tasks) << text;
+      EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
+    }
   }
+  detail::UseBaselineBlockScanForTesting(false);
 }
 
 TEST(RecordCodec, LastMemberForAFieldWins) {
