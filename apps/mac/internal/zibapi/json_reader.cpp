@@ -366,7 +366,6 @@ bool JsonReader::open(char bracket) {
 }
 
 std::string_view JsonReader::token() {
-  skipSpace();
   const size_t end = scalarEnd(at_);
   if (end == kNone) {
     fail();
@@ -378,7 +377,6 @@ std::string_view JsonReader::token() {
 }
 
 std::string_view JsonReader::number(bool& small, int64_t& value) {
-  skipSpace();
   // Most numbers in replies are such integers, which this pass reads;
   // numberEnd judges any other text.
   const char* p = text_.data();
@@ -518,7 +516,6 @@ size_t JsonReader::countElements() const {
 }
 
 void JsonReader::enter() {
-  skipSpace();
   if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
     fail();
     return;
@@ -547,6 +544,7 @@ bool JsonReader::closeOrFirst() {
 }
 
 std::string_view JsonReader::key() {
+  skipSpace();
   bool plain = false;
   const std::string_view literal = stringLiteral(plain);
   skipSpace();

@@ -42,6 +42,9 @@ class JsonReader {
     token();
     return true;
   }
+  // token, number, stringLiteral and enter read the value that peek showed:
+  // they skip no white space before it, which peek has done.
+
   // Consumes a literal (true, false, null) or number and returns its text.
   std::string_view token();
   // Consumes a number and returns its text; empty, and the reader failed,
@@ -53,7 +56,6 @@ class JsonReader {
   // when it holds only ASCII without escapes, so its bytes between the quotes
   // are its value.
   std::string_view stringLiteral(bool& plain) {
-    skipSpace();
     if (at_ < text_.size() && text_[at_] == '"') {
       const size_t end = stringEnd(at_, plain);
       if (end != std::string_view::npos) {
