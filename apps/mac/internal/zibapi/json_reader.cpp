@@ -347,24 +347,6 @@ size_t JsonReader::numberEnd(size_t from) const {
   return i;
 }
 
-bool JsonReader::open(char bracket) {
-  // As CheckJSON counts: a container, even an empty one, opened inside the
-  // limit's number of others is too deep.
-  if (depth_ >= kMaxDepth) {
-    fail();
-    return false;
-  }
-  const uint64_t bit = uint64_t{1} << (depth_ % 64);
-  if (bracket == '{') {
-    objects_[depth_ / 64] |= bit;
-  } else {
-    objects_[depth_ / 64] &= ~bit;
-  }
-  ++depth_;
-  ++at_;
-  return true;
-}
-
 std::string_view JsonReader::token() {
   const size_t end = scalarEnd(at_);
   if (end == kNone) {
@@ -513,14 +495,6 @@ size_t JsonReader::countElements() const {
     if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas));
   }
   return std::min(commas + 1, (n - at_) / 2);
-}
-
-void JsonReader::enter() {
-  if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
-    fail();
-    return;
-  }
-  if (open(text_[at_])) fresh_ = true;
 }
 
 bool JsonReader::closeOrFirst() {

@@ -74,15 +74,29 @@ class JsonReader {
   // wrong, but never more than its bytes could hold.
   size_t countElements() const;
   // Consumes the '{' or '[' that peek showed.
-  void enter();
+  void enter() {
+    if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
+      fail();
+      return;
+    }
+    if (open(text_[at_])) fresh_ = true;
+  }
   // Before each member or element: true when one follows (its comma consumed),
   // false at the closing bracket (consumed) or on failure.
   bool more() {
     skipSpace();
-    // Most often a comma after a member or element.
-    if (!fresh_ && depth_ > 0 && at_ < text_.size() && text_[at_] == ',') {
-      ++at_;
-      return true;
+    if (at_ < text_.size()) {
+      const char c = text_[at_];
+      // Most often a comma after a member or element.
+      if (c == ',' && !fresh_ && depth_ > 0) {
+        ++at_;
+        return true;
+      }
+      // Then the first member or element.
+      if (fresh_ && c != ',' && c != '}' && c != ']') {
+        fresh_ = false;
+        return true;
+      }
     }
     return closeOrFirst();
   }
@@ -138,7 +152,23 @@ class JsonReader {
   // What stringLiteral reads when no valid literal is next.
   std::string_view failedLiteral(bool& plain);
   // Opens a container at the current byte; false past the nesting limit.
-  bool open(char bracket);
+  bool open(char bracket) {
+    // As CheckJSON counts: a container, even an empty one, opened inside the
+    // limit's number of others is too deep.
+    if (depth_ >= kMaxDepth) {
+      fail();
+      return false;
+    }
+    const uint64_t bit = uint64_t{1} << (depth_ % 64);
+    if (bracket == '{') {
+      objects_[depth_ / 64] |= bit;
+    } else {
+      objects_[depth_ / 64] &= ~bit;
+    }
+    ++depth_;
+    ++at_;
+    return true;
+  }
   // Whether the innermost open container is an object.
   bool inObject() const { return (objects_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
 
