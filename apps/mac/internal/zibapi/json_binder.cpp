@@ -258,14 +258,6 @@ base::Error typeError(char first, std::string_view field, std::string_view type)
                                base::ErrJSONType());
 }
 
-base::Result<std::string> decodeString(std::string_view literal, bool plain) {
-  const std::string_view inside = inner(literal);
-  if (plain) return std::string(inside);
-  std::string text;
-  if (unescapeInto(text, inside)) return text;
-  return base::UnquoteJSONString(literal);
-}
-
 void appendKey(std::string& out, std::string_view key) { base::AppendJSONString(out, key); }
 
 // Each reader below looks at the next byte once: null leaves the value as it

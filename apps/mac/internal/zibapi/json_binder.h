@@ -142,8 +142,6 @@ base::Error encodeValue(std::string& out, const T& value) {
 
 // A type error naming the kind of value that starts with `first`.
 base::Error typeError(char first, std::string_view field, std::string_view type);
-// The text of a JSON string as a map key.
-[[nodiscard]] base::Result<std::string> decodeString(std::string_view literal, bool plain);
 void appendKey(std::string& out, std::string_view key);
 
 template <class T>

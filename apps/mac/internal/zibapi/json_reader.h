@@ -48,9 +48,9 @@ class JsonReader {
   // Consumes a literal (true, false, null) or number and returns its text.
   std::string_view token();
   // Consumes a number and returns its text; empty, and the reader failed,
-  // when what is next is not one. When the number is an integer of at most
-  // 18 digits, which no int64_t overflows, `small` is set and `value` holds
-  // it, read in the same pass.
+  // when what is next is not one. `small` tells whether it is an integer of
+  // at most 18 digits, which no int64_t overflows; if so `value` holds it,
+  // read in the same pass.
   std::string_view number(bool& small, int64_t& value);
   // Consumes a string literal and returns it, quotes included. Plain is set
   // when it holds only ASCII without escapes, so its bytes between the quotes
