@@ -81,20 +81,24 @@ const FieldInfo* findWrittenField(std::span<const FieldInfo> fields, std::string
       for (uint64_t& word : words) word = std::byteswap(word);
     }
   }
-  const size_t count = fields.size();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = next + k < count ? next + k : next + k - count;
-    const WrittenName& written = fields[i].written;
+  const auto writtenAt = [&](const FieldInfo& field) {
+    const WrittenName& written = field.written;
     if (wide && written.mask[0] != 0) {
-      if ((((words[0] ^ written.bytes[0]) & written.mask[0]) |
-           ((words[1] ^ written.bytes[1]) & written.mask[1])) != 0) {
-        continue;
-      }
-    } else {
-      const std::string_view name = fields[i].name;
-      if (ahead.size() <= name.size() || ahead[name.size()] != '"') continue;
-      if (!sameName(name, ahead.substr(0, name.size()))) continue;
+      return (((words[0] ^ written.bytes[0]) & written.mask[0]) |
+              ((words[1] ^ written.bytes[1]) & written.mask[1])) == 0;
     }
+    const std::string_view name = field.name;
+    return ahead.size() > name.size() && ahead[name.size()] == '"' &&
+           sameName(name, ahead.substr(0, name.size()));
+  };
+  const size_t count = fields.size();
+  for (size_t i = next; i < count; ++i) {
+    if (!writtenAt(fields[i])) continue;
+    next = i + 1;
+    return &fields[i];
+  }
+  for (size_t i = 0; i < next && i < count; ++i) {
+    if (!writtenAt(fields[i])) continue;
     next = i + 1;
     return &fields[i];
   }

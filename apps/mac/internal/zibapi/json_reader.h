@@ -15,12 +15,17 @@
 // Thread contract: one reader belongs to one thread.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/ascii.h"
 #include "base/json_raw.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kuvo::zibapi::detail {
 
@@ -57,6 +62,29 @@ class JsonReader {
   // are its value.
   std::string_view stringLiteral(bool& plain) {
     if (at_ < text_.size() && text_[at_] == '"') {
+#if defined(__SSE2__)
+      // Most values are short plain text: when the 16 bytes after the quote
+      // hold the closing one before any other byte a scan stops at, the
+      // literal ends there.
+      if (text_.size() - at_ > 16) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at_ + 1));
+        const __m128i quotes = _mm_cmpeq_epi8(block, _mm_set1_epi8('"'));
+        // Signed bytes: from 0x80 up they are negative, so below a space too.
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(quotes, _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)));
+        const auto stopMask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const auto quoteMask = static_cast<unsigned>(_mm_movemask_epi8(quotes));
+        if (stopMask != 0 && (stopMask & (0u - stopMask)) == (quoteMask & (0u - quoteMask))) {
+          plain = true;
+          const size_t end = at_ + 2 + static_cast<size_t>(std::countr_zero(stopMask));
+          const std::string_view literal = slice(at_, end);
+          at_ = end;
+          return literal;
+        }
+      }
+#endif
       const size_t end = stringEnd(at_, plain);
       if (end != std::string_view::npos) {
         const std::string_view literal = slice(at_, end);

@@ -213,17 +213,23 @@ TEST(RecordCodec, TextIsDecodedAndWrittenWithGoEscapes) {
 }
 
 TEST(RecordCodec, TextDecodesAsUnquotingReadsItWhereverItsEscapesStand) {
-  // Plain runs of text are found several bytes at a time: an escape, a
-  // non-ASCII rune or a byte that is not UTF-8 at every offset of such steps
-  // reads as base's unquoting reads it.
+  // Literals are scanned and plain runs of text found several bytes at a
+  // time: an escape, a non-ASCII rune or a byte that is not UTF-8 at every
+  // offset of such steps, in a long literal and in one that ends soon after
+  // it with more text to follow, reads as base's unquoting reads it.
   for (std::string_view piece : {R"(\n)", R"(\\)", R"(\")", R"(\u00e9)", R"(\ud83d\ude00)",
                                  R"(\udc00)", "\xc3\xa9", "\xff"}) {
     for (size_t pad = 0; pad < 34; ++pad) {
-      const std::string literal =
-          "\"" + std::string(pad, 'a') + std::string(piece) + std::string(34 - pad, 'b') + "\"";
-      base::Result<std::string> want = base::UnquoteJSONString(literal);
-      ASSERT_TRUE(want) << literal;
-      EXPECT_EQ(MustDecode<Task>("{\"title\":" + literal + "}").Title, *want) << literal;
+      for (const size_t tail : {size_t{1}, 34 - pad}) {
+        const std::string literal =
+            "\"" + std::string(pad, 'a') + std::string(piece) + std::string(tail, 'b') + "\"";
+        base::Result<std::string> want = base::UnquoteJSONString(literal);
+        ASSERT_TRUE(want) << literal;
+        const Task task =
+            MustDecode<Task>("{\"title\":" + literal + R"(,"gist":"0123456789abcdef"})");
+        EXPECT_EQ(task.Title, *want) << literal;
+        EXPECT_EQ(task.Gist, "0123456789abcdef") << literal;
+      }
     }
   }
 }
