@@ -196,13 +196,14 @@ BlockStructure scanBlock(const char* block, BlockCarry& carry) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// scanBlock with AVX2, two steps a block, and a carry-less multiply by all
-// ones for the parity of the quotes, for processors that have them.
+// The bits of a block's two halves of byte matches.
 __attribute__((target("avx2"))) uint64_t wideMask(__m256i low, __m256i high) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
+// scanBlock with AVX2, two steps a block, and a carry-less multiply by all
+// ones for the parity of the quotes, for processors that have them.
 __attribute__((target("avx2,pclmul"))) BlockStructure scanBlockWide(const char* block,
                                                                     BlockCarry& carry) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
