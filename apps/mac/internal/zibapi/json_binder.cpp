@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/ascii.h"
 #include "base/json.h"
@@ -50,6 +51,33 @@ base::Error rangeError(std::string_view number, std::string_view field, std::str
 }
 
 bool startsNumber(char first) { return first == '-' || (first >= '0' && first <= '9'); }
+
+// The value of a number written as at most 15 digits, with or without a
+// fraction, and no exponent; nullopt for any other text. Such digits are
+// exact in a double, and so is each power of ten they can be divided by, so
+// the one rounding of the division is the one from_chars would make.
+std::optional<double> plainDecimal(std::string_view number) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = number.starts_with('-');
+  uint64_t digits = 0;
+  size_t count = 0;
+  size_t fraction = 0;
+  bool point = false;
+  for (size_t i = negative ? 1 : 0; i < number.size(); ++i) {
+    const char c = number[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++count > 15) return std::nullopt;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    if (point) ++fraction;
+  }
+  if (count == 0) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  return negative ? -value : value;
+}
 
 // The text between a string literal's quotes.
 std::string_view inner(std::string_view literal) {
@@ -338,6 +366,10 @@ base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view fie
   bool small = false;
   int64_t integer = 0;
   const std::string_view number = in.number(small, integer);
+  if (const std::optional<double> exact = plainDecimal(number)) {
+    out = *exact;
+    return base::Ok();
+  }
   double value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
