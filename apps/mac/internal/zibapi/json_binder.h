@@ -51,11 +51,32 @@ inline constexpr Rule kOmitEmpty = Rule::OmitEmpty;
 inline constexpr Rule kMayBeAbsent = Rule::MayBeAbsent;
 inline constexpr Rule kOrNull = Rule::OrNull;
 
+// A name as the text writes it, closing quote included, in the bytes of two
+// words (the first byte lowest) with a mask of the bytes it takes, so that
+// reading compares a member's name in two steps; masks are zero for a name
+// too long for them, which is compared byte by byte.
+struct WrittenName {
+  std::array<uint64_t, 2> bytes{};
+  std::array<uint64_t, 2> mask{};
+};
+
+constexpr WrittenName writtenName(std::string_view name) {
+  WrittenName written;
+  if (name.size() >= 16) return written;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(i < name.size() ? name[i] : '"');
+    written.bytes[i / 8] |= uint64_t{byte} << (8 * (i % 8));
+    written.mask[i / 8] |= uint64_t{0xFF} << (8 * (i % 8));
+  }
+  return written;
+}
+
 struct FieldInfo {
   std::string_view name;  // the key as written; plain ASCII
   base::Result<void> (*read)(JsonReader& in, void* record, std::string_view name);
   bool (*omit)(const void* record);  // null: never omitted
   base::Error (*write)(std::string& out, const void* record);
+  WrittenName written;  // of name
 };
 
 struct RecordTable {
@@ -125,8 +146,6 @@ base::Error encodeValue(std::string& out, const T& value) {
 
 // A type error naming the kind of value that starts with `first`.
 base::Error typeError(char first, std::string_view field, std::string_view type);
-// The text of a JSON string as a map key.
-[[nodiscard]] base::Result<std::string> decodeString(std::string_view literal, bool plain);
 void appendKey(std::string& out, std::string_view key);
 
 template <class T>
@@ -152,10 +171,15 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
   std::vector<T> items;
   // A large record (a Task is over a kilobyte) costs more to move, as a
   // growing list moves each one several times, than reading ahead for the
-  // count; a small one costs less.
-  if constexpr (Record<T> && sizeof(T) >= 256) items.reserve(in.countElements());
+  // count; a small one costs less. The first small item makes room for two,
+  // which skips the list's first growth without holding more than it would
+  // after that growth.
+  constexpr bool kLarge = Record<T> && sizeof(T) >= 256;
+  constexpr size_t kFirstRoom = 2;
+  if constexpr (kLarge) items.reserve(in.countElements());
   in.enter();
   while (in.more()) {
+    if (!kLarge && items.empty()) items.reserve(kFirstRoom);
     base::Result<void> read = decodeValue(in, items.emplace_back(), field);
     if (!read) return read;
   }
@@ -280,21 +304,29 @@ constexpr FieldInfo makeField(std::string_view name) {
   static_assert(Rl != kOmitEmpty || !(Record<T> || std::is_same_v<T, TimeText>),
                 "a record or time is never empty when written");
   if constexpr (Rl == kOmitEmpty || Rl == kMayBeAbsent) {
-    return FieldInfo{name, &readField<R, M>, &omitField<R, M>, &writeField<R, M>};
+    return FieldInfo{name, &readField<R, M>, &omitField<R, M>, &writeField<R, M>,
+                     writtenName(name)};
   } else {
-    return FieldInfo{name, &readField<R, M>, nullptr, &writeField<R, M>};
+    return FieldInfo{name, &readField<R, M>, nullptr, &writeField<R, M>, writtenName(name)};
   }
 }
 
 // Called only for a table that repeats a name. It is not constexpr, so such a
 // table does not compile: reading relies on each name meaning one field.
 inline void repeatedFieldName() {}
+// Called only for a name that holds a byte other than printable ASCII, a
+// quote or a backslash: reading matches names in the text as written, which
+// such a name would not be.
+inline void nameNotPlain() {}
 
 // The field table of record R, in writing order.
 template <class R, auto... Ms, Rule... Rs>
 constexpr std::array<FieldInfo, sizeof...(Ms)> fields(Key<Ms, Rs>... keys) {
   const std::array<FieldInfo, sizeof...(Ms)> table{makeField<R, Ms, Rs>(keys.name)...};
   for (size_t i = 0; i < table.size(); ++i) {
+    for (const char c : table[i].name) {
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') nameNotPlain();
+    }
     for (size_t j = i + 1; j < table.size(); ++j) {
       if (table[i].name == table[j].name) repeatedFieldName();
     }

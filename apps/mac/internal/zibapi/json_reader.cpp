@@ -1,6 +1,7 @@
 #include "apps/mac/internal/zibapi/json_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace kuvo::zibapi::detail {
@@ -164,11 +168,91 @@ uint64_t prefixXor(uint64_t bits) {
   return bits;
 }
 
+// What countElements needs of a 64-byte block, a bit per byte: its
+// brackets and commas outside strings.
+struct BlockStructure {
+  uint64_t open = 0;
+  uint64_t close = 0;
+  uint64_t comma = 0;
+};
+
+// What a block passes on to the next.
+struct BlockCarry {
+  uint64_t escape = 0;  // 1 when the block ended in an escaping backslash
+  uint64_t string = 0;  // all ones when it ended inside a string
+};
+
+// Marks the quotes that are not escaped and, from them, the bytes inside
+// strings, whose brackets and commas do not count.
+BlockStructure outsideStrings(const BlockMasks& masks, uint64_t inString, BlockCarry& carry) {
+  carry.string = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
+  return {masks.open & ~inString, masks.close & ~inString, masks.comma & ~inString};
+}
+
+BlockStructure scanBlock(const char* block, BlockCarry& carry) {
+  const BlockMasks masks = classifyBlock(block);
+  const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carry.escape);
+  return outsideStrings(masks, prefixXor(quotes) ^ carry.string, carry);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The bits of a block's two halves of byte matches.
+__attribute__((target("avx2"))) uint64_t wideMask(__m256i low, __m256i high) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// scanBlock with AVX2, two steps a block, and a carry-less multiply by all
+// ones for the parity of the quotes, for processors that have them.
+__attribute__((target("avx2,pclmul"))) BlockStructure scanBlockWide(const char* block,
+                                                                    BlockCarry& carry) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+  const __m256i bit5 = _mm256_set1_epi8(0x20);
+  const __m256i lowFolded = _mm256_or_si256(low, bit5);
+  const __m256i highFolded = _mm256_or_si256(high, bit5);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i open = _mm256_set1_epi8('{');
+  const __m256i close = _mm256_set1_epi8('}');
+  const __m256i comma = _mm256_set1_epi8(',');
+  BlockMasks masks;
+  masks.quote = wideMask(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
+  masks.backslash = wideMask(_mm256_cmpeq_epi8(low, backslash), _mm256_cmpeq_epi8(high, backslash));
+  masks.open = wideMask(_mm256_cmpeq_epi8(lowFolded, open), _mm256_cmpeq_epi8(highFolded, open));
+  masks.close = wideMask(_mm256_cmpeq_epi8(lowFolded, close), _mm256_cmpeq_epi8(highFolded, close));
+  masks.comma = wideMask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
+  const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carry.escape);
+  const __m128i parity =
+      _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(quotes)), _mm_set1_epi8(-1), 0);
+  return outsideStrings(masks, static_cast<uint64_t>(_mm_cvtsi128_si64(parity)) ^ carry.string,
+                        carry);
+}
+#endif
+
+using BlockScanner = BlockStructure (*)(const char* block, BlockCarry& carry);
+
+std::atomic<bool> baselineScanForTesting{false};
+
+BlockScanner blockScanner() {
+  static const BlockScanner widest = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul")) return &scanBlockWide;
+#endif
+    return &scanBlock;
+  }();
+  return baselineScanForTesting.load(std::memory_order_relaxed) ? &scanBlock : widest;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHex(char c) { return base::HexValue(c) >= 0; }
 
 }  // namespace
+
+void UseBaselineBlockScanForTesting(bool baseline) {
+  baselineScanForTesting.store(baseline, std::memory_order_relaxed);
+}
 
 void JsonReader::fail() {
   failed_ = true;
@@ -224,25 +308,26 @@ size_t JsonReader::stringEnd(size_t from, bool& plain) const {
 size_t JsonReader::scalarEnd(size_t from) const {
   const size_t n = text_.size();
   if (from >= n) return kNone;
-  std::string_view word;
+  // The literal's size is a constant, so its bytes compare in a step or two.
+  const auto wordEnd = [&]<size_t N>(const char(&word)[N]) {
+    const bool whole = n - from >= N - 1 && std::memcmp(text_.data() + from, word, N - 1) == 0;
+    return whole ? from + N - 1 : kNone;
+  };
   switch (text_[from]) {
     case 't':
-      word = "true";
-      break;
+      return wordEnd("true");
     case 'f':
-      word = "false";
-      break;
+      return wordEnd("false");
     case 'n':
-      word = "null";
-      break;
+      return wordEnd("null");
     default:
-      break;
+      return numberEnd(from);
   }
-  if (!word.empty()) {
-    const bool whole =
-        n - from >= word.size() && std::memcmp(text_.data() + from, word.data(), word.size()) == 0;
-    return whole ? from + word.size() : kNone;
-  }
+}
+
+size_t JsonReader::numberEnd(size_t from) const {
+  const size_t n = text_.size();
+  if (from >= n) return kNone;
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
   size_t i = from;
   if (text_[i] == '-') ++i;
@@ -263,27 +348,42 @@ size_t JsonReader::scalarEnd(size_t from) const {
   return i;
 }
 
-bool JsonReader::open(char bracket) {
-  // As CheckJSON counts: a container, even an empty one, opened inside the
-  // limit's number of others is too deep.
-  if (depth_ >= kMaxDepth) {
+std::string_view JsonReader::token() {
+  const size_t end = scalarEnd(at_);
+  if (end == kNone) {
     fail();
-    return false;
+    return {};
   }
-  const uint64_t bit = uint64_t{1} << (depth_ % 64);
-  if (bracket == '{') {
-    objects_[depth_ / 64] |= bit;
-  } else {
-    objects_[depth_ / 64] &= ~bit;
-  }
-  ++depth_;
-  ++at_;
-  return true;
+  const std::string_view scalar = slice(at_, end);
+  at_ = end;
+  return scalar;
 }
 
-std::string_view JsonReader::token() {
-  skipSpace();
-  const size_t end = scalarEnd(at_);
+std::string_view JsonReader::number(bool& small, int64_t& value) {
+  // Most numbers in replies are such integers, which this pass reads;
+  // numberEnd judges any other text.
+  const char* p = text_.data();
+  const size_t n = text_.size();
+  const bool negative = at_ < n && p[at_] == '-';
+  const size_t first = at_ + (negative ? 1 : 0);
+  // A 19th digit is read only to be told apart from 18.
+  const size_t last = std::min(n, first + 19);
+  size_t i = first;
+  uint64_t digits = 0;
+  while (i < last && isDigit(p[i])) {
+    digits = digits * 10 + static_cast<uint64_t>(p[i] - '0');
+    ++i;
+  }
+  const size_t count = i - first;
+  small = count > 0 && count <= 18 && (p[first] != '0' || count == 1) &&
+          (i == n || (p[i] != '.' && p[i] != 'e' && p[i] != 'E'));
+  if (small) {
+    value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+    const std::string_view scalar = slice(at_, i);
+    at_ = i;
+    return scalar;
+  }
+  const size_t end = numberEnd(at_);
   if (end == kNone) {
     fail();
     return {};
@@ -367,10 +467,10 @@ size_t JsonReader::countElements() const {
   // quotes that are not escaped mark where strings start and end; the
   // brackets outside strings are visited one by one and the commas between
   // them counted together.
+  const BlockScanner scan = blockScanner();
   size_t depth = 1;
   size_t commas = 0;
-  uint64_t carriedEscape = 0;  // 1 when the last block ended in an escaping backslash
-  uint64_t carriedString = 0;  // all ones when the last block ended inside a string
+  BlockCarry carry;
   char padded[kBlock];
   for (; i < n; i += kBlock) {
     const char* block = p + i;
@@ -379,13 +479,9 @@ size_t JsonReader::countElements() const {
       std::memcpy(padded, block, n - i);
       block = padded;
     }
-    const BlockMasks masks = classifyBlock(block);
-    const uint64_t quotes = masks.quote & ~escapedBytes(masks.backslash, carriedEscape);
-    const uint64_t inString = prefixXor(quotes) ^ carriedString;
-    carriedString = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
-    uint64_t pendingCommas = masks.comma & ~inString;
-    for (uint64_t brackets = (masks.open | masks.close) & ~inString; brackets != 0;
-         brackets &= brackets - 1) {
+    const BlockStructure masks = scan(block, carry);
+    uint64_t pendingCommas = masks.comma;
+    for (uint64_t brackets = masks.open | masks.close; brackets != 0; brackets &= brackets - 1) {
       const uint64_t bracket = brackets & (~brackets + 1);
       if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas & (bracket - 1)));
       pendingCommas &= ~(bracket - 1);
@@ -400,15 +496,6 @@ size_t JsonReader::countElements() const {
     if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas));
   }
   return std::min(commas + 1, (n - at_) / 2);
-}
-
-void JsonReader::enter() {
-  skipSpace();
-  if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
-    fail();
-    return;
-  }
-  if (open(text_[at_])) fresh_ = true;
 }
 
 bool JsonReader::closeOrFirst() {
@@ -432,6 +519,7 @@ bool JsonReader::closeOrFirst() {
 }
 
 std::string_view JsonReader::key() {
+  skipSpace();
   bool plain = false;
   const std::string_view literal = stringLiteral(plain);
   skipSpace();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
@@ -34,44 +35,71 @@ TEST(RecordCodec, MemberNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(other.Title, "");
 }
 
+TEST(RecordCodec, NamesAreMatchedAsWrittenWhereverTheyStand) {
+  // Names are compared in the text itself, several bytes at a time where
+  // enough text follows and byte by byte near its end. Names that only begin
+  // or end like a field's, or that hide it behind an escape, read as the
+  // decoded name would.
+  for (size_t pad = 0; pad < 20; ++pad) {
+    const std::string space(pad, ' ');
+    const std::string text = R"({"idx":1,"i":2,"ids":3,"titles":"a","itle":"b","title")" + space +
+                             R"(:"c","kin\u0064":"d","id")" + space + ":4" + space + "}";
+    SCOPED_TRACE(text);
+    const Task task = MustDecode<Task>(text);
+    EXPECT_EQ(task.ID, 4);
+    EXPECT_EQ(task.Title, "c");
+    EXPECT_EQ(task.Kind, "d");
+    EXPECT_EQ(MustDecode<Task>(R"({"id":5,"I)" + space + R"(":6})").ID, 5);
+  }
+}
+
 TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
   // A list that grew while it was read would have moved its records, each
   // over a kilobyte, several times; one made at its final size moves each once.
   // Brackets, commas and quotes inside text and nested lists do not count.
-  struct Case {
-    std::string_view text;
-    size_t tasks;
-  };
-  const Case cases[] = {
-      {R"({"tasks":[]})", 0},
-      {R"({"tasks":[ ]})", 0},
-      {R"({"tasks":[{}]})", 1},
-      {R"({"tasks":[ {"id":1} , {"id":2} ]})", 2},
-      {R"({"tasks":[{"title":"a, [b], {c}"},{"title":"\",\\"},{"title":"\\"}]})", 3},
-      {R"({"tasks":[{"plan":{"steps":[{"text":"x"},{"text":"y"}]},"then":[{"id":2}]},{}]})", 2},
-  };
-  for (const Case& c : cases) {
-    const TaskList list = MustDecode<TaskList>(c.text);
-    ASSERT_TRUE(list.Tasks) << c.text;
-    EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
-    EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
-  }
-  // The count reads the text in blocks: escaped quotes, runs of backslashes
-  // and brackets inside text fall on every offset of a block's edge.
-  for (size_t pad = 0; pad < 70; ++pad) {
-    std::string text = R"({"tasks":[)";
-    size_t tasks = 0;
-    for (std::string_view tail : {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
-      if (tasks++ > 0) text += ", ";
-      text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
-              R"(","then":[{"id":1},{"id":2}]})";
+  // The count reads blocks with the widest instructions the processor has,
+  // and with the baseline ones.
+  for (const bool baseline : {false, true}) {
+    SCOPED_TRACE(baseline ? "baseline" : "widest");
+    detail::UseBaselineBlockScanForTesting(baseline);
+    struct Case {
+      std::string_view text;
+      size_t tasks;
+    };
+    const Case cases[] = {
+        {R"({"tasks":[]})", 0},
+        {R"({"tasks":[ ]})", 0},
+        {R"({"tasks":[{}]})", 1},
+        {R"({"tasks":[ {"id":1} , {"id":2} ]})", 2},
+        {R"({"tasks":[{"title":"a, [b], {c}"},{"title":"\",\\"},{"title":"\\"}]})", 3},
+        {R"({"tasks":[{"title":"]"},{"title":"}, {"},{"title":"[{"}]})", 3},
+        {R"({"tasks":[{"plan":{"steps":[{"text":"x"},{"text":"y"}]},"then":[{"id":2}]},{}]})", 2},
+    };
+    for (const Case& c : cases) {
+      const TaskList list = MustDecode<TaskList>(c.text);
+      ASSERT_TRUE(list.Tasks) << c.text;
+      EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
+      EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
     }
-    text += "]}";
-    const TaskList list = MustDecode<TaskList>(text);
-    ASSERT_TRUE(list.Tasks) << text;
-    EXPECT_EQ(list.Tasks->size(), tasks) << text;
-    EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
+    // The count reads the text in blocks: escaped quotes, runs of backslashes
+    // and brackets inside text fall on every offset of a block's edge.
+    for (size_t pad = 0; pad < 70; ++pad) {
+      std::string text = R"({"tasks":[)";
+      size_t tasks = 0;
+      for (std::string_view tail :
+           {R"(\\)", R"(\")", R"(\\\")", R"(\\\\)", "], {[,", R"(\u005d)"}) {
+        if (tasks++ > 0) text += ", ";
+        text += R"({"title":")" + std::string(pad, 'x') + std::string(tail) +
+                R"(","then":[{"id":1},{"id":2}]})";
+      }
+      text += "]}";
+      const TaskList list = MustDecode<TaskList>(text);
+      ASSERT_TRUE(list.Tasks) << text;
+      EXPECT_EQ(list.Tasks->size(), tasks) << text;
+      EXPECT_EQ(list.Tasks->capacity(), tasks) << text;
+    }
   }
+  detail::UseBaselineBlockScanForTesting(false);
 }
 
 TEST(RecordCodec, LastMemberForAFieldWins) {
@@ -145,9 +173,20 @@ TEST(RecordCodec, NumbersReadAndWriteAsGoDoes) {
     std::string_view out;
   };
   const Case cases[] = {
-      {"0.1", "0.1"},    {"1.50", "1.5"},   {"-0", "-0"},
-      {"1e21", "1e+21"}, {"1E-7", "1e-7"},  {"123456789", "123456789"},
-      {"1e-400", "0"},   {"2.5e3", "2500"},
+      {"0.1", "0.1"},
+      {"1.50", "1.5"},
+      {"-0", "-0"},
+      {"1e21", "1e+21"},
+      {"1E-7", "1e-7"},
+      {"123456789", "123456789"},
+      {"1e-400", "0"},
+      {"2.5e3", "2500"},
+      // Up to 15 digits read exactly in one step; more go the long way.
+      {"-0.0", "-0"},
+      {"-12.5", "-12.5"},
+      {"0.123456789012345", "0.123456789012345"},
+      {"1234567890.123456", "1234567890.123456"},
+      {"9007199254740993", "9007199254740992"},
   };
   for (const Case& c : cases) {
     const UsagePart part = MustDecode<UsagePart>(fmt::format(R"({{"costUsd":{}}})", c.in));
@@ -182,6 +221,28 @@ TEST(RecordCodec, TextIsDecodedAndWrittenWithGoEscapes) {
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(R"("title":"\u003ca\u0026b\u003e\u2028\u0001")"), std::string::npos)
       << *text;
+}
+
+TEST(RecordCodec, TextDecodesAsUnquotingReadsItWhereverItsEscapesStand) {
+  // Literals are scanned and plain runs of text found several bytes at a
+  // time: an escape, a non-ASCII rune or a byte that is not UTF-8 at every
+  // offset of such steps, in a long literal and in one that ends soon after
+  // it with more text to follow, reads as base's unquoting reads it.
+  for (std::string_view piece : {R"(\n)", R"(\\)", R"(\")", R"(\u00e9)", R"(\ud83d\ude00)",
+                                 R"(\udc00)", "\xc3\xa9", "\xff"}) {
+    for (size_t pad = 0; pad < 34; ++pad) {
+      for (const size_t tail : {size_t{1}, 34 - pad}) {
+        const std::string literal =
+            "\"" + std::string(pad, 'a') + std::string(piece) + std::string(tail, 'b') + "\"";
+        base::Result<std::string> want = base::UnquoteJSONString(literal);
+        ASSERT_TRUE(want) << literal;
+        const Task task =
+            MustDecode<Task>("{\"title\":" + literal + R"(,"gist":"0123456789abcdef"})");
+        EXPECT_EQ(task.Title, *want) << literal;
+        EXPECT_EQ(task.Gist, "0123456789abcdef") << literal;
+      }
+    }
+  }
 }
 
 TEST(RecordCodec, SyntaxErrorsWinOverTypeErrors) {

@@ -60,7 +60,7 @@ template <class T>
 T MustDecode(std::string_view text) {
   base::Result<T> record = DecodeRecord<T>(text);
   EXPECT_TRUE(record) << record.error().Message();
-  return record ? *record : T{};
+  return record ? std::move(*record) : T{};
 }
 
 }  // namespace kuvo::zibapi::testing
