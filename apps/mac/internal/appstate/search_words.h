@@ -42,6 +42,8 @@
 #include <utility>
 #include <vector>
 
+#include "apps/mac/internal/appstate/posting_list.h"
+
 namespace kuvo::appstate {
 
 // The terms of a query as the search matches them: the query lowered and cut
@@ -58,7 +60,7 @@ class WordIndex {
   void Add(uint32_t doc, std::string_view text);
   // Adds each document with its text, as Add does one by one, at the cost
   // of one change to each word's list: a page of documents numbered below
-  // those held goes in front of long lists once, not once a document.
+  // those held costs the page, not the lists it goes in front of.
   void AddAll(std::span<const std::pair<uint32_t, std::string_view>> docs);
   // Document `doc`, added with text.substr(0, kept) or grown to it, now
   // holds text: its words become those of text, at the cost of the words
@@ -80,6 +82,10 @@ class WordIndex {
   size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {}) const;
   // Documents held.
   size_t Size() const { return docs_.size(); }
+  // Entries the words' lists have written or moved to take pages (AddAll):
+  // a page put in front of the documents held costs the page, however many
+  // are held.
+  size_t Moved() const { return moved_; }
 
   // The documents Find gives, highest first, each found when it is asked
   // for: the lists of the rarest term's words are merged from their ends
@@ -144,7 +150,8 @@ class WordIndex {
 
   std::deque<std::string> words_;  // by word id; a deque keeps the views below valid
   std::unordered_map<std::string_view, uint32_t> ids_;
-  std::vector<std::vector<uint32_t>> postings_;  // by word id: documents, ascending
+  std::vector<PostingList> postings_;  // by word id: documents, ascending
+  size_t moved_ = 0;
   // A document's distinct words, and what a text grown at its end needs: the
   // word it ends in (one the growth may extend) unless it ends in white
   // space, whether that word occurs earlier in it as well, and whether it

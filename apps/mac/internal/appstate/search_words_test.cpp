@@ -71,10 +71,11 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     page.Add(doc, t);
   }
   // Pages in front, one in the middle of the numbers held, and one far
-  // above them.
-  for (uint32_t first : {900u, 1100000u, 100u, uint32_t{1} << 31}) {
+  // above them; one among a page in front (the runs of a list become one),
+  // and one in front of that.
+  for (uint32_t first : {900u, 1100000u, 901u, 100u, 40u, uint32_t{1} << 31}) {
     std::vector<std::pair<uint32_t, std::string>> fresh;
-    for (uint32_t doc = first; doc < first + 60; doc += first == 1100000u ? 1 : 2) {
+    for (uint32_t doc = first; doc < first + 60; doc += first == 1100000u || first == 40u ? 1 : 2) {
       fresh.emplace_back(doc, text());
     }
     std::vector<std::pair<uint32_t, std::string_view>> views(fresh.begin(), fresh.end());
@@ -98,20 +99,22 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     const std::vector<uint32_t> all = one.Find(terms);
     ASSERT_EQ(page.Find(terms), all) << "added as pages";
     const std::vector<uint32_t> descending(all.rbegin(), all.rend());
-    EXPECT_EQ(newestOf(one, terms), descending);
-    for (size_t most : {0u, 1u, 7u, 60u}) {
-      const std::vector<uint32_t> newest = newestOf(one, terms, most);
-      EXPECT_EQ(newest, std::vector<uint32_t>(
-                            descending.begin(),
-                            descending.begin() +
-                                static_cast<std::ptrdiff_t>(std::min(most, descending.size()))));
+    for (const WordIndex* index : {&one, &page}) {
+      EXPECT_EQ(newestOf(*index, terms), descending);
+      for (size_t most : {0u, 1u, 7u, 60u}) {
+        const std::vector<uint32_t> newest = newestOf(*index, terms, most);
+        EXPECT_EQ(newest, std::vector<uint32_t>(
+                              descending.begin(),
+                              descending.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(most, descending.size()))));
+      }
+      EXPECT_EQ(index->Count(terms), all.size());
+      // Left out: every third document found, and some never held.
+      std::vector<uint32_t> without = {1u, 999999u};
+      for (size_t i = 0; i < all.size(); i += 3) without.push_back(all[i]);
+      std::sort(without.begin(), without.end());
+      EXPECT_EQ(index->Count(terms, without), all.size() - (all.size() + 2) / 3);
     }
-    EXPECT_EQ(one.Count(terms), all.size());
-    // Left out: every third document found, and some never held.
-    std::vector<uint32_t> without = {1u, 999999u};
-    for (size_t i = 0; i < all.size(); i += 3) without.push_back(all[i]);
-    std::sort(without.begin(), without.end());
-    EXPECT_EQ(one.Count(terms, without), all.size() - (all.size() + 2) / 3);
   }
 }
 
@@ -138,6 +141,41 @@ TEST(WordIndex, TheNewestOfABroadTermCostTheFewTaken) {
     EXPECT_EQ(newest.Postings(), size_t{documents} * 10) << "what Find would read";
     EXPECT_EQ(index.Count({"e"}), documents);
   }
+}
+
+// Pages of older documents put in front of many cost what they hold: the
+// entries the lists write or move are the same whatever the number of
+// documents behind them, and a few times the page's own.
+TEST(WordIndex, APageInFrontCostsThePageNotTheIndex) {
+  constexpr uint32_t kFirst = 1000000;
+  constexpr uint32_t kPages = 20;
+  constexpr uint32_t kPage = 50;
+  std::vector<size_t> moved;
+  for (uint32_t documents : {1000u, 50000u}) {
+    WordIndex index;
+    for (uint32_t doc = kFirst; doc < kFirst + documents; ++doc) {
+      index.Add(doc, "the message " + std::to_string(doc) + " checked: green tests, e");
+    }
+    const size_t before = index.Moved();
+    for (uint32_t page = 1; page <= kPages; ++page) {
+      std::vector<std::string> texts;
+      std::vector<std::pair<uint32_t, std::string_view>> docs;
+      texts.reserve(kPage);
+      for (uint32_t doc = kFirst - page * kPage; doc < kFirst - (page - 1) * kPage; ++doc) {
+        texts.push_back("the older message " + std::to_string(doc) + " checked");
+        docs.emplace_back(doc, texts.back());
+      }
+      index.AddAll(docs);
+    }
+    moved.push_back(index.Moved() - before);
+    ASSERT_EQ(index.Count({"the"}), documents + kPages * kPage);
+    const std::vector<uint32_t> oldest = index.Find({"older"});
+    ASSERT_EQ(oldest.size(), kPages * kPage);
+    EXPECT_EQ(oldest.front(), kFirst - kPages * kPage);
+  }
+  EXPECT_EQ(moved[0], moved[1]);
+  // Five words a document, each written once and moved at most twice more.
+  EXPECT_LE(moved[1], size_t{3} * 5 * kPages * kPage);
 }
 
 // A reader bounded by StopAfter stops once its reading would pass it, and
