@@ -50,7 +50,8 @@ class PostingList {
       return true;
     }
     if (lowSize() != 0 && doc <= low_.back()) {
-      auto at = std::lower_bound(low_.begin() + static_cast<std::ptrdiff_t>(lowAt_), low_.end(), doc);
+      auto at =
+          std::lower_bound(low_.begin() + static_cast<std::ptrdiff_t>(lowAt_), low_.end(), doc);
       if (*at == doc) return false;
       low_.insert(at, doc);
       return true;
@@ -64,7 +65,8 @@ class PostingList {
   // Removes doc; false when it is not held.
   bool Erase(uint32_t doc) {
     if (lowSize() != 0 && doc <= low_.back()) {
-      auto at = std::lower_bound(low_.begin() + static_cast<std::ptrdiff_t>(lowAt_), low_.end(), doc);
+      auto at =
+          std::lower_bound(low_.begin() + static_cast<std::ptrdiff_t>(lowAt_), low_.end(), doc);
       if (*at != doc) return false;
       low_.erase(at);
       return true;
