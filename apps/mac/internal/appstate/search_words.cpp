@@ -33,6 +33,14 @@ std::vector<std::string_view> wordsOf(std::string_view lower) {
   return words;
 }
 
+// Adds the ASCII bytes of a word to bits.
+void addBytes(std::string_view word, std::array<uint64_t, 2>& bits) {
+  for (char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) bits[byte / 64] |= uint64_t{1} << (byte % 64);
+  }
+}
+
 // Sets the bit of each document of a list (ascending, none below lowest).
 // Neighbouring documents share a word of bits, which is gathered in a
 // register and stored once rather than read back after each store.
@@ -120,9 +128,22 @@ void WordIndex::addSuffixes(uint32_t word) {
   }
 }
 
+void WordIndex::countBytes(const asciiBytes& bytes, int delta) {
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (uint64_t left = bytes[at]; left != 0; left &= left - 1) {
+      byteDocs_[at * 64 + static_cast<size_t>(std::countr_zero(left))] +=
+          static_cast<size_t>(delta);
+    }
+  }
+}
+
 void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
   const std::vector<std::string_view> words = wordsOf(lower);
+  // A text grown at its end holds the bytes it held (a word it extends
+  // keeps its ASCII bytes): the new ones are counted.
+  const asciiBytes before = held.bytes;
   for (size_t i = 0; i < words.size(); ++i) {
+    addBytes(words[i], held.bytes);
     const uint32_t id = wordID(words[i]);
     const bool already = !postings_[id].Insert(doc);
     if (!already) held.words.push_back(id);
@@ -132,6 +153,7 @@ void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
       held.lastAgain = already;
     }
   }
+  countBytes({held.bytes[0] & ~before[0], held.bytes[1] & ~before[1]}, 1);
 }
 
 WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
@@ -142,6 +164,7 @@ WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
   // A mark per word the text has shown already: its first occurrence is
   // the one listed.
   for (size_t i = 0; i < words.size(); ++i) {
+    addBytes(words[i], held.bytes);
     const uint32_t id = wordID(words[i]);
     if (marks_.size() <= id) marks_.resize(words_.size(), 0);
     const bool already = marks_[id] != 0;
@@ -157,6 +180,7 @@ WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
     }
   }
   for (uint32_t id : held.words) marks_[id] = 0;
+  countBytes(held.bytes, 1);
   return held;
 }
 
@@ -229,6 +253,7 @@ void WordIndex::Remove(uint32_t doc) {
   auto found = docs_.find(doc);
   if (found == docs_.end()) return;
   for (uint32_t id : found->second.words) postings_[id].Erase(doc);
+  countBytes(found->second.bytes, -1);
   docs_.erase(found);
 }
 
@@ -362,9 +387,18 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
   return docs;
 }
 
-size_t WordIndex::Count(const std::vector<std::string>& terms,
-                        std::span<const uint32_t> without) const {
+size_t WordIndex::Count(const std::vector<std::string>& terms, std::span<const uint32_t> without,
+                        size_t* read) const {
   if (terms.empty()) return 0;
+  if (terms.size() == 1 && terms[0].size() == 1 && static_cast<unsigned char>(terms[0][0]) < 0x80) {
+    const auto byte = static_cast<unsigned char>(terms[0][0]);
+    size_t count = byteDocs_[byte];
+    for (uint32_t doc : without) {
+      auto found = docs_.find(doc);
+      if (found != docs_.end() && (found->second.bytes[byte / 64] >> (byte % 64) & 1) != 0) --count;
+    }
+    return count;
+  }
   std::vector<std::vector<uint32_t>> holding;
   const size_t rarest = holdingAll(terms, &holding);
   const std::vector<uint32_t>& words = holding[rarest];
@@ -379,6 +413,7 @@ size_t WordIndex::Count(const std::vector<std::string>& terms,
       for (std::span<const uint32_t> run : docs.Runs()) {
         count += static_cast<size_t>(std::count_if(run.begin(), run.end(), holds));
       }
+      if (read != nullptr) *read += docs.size();
     }
   } else if (!words.empty()) {
     uint32_t lowest = UINT32_MAX;
@@ -392,6 +427,7 @@ size_t WordIndex::Count(const std::vector<std::string>& terms,
       highest = std::max(highest, docs.back());
     }
     const size_t span = lowest <= highest ? size_t{highest - lowest} + 1 : 0;
+    if (read != nullptr) *read += postings;
     if (postings > span / 16) {
       // As Find unites the lists of a term in most documents: a bit per
       // document, here only counted.

@@ -31,6 +31,7 @@
 //
 // Thread contract: not synchronised; the owner serialises every call.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,8 +79,12 @@ class WordIndex {
   std::vector<uint32_t> Find(const std::vector<std::string>& terms,
                              size_t* visited = nullptr) const;
   // How many documents Find would give, leaving out those of `without`
-  // (each named once), without listing them.
-  size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {}) const;
+  // (each named once), without listing them. A query of one ASCII byte (the
+  // first key typed) is counted as the documents are added, and reads no
+  // list. When `read` is given, the entries of the words' lists the count
+  // read are added to it.
+  size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {},
+               size_t* read = nullptr) const;
   // Documents held.
   size_t Size() const { return docs_.size(); }
   // Entries the words' lists have written or moved to take pages (AddAll):
@@ -156,13 +161,18 @@ class WordIndex {
   // word it ends in (one the growth may extend) unless it ends in white
   // space, whether that word occurs earlier in it as well, and whether it
   // was valid UTF-8 (lowered) at all.
+  // The ASCII bytes a document's words hold, a bit each.
+  using asciiBytes = std::array<uint64_t, 2>;
   struct docWords {
     std::vector<uint32_t> words;
+    asciiBytes bytes{};
     uint32_t last = kNoWord;
     bool lastAgain = false;
     bool lowered = true;
   };
   static constexpr uint32_t kNoWord = UINT32_MAX;
+  // Counts the documents of bytes in byteDocs_, up (1) or down (-1).
+  void countBytes(const asciiBytes& bytes, int delta);
   // Adds the words of a lowered text to doc's, from scratch or past where
   // it was cut.
   void addWords(uint32_t doc, docWords& held, std::string_view lower);
@@ -171,6 +181,8 @@ class WordIndex {
   docWords wordsOfNew(uint32_t doc, std::string_view text,
                       std::vector<std::pair<uint32_t, uint32_t>>* pairs);
   std::unordered_map<uint32_t, docWords> docs_;
+  // By ASCII byte: the documents whose words hold it.
+  std::array<size_t, 128> byteDocs_{};
   // The suffix table in levels, each sorted; level i holds at most
   // kLevelSize << (3 * i) entries before it is merged into the next, so a
   // new word costs a merge into a small level and big merges are rare.

@@ -44,6 +44,9 @@ const std::vector<std::vector<std::string>> kTermLists = {
     {"the", "e", "h"},
     {"\xc3"},
     {"x", "e", "fix"},
+    {"x"},
+    {"-"},
+    {"s"},
 };
 
 // Find's documents, highest first: what Newest reads one by one.
@@ -82,6 +85,15 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     page.AddAll(views);
     for (const auto& [doc, t] : fresh) one.Add(doc, t);
     held.insert(held.end(), fresh.begin(), fresh.end());
+  }
+  // Words cut between two chunks of a streamed text, and a text that
+  // grows in pieces after a page put in front.
+  for (uint32_t doc : {5000u, 5001u, 20u}) {
+    for (WordIndex* index : {&one, &page}) {
+      index->Add(doc, "naïve caf");
+      index->Grow(doc, "naïve café-x", 9);
+      index->Grow(doc, "naïve café-x fix-", 12);
+    }
   }
   for (int i = 0; i < 40; ++i) {
     const auto& [doc, t] = held[random() % held.size()];
@@ -176,6 +188,29 @@ TEST(WordIndex, APageInFrontCostsThePageNotTheIndex) {
   EXPECT_EQ(moved[0], moved[1]);
   // Five words a document, each written once and moved at most twice more.
   EXPECT_LE(moved[1], size_t{3} * 5 * kPages * kPage);
+}
+
+// A term of one ASCII byte, the first key of a query, is counted as the
+// documents come and go: the count reads no list, however many documents
+// hold it.
+TEST(WordIndex, AOneLetterTermIsCountedWithoutReadingTheLists) {
+  for (uint32_t documents : {2000u, 50000u}) {
+    WordIndex index;
+    for (uint32_t doc = 0; doc < documents; ++doc) {
+      index.Add(doc, "the message " + std::to_string(doc) + " checked: green tests, notes");
+    }
+    index.Grow(7, "the message 7 checked: green tests, notes z", 34);
+    index.Remove(8);
+    size_t read = 0;
+    EXPECT_EQ(index.Count({"e"}, {}, &read), documents - 1);
+    EXPECT_EQ(index.Count({"z"}, std::vector<uint32_t>{3, 7}, &read), 0u);
+    EXPECT_EQ(read, 0u) << documents;
+    EXPECT_EQ(index.Count({"e"}, {}, &read), index.Find({"e"}).size());
+    EXPECT_EQ(index.Count({"message"}, {}, &read), documents - 1);
+    EXPECT_EQ(read, 0u) << "one word holds it: its list's size";
+    EXPECT_EQ(index.Count({"es"}, {}, &read), documents - 1);
+    EXPECT_EQ(read, size_t{documents - 1} * 3) << "messages, tests, notes";
+  }
 }
 
 // A reader bounded by StopAfter stops once its reading would pass it, and
