@@ -114,10 +114,7 @@ void SearchIndex::setEventsLocked(std::shared_ptr<const EventList> events) {
   withdrawn_.clear();
   chatFront_ = 0;
   events_ = std::move(events);
-  chatDocs_.reserve(events_->size());
   int64_t seq = 0;
-  chatTimes_.reserve(events_->size());
-  chatIDs_.reserve(events_->size());
   for (const zibapi::Event& event : *events_) {
     chatDocs_.push_back(chatDocLocked(event, seq++));
     chatTimes_.push_back(event.CreatedAt);
@@ -137,7 +134,8 @@ void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_
   }
   events_ = std::move(events);
   chatFront_ -= static_cast<int64_t>(count);
-  // The page's messages go in front of every word's list at once.
+  // The page's messages go in front of every word's list at once, at the
+  // cost of the page.
   std::vector<uint32_t> front;
   std::vector<std::pair<uint32_t, std::string_view>> added;
   std::vector<int64_t> times;

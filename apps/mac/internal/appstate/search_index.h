@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -180,15 +181,16 @@ class SearchIndex {
 
   // The chat's messages have words of their own, numbered by sequence so
   // that a higher document is a later position: the newest matches are
-  // read from the lists' ends.
+  // read from the lists' ends. What is kept by position grows at both ends
+  // (older pages go in front) without moving what it holds.
   WordIndex chatWords_;
   std::shared_ptr<const EventList> events_;
-  std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
+  std::deque<uint32_t> chatDocs_;               // by position; kNoDoc for events not searched
   int64_t chatFront_ = 0;                       // the sequence number of position 0
   std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
-  std::vector<int64_t> chatTimes_;              // by position: CreatedAt
+  std::deque<int64_t> chatTimes_;               // by position: CreatedAt
   size_t chatDescents_ = 0;                     // positions whose next event is older
-  std::vector<int64_t> chatIDs_;                // by position: ID
+  std::deque<int64_t> chatIDs_;                 // by position: ID
   size_t idDescents_ = 0;                       // positions whose next event's id is lower
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;

@@ -33,10 +33,18 @@ std::vector<std::string_view> wordsOf(std::string_view lower) {
   return words;
 }
 
+// Adds the ASCII bytes of a word to bits.
+void addBytes(std::string_view word, std::array<uint64_t, 2>& bits) {
+  for (char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) bits[byte / 64] |= uint64_t{1} << (byte % 64);
+  }
+}
+
 // Sets the bit of each document of a list (ascending, none below lowest).
 // Neighbouring documents share a word of bits, which is gathered in a
 // register and stored once rather than read back after each store.
-void markAll(const std::vector<uint32_t>& docs, uint32_t lowest, std::vector<uint64_t>& bits) {
+void markAll(std::span<const uint32_t> docs, uint32_t lowest, std::vector<uint64_t>& bits) {
   if (docs.empty()) return;
   size_t held = (docs.front() - lowest) / 64;
   uint64_t word = 0;
@@ -120,19 +128,24 @@ void WordIndex::addSuffixes(uint32_t word) {
   }
 }
 
+void WordIndex::countBytes(const asciiBytes& bytes, int delta) {
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (uint64_t left = bytes[at]; left != 0; left &= left - 1) {
+      byteDocs_[at * 64 + static_cast<size_t>(std::countr_zero(left))] +=
+          static_cast<size_t>(delta);
+    }
+  }
+}
+
 void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
   const std::vector<std::string_view> words = wordsOf(lower);
+  // A text grown at its end holds the bytes it held (a word it extends
+  // keeps its ASCII bytes): the new ones are counted.
+  const asciiBytes before = held.bytes;
   for (size_t i = 0; i < words.size(); ++i) {
+    addBytes(words[i], held.bytes);
     const uint32_t id = wordID(words[i]);
-    std::vector<uint32_t>& docs = postings_[id];
-    bool already = false;
-    if (docs.empty() || docs.back() < doc) {
-      docs.push_back(doc);
-    } else if (auto at = std::lower_bound(docs.begin(), docs.end(), doc); *at == doc) {
-      already = true;
-    } else {
-      docs.insert(at, doc);
-    }
+    const bool already = !postings_[id].Insert(doc);
     if (!already) held.words.push_back(id);
     const bool endsText = words[i].data() + words[i].size() == lower.data() + lower.size();
     if (i + 1 == words.size() && endsText) {
@@ -140,6 +153,7 @@ void WordIndex::addWords(uint32_t doc, docWords& held, std::string_view lower) {
       held.lastAgain = already;
     }
   }
+  countBytes({held.bytes[0] & ~before[0], held.bytes[1] & ~before[1]}, 1);
 }
 
 WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
@@ -150,6 +164,7 @@ WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
   // A mark per word the text has shown already: its first occurrence is
   // the one listed.
   for (size_t i = 0; i < words.size(); ++i) {
+    addBytes(words[i], held.bytes);
     const uint32_t id = wordID(words[i]);
     if (marks_.size() <= id) marks_.resize(words_.size(), 0);
     const bool already = marks_[id] != 0;
@@ -165,6 +180,7 @@ WordIndex::docWords WordIndex::wordsOfNew(uint32_t doc, std::string_view text,
     }
   }
   for (uint32_t id : held.words) marks_[id] = 0;
+  countBytes(held.bytes, 1);
   return held;
 }
 
@@ -182,16 +198,7 @@ void WordIndex::AddAll(std::span<const std::pair<uint32_t, std::string_view>> do
     for (; from < pairs.size() && pairs[from].first == word; ++from) {
       fresh.push_back(pairs[from].second);
     }
-    std::vector<uint32_t>& list = postings_[word];
-    if (list.empty() || list.back() < fresh.front()) {
-      list.insert(list.end(), fresh.begin(), fresh.end());
-    } else if (fresh.back() < list.front()) {
-      list.insert(list.begin(), fresh.begin(), fresh.end());
-    } else {
-      const auto held = static_cast<std::ptrdiff_t>(list.size());
-      list.insert(list.end(), fresh.begin(), fresh.end());
-      std::inplace_merge(list.begin(), list.begin() + held, list.end());
-    }
+    moved_ += postings_[word].Add(fresh);
   }
 }
 
@@ -230,9 +237,7 @@ void WordIndex::Grow(uint32_t doc, std::string_view text, size_t kept) {
     return;
   }
   if (held.last != kNoWord && !held.lastAgain) {
-    std::vector<uint32_t>& docs = postings_[held.last];
-    auto at = std::lower_bound(docs.begin(), docs.end(), doc);
-    if (at != docs.end() && *at == doc) docs.erase(at);
+    postings_[held.last].Erase(doc);
     auto word = std::find(held.words.begin(), held.words.end(), held.last);
     if (word != held.words.end()) {
       *word = held.words.back();
@@ -247,11 +252,8 @@ void WordIndex::Grow(uint32_t doc, std::string_view text, size_t kept) {
 void WordIndex::Remove(uint32_t doc) {
   auto found = docs_.find(doc);
   if (found == docs_.end()) return;
-  for (uint32_t id : found->second.words) {
-    std::vector<uint32_t>& docs = postings_[id];
-    auto at = std::lower_bound(docs.begin(), docs.end(), doc);
-    if (at != docs.end() && *at == doc) docs.erase(at);
-  }
+  for (uint32_t id : found->second.words) postings_[id].Erase(doc);
+  countBytes(found->second.bytes, -1);
   docs_.erase(found);
 }
 
@@ -334,7 +336,7 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
   uint32_t lowest = UINT32_MAX;
   uint32_t highest = 0;
   for (uint32_t word : words) {
-    const std::vector<uint32_t>& list = postings_[word];
+    const PostingList& list = postings_[word];
     fewest += list.size();
     if (list.empty()) continue;
     lowest = std::min(lowest, list.front());
@@ -347,12 +349,16 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
   const bool dense = fewest > span / 16;
   docs.reserve(dense ? std::min(fewest, span) : fewest);
   if (words.size() == 1) {
-    docs = postings_[words.front()];
+    for (std::span<const uint32_t> run : postings_[words.front()].Runs()) {
+      docs.insert(docs.end(), run.begin(), run.end());
+    }
   } else if (dense) {
     // A term in most documents (a short one, the first key of a query):
     // a bit per document unites its words' lists at less than a sort.
     std::vector<uint64_t> bits(span / 64 + 1, 0);
-    for (uint32_t word : words) markAll(postings_[word], lowest, bits);
+    for (uint32_t word : words) {
+      for (std::span<const uint32_t> run : postings_[word].Runs()) markAll(run, lowest, bits);
+    }
     for (size_t at = 0; at < bits.size(); ++at) {
       for (uint64_t left = bits[at]; left != 0; left &= left - 1) {
         docs.push_back(lowest + static_cast<uint32_t>(at * 64 + std::countr_zero(left)));
@@ -360,7 +366,9 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
     }
   } else {
     for (uint32_t word : words) {
-      docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+      for (std::span<const uint32_t> run : postings_[word].Runs()) {
+        docs.insert(docs.end(), run.begin(), run.end());
+      }
     }
     std::sort(docs.begin(), docs.end());
     docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
@@ -379,9 +387,18 @@ std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
   return docs;
 }
 
-size_t WordIndex::Count(const std::vector<std::string>& terms,
-                        std::span<const uint32_t> without) const {
+size_t WordIndex::Count(const std::vector<std::string>& terms, std::span<const uint32_t> without,
+                        size_t* read) const {
   if (terms.empty()) return 0;
+  if (terms.size() == 1 && terms[0].size() == 1 && static_cast<unsigned char>(terms[0][0]) < 0x80) {
+    const auto byte = static_cast<unsigned char>(terms[0][0]);
+    size_t count = byteDocs_[byte];
+    for (uint32_t doc : without) {
+      auto found = docs_.find(doc);
+      if (found != docs_.end() && (found->second.bytes[byte / 64] >> (byte % 64) & 1) != 0) --count;
+    }
+    return count;
+  }
   std::vector<std::vector<uint32_t>> holding;
   const size_t rarest = holdingAll(terms, &holding);
   const std::vector<uint32_t>& words = holding[rarest];
@@ -389,26 +406,35 @@ size_t WordIndex::Count(const std::vector<std::string>& terms,
   auto holds = [&](uint32_t doc) { return others.empty() || others.holdsAll(docs_.at(doc).words); };
   size_t count = 0;
   if (words.size() == 1) {
-    const std::vector<uint32_t>& docs = postings_[words.front()];
-    count = others.empty() ? docs.size()
-                           : static_cast<size_t>(std::count_if(docs.begin(), docs.end(), holds));
+    const PostingList& docs = postings_[words.front()];
+    count = docs.size();
+    if (!others.empty()) {
+      count = 0;
+      for (std::span<const uint32_t> run : docs.Runs()) {
+        count += static_cast<size_t>(std::count_if(run.begin(), run.end(), holds));
+      }
+      if (read != nullptr) *read += docs.size();
+    }
   } else if (!words.empty()) {
     uint32_t lowest = UINT32_MAX;
     uint32_t highest = 0;
     size_t postings = 0;
     for (uint32_t word : words) {
-      const std::vector<uint32_t>& docs = postings_[word];
+      const PostingList& docs = postings_[word];
       postings += docs.size();
       if (docs.empty()) continue;
       lowest = std::min(lowest, docs.front());
       highest = std::max(highest, docs.back());
     }
     const size_t span = lowest <= highest ? size_t{highest - lowest} + 1 : 0;
+    if (read != nullptr) *read += postings;
     if (postings > span / 16) {
       // As Find unites the lists of a term in most documents: a bit per
       // document, here only counted.
       std::vector<uint64_t> bits(span / 64 + 1, 0);
-      for (uint32_t word : words) markAll(postings_[word], lowest, bits);
+      for (uint32_t word : words) {
+        for (std::span<const uint32_t> run : postings_[word].Runs()) markAll(run, lowest, bits);
+      }
       for (size_t at = 0; at < bits.size(); ++at) {
         if (others.empty()) {
           count += static_cast<size_t>(std::popcount(bits[at]));
@@ -422,7 +448,9 @@ size_t WordIndex::Count(const std::vector<std::string>& terms,
       std::vector<uint32_t> docs;
       docs.reserve(postings);
       for (uint32_t word : words) {
-        docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+        for (std::span<const uint32_t> run : postings_[word].Runs()) {
+          docs.insert(docs.end(), run.begin(), run.end());
+        }
       }
       std::sort(docs.begin(), docs.end());
       docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
@@ -445,7 +473,7 @@ WordIndex::Newest::Newest(const WordIndex& index, const std::vector<std::string>
   std::vector<std::vector<uint32_t>> holding;
   const size_t rarest = index.holdingAll(terms, &holding);
   for (uint32_t word : holding[rarest]) {
-    const std::vector<uint32_t>& docs = index.postings_[word];
+    const PostingList& docs = index.postings_[word];
     postings_ += docs.size();
     if (!docs.empty()) heap_.push_back({docs.back(), word, docs.size() - 1});
   }

@@ -31,6 +31,7 @@
 //
 // Thread contract: not synchronised; the owner serialises every call.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,6 +42,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "apps/mac/internal/appstate/posting_list.h"
 
 namespace kuvo::appstate {
 
@@ -58,7 +61,7 @@ class WordIndex {
   void Add(uint32_t doc, std::string_view text);
   // Adds each document with its text, as Add does one by one, at the cost
   // of one change to each word's list: a page of documents numbered below
-  // those held goes in front of long lists once, not once a document.
+  // those held costs the page, not the lists it goes in front of.
   void AddAll(std::span<const std::pair<uint32_t, std::string_view>> docs);
   // Document `doc`, added with text.substr(0, kept) or grown to it, now
   // holds text: its words become those of text, at the cost of the words
@@ -76,10 +79,18 @@ class WordIndex {
   std::vector<uint32_t> Find(const std::vector<std::string>& terms,
                              size_t* visited = nullptr) const;
   // How many documents Find would give, leaving out those of `without`
-  // (each named once), without listing them.
-  size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {}) const;
+  // (each named once), without listing them. A query of one ASCII byte (the
+  // first key typed) is counted as the documents are added, and reads no
+  // list. When `read` is given, the entries of the words' lists the count
+  // read are added to it.
+  size_t Count(const std::vector<std::string>& terms, std::span<const uint32_t> without = {},
+               size_t* read = nullptr) const;
   // Documents held.
   size_t Size() const { return docs_.size(); }
+  // Entries the words' lists have written or moved to take pages (AddAll):
+  // a page put in front of the documents held costs the page, however many
+  // are held.
+  size_t Moved() const { return moved_; }
 
   // The documents Find gives, highest first, each found when it is asked
   // for: the lists of the rarest term's words are merged from their ends
@@ -144,18 +155,24 @@ class WordIndex {
 
   std::deque<std::string> words_;  // by word id; a deque keeps the views below valid
   std::unordered_map<std::string_view, uint32_t> ids_;
-  std::vector<std::vector<uint32_t>> postings_;  // by word id: documents, ascending
+  std::vector<PostingList> postings_;  // by word id: documents, ascending
+  size_t moved_ = 0;
   // A document's distinct words, and what a text grown at its end needs: the
   // word it ends in (one the growth may extend) unless it ends in white
   // space, whether that word occurs earlier in it as well, and whether it
   // was valid UTF-8 (lowered) at all.
+  // The ASCII bytes a document's words hold, a bit each.
+  using asciiBytes = std::array<uint64_t, 2>;
   struct docWords {
     std::vector<uint32_t> words;
+    asciiBytes bytes{};
     uint32_t last = kNoWord;
     bool lastAgain = false;
     bool lowered = true;
   };
   static constexpr uint32_t kNoWord = UINT32_MAX;
+  // Counts the documents of bytes in byteDocs_, up (1) or down (-1).
+  void countBytes(const asciiBytes& bytes, int delta);
   // Adds the words of a lowered text to doc's, from scratch or past where
   // it was cut.
   void addWords(uint32_t doc, docWords& held, std::string_view lower);
@@ -164,6 +181,8 @@ class WordIndex {
   docWords wordsOfNew(uint32_t doc, std::string_view text,
                       std::vector<std::pair<uint32_t, uint32_t>>* pairs);
   std::unordered_map<uint32_t, docWords> docs_;
+  // By ASCII byte: the documents whose words hold it.
+  std::array<size_t, 128> byteDocs_{};
   // The suffix table in levels, each sorted; level i holds at most
   // kLevelSize << (3 * i) entries before it is merged into the next, so a
   // new word costs a merge into a small level and big merges are rare.

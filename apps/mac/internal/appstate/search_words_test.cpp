@@ -44,6 +44,9 @@ const std::vector<std::vector<std::string>> kTermLists = {
     {"the", "e", "h"},
     {"\xc3"},
     {"x", "e", "fix"},
+    {"x"},
+    {"-"},
+    {"s"},
 };
 
 // Find's documents, highest first: what Newest reads one by one.
@@ -71,16 +74,26 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     page.Add(doc, t);
   }
   // Pages in front, one in the middle of the numbers held, and one far
-  // above them.
-  for (uint32_t first : {900u, 1100000u, 100u, uint32_t{1} << 31}) {
+  // above them; one among a page in front (the runs of a list become one),
+  // and one in front of that.
+  for (uint32_t first : {900u, 1100000u, 901u, 100u, 40u, uint32_t{1} << 31}) {
     std::vector<std::pair<uint32_t, std::string>> fresh;
-    for (uint32_t doc = first; doc < first + 60; doc += first == 1100000u ? 1 : 2) {
+    for (uint32_t doc = first; doc < first + 60; doc += first == 1100000u || first == 40u ? 1 : 2) {
       fresh.emplace_back(doc, text());
     }
     std::vector<std::pair<uint32_t, std::string_view>> views(fresh.begin(), fresh.end());
     page.AddAll(views);
     for (const auto& [doc, t] : fresh) one.Add(doc, t);
     held.insert(held.end(), fresh.begin(), fresh.end());
+  }
+  // Words cut between two chunks of a streamed text, and a text that
+  // grows in pieces after a page put in front.
+  for (uint32_t doc : {5000u, 5001u, 20u}) {
+    for (WordIndex* index : {&one, &page}) {
+      index->Add(doc, "naïve caf");
+      index->Grow(doc, "naïve café-x", 9);
+      index->Grow(doc, "naïve café-x fix-", 12);
+    }
   }
   for (int i = 0; i < 40; ++i) {
     const auto& [doc, t] = held[random() % held.size()];
@@ -98,20 +111,22 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     const std::vector<uint32_t> all = one.Find(terms);
     ASSERT_EQ(page.Find(terms), all) << "added as pages";
     const std::vector<uint32_t> descending(all.rbegin(), all.rend());
-    EXPECT_EQ(newestOf(one, terms), descending);
-    for (size_t most : {0u, 1u, 7u, 60u}) {
-      const std::vector<uint32_t> newest = newestOf(one, terms, most);
-      EXPECT_EQ(newest, std::vector<uint32_t>(
-                            descending.begin(),
-                            descending.begin() +
-                                static_cast<std::ptrdiff_t>(std::min(most, descending.size()))));
+    for (const WordIndex* index : {&one, &page}) {
+      EXPECT_EQ(newestOf(*index, terms), descending);
+      for (size_t most : {0u, 1u, 7u, 60u}) {
+        const std::vector<uint32_t> newest = newestOf(*index, terms, most);
+        EXPECT_EQ(newest, std::vector<uint32_t>(
+                              descending.begin(),
+                              descending.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(most, descending.size()))));
+      }
+      EXPECT_EQ(index->Count(terms), all.size());
+      // Left out: every third document found, and some never held.
+      std::vector<uint32_t> without = {1u, 999999u};
+      for (size_t i = 0; i < all.size(); i += 3) without.push_back(all[i]);
+      std::sort(without.begin(), without.end());
+      EXPECT_EQ(index->Count(terms, without), all.size() - (all.size() + 2) / 3);
     }
-    EXPECT_EQ(one.Count(terms), all.size());
-    // Left out: every third document found, and some never held.
-    std::vector<uint32_t> without = {1u, 999999u};
-    for (size_t i = 0; i < all.size(); i += 3) without.push_back(all[i]);
-    std::sort(without.begin(), without.end());
-    EXPECT_EQ(one.Count(terms, without), all.size() - (all.size() + 2) / 3);
   }
 }
 
@@ -137,6 +152,64 @@ TEST(WordIndex, TheNewestOfABroadTermCostTheFewTaken) {
     EXPECT_EQ(newest.Read(), 60u * 10) << documents;
     EXPECT_EQ(newest.Postings(), size_t{documents} * 10) << "what Find would read";
     EXPECT_EQ(index.Count({"e"}), documents);
+  }
+}
+
+// Pages of older documents put in front of many cost what they hold: the
+// entries the lists write or move are the same whatever the number of
+// documents behind them, and a few times the page's own.
+TEST(WordIndex, APageInFrontCostsThePageNotTheIndex) {
+  constexpr uint32_t kFirst = 1000000;
+  constexpr uint32_t kPages = 20;
+  constexpr uint32_t kPage = 50;
+  std::vector<size_t> moved;
+  for (uint32_t documents : {1000u, 50000u}) {
+    WordIndex index;
+    for (uint32_t doc = kFirst; doc < kFirst + documents; ++doc) {
+      index.Add(doc, "the message " + std::to_string(doc) + " checked: green tests, e");
+    }
+    const size_t before = index.Moved();
+    for (uint32_t page = 1; page <= kPages; ++page) {
+      std::vector<std::string> texts;
+      std::vector<std::pair<uint32_t, std::string_view>> docs;
+      texts.reserve(kPage);
+      for (uint32_t doc = kFirst - page * kPage; doc < kFirst - (page - 1) * kPage; ++doc) {
+        texts.push_back("the older message " + std::to_string(doc) + " checked");
+        docs.emplace_back(doc, texts.back());
+      }
+      index.AddAll(docs);
+    }
+    moved.push_back(index.Moved() - before);
+    ASSERT_EQ(index.Count({"the"}), documents + kPages * kPage);
+    const std::vector<uint32_t> oldest = index.Find({"older"});
+    ASSERT_EQ(oldest.size(), kPages * kPage);
+    EXPECT_EQ(oldest.front(), kFirst - kPages * kPage);
+  }
+  EXPECT_EQ(moved[0], moved[1]);
+  // Five words a document, each written once and moved at most twice more.
+  EXPECT_LE(moved[1], size_t{3} * 5 * kPages * kPage);
+}
+
+// A term of one ASCII byte, the first key of a query, is counted as the
+// documents come and go: the count reads no list, however many documents
+// hold it.
+TEST(WordIndex, AOneLetterTermIsCountedWithoutReadingTheLists) {
+  for (uint32_t documents : {2000u, 50000u}) {
+    WordIndex index;
+    for (uint32_t doc = 0; doc < documents; ++doc) {
+      index.Add(doc, "the message " + std::to_string(doc) + " checked: green tests, notes");
+    }
+    index.Grow(7, "the message 7 checked: green tests, notes z", 34);
+    index.Remove(8);
+    size_t read = 0;
+    EXPECT_EQ(index.Count({"e"}, {}, &read), documents - 1);
+    EXPECT_EQ(index.Count({"z"}, std::vector<uint32_t>{3, 7}, &read), 0u);
+    EXPECT_EQ(read, 0u) << documents;
+    EXPECT_EQ(index.Count({"e"}, {}, &read), index.Find({"e"}).size());
+    EXPECT_EQ(index.Count({"message"}, {}, &read), documents - 1);
+    EXPECT_EQ(read, 0u) << "one word holds it: its list's size";
+    EXPECT_EQ(index.Count({"es"}, {}, &read), documents - 1);
+    EXPECT_EQ(read, size_t{documents - 1} * 3) << "messages, tests, notes";
   }
 }
 
