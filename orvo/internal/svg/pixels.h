@@ -122,6 +122,14 @@ inline void overPixel(uint8_t* d, const uint8_t* s) {
 // components at a time with the same results.
 inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
   uint64_t s = div255Lanes(lanes(c) * k);
+  // Onto transparent black the blend adds div255 of zero, which is zero:
+  // the scaled colour is the result.
+  uint32_t under;
+  std::memcpy(&under, d, 4);
+  if (under == 0) {
+    storeLanes(d, s);
+    return;
+  }
   uint32_t keep = 255 - static_cast<uint32_t>(s >> 48);
   storeLanes(d, s + div255Lanes(lanes(d) * keep));
 }
