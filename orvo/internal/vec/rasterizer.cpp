@@ -518,9 +518,11 @@ template <Rasterizer::Rule rule>
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
-      // Full cover, the commonest inside shapes, is coverageByte(1).
+      // Full cover, the commonest inside shapes, is coverageByte(1). Below
+      // it, coverageByte is the fused rounding, which the copy for
+      // processors of level 3 makes in one instruction.
       if (!(v < 1)) return 255;
-      return static_cast<uint8_t>(detail::coverageByte(v));
+      return static_cast<uint8_t>(static_cast<int>(std::fma(255.0f, v, 0.5f)));
     case Rasterizer::Rule::kEvenOdd: {
       // Below 2, the commonest windings, the fold keeps v under 1 and takes
       // 2 - v from 1 up (exact there), as the general fold below does.
