@@ -51,6 +51,17 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
   std::unique_ptr<renderer> r = takeRenderer();
   r->resize(W, H);
   r->begin({color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0});
+  // Onto an image of transparent black, compositing a picture gives the
+  // picture itself, so an image whose rows lie end to end takes the drawing
+  // directly, with no layer to composite and clear after.
+  size_t bytes = static_cast<size_t>(W) * static_cast<size_t>(H) * 4;
+  if (dst.stride == static_cast<int64_t>(W) * 4 && allZero(dst.pix.data(), bytes)) {
+    std::unique_ptr<layer> root = r->rootOn(dst.pix.data());
+    r->node(*c_->root, *root, 1, m);
+    r->handBack(std::move(root));
+    giveRenderer(std::move(r));
+    return;
+  }
   std::unique_ptr<layer> root = r->layer(renderer::Purpose::kRoot);
   r->node(*c_->root, *root, 1, m);
   root->eachMarked(W, [&](const irect& sq) {

@@ -178,6 +178,28 @@ TEST(Doc, DrawsIntoASubRectangleWithStride) {
   d.Draw(empty, {}, Stretch::kNo);
 }
 
+// An image of transparent black whose rows lie end to end takes the drawing
+// directly; the same pixels inside a wider image go through a layer that is
+// then composited. Both end with the same bytes, effects and strokes
+// included.
+TEST(Doc, DrawsStraightIntoAnEmptyImageAsThroughALayer) {
+  Doc d = mustParse(
+      "<svg viewBox='0 0 24 24'><defs><clipPath id='c'><circle cx='12' cy='12' r='8'/>"
+      "</clipPath></defs><g opacity='0.6'><rect x='2.5' y='3' width='15' height='9' "
+      "fill='#38c'/></g><path d='M3 20 L12 5 L21 20' fill='none' stroke='#c41' "
+      "stroke-width='2.5' stroke-linejoin='round'/><rect width='24' height='24' fill='#5a5' "
+      "fill-opacity='0.5' clip-path='url(#c)'/></svg>");
+  Pixels direct = render(d, 24, 24);
+  std::vector<uint8_t> wide(4 * 31 * 24);
+  d.Draw({wide, 4 * 31, 0, 0, 24, 24}, {0, 0, 0, 255}, Stretch::kNo);
+  std::vector<uint8_t> layered;
+  for (int y = 0; y < 24; ++y) {
+    layered.insert(layered.end(), wide.begin() + y * 4 * 31, wide.begin() + y * 4 * 31 + 4 * 24);
+  }
+  EXPECT_EQ(direct.pix, layered);
+  EXPECT_NE(direct.pix, std::vector<uint8_t>(direct.pix.size()));
+}
+
 TEST(DocDeathTest, ShortDestinationStops) {
   Doc d = mustParse(kSquareIcon);
   std::vector<uint8_t> pix(10);

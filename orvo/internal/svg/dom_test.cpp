@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "orvo/internal/svg/xml_tokenizer.h"
 
 namespace orvo::svg {
@@ -68,6 +70,38 @@ TEST(XML, Failures) {
   const SyntaxError* syntax = base::As<SyntaxError>(d.error());
   ASSERT_NE(syntax, nullptr);
   EXPECT_EQ(syntax->message, "unexpected EOF");
+}
+
+// Long values are read several bytes at a stride; a reference, a tab, a
+// carriage return, a multi-byte character or an illegal byte is found at
+// whatever offset it sits.
+TEST(XML, SpecialBytesAnywhereInALongValue) {
+  struct Case {
+    const char* name;
+    const char* raw;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"reference", "&amp;", "&"},
+      {"tab", "\t", "\t"},
+      {"carriage return", "\r\n", "\n"},
+      {"two-byte character", "\xc3\xa9", "\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    for (size_t at = 0; at <= 17; ++at) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << at);
+      std::string value = std::string(at, 'a') + c.raw + std::string(19, 'b');
+      base::Result<dom> d = parseXML("<svg id='" + value + "'/>");
+      ASSERT_TRUE(d) << d.error().Message();
+      EXPECT_EQ(*d->root->attr("id"), std::string(at, 'a') + c.want + std::string(19, 'b'));
+    }
+  }
+  for (size_t at = 0; at <= 17; ++at) {
+    base::Result<dom> d =
+        parseXML("<svg id='" + std::string(at, 'a') + "\x01" + std::string(19, 'b') + "'/>");
+    ASSERT_FALSE(d) << at;
+    EXPECT_EQ(d.error().Message(), "svg: xml: line 1: illegal character code U+0001") << at;
+  }
 }
 
 TEST(XML, MismatchedEndTagsCloseInnerElements) {

@@ -206,6 +206,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
 }
 
 void renderer::markRuns(struct layer& target, const irect& r) const {
+  if (!target.tracked) return;
   // Runs over the same rows are marked as one while each starts no further
   // on than the stretch after the one where the last ended (an edge's cells
   // of partial cover, then the full stretch inside, or the two sides of a

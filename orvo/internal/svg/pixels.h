@@ -14,8 +14,28 @@ namespace orvo::svg {
 
 // Whether the n bytes at p are all zero.
 inline bool allZero(const uint8_t* p, size_t n) {
-  uint64_t any = 0;
   size_t i = 0;
+  // Long stretches (a whole image) go a kilobyte at a time in 16-byte words
+  // (held in vector registers on every processor level), stopping at the
+  // first kilobyte that holds something.
+  using wide = uint64_t __attribute__((vector_size(16)));
+  constexpr size_t kBlock = 1024;
+  for (; i + kBlock <= n; i += kBlock) {
+    wide any0 = {};
+    wide any1 = {};
+    for (size_t j = 0; j < kBlock; j += 4 * sizeof(wide)) {
+      wide a, b, c, d;
+      std::memcpy(&a, p + i + j, sizeof a);
+      std::memcpy(&b, p + i + j + sizeof a, sizeof b);
+      std::memcpy(&c, p + i + j + 2 * sizeof a, sizeof c);
+      std::memcpy(&d, p + i + j + 3 * sizeof a, sizeof d);
+      any0 |= a | b;
+      any1 |= c | d;
+    }
+    wide any = any0 | any1;
+    if ((any[0] | any[1]) != 0) return false;
+  }
+  uint64_t any = 0;
   // Four words a step: the stretches tested are rows of a picture, mostly
   // long, and the loop's own steps would otherwise cost more than the test.
   for (; i + 32 <= n; i += 32) {
@@ -102,6 +122,14 @@ inline void overPixel(uint8_t* d, const uint8_t* s) {
 // components at a time with the same results.
 inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
   uint64_t s = div255Lanes(lanes(c) * k);
+  // Onto transparent black the blend adds div255 of zero, which is zero:
+  // the scaled colour is the result.
+  uint32_t under;
+  std::memcpy(&under, d, 4);
+  if (under == 0) {
+    storeLanes(d, s);
+    return;
+  }
   uint32_t keep = 255 - static_cast<uint32_t>(s >> 48);
   storeLanes(d, s + div255Lanes(lanes(d) * keep));
 }

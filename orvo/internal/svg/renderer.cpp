@@ -20,11 +20,14 @@ constexpr double kMaxCoordinate = 16777216;
 
 }  // namespace
 
-zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1))) {
+zeroedBytes::zeroedBytes(size_t n)
+    : bytes_(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1)), freeer{/*owned=*/true}) {
   if (!bytes_) base::Fatal("svg: out of memory for a layer");
 }
 
-void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
+void zeroedBytes::freeer::operator()(uint8_t* p) const {
+  if (owned) std::free(p);
+}
 
 irect irect::unionWith(const irect& o) const {
   if (empty()) return o;
@@ -62,6 +65,16 @@ std::unique_ptr<layer> renderer::layer(Purpose purpose) {
   auto l = std::make_unique<struct layer>(bytes, static_cast<size_t>(wide) * h);
   l->wordsWide = wide;
   return l;
+}
+
+std::unique_ptr<layer> renderer::rootOn(uint8_t* pixels) {
+  ++layersOut_;
+  return std::make_unique<struct layer>(pixels);
+}
+
+void renderer::handBack(std::unique_ptr<struct layer> root) {
+  --layersOut_;
+  root.reset();
 }
 
 void renderer::release(std::unique_ptr<struct layer> l) {

@@ -44,15 +44,18 @@ struct irect {
 };
 
 // Zeroed bytes from calloc, which hands large blocks over as fresh zero pages
-// instead of clearing them.
+// instead of clearing them; or borrowed bytes, all zero, that the lender
+// keeps and that outlive this.
 class zeroedBytes {
  public:
   explicit zeroedBytes(size_t n);
+  explicit zeroedBytes(uint8_t* borrowed) : bytes_(borrowed, freeer{/*owned=*/false}) {}
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
 
  private:
   struct freeer {
+    bool owned;
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t[], freeer> bytes_;
@@ -64,15 +67,20 @@ class zeroedBytes {
 inline constexpr int kChunk = 8;
 
 // An offscreen picture of the renderer's size. Every pixel outside dirty is
-// transparent black, and so is every pixel of a stretch not marked.
+// transparent black, and so is every pixel of a stretch not marked. A layer
+// on borrowed pixels (the caller's image, drawn into directly) keeps no
+// marks: nothing composites or clears it.
 struct layer {
   layer(size_t bytes, size_t markWords) : pix(bytes), marks(markWords) {}
+  explicit layer(uint8_t* borrowed) : pix(borrowed), tracked(false) {}
   zeroedBytes pix;
   irect dirty;
   // One bit per stretch of kChunk pixels, wordsWide words a row; set once
   // painted. Only rows of dirty hold set bits.
   std::vector<uint64_t> marks;
   int wordsWide = 0;
+  // Whether marks are kept.
+  bool tracked = true;
 
   // Marks the stretches the pixel rectangle r touches (r inside the layer).
   void mark(const irect& r);
@@ -84,7 +92,7 @@ struct layer {
 };
 
 inline void layer::mark(const irect& r) {
-  if (r.empty()) return;
+  if (r.empty() || !tracked) return;
   int first = r.x0 / kChunk;
   int last = (r.x1 - 1) / kChunk;
   int firstWord = first / 64;
@@ -153,6 +161,10 @@ class renderer {
   std::unique_ptr<struct layer> layer(Purpose purpose);
   // Clears the layer inside its dirty rectangle and keeps it for reuse.
   void release(std::unique_ptr<struct layer> l);
+  // The root of a draw on pixels that the caller keeps: w x h, rows w * 4
+  // bytes apart, all zero. It counts as a layer held until handed back.
+  std::unique_ptr<struct layer> rootOn(uint8_t* pixels);
+  void handBack(std::unique_ptr<struct layer> root);
 
   void node(const struct node& n, struct layer& target, double opacity, const vec::matrix& parent);
   void content(const struct node& n, struct layer& target, double opacity, const vec::matrix& m);

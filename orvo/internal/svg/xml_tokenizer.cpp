@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace orvo::svg {
 
@@ -135,6 +137,19 @@ base::Error xmlTokenizer::appendText(std::string_view raw, std::string* out) con
     // themselves; taking them as one stretch keeps the per-character
     // decoding below for what needs it.
     size_t plain = i;
+    // Eight bytes at a time while none is a control byte, a byte of 0x80
+    // or more, or '&' (tabs and line feeds, legal but below 0x20, stop the
+    // stride and go through the byte loop).
+    while (plain + 8 <= raw.size()) {
+      uint64_t v;
+      std::memcpy(&v, raw.data() + plain, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101u;
+      constexpr uint64_t kHigh = 0x8080808080808080u;
+      uint64_t amp = v ^ (kOnes * '&');
+      uint64_t special = (v | ((v - kOnes * 0x20) & ~v) | ((amp - kOnes) & ~amp)) & kHigh;
+      if (special != 0) break;
+      plain += 8;
+    }
     while (plain < raw.size()) {
       unsigned char b = static_cast<unsigned char>(raw[plain]);
       if ((b < 0x20 || b >= 0x80 || b == '&') && b != '\t' && b != '\n') break;

@@ -47,6 +47,14 @@ constexpr int kDenseWord = 8;
   return static_cast<int64_t>(std::clamp(std::ceil(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
 
+// t where c holds, else f, chosen without a branch: which way it goes
+// depends on where each row of an edge happens to fall, which no branch
+// predictor guesses well.
+[[gnu::always_inline]] inline float pick(bool c, float t, float f) {
+  uint32_t m = 0 - static_cast<uint32_t>(c);
+  return std::bit_cast<float>((std::bit_cast<uint32_t>(t) & m) | (std::bit_cast<uint32_t>(f) & ~m));
+}
+
 }  // namespace
 
 // The edge walk makes a few fused multiply-adds per row, and the row walks
@@ -352,6 +360,69 @@ VEC_CLONES void Rasterizer::deposit(edge& e, int64_t stop) {
     int64_t i = static_cast<int64_t>(v);
     return static_cast<float>(i) < v ? i + 1 : i;
   };
+  // Where, besides, every x stays two cells short of the row's end, no cell
+  // an edge row reaches is clamped, and a row that spans at most two cell
+  // boundaries (the common case for all but nearly level edges) deposits
+  // into three cells without branching on how many it crosses: the one
+  // cell case adds zero to the third, which leaves every sum as it was
+  // (no cell holds -0, the only value adding +0 would change).
+  if (nonNegative && std::max(double{x}, xFar) + margin < static_cast<double>(w - 2)) {
+    for (; r < rEnd; ++r, row.next()) {
+      float fr = static_cast<float>(r);
+      float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
+      float xNext = std::fma(slope, rowDy, x);
+      float a = d * rowDy;
+      float x0 = std::min(x, xNext);
+      float x1 = std::max(x, xNext);
+      int64_t i0 = static_cast<int64_t>(x0);
+      int64_t i1 = ceilNonNegative(x1);
+      float fi0 = static_cast<float>(i0);
+      float f = x0 - fi0;
+      float* cells = row.cells + i0;
+      if (i1 <= i0 + 2) {
+        bool one = i1 <= i0 + 1;
+        float m = std::fma(0.5f, x + xNext, -fi0);
+        float s = 1 / (x1 - x0);
+        float g = 1 - f;
+        float e = 1 + (x1 - static_cast<float>(i1));
+        float a0 = ((0.5f * s) * g) * g;
+        float am = ((0.5f * s) * e) * e;
+        cells[0] += pick(one, std::fma(-a, m, a), a * a0);
+        cells[1] += pick(one, a * m, a * (1 - a0 - am));
+        cells[2] += pick(one, 0.0f, a * am);
+        uint64_t marks = 7 - 4 * uint64_t{one};
+        int64_t i = i0 >> 6;
+        int64_t shift = i0 & 63;
+        row.bits[i] |= marks << shift;
+        row.summary[i >> 6] |= uint64_t{1} << (i & 63);
+        // Marks that reach past the word go on into the next.
+        uint64_t spill = (marks >> 1) >> (63 - shift);
+        if (spill != 0) {
+          row.bits[i + 1] |= spill;
+          row.summary[(i + 1) >> 6] |= uint64_t{1} << ((i + 1) & 63);
+        }
+        x = xNext;
+        continue;
+      }
+      float s = 1 / (x1 - x0);
+      float g = 1 - f;
+      float e = 1 + (x1 - static_cast<float>(i1));
+      float a0 = ((0.5f * s) * g) * g;
+      float am = ((0.5f * s) * e) * e;
+      float a1 = s * (1.5f - f);
+      cells[0] += a * a0;
+      cells[1] += a * (a1 - a0);
+      float v = a * s;
+      for (int64_t k = i0 + 2; k < i1 - 1; ++k) row.cells[k] += v;
+      float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
+      row.cells[i1 - 1] += a * (1 - a2 - am);
+      row.cells[i1] += a * am;
+      row.markRange(i0, i1 + 1);
+      x = xNext;
+    }
+    e.x = x;
+    return;
+  }
   auto rows = [&]<bool kNonNegative>() __attribute__((always_inline)) {
     for (; r < rEnd; ++r, row.next()) {
       float fr = static_cast<float>(r);
@@ -447,9 +518,11 @@ template <Rasterizer::Rule rule>
   float v = std::fabs(sum);
   switch (rule) {
     case Rasterizer::Rule::kNonZero:
-      // Full cover, the commonest inside shapes, is coverageByte(1).
+      // Full cover, the commonest inside shapes, is coverageByte(1). Below
+      // it, coverageByte is the fused rounding, which the copy for
+      // processors of level 3 makes in one instruction.
       if (!(v < 1)) return 255;
-      return static_cast<uint8_t>(detail::coverageByte(v));
+      return static_cast<uint8_t>(static_cast<int>(std::fma(255.0f, v, 0.5f)));
     case Rasterizer::Rule::kEvenOdd: {
       // Below 2, the commonest windings, the fold keeps v under 1 and takes
       // 2 - v from 1 up (exact there), as the general fold below does.

@@ -394,6 +394,57 @@ TEST(Rasterizer, WideMasksGiveTheBytesOfANarrowOne) {
   }
 }
 
+TEST(Rasterizer, EdgesFarFromTheRightEndGiveTheBytesOfEdgesNearIt) {
+  // Edges that stay a few cells short of the mask's right end skip the
+  // clamping of cells; in a mask that ends just past the same path they go
+  // the clamped way. Both must give the same bytes. Thin slanted pieces,
+  // as a stroke's, cross one, two and more cells a row, and sit on both
+  // sides of a 64-cell word so that a row's cells straddle two words.
+  struct Case {
+    const char* name;
+    float left;
+    float lean;
+  };
+  const Case cases[] = {
+      {"steep across a word", 60.3f, 3.7f},
+      {"steep at a word's end", 62.6f, 1.2f},
+      {"level across a word", 57.9f, 23.5f},
+      {"leaning left", 70.45f, -6.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](Rasterizer& r) {
+      r.MoveTo(c.left, 0.5f);
+      r.LineTo(c.left + 2.25f, 0.75f);
+      r.LineTo(c.left + 2.25f + c.lean, 15.6f);
+      r.LineTo(c.left + c.lean, 15.2f);
+      r.MoveTo(c.left + 1.1f, 2.3f);
+      r.LineTo(c.left + 1.1f + c.lean * 0.5f, 9.4f);
+      r.LineTo(c.left - 0.6f + c.lean * 0.5f, 9.9f);
+    };
+    float right = c.left + 2.25f + std::max(c.lean, 0.0f);
+    int64_t nearWidth = static_cast<int64_t>(std::ceil(right)) + 1;
+    Rasterizer nearEnd;
+    nearEnd.Reset(nearWidth, 16);
+    draw(nearEnd);
+    std::vector<uint8_t> want = mask(nearEnd);
+    Rasterizer farFromEnd;
+    farFromEnd.Reset(256, 16);
+    draw(farFromEnd);
+    std::vector<uint8_t> got = mask(farFromEnd);
+    std::vector<uint8_t> left;
+    for (int64_t y = 0; y < 16; ++y) {
+      left.insert(left.end(), got.begin() + y * 256, got.begin() + y * 256 + nearWidth);
+    }
+    EXPECT_EQ(left, want);
+    // Every row of the piece takes some coverage.
+    EXPECT_GE(want.size() - std::count(want.begin(), want.end(), 0), 15u);
+    coverageRuns runs;
+    farFromEnd.Runs(Rasterizer::Rule::kNonZero, &runs);
+    EXPECT_EQ(fromRuns(runs, 256, 16), got);
+  }
+}
+
 TEST(Rasterizer, StrideLeavesGapBytesAlone) {
   Rasterizer r;
   r.Reset(2, 2);

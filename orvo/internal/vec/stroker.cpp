@@ -80,8 +80,7 @@ void stroker::joinAt(point p, point q, point r, double lenPQ, double lenQR) {
   point bevelB = add(q, n2);
   switch (join) {
     case Join::kRound: {
-      double theta = std::atan2(std::fabs(turn), along);
-      if ((1 - std::cos(theta / 2)) * hw < tol) break;
+      if (roundJoinIsFlat(turn, along)) break;
       wedge(q, n1, std::atan2(cross(n1, n2), dotProduct(n1, n2)));
       return;
     }
@@ -97,6 +96,20 @@ void stroker::joinAt(point p, point q, point r, double lenPQ, double lenQR) {
       break;
   }
   polygon({q, bevelA, bevelB});
+}
+
+bool stroker::roundJoinIsFlat(double turn, double along) const {
+  // The half angle's cosine from the turn's sine and cosine, with a square
+  // root instead of an arc tangent and a cosine, settles all but the joins
+  // within a hair of the tolerance; those are decided as ever, so every
+  // join takes the same shape.
+  double c = std::sqrt(0.5 * (1 + along / std::hypot(turn, along)));
+  double off = (1 - c) * hw;
+  double margin = 1e-6 * tol + 1e-12 * hw;
+  if (off < tol - margin) return true;
+  if (off > tol + margin) return false;
+  double theta = std::atan2(std::fabs(turn), along);
+  return (1 - std::cos(theta / 2)) * hw < tol;
 }
 
 void stroker::capAt(point end, point neighbour, double len) {

@@ -57,6 +57,9 @@ struct stroker {
   // out.
   void segment(point a, point b, double len);
   void joinAt(point p, point q, point r, double lenPQ, double lenQR);
+  // Whether a round join whose unit directions have the given cross and dot
+  // products strays from its bevel by less than tol (and is drawn as one).
+  bool roundJoinIsFlat(double turn, double along) const;
   void capAt(point end, point neighbour, double len);
   void dot(point p);
   // A circular fan at c from vector v through the signed angle a (radians);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "orvo/internal/vec/path.h"
 #include "orvo/internal/vec/path_data.h"
@@ -137,6 +138,33 @@ TEST(Stroker, TurningBackOnItself) {
   miter.stroke("M0 0 L10 0 L0 0");
   ASSERT_EQ(miter.out.len(), 3u);
   EXPECT_NEAR(area(miter.out.poly(2)), 0, 1e-12);
+}
+
+TEST(Stroker, RoundJoinsAreFlatExactlyWhereTheirArcStaysWithinTolerance) {
+  // The quick test must decide every join as the arc's own measure does,
+  // (1 - cos(theta / 2)) * hw < tol, also at turns a hair either side of
+  // the one where the two meet.
+  for (double hw : {0.5, 1.0, 10.0, 3000.0}) {
+    for (double tol : {1e-6, 0.0094, 0.1, 0.4}) {
+      stroker s;
+      s.hw = hw;
+      s.tol = tol;
+      std::vector<double> turns;
+      for (int i = 0; i <= 2000; ++i) turns.push_back(std::numbers::pi * i / 2000);
+      double edge = 2 * std::acos(1 - tol / hw);
+      for (double k : {-1e-9, -1e-12, 0.0, 1e-12, 1e-9}) turns.push_back(edge * (1 + k));
+      for (double theta : turns) {
+        if (!(theta >= 0 && theta <= std::numbers::pi)) continue;
+        for (double sign : {1.0, -1.0}) {
+          double turn = sign * std::sin(theta);
+          double along = std::cos(theta);
+          bool want = (1 - std::cos(std::atan2(std::fabs(turn), along) / 2)) * hw < tol;
+          ASSERT_EQ(s.roundJoinIsFlat(turn, along), want)
+              << "hw " << hw << " tol " << tol << " theta " << theta;
+        }
+      }
+    }
+  }
 }
 
 TEST(Stroker, OutlineStopsAtItsBudget) {
