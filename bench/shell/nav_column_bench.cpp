@@ -66,19 +66,22 @@ struct columnFrames {
   columnFrames(int count, bool newListEachFrame)
       : fresh(newListEachFrame), s(kNowMs, [this](const ui::Context& ctx) {
           if (fresh) {
-            snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(*snap.Tasks);
+            snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(*snap->Tasks);
           }
-          s.app->navColumn(ctx, snap);
+          // As the main window's view does, the frame's snapshot is shared
+          // with the rows the column's lists build late.
+          s.app->frameSnap = snap;
+          s.app->navColumn(ctx, *snap);
           // The keyboard order is made when an arrow key asks for it; a
           // frame reads the row keys the column made when its groups last
           // changed.
           benchmark::DoNotOptimize(s.app->itemsMade.keys.get());
         }) {
-    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
+    snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
   }
   void frame() { s.frame(); }
   bool fresh;
-  Snapshot snap;
+  std::shared_ptr<Snapshot> snap = std::make_shared<Snapshot>();
   bench::screenFrames s;
 };
 
@@ -105,12 +108,19 @@ void runNeeds(benchmark::State& state, int count) {
     t.Status = "idle";
     t.DisplayState = "waiting";
   }
-  f.snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
+  f.snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
   f.s.app->needsOpen = true;
   f.frame();
   f.frame();
-  for (auto _ : state) f.frame();
+  const int64_t copiesBefore = f.s.app->snapshotCopies;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    f.frame();
+    frames++;
+  }
   state.counters["asking"] = count;
+  state.counters["snapshot copies/frame"] =
+      static_cast<double>(f.s.app->snapshotCopies - copiesBefore) / static_cast<double>(frames);
 }
 
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }

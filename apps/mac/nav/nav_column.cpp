@@ -77,6 +77,8 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
   askApps(snap);
   const navItemsMade& made = navItemsFor(ctx, /*tasks=*/true, itemsMade, snap);
   followCurrent(navList, made);
+  // Both lists build rows late, during layout; they share one snapshot.
+  std::shared_ptr<const appstate::Snapshot> kept = keptSnapshot(snap);
   const float height = ctx.Size().second;
   ui::Column(ctx)
       .Width(navWidth())
@@ -90,13 +92,13 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
           navGroup(ctx, [&] { highlightsRow(ctx, taskless, snap); });
           appsGroup(ctx, /*top=*/true, snap);
         });
-        needsArea(ctx, snap, height * 0.45f);
+        needsArea(ctx, kept, height * 0.45f);
         // The pin error line stands above the list rather than in a row of
         // it, so that a row's height never changes under an open menu.
         if (!markError.empty()) {
           ui::Column(ctx).FillWidth().Padding({4, 12, 0, 12}).Children([&] { markErrorLine(ctx); });
         }
-        navItemsList(ctx, navList, made, snap).Grow(1).Padding({0, 12, 14, 12});
+        navItemsList(ctx, navList, made, kept).Grow(1).Padding({0, 12, 14, 12});
         connectionLine(ctx, snap);
       });
 }
@@ -276,15 +278,14 @@ void App::followCurrent(ui::ListState& list, const navItemsMade& made) {
 }
 
 ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const navItemsMade& made,
-                              const appstate::Snapshot& snap) {
+                              std::shared_ptr<const appstate::Snapshot> snap) {
   // The list builds rows it had not built yet while it lays out, after this
   // function: the rows keep the snapshot their records live in.
   auto items = made.items;
   auto keys = made.keys;
-  auto kept = std::make_shared<const appstate::Snapshot>(snap);
   list.Key = [keys](int i) { return ui::Key((*keys)[static_cast<size_t>(i)]); };
   return ui::List(ctx, &list, static_cast<int>(items->size()),
-                  {[this, items, kept](const ui::ListRow& r) {
+                  {[this, items, kept = std::move(snap)](const ui::ListRow& r) {
                     const size_t i = static_cast<size_t>(r.Index);
                     if (i < items->size()) navItemView(*r.Context, (*items)[i], *kept);
                   }})

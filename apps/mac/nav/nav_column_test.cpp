@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +306,45 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
     settle();
   }
   EXPECT_EQ(built[2000], built[200]) << "the history's length costs no rows";
+}
+
+// The rows the column's two lists build late, during layout, read the
+// snapshot after the view returned. Built as the main window builds, from
+// the frame's shared snapshot, a frame copies none; from a snapshot of the
+// caller's, one copy per build serves both lists.
+TEST_F(NavColumn, TheListsRowsHoldTheFramesSnapshotWithoutCopies) {
+  std::string list;
+  for (int i = 1; i <= 200; i++) {
+    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                        R"("displayState": "waiting", "createdAt": {}}})",
+                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
+  }
+  load(R"({"tasks": [)" + list + "]}");
+  app->needsOpen = true;
+  int builds = 0;
+  view = [this, &builds](const ui::Context& ctx) {
+    builds++;
+    app->frameSnap = std::make_shared<const appstate::Snapshot>(app->state->Snapshot());
+    app->navColumn(ctx, *app->frameSnap);
+  };
+  frame();
+  frame();
+  ASSERT_NE(rowOf("report:1"), nullptr) << "the needs-you list shows the newest asking task";
+  int64_t copies = app->snapshotCopies;
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_GT(builds, 0);
+  EXPECT_EQ(app->snapshotCopies, copies) << "the frame's snapshot is shared";
+
+  view = [this, &builds](const ui::Context& ctx) {
+    builds++;
+    app->navColumn(ctx, app->state->Snapshot());
+  };
+  frame();
+  copies = app->snapshotCopies;
+  builds = 0;
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_GT(builds, 0);
+  EXPECT_EQ(app->snapshotCopies - copies, builds) << "one copy per build for both lists";
 }
 
 // Down and Up walk the order, Cmd+J steps through the needs-you rows; a

@@ -263,7 +263,9 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
   });
 }
 
-void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, float cap) {
+void App::needsArea(const ui::Context& ctx, const std::shared_ptr<const appstate::Snapshot>& kept,
+                    float cap) {
+  const appstate::Snapshot& snap = *kept;
   std::vector<std::string> cardKeys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   const size_t shown = visibleNeedsCount(cardKeys, *made.asking);
@@ -278,8 +280,7 @@ void App::needsArea(const ui::Context& ctx, const appstate::Snapshot& snap, floa
   // had not built yet while it lays out, after this function: the rows keep
   // the snapshot their records live in. The rows past the cards are the
   // ones made when the group last changed, read where they are.
-  auto kept = std::make_shared<const appstate::Snapshot>(snap);
-  auto cards = std::make_shared<const std::vector<needsRow>>(cardRowsOf(*kept));
+  auto cards = std::make_shared<const std::vector<needsRow>>(cardRowsOf(snap));
   auto keys = std::make_shared<const std::vector<std::string>>(std::move(cardKeys));
   std::shared_ptr<const std::vector<std::string>> asking = made.asking;
   std::shared_ptr<const std::vector<needsRow>> rows = made.rows;

@@ -424,7 +424,7 @@ void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) 
   // The group alone (the column shows it at the foot of its own list): its
   // rows in a list of their own that fills the space it is given.
   const navItemsMade& made = navItemsFor(ctx, /*tasks=*/false, sessionRows, snap);
-  navItemsList(ctx, sessionsList, made, snap).Grow(1);
+  navItemsList(ctx, sessionsList, made, keptSnapshot(snap)).Grow(1);
 }
 
 void App::selectOwnerSession(const zibapi::OwnerSession& session) {

@@ -214,6 +214,14 @@ class App {
   void showSession(const std::string& sessionID);
   void openNotificationPage(std::function<void()> select);
   void mainView(const orvo::ui::Context& ctx);
+  // The snapshot the main window's view builds from this frame. Rows that a
+  // virtualised list builds late, during layout, read it after the view has
+  // returned, so they hold it rather than a copy of their own.
+  std::shared_ptr<const appstate::Snapshot> frameSnap;
+  // The frame's snapshot when snap is it; else a copy of snap, counted in
+  // snapshotCopies. A view calls it once and hands the result to each list.
+  std::shared_ptr<const appstate::Snapshot> keptSnapshot(const appstate::Snapshot& snap);
+  int64_t snapshotCopies = 0;
   // Ends the focus of a card once its time is over. UI thread.
   void expireFocus();
   // The devices page's Unpair: asks on a background task, unpairs on yes.

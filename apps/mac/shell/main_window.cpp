@@ -3,6 +3,7 @@
 // under the engine's alert bars.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "apps/mac/locales/messages.h"
@@ -167,7 +168,8 @@ void App::mainView(const ui::Context& ctx) {
   relativeTurn.reset();
   imageFrame++;
   usePalette(ctx);
-  appstate::Snapshot snap = state->Snapshot();
+  frameSnap = std::make_shared<const appstate::Snapshot>(state->Snapshot());
+  const appstate::Snapshot& snap = *frameSnap;
   completions.observe(snap);
   if (snap.Connection == Connection::Unpaired || snap.Connection == Connection::Expired) {
     completions = completionHistory();
@@ -180,6 +182,12 @@ void App::mainView(const ui::Context& ctx) {
   keepDrafts();
   trimImages();
   askTurnFrame(ctx);
+}
+
+std::shared_ptr<const appstate::Snapshot> App::keptSnapshot(const appstate::Snapshot& snap) {
+  if (frameSnap.get() == &snap) return frameSnap;
+  snapshotCopies++;
+  return std::make_shared<const appstate::Snapshot>(snap);
 }
 
 void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {
