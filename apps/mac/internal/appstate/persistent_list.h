@@ -6,14 +6,17 @@
 // separate tail leaf (the layout of Clojure's vectors): appending copies at
 // most the tail's 31 slots and, once per 32 appends, one path of the tree;
 // replacing an element copies one leaf and its path. Slots hold shared
-// pointers, so no element is ever copied once stored.
+// pointers, so no element is ever copied once stored. Elements put in front
+// (an older page of history) go to a second such tree that holds them in
+// reverse order, so that prepending costs what appending the same elements
+// would, not a copy of the whole list.
 //
 //   PersistentList<Event> next = list.PushBack(event);  // list is unchanged
 //   for (const Event& e : next) ...
 //
 // Thread contract: a list is an immutable value and may be read from any
 // number of threads; PushBack and Set return new lists and never change the
-// one they are called on.
+// one they are called on; the same holds for Prepend.
 
 #include <algorithm>
 #include <cstddef>
@@ -91,17 +94,19 @@ class PersistentList {
     *this = fromSlots(std::move(slots));
   }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  size_t size() const { return frontSize() + size_; }
+  bool empty() const { return size() == 0; }
   // Stops the program on an index past the end.
   const T& operator[](size_t index) const {
-    if (index >= size_) base::Fatal("appstate: persistent list index out of range");
-    return *leafFor(index)->items[index & kMask];
+    if (index >= size()) base::Fatal("appstate: persistent list index out of range");
+    const size_t front = frontSize();
+    if (index < front) return front_->treeAt(front - 1 - index);
+    return treeAt(index - front);
   }
   const T& front() const { return (*this)[0]; }
-  const T& back() const { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size() - 1]; }
   Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, size_); }
+  Iterator end() const { return Iterator(this, size()); }
 
   // This list with item added at the end.
   PersistentList PushBack(T item) const {
@@ -110,9 +115,18 @@ class PersistentList {
   // This list with the item at index replaced; stops the program on an index
   // past the end.
   PersistentList Set(size_t index, T item) const {
-    if (index >= size_) base::Fatal("appstate: persistent list index out of range");
+    if (index >= size()) base::Fatal("appstate: persistent list index out of range");
+    const size_t front = frontSize();
     PersistentList next = *this;
     next.copied_ = 0;
+    if (index < front) {
+      auto changed =
+          std::make_shared<PersistentList>(front_->Set(front - 1 - index, std::move(item)));
+      next.copied_ = changed->copied_;
+      next.front_ = std::move(changed);
+      return next;
+    }
+    index -= front;
     Item slot = std::make_shared<const T>(std::move(item));
     if (index >= tailOffset()) {
       auto tail = std::make_shared<Node>(*tail_);
@@ -125,18 +139,24 @@ class PersistentList {
     return next;
   }
   // items followed by this list's elements; this list's elements are shared,
-  // not copied.
+  // not copied, and the work is that of appending items.
   PersistentList Prepend(std::vector<T> items) const {
-    std::vector<Item> slots;
-    slots.reserve(items.size() + size_);
-    for (T& item : items) slots.push_back(std::make_shared<const T>(std::move(item)));
-    forEachSlot([&](const Item& slot) { slots.push_back(slot); });
-    return fromSlots(std::move(slots));
+    PersistentList next = *this;
+    next.copied_ = 0;
+    if (items.empty()) return next;
+    PersistentList front = front_ ? *front_ : PersistentList();
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+      front = front.pushSlot(std::make_shared<const T>(std::move(*item)));
+      next.copied_ += front.copied_;
+    }
+    next.front_ = std::make_shared<const PersistentList>(std::move(front));
+    return next;
   }
 
   // How many slots (element or child pointers) were copied to make this list
   // from the one PushBack or Set was called on: the work of that change,
-  // bounded by the tree's width times its depth whatever the size.
+  // bounded by the tree's width times its depth whatever the size. For
+  // Prepend, the sum of that work over the items put in front.
   size_t CopiedSlots() const { return copied_; }
 
  private:
@@ -164,12 +184,10 @@ class PersistentList {
     return node;
   }
 
-  template <class F>
-  void forEachSlot(F&& visit) const {
-    for (size_t start = 0; start < size_; start += kWidth) {
-      for (const Item& slot : leafFor(start)->items) visit(slot);
-    }
-  }
+  // An element of this list's own tree, leaving out what is in front.
+  const T& treeAt(size_t index) const { return *leafFor(index)->items[index & kMask]; }
+
+  size_t frontSize() const { return front_ ? front_->size_ : 0; }
 
   PersistentList pushSlot(Item slot) const {
     PersistentList next = *this;
@@ -280,10 +298,13 @@ class PersistentList {
     return list;
   }
 
-  size_t size_ = 0;
+  size_t size_ = 0;       // the elements of this tree, leaving out those in front
   size_t shift_ = kBits;  // the bits of an index the root's children take
   NodePtr root_;
   NodePtr tail_;  // the last 1 to 32 elements (none when empty)
+  // The elements put in front, last first, in a list of their own that has
+  // nothing in front of it; null when there are none.
+  std::shared_ptr<const PersistentList> front_;
   size_t copied_ = 0;
 };
 

@@ -126,5 +126,55 @@ TEST(PersistentList, ChangesCopyOnlyWhatTheyTouch) {
   EXPECT_EQ(Counted::copies, 0);
 }
 
+// Older pages go in front, one after another, between appends and
+// replacements on either side of the first element there was; every version
+// keeps its elements, and a page in front copies no element and costs about
+// what appending it would, whatever the list's length.
+TEST(PersistentList, PagesInFrontCostThePageNotTheList) {
+  constexpr size_t kWidth = PersistentList<Counted>::kWidth;
+  for (int n : {0, 1, 33, 40000}) {
+    SCOPED_TRACE(n);
+    Counted::copies = 0;
+    PersistentList<Counted> list;
+    for (int i = 0; i < n; ++i) list = list.PushBack(Counted(i));
+    std::vector<int> want = upTo(n);
+    std::vector<PersistentList<Counted>> versions;
+    std::vector<std::vector<int>> wanted;
+    for (int page = 1; page <= 40; ++page) {
+      std::vector<Counted> items;
+      std::vector<int> values;
+      for (int i = 0; i < 50; ++i) {
+        items.emplace_back(-(page * 100 + i));
+        values.push_back(-(page * 100 + i));
+      }
+      const PersistentList<Counted> before = list;
+      list = list.Prepend(std::move(items));
+      want.insert(want.begin(), values.begin(), values.end());
+      EXPECT_LE(list.CopiedSlots(), 50 * kWidth);
+      if (!before.empty()) {
+        EXPECT_EQ(&list[50], &before[0]) << "the old elements are shared";
+      }
+      if (page % 7 == 0) {
+        list = list.Set(3, Counted(7));  // in the newest page
+        want[3] = 7;
+        list = list.Set(want.size() - 1, Counted(8));
+        want.back() = 8;
+        list = list.PushBack(Counted(9));
+        want.push_back(9);
+      }
+      versions.push_back(list);
+      wanted.push_back(want);
+    }
+    for (size_t v = 0; v < versions.size(); ++v) {
+      std::vector<int> got;
+      for (const Counted& c : versions[v]) got.push_back(c.value);
+      EXPECT_EQ(got, wanted[v]) << "version " << v;
+      EXPECT_EQ(versions[v].front().value, wanted[v].front());
+      EXPECT_EQ(versions[v].back().value, wanted[v].back());
+    }
+    EXPECT_EQ(Counted::copies, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::appstate
