@@ -7,9 +7,12 @@
 // lives in the element's state (state.h), reached through `st`.
 //
 // Like state, the record belongs to the core while layout, painting, editing,
-// interaction and motion add their fields in their own marked groups. A reused
-// record starts from the defaults of resetNode; the storage of its lists is
-// kept so that a steady frame allocates nothing.
+// interaction and motion add their fields in their own marked groups. The
+// groups are ordered by how often a frame reads them: what every walk reads
+// first (nodeWalk), then the layout style and what the layout memo compares,
+// then the rest; a field read on every element of every frame belongs near
+// the front. A reused record starts from the defaults of resetNode; the
+// storage of its lists is kept so that a steady frame allocates nothing.
 //
 // Thread contract: main (UI) thread only.
 
@@ -168,10 +171,44 @@ std::array<float, 4> sides(std::initializer_list<float> values);
 inline constexpr uint8_t kDirRTL = 1;
 inline constexpr uint8_t kDirExplicit = 2;
 
+// What every walk over a pass's records reads (the layout memo's, the
+// replay of stored boxes, placement, the commit's skip and painting): the
+// tree, identity, the laid-out box and the few bits that steer the walks.
+// It opens the record and fills two cache lines of its own, so that a walk
+// over a large page fetches those rather than the whole record.
+struct nodeWalk {
+  context* c = nullptr;
+  state* st = nullptr;
+  node* parent = nullptr;
+  node* first = nullptr;
+  node* next = nullptr;
+  node* scrollWith = nullptr;  // follows this element's horizontal scroll
+  uint64_t id = 0;
+  uint32_t flags = 0;
+  int32_t serial = 0;  // arena slot + 1
+  // --- Layout: the laid-out box ---
+  float x = 0, y = 0, w = 0, h = 0;
+  double contentW = 0, contentH = 0;
+  uint64_t laid = 0;                       // sequence number of the last layoutBox
+  std::shared_ptr<const text::Layout> tl;  // a text element's layout
+  Kind kind = Kind::kBox;
+  uint8_t lay = 0;     // memo bits kLayRecord, kLayReuse
+  uint8_t intrOK = 0;  // cached intrinsic size still valid
+  bool hidden = false;
+  bool sticky = false;
+  uint8_t leaving = 0;  // an exit ghost: 1 of an in-flow element, 2 of an absolute one
+  // The rarely set fields (node::rare) were written by this pass's element.
+  bool rareSet = false;
+  // The commit skipped this element's unchanged subtree (commit.cpp): the
+  // ink of its children is the one their states kept, which painting takes
+  // back as it reaches them.
+  bool inkLazy = false;
+};
+static_assert(sizeof(nodeWalk) <= 128, "the walked fields must stay within two cache lines");
+
 // Layout inputs, embedded in the node so that they read as its own fields.
 struct layoutStyle {
   std::string text;
-  Kind kind = Kind::kBox;
   bool row = false, wrap = false, reverse = false, wrapReverse = false;
   uint8_t dir = 0;      // kDirRTL, kDirExplicit
   uint8_t logical = 0;  // which physical sides hold logical start/end values
@@ -190,7 +227,7 @@ struct layoutStyle {
     int16_t col = 0, row = 0, colSpan = 0, rowSpan = 0;
   } cell;
   Align justifySelf = kAlignUnset;
-  bool sticky = false, baselines = false;
+  bool baselines = false;
   int maxLines = 0;
   bool single = false, noWrap = false, balance = false, pretty = false, keepSpaces = false;
   std::string ellipsis;
@@ -373,34 +410,78 @@ struct nodeRare {
   float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
-struct node : layoutStyle {
+struct alignas(64) node : nodeWalk, layoutStyle {
+  // --- Read by the layout memo every frame, after the layout style: the
+  // commit inputs of a plain element and what makes an element more than
+  // plain (layout_cache.cpp), gathered so that the comparison reads a few
+  // cache lines rather than the whole record. Each field's owner is named
+  // where it is not the core. ---
+  int nchild = 0;
+  int32_t zIndex = 0;
+  node* popover = nullptr;       // the element this one is attached to
+  ScrollState* track = nullptr;  // bound by TrackScroll in this build (scroll.cpp)
+  node* focusTo = nullptr;       // takes focus in this one's place (same build)
+  // The element whose scrollbar settings apply instead of these, when one
+  // element scrolls with another; set by the lists.
+  node* barsFrom = nullptr;
+  listFrame* list = nullptr;    // the build frame of a list's row container (list_build.cpp)
+  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
+  // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
+  deepPtr<clipping> clipSettings;
+  std::array<float, 4> radius{};
+  Rect caret;                   // the caret it draws itself, local
+  std::vector<shadow> shadows;  // storage kept across reuse
+  float blur = 0;
+  uint16_t role = 0;        // accessibility role
+  attachment attach = 0;    // requested anchor pair
+  bool zOrder = false;      // children need z-ordered painting
+  bool contentSet = false;  // a content transition was asked for (rare().content)
+  bool poseSet = false;     // AnimatePose was called in this build (pose.cpp)
+  bool lift = false;        // painted in the lifted layer, above content
+  Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
+  bool maximizeButton = false;
+  bool ghosts = false;  // exit ghosts were attached to this parent in this frame
+  // A copy made for an exit ghost (exit.cpp): accessibility and selection
+  // leave it out, flights recognise it.
+  bool ghostCopy = false;
+  uint8_t cursor = 0;   // pointer shape + 1, 0 when not set
+  uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
+  bool tip = false;     // the element has a tooltip (tooltip.cpp)
+  bool ignoreInput = false, accessHidden = false, accessDisabled = false;
+  bool takesText = false;  // set with the caret by TextCaret
+  bool inputMethodOff = false;
+  bool hideScrollbars = false;
+  uint8_t checked = 0;  // kChecked when checked
+  bool opacitySet = false;
+  bool undimmed = false;  // not dimmed when disabled
+  // The element's own text-input client (HandleTextInput; text fields set
+  // their editor's); a reveal shows its caret.
+  std::shared_ptr<ui::TextInputClient> textClient;
+  inputHandler inputFn;     // raw input handler
+  inputObserver observeFn;  // input observer
+  // --- Painting: the pose as sampled (the visual transform it follows is a rarely set field) ---
+  scene::Affine poseM;  // the motion system's pose, after the own transform
+  float poseFade = 0;   // the pose's fade, 0 to 1: fades the subtree like an opacity
+  // --- Layout: grid tracks and the measurements the memo restores ---
+  std::vector<Track> cols, rows;  // grid tracks; storage kept
+  measuredCache measured;         // this frame's measurements (layout_values.h)
+  textStyle ts;
+  // The end of what the memo reads: walks that compare records prefetch up
+  // to here.
+  const char* memoEnd() const { return reinterpret_cast<const char*>(&epoch); }
+
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
   Key key;             // unset when unkeyed
-  context* c = nullptr;
-  uint64_t id = 0;
-  uint32_t flags = 0;
-  node* parent = nullptr;
-  node* first = nullptr;
   node* last = nullptr;
-  node* next = nullptr;
-  int nchild = 0;
-  int depth = 0;  // root 0, overlay root 1
-  state* st = nullptr;
-  std::string widget;       // name of the widget that created state under this id
-  node* popover = nullptr;  // the element this one is attached to
-  attachment attach = 0;    // requested anchor pair
-  attachment placed = 0;    // the pair used after flipping, this pass
+  int depth = 0;          // root 0, overlay root 1
+  std::string widget;     // name of the widget that created state under this id
+  attachment placed = 0;  // the pair used after flipping, this pass
   bool originAttached = false;
-  int32_t zIndex = 0;
-  bool zOrder = false;  // children need z-ordered painting
-  int32_t serial = 0;   // arena slot + 1
   // The rarely set fields. The block stays with the arena slot from pass to
   // pass, so that a steady frame allocates none; rareSet tells whether this
   // pass's element wrote it.
   deepPtr<nodeRare> rareBlock;
-  bool rareSet = false;
-  bool contentSet = false;  // a content transition was asked for (rare().content)
   // The rarely set fields as this element set them, or their defaults.
   const nodeRare& rare() const { return rareSet ? *rareBlock : noRare(); }
   // The rarely set fields, to write.
@@ -412,58 +493,24 @@ struct node : layoutStyle {
   Color bg;
   uint8_t fill = kFillSolid;
   Color borderC;
-  std::array<float, 4> radius{};
-  std::vector<shadow> shadows;  // storage kept across reuse
-  float blur = 0;
   float opacity = 0;
-  bool opacitySet = false;
-  uint8_t cursor = 0;  // pointer shape + 1, 0 when not set
-  bool hidden = false;
-  bool ignoreInput = false, accessHidden = false, accessDisabled = false;
-  textStyle ts;
   std::string label;
-  bool undimmed = false;  // not dimmed when disabled
-  uint8_t ringSet = 0;    // bit 0 offset given, bit 1 colour given
-  bool maximizeButton = false;
   // The theme of this element's subtree, in force while its children build.
   std::shared_ptr<const Theme> themed;
-  bool hideScrollbars = false, keepScrollbars = false;
-  // The element whose scrollbar settings apply instead of these, when one
-  // element scrolls with another; set by the lists.
-  node* barsFrom = nullptr;
+  bool keepScrollbars = false;
 
   // --- Appearance: gradients, border style and drawing hooks ---
   ui::LinearGradient grad;   // the linear fill (fill kind 1)
   deepPtr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
-  // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
-  deepPtr<clipping> clipSettings;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
   scene::Affine world;         // local to window coordinates
   std::array<float, 4> ink{};  // painted extent: min x, min y, max x, max y
   bool noCull = false;         // the ink cannot be trusted for culling
-  // The commit skipped this element's unchanged subtree (commit.cpp): the
-  // ink of its children is the one their states kept, which painting takes
-  // back as it reaches them.
-  bool inkLazy = false;
-  bool lift = false;                            // painted in the lifted layer, above content
-  inputHandler inputFn;                         // raw input handler
-  inputObserver observeFn;                      // input observer
-  Rect caret;                                   // the caret it draws itself, local
-  bool takesText = false;                       // set with the caret by TextCaret
-  uint16_t role = 0;                            // accessibility role
-  uint8_t checked = 0;                          // kChecked when checked
-  Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
-  bool groupSelects = false;                    // moving focus in the group selects
-  node* focusTo = nullptr;                      // takes focus in this one's place (same build)
-
-  // --- Painting: the pose as sampled (the visual transform it follows is a rarely set field) ---
-  scene::Affine poseM;  // the motion system's pose, after the own transform
-  float poseFade = 0;   // the pose's fade, 0 to 1: fades the subtree like an opacity
+  bool groupSelects = false;   // moving focus in the group selects
 
   // --- Motion: the pose asked for in this build (pose.cpp) ---
-  bool poseSet = false;  // AnimatePose was called in this build
   bool reposed = false;  // shown again in the current repaint-only frame
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
@@ -476,52 +523,28 @@ struct node : layoutStyle {
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
   uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
-  uint8_t snapAlign = 0;       // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
-  node* scrollWith = nullptr;  // follows this element's horizontal scroll
-  float rowWidth = 0;          // minimum row width of a horizontally scrolling list
-  bool cache = false;          // the painted layer is kept between frames
-  bool keepOpen = false;       // a drawn-menu item that leaves the menu open
-  bool inputMethodOff = false;
+  uint8_t snapAlign = 0;  // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  float rowWidth = 0;     // minimum row width of a horizontally scrolling list
+  bool cache = false;     // the painted layer is kept between frames
+  bool keepOpen = false;  // a drawn-menu item that leaves the menu open
   bool vertical = false;  // a value element laid out vertically (a vertical slider)
   // --- Controls (controls.cpp) ---
   bool segment = false;    // one segment of a segmented control
   bool dismissed = false;  // an overlay element closed in this pass
-  bool tip = false;        // the element has a tooltip (tooltip.cpp)
   bool expandable = false;
 
-  // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
-  ScrollState* track = nullptr;  // bound by TrackScroll in this build
-  uint8_t leaving = 0;           // an exit ghost: 1 of an in-flow element, 2 of an absolute one
-  bool ghosts = false;           // exit ghosts were attached to this parent in this frame
-  // A copy made for an exit ghost (exit.cpp): accessibility and selection
-  // leave it out, flights recognise it.
-  bool ghostCopy = false;
-  // The element's own text-input client (HandleTextInput; text fields set
-  // their editor's); a reveal shows its caret.
-  std::shared_ptr<ui::TextInputClient> textClient;
-
   // --- Lists (list_build.cpp, list_layout.cpp) ---
-  listFrame* list = nullptr;    // the build frame of a list's row container
-  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
-  bool listRow = false;         // a row element of a list
-  int rowIndex = -1;            // its row
-  listSpec* spec = nullptr;     // a List made without a row builder, in this pass
-  float gridFit = 0;            // a grid list's least cell width
+  bool listRow = false;      // a row element of a list
+  int rowIndex = -1;         // its row
+  listSpec* spec = nullptr;  // a List made without a row builder, in this pass
+  float gridFit = 0;         // a grid list's least cell width
 
   // --- Layout: laid-out box and measurement cache ---
-  float x = 0, y = 0, w = 0, h = 0;
-  double contentW = 0, contentH = 0;
   std::array<float, 4> barInset{};
-  uint8_t intrOK = 0;              // cached intrinsic size still valid
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
   // An inline element's text range in its parent's text: start, end.
   std::array<int64_t, 2> runes{};
-  double scrollBase = 0;                   // content offset subtracted from the vertical scroll
-  measuredCache measured;                  // this frame's measurements (layout_values.h)
-  uint8_t lay = 0;                         // memo bits kLayRecord, kLayReuse
-  uint64_t laid = 0;                       // sequence number of the last layoutBox
-  std::shared_ptr<const text::Layout> tl;  // a text element's layout
-  std::vector<Track> cols, rows;           // grid tracks; storage kept
+  double scrollBase = 0;  // content offset subtracted from the vertical scroll
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.

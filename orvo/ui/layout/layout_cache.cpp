@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -17,14 +18,17 @@
 namespace orvo::ui {
 namespace {
 
-// The memo's hash of layout inputs. The words are gathered first and then
-// mixed in four independent lanes, so that they do not wait on each other;
-// the lanes are folded with the full finaliser at the end.
+// The memo's hash of layout inputs, mixed in four independent lanes so that
+// consecutive words do not wait on each other. Each step is a bijection of
+// the lane for a given word, so a difference confined to one lane always
+// survives; the lanes are rotated apart, folded and finalised once. Inputs
+// of varying length (strings, track lists) are folded into one word first,
+// so that every other word has a fixed lane and the lanes stay in registers.
 class inputHash {
  public:
   void add(uint64_t w) {
-    if (n_ == words_.size()) flush();
-    words_[n_++] = w;
+    lane_[n_ & 3] = step(lane_[n_ & 3], w);
+    n_++;
   }
   void add(float v) {
     uint32_t bits = 0;
@@ -50,53 +54,39 @@ class inputHash {
     add(b.px, b.pct);
     add(static_cast<uint64_t>(b.set));
   }
-  // The bytes eight at a time, the last word padded with zeros after the
-  // length.
+  // The length, and the bytes folded eight at a time into one word (the
+  // last padded with zeros), so that the words of the caller keep fixed
+  // places in the lanes.
   void add(std::string_view bytes) {
     add(static_cast<uint64_t>(bytes.size()));
+    uint64_t h = 0;
     size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
       uint64_t word = 0;
       std::memcpy(&word, bytes.data() + i, 8);
-      add(word);
+      h = step(h, word);
     }
     if (i < bytes.size()) {
       uint64_t tail = 0;
       std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-      add(tail);
+      h = step(h, tail);
     }
+    add(h);
   }
   void add(const styleName& name) {
     add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
   }
-  uint64_t done() {
-    flush();
-    return mix(lane_[0] ^ mix(lane_[1] ^ mix(lane_[2] ^ mix(lane_[3] ^ count_))));
+  uint64_t done() const {
+    return mix(lane_[0] ^ std::rotl(lane_[1], 16) ^ std::rotl(lane_[2], 32) ^
+               std::rotl(lane_[3], 48) ^ (n_ * kStep));
   }
 
  private:
   static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
-  static uint64_t step(uint64_t h, uint64_t w) {
-    h = (h ^ w) * kStep;
-    return h ^ (h >> 32);
-  }
-  void flush() {
-    size_t i = 0;
-    for (; i + 4 <= n_; i += 4) {
-      lane_[0] = step(lane_[0], words_[i]);
-      lane_[1] = step(lane_[1], words_[i + 1]);
-      lane_[2] = step(lane_[2], words_[i + 2]);
-      lane_[3] = step(lane_[3], words_[i + 3]);
-    }
-    for (; i < n_; i++) lane_[i & 3] = step(lane_[i & 3], words_[i]);
-    count_ += n_;
-    n_ = 0;
-  }
+  static uint64_t step(uint64_t h, uint64_t w) { return (h + w) * kStep; }
 
-  std::array<uint64_t, 32> words_;  // the first n_ are gathered, the rest unread
   size_t n_ = 0;
   std::array<uint64_t, 4> lane_{1, 2, 3, 4};
-  uint64_t count_ = 0;
 };
 
 // Packs up to eight bytes into one word.
@@ -140,12 +130,16 @@ uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>&
   h.add((static_cast<uint64_t>(static_cast<uint32_t>(e.maxLines)) << 32) | flags);
   h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
+  // Lists go in as one word each (see inputHash).
   for (const std::vector<Track>* tracks : {&e.cols, &e.rows}) {
     h.add(static_cast<uint64_t>(tracks->size()));
+    if (tracks->empty()) continue;
+    inputHash list;
     for (const Track& t : *tracks) {
-      h.add(bytes8(static_cast<uint8_t>(t.kind), t.minContent));
-      h.add(t.v, t.min);
+      list.add(bytes8(static_cast<uint8_t>(t.kind), t.minContent));
+      list.add(t.v, t.min);
     }
+    h.add(list.done());
   }
   h.add(spans);
   return h.done();
@@ -208,10 +202,15 @@ uint64_t commitInputs(const node& e) {
   h.add(e.radius);
   h.add(e.blur);
   h.add(static_cast<uint64_t>(e.shadows.size()));
-  for (const shadow& s : e.shadows) {
-    h.add(s.x, s.y);
-    h.add(s.blur, s.spread);
-    h.add(bytes8(s.color.R, s.color.G, s.color.B, s.color.A, s.inset));
+  // The list goes in as one word (see inputHash).
+  if (!e.shadows.empty()) {
+    inputHash list;
+    for (const shadow& s : e.shadows) {
+      list.add(s.x, s.y);
+      list.add(s.blur, s.spread);
+      list.add(bytes8(s.color.R, s.color.G, s.color.B, s.color.A, s.inset));
+    }
+    h.add(list.done());
   }
   // 0 stays the mark of an element that is not plain.
   return h.done() | 1;
@@ -249,7 +248,8 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
   // Records a few elements ahead, and the memo of one nearer (whose record
   // was asked for earlier).
-  if (const node* far = e.c->ahead(e, kPrefetchRecords)) prefetchBytes(far, sizeof(node));
+  if (const node* far = e.c->ahead(e, kPrefetchRecords))
+    prefetchBytes(far, static_cast<size_t>(far->memoEnd() - reinterpret_cast<const char*>(far)));
   if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
     prefetchBytes(&near->st->lay, sizeof(layoutRecord));
   layoutRecord& r = e.st->lay;

@@ -98,6 +98,35 @@ TEST_F(LayoutCacheTest, NewWidthLaysOutTheParentWhileChildrenReuse) {
   EXPECT_EQ(frame(build, 700), 1u);  // only the root is offered a new size
 }
 
+// Inputs of every shape lay the element out again when they change, the
+// lists and strings (which the memo folds into one word each) included.
+TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
+  struct change {
+    const char* name;
+    void (*set)(node* n, int version);
+  };
+  const change changes[] = {
+      {"padding", [](node* n, int v) { n->Padding({4.0f + static_cast<float>(v)}); }},
+      {"grid tracks",
+       [](node* n, int v) {
+         n->Grid()->ColumnTracks({Fixed(10), Fixed(10.0f + static_cast<float>(v))});
+       }},
+      {"ellipsis", [](node* n, int v) { n->Ellipsis(v == 0 ? "..." : "--."); }},
+      {"wrap",
+       [](node* n, int v) {
+         if (v != 0) n->Wrap();
+       }},
+  };
+  for (const change& ch : changes) {
+    SCOPED_TRACE(ch.name);
+    auto build = [&](int version) { return [&, version] { ch.set(box()->Row(), version); }; };
+    frame(build(0));
+    EXPECT_EQ(frame(build(0)), 0u);
+    // The changed box and the root that holds it.
+    EXPECT_EQ(frame(build(1)), 2u);
+  }
+}
+
 TEST_F(LayoutCacheTest, InputsAreLaidOutEveryFrame) {
   int inputLayouts = 0;
   rt.hooks.layoutInput = [&](node&, float, float) { inputLayouts++; };

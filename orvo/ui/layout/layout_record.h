@@ -48,7 +48,23 @@ inline constexpr uint32_t kTextLayoutBits = 0x8866f;
 // the memo compares (the layout style, the masked flags, the media size, the
 // grid tracks and the span string) is kept as one 64-bit hash, and the
 // layout-relevant part of the text style as another (layout_cache.cpp).
-struct layoutRecord {
+//
+// The fields are ordered by the walk that reads them: the first cache line
+// holds what replaying a stored box reads (an element's own size, layout and
+// content size, and the box its parent placed it in), the next ones what the
+// comparison reads, so that each walk over a large page fetches as few lines
+// of the state as it can.
+struct alignas(64) layoutRecord {
+  // --- Replay (layout.cpp, layout_cache.cpp) ---
+  scene::Rect box;  // the box as the parent placed it
+  float w = 0, h = 0;
+  double contentW = 0, contentH = 0;
+  std::shared_ptr<const text::Layout> tl;
+  bool sized = false;  // a stored result exists for w x h
+  bool boxed = false;  // the parent's layout laid it out
+  bool measuredOK = false;
+  uint8_t intrOK = 0;
+  // --- Comparison (layout_cache.cpp) ---
   uint64_t layout = 0;  // the layout pass that last compared it
   bool ok = false;      // the inputs below are valid
   int32_t index = 0, nchild = 0;
@@ -58,14 +74,6 @@ struct layoutRecord {
   uint64_t commit = 0;  // hash of the commit inputs of a plain element, 0 otherwise
   std::string text;
   measuredCache measured;
-  uint8_t intrOK = 0;
-  bool measuredOK = false;
-  bool sized = false;  // a stored result exists for w x h
-  bool boxed = false;  // the parent's layout laid it out
-  float w = 0, h = 0;
-  std::shared_ptr<const text::Layout> tl;
-  double contentW = 0, contentH = 0;
-  scene::Rect box;  // the box as the parent placed it
 };
 
 // The node flags the memo compares: scrolling, clipping, absolute,
