@@ -5,13 +5,35 @@
 
 #include "standin/zib/orca_link.h"
 
+#include <sys/file.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "base/files.h"
+#include "base/os_error.h"
 #include "standin/zib/state_edit.h"
 
 namespace standin::zib {
 namespace {
+
+constexpr int64_t kMostWorldBytes = 16 << 20;
+
+// The world under the shared lock: the stand-in Orca and the tests change it
+// under an exclusive one by truncating the file and writing it again (its
+// command line does so even for a screen read), so a read without the lock
+// can meet it empty or half written, and the pass that made it would leave
+// the sessions behind their terminals.
+base::Result<std::string> readWorld(const std::string& path) {
+  base::Result<base::File> file = base::File::OpenRegularNoFollow(path);
+  if (!file) return base::Fail(file.error());
+  int rc = 0;
+  do {
+    rc = ::flock(file->fd(), LOCK_SH);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return base::Fail(base::NewOSError("flock", path, errno));
+  return file->ReadAll(kMostWorldBytes);
+}
 
 // The prompts of standin_orca.py's scripted screens.
 base::Json promptOf(const base::Json& terminal) {
@@ -36,7 +58,7 @@ std::string worldPath(StateEdit& edit) {
 void LinkOrcaSessions(StateEdit& edit) {
   const std::string path = worldPath(edit);
   if (path.empty()) return;
-  base::Result<std::string> text = base::ReadFileCapped(path, 16 << 20);
+  base::Result<std::string> text = readWorld(path);
   if (!text) return;
   base::Result<base::Json> world = base::ParseJSON(*text);
   if (!world || !world->is_object() || !(*world)["terminals"].is_object()) return;

@@ -1,10 +1,15 @@
 // Agent sessions and the watched terminal against the stand-in engine and the
 // stand-in Orca, on a fake clock.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,6 +419,54 @@ TEST_F(SessionsState, TheStandinEngineFollowsTheTerminalsPrompt) {
   EXPECT_EQ(moved.State, "working");
   EXPECT_GE(moved.Since, seen.Since);
   state.ShowTerminal("", "");
+}
+
+// Whether this process waits for a lock on the file with that inode: the
+// kernel lists a blocked request in /proc/locks with "->" before it.
+bool waitsForLockOn(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  const std::string tail = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(tail) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The stand-in Orca rewrites its world in place under an exclusive lock (its
+// command line even for a screen read). A sessions read that comes during a
+// rewrite waits for the whole world: a half-written one would make the engine
+// skip the pass that follows the terminals, and the session would stay behind
+// its prompt.
+TEST_F(SessionsState, TheStandinEngineWaitsForAWorldBeingRewritten) {
+  State& state = Make(R"({"term_p":{"screen":"permission","tool":"Bash"}})");
+  const base::Context ctx;
+  Load(R"({"orcaWorld":")" + orca_->world() + R"("})");
+  Load(sessions({session(kA, "working", 100, "term_p")}));
+  ASSERT_TRUE(std::ifstream("/proc/locks").good());
+
+  const int fd = ::open(orca_->world().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  std::string whole(static_cast<size_t>(st.st_size), '\0');
+  ASSERT_EQ(::pread(fd, whole.data(), whole.size(), 0), static_cast<ssize_t>(whole.size()));
+  const size_t half = whole.size() / 2;
+  ASSERT_EQ(::ftruncate(fd, 0), 0);
+  ASSERT_EQ(::pwrite(fd, whole.data(), half, 0), static_cast<ssize_t>(half));
+
+  std::atomic<bool> refreshed{false};
+  std::thread refresh([&] {
+    state.RefreshSessions(ctx);
+    refreshed = true;
+  });
+  const bool waited = Until([&] { return refreshed || waitsForLockOn(st.st_ino); }) && !refreshed;
+  const ssize_t rest = ::pwrite(fd, whole.data() + half, whole.size() - half, half);
+  ::close(fd);
+  refresh.join();
+  EXPECT_EQ(rest, static_cast<ssize_t>(whole.size() - half));
+  EXPECT_TRUE(waited) << "the read did not wait for the rewrite";
+  EXPECT_EQ((*state.Snapshot().OwnerSessions)[0].State, "waiting");
 }
 
 // A sessions list or seat status asked of the engine before Unpair and
