@@ -126,11 +126,32 @@ void BM_DecodeTaskList(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTaskList)->Unit(benchmark::kMillisecond);
 
+// The same decode with each result freed while the clock is stopped, so that
+// against BM_DecodeTaskList it shows what freeing the records (many small
+// texts, lists and map nodes) costs apart from reading them.
+void BM_DecodeTaskListUnfreed(benchmark::State& state) {
+  const std::string& text = taskListText();
+  for (auto _ : state) {
+    base::Result<TaskList> list = kuvo::zibapi::DecodeRecord<TaskList>(text);
+    if (!list) {
+      state.SkipWithError(list.error().Message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(list);
+    state.PauseTiming();
+    list = TaskList{};
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeTaskListUnfreed)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("decode / BM_PlainParse", "BM_DecodeTaskList", "BM_PlainParse");
   reporter.AddRatio("decode / BM_PlainParseOrdered", "BM_DecodeTaskList", "BM_PlainParseOrdered");
+  reporter.AddRatio("decode unfreed / decode", "BM_DecodeTaskListUnfreed", "BM_DecodeTaskList");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
