@@ -139,6 +139,19 @@ TEST(RecordCodec, IntegersAreExactSixtyFourBitValues) {
   EXPECT_EQ(MustDecode<Task>(R"({"id":-9223372036854775808})").ID,
             std::numeric_limits<int64_t>::min());
   EXPECT_EQ(MustDecode<Task>(R"({"id":-0})").ID, 0);
+  // Up to eighteen digits are read in the pass that checks them, more the long
+  // way: every length on both sides of that edge, with either sign, reads the
+  // same, and the member after the number still reads.
+  std::string digits;
+  for (int length = 1; length <= 19; ++length) {
+    digits.push_back(static_cast<char>('1' + length % 9));
+    for (const std::string_view sign : {"", "-"}) {
+      const std::string number = std::string(sign) + digits;
+      const Task task = MustDecode<Task>(fmt::format(R"({{"id":{},"title":"x"}})", number));
+      EXPECT_EQ(fmt::format("{}", task.ID), number);
+      EXPECT_EQ(task.Title, "x") << number;
+    }
+  }
   struct Bad {
     std::string_view json;
     std::string_view message;
@@ -147,6 +160,10 @@ TEST(RecordCodec, IntegersAreExactSixtyFourBitValues) {
       {R"({"id":1.5})", R"(json: cannot unmarshal number 1.5 into field "id" of type int64)"},
       {R"({"id":1.0})", R"(json: cannot unmarshal number 1.0 into field "id" of type int64)"},
       {R"({"id":1e2})", R"(json: cannot unmarshal number 1e2 into field "id" of type int64)"},
+      {R"({"id":12345678.5})",
+       R"(json: cannot unmarshal number 12345678.5 into field "id" of type int64)"},
+      {R"({"id":1234567e8})",
+       R"(json: cannot unmarshal number 1234567e8 into field "id" of type int64)"},
       {R"({"id":9223372036854775808})",
        R"(json: cannot unmarshal number 9223372036854775808 into field "id" of type int64)"},
       {R"({"id":"7"})", R"(json: cannot unmarshal string into field "id" of type int64)"},
