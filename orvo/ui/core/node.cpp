@@ -1,6 +1,7 @@
 #include "orvo/ui/core/node.h"
 
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace orvo::ui {
@@ -39,9 +40,12 @@ void resetNode(node& n) {
   if (grads != nullptr) grads->clear();
   if (clips != nullptr) clips->clear();
   // Destroying and constructing in place writes every field once; assigning
-  // a fresh record would build a temporary and move each field across.
+  // a fresh record would build a temporary and move each field across. The
+  // record is default-initialised, not value-initialised: every field has
+  // its default in the declaration, and value-initialising would first clear
+  // the whole record, writing each of its cache lines twice.
   std::destroy_at(&n);
-  std::construct_at(&n);
+  ::new (static_cast<void*>(&n)) node;
   n.shadows = std::move(shadows);
   n.frags = std::move(frags);
   n.spans = std::move(spans);
