@@ -178,14 +178,14 @@ uint64_t textInputs(const textStyle& s) {
 // of what the commit hands elsewhere than its own state (focus order,
 // scopes, groups, observers, web views, text clients, inline fragments),
 // no transform or pose, no offsets of its own besides its box (scrolling,
-// stickiness, attachment, exits) and nothing rarely set.
+// stickiness, attachment, exits) and nothing rarely set (input handlers and
+// the sampled pose among them).
 bool plainForCommit(const node& e) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
-  return !e.rareSet && !e.contentSet && !e.poseSet && !e.poseM.Set && !e.lift && !e.zOrder &&
-         e.zIndex == 0 && !e.sticky && e.popover == nullptr && e.attach == 0 && !e.inputFn &&
-         !e.observeFn && e.textClient == nullptr && (e.flags & kSpecial) == 0 &&
-         e.focusGroup == Orientation::kNone && !e.maximizeButton &&
+  return !e.rareSet && !e.contentSet && !e.poseSet && !e.lift && !e.zOrder && e.zIndex == 0 &&
+         !e.sticky && e.popover == nullptr && e.attach == 0 && e.textClient == nullptr &&
+         (e.flags & kSpecial) == 0 && e.focusGroup == Orientation::kNone && !e.maximizeButton &&
          (e.clipSettings == nullptr || !e.clipSettings->active()) && e.scrollWith == nullptr &&
          e.leaving == 0 && !e.ghosts && !e.ghostCopy && e.list == nullptr && e.rowsOf == nullptr &&
          e.barsFrom == nullptr && e.track == nullptr && e.focusTo == nullptr &&
