@@ -275,8 +275,8 @@ TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
   EXPECT_EQ(drawn, 0);
 }
 
-// A reused record is rebuilt in place without first being cleared: every
-// field must take its declared default, whatever the last element wrote.
+// A reused record is rebuilt in place, keeping only the storage of its
+// lists: every field must take its default, whatever the last element wrote.
 TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   node n;
   n.Row()->Wrap()->Gap(3)->Padding({1, 2, 3, 4})->Margin({5})->Width(10)->Height(20);

@@ -45,7 +45,7 @@ void resetNode(node& n) {
   // its default in the declaration, and value-initialising would first clear
   // the whole record, writing each of its cache lines twice.
   std::destroy_at(&n);
-  ::new (static_cast<void*>(&n)) node;
+  std::construct_at(&n);
   n.shadows = std::move(shadows);
   n.frags = std::move(frags);
   n.spans = std::move(spans);
