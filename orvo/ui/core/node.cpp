@@ -1,7 +1,6 @@
 #include "orvo/ui/core/node.h"
 
 #include <memory>
-#include <new>
 #include <utility>
 
 namespace orvo::ui {
@@ -40,10 +39,7 @@ void resetNode(node& n) {
   if (grads != nullptr) grads->clear();
   if (clips != nullptr) clips->clear();
   // Destroying and constructing in place writes every field once; assigning
-  // a fresh record would build a temporary and move each field across. The
-  // record is default-initialised, not value-initialised: every field has
-  // its default in the declaration, and value-initialising would first clear
-  // the whole record, writing each of its cache lines twice.
+  // a fresh record would build a temporary and move each field across.
   std::destroy_at(&n);
   std::construct_at(&n);
   n.shadows = std::move(shadows);
