@@ -1450,14 +1450,14 @@ Element Element::HitTest(std::function<bool(float, float, ui::Rect)> fn) const {
 Element Element::HandleInput(std::function<bool(const InputEvent&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->inputFn = std::move(fn);
+  n->more().inputFn = std::move(fn);
   return Element::of(n);
 }
 
 Element Element::ObserveInput(std::function<void(const InputEvent&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->observeFn = std::move(fn);
+  n->more().observeFn = std::move(fn);
   return Element::of(n);
 }
 

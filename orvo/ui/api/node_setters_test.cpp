@@ -275,5 +275,81 @@ TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
   EXPECT_EQ(drawn, 0);
 }
 
+// A reused record is rebuilt in place, keeping only the storage of its
+// lists: every field must take its default, whatever the last element wrote.
+TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
+  node n;
+  n.Row()->Wrap()->Gap(3)->Padding({1, 2, 3, 4})->Margin({5})->Width(10)->Height(20);
+  n.MinWidth(1)->MaxHeightPercent(50)->Grow(2)->Shrink(0)->AspectRatio(1.5f)->Absolute();
+  n.Top(4)->Left(6)->Justify(kAlignEnd)->AlignItems(kAlignCenter)->MaxLines(2)->Ellipsis("..");
+  n.Bold()->Italic()->FontSize(17)->TextColor(RGBA(1, 2, 3, 255))->LetterSpacing(2);
+  n.Background(RGBA(9, 8, 7, 255))->Border(2, RGBA(1, 1, 1, 255))->Radius({4});
+  n.Shadow(0, 1, 2, 0, RGBA(0, 0, 0, 40))->Opacity(0.5f)->Label("l")->Focusable()->Cursor(2);
+  n.x = n.y = n.w = n.h = 7;
+  n.contentW = n.contentH = 9;
+  n.id = 42;
+  n.flags |= kFlagDebug;
+  n.hidden = n.sticky = n.inkLazy = true;
+  n.lay = 7;
+  n.intrOK = 1;
+  n.nchild = 3;
+  n.zIndex = 2;
+  n.world.Set = true;
+  n.world.A = 2;
+  n.ink = {1, 2, 3, 4};
+  n.depth = 5;
+  n.rowIndex = 9;
+  n.scrollBase = 3;
+  n.runes = {1, 2};
+  n.epoch = 12;
+  resetNode(n);
+  const node fresh{};
+  EXPECT_EQ(n.id, fresh.id);
+  EXPECT_EQ(n.flags, fresh.flags);
+  EXPECT_EQ((std::array<float, 4>{n.x, n.y, n.w, n.h}), (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(n.contentW + n.contentH, 0);
+  EXPECT_FALSE(n.hidden || n.sticky || n.inkLazy || n.rareSet);
+  EXPECT_EQ(n.lay, fresh.lay);
+  EXPECT_EQ(n.intrOK, fresh.intrOK);
+  EXPECT_EQ(n.row, fresh.row);
+  EXPECT_EQ(n.wrap, fresh.wrap);
+  EXPECT_EQ(n.gapX, fresh.gapX);
+  EXPECT_EQ(n.pad, fresh.pad);
+  EXPECT_EQ(n.margin, fresh.margin);
+  EXPECT_EQ(n.width.u, fresh.width.u);
+  EXPECT_EQ(n.minW.set, fresh.minW.set);
+  EXPECT_EQ(n.maxH.set, fresh.maxH.set);
+  EXPECT_EQ(n.grow, fresh.grow);
+  EXPECT_EQ(n.shrink, fresh.shrink);
+  EXPECT_EQ(n.aspect, fresh.aspect);
+  EXPECT_EQ(n.inset[0].u + n.inset[3].u, 0);
+  EXPECT_EQ(n.justify, kAlignUnset);
+  EXPECT_EQ(n.align, kAlignUnset);
+  EXPECT_EQ(n.maxLines, fresh.maxLines);
+  EXPECT_TRUE(n.ellipsis.empty() && n.text.empty() && n.label.empty());
+  EXPECT_EQ(n.ts.set, fresh.ts.set);
+  EXPECT_EQ(n.ts.size, fresh.ts.size);
+  EXPECT_EQ(n.ts.spacing, fresh.ts.spacing);
+  EXPECT_EQ(n.ts.color, fresh.ts.color);
+  EXPECT_EQ(n.bg, fresh.bg);
+  EXPECT_EQ(n.borderC, fresh.borderC);
+  EXPECT_EQ(n.border, fresh.border);
+  EXPECT_EQ(n.radius, fresh.radius);
+  EXPECT_TRUE(n.shadows.empty());
+  EXPECT_EQ(n.opacity, fresh.opacity);
+  EXPECT_EQ(n.opacitySet, fresh.opacitySet);
+  EXPECT_EQ(n.cursor, fresh.cursor);
+  EXPECT_EQ(n.nchild, 0);
+  EXPECT_EQ(n.zIndex, 0);
+  EXPECT_FALSE(n.world.Set);
+  EXPECT_EQ(n.world.A, fresh.world.A);
+  EXPECT_EQ(n.ink, fresh.ink);
+  EXPECT_EQ(n.depth, fresh.depth);
+  EXPECT_EQ(n.rowIndex, fresh.rowIndex);
+  EXPECT_EQ(n.scrollBase, fresh.scrollBase);
+  EXPECT_EQ(n.runes, fresh.runes);
+  EXPECT_EQ(n.epoch, fresh.epoch);
+}
+
 }  // namespace
 }  // namespace orvo::ui

@@ -236,7 +236,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   focusScope savedScope = enterScope(n);
   uint64_t savedPage = commitPage;
 
-  if (st == pressed && st->input && !n->inputFn) {
+  if (st == pressed && st->input && !n->rare().inputFn) {
     // The element stopped handling input while pressed: it is still told
     // that the press ended, where the pointer was.
     pressLost = st->input;
@@ -305,8 +305,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->menuButton = n->rare().opensMenu;
   st->role = n->role;
   st->tip = n->tip;
-  keep(st->input, n->inputFn);
-  keep(st->observe, n->observeFn);
+  keep(st->input, n->rare().inputFn);
+  keep(st->observe, n->rare().observeFn);
   st->caret = n->caret;
   st->takesText = n->takesText;
   st->noIME = n->inputMethodOff;

@@ -181,7 +181,7 @@ TEST_F(CommitTest, AnElementThatLosesItsInputHandlerWhilePressedIsToldThePressEn
   build = [&](context& c) {
     box(c)->Height(30);
     node* target = box(c)->Height(30);
-    if (handles) target->inputFn = [](const InputEvent&) { return true; };
+    if (handles) target->more().inputFn = [](const InputEvent&) { return true; };
   };
   rt->runFrame();
   state* st = rt->states.at(childId(kRootId, 1, Kind::kBox)).get();

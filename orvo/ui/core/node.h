@@ -400,6 +400,15 @@ struct nodeRare {
   // --- Motion: the pose asked for in this build (pose.cpp), as requested,
   // unnormalised ---
   Pose pose;
+  // --- Painting: the pose as sampled by the commit (pose.cpp), after the
+  // own transform; its fade, 0 to 1, fades the subtree like an opacity ---
+  scene::Affine poseM;
+  float poseFade = 0;
+
+  // --- Input: the raw input handler and observer (HandleInput,
+  // ObserveInput); an element with either is never skipped by the commit ---
+  inputHandler inputFn;
+  inputObserver observeFn;
 
   // --- Pictures: an image's or icon's content and how it fits its box ---
   uint8_t fit = 0;                 // how an image or icon fits its box
@@ -457,11 +466,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
-  inputHandler inputFn;     // raw input handler
-  inputObserver observeFn;  // input observer
-  // --- Painting: the pose as sampled (the visual transform it follows is a rarely set field) ---
-  scene::Affine poseM;  // the motion system's pose, after the own transform
-  float poseFade = 0;   // the pose's fade, 0 to 1: fades the subtree like an opacity
   // --- Layout: grid tracks and the measurements the memo restores ---
   std::vector<Track> cols, rows;  // grid tracks; storage kept
   measuredCache measured;         // this frame's measurements (layout_values.h)

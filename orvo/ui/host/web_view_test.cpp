@@ -188,7 +188,7 @@ class WebViewInputTest : public WebViewTest {
     WebViewTest::SetUp();
     build = [this](context& c) {
       web = box(c)->Height(100)->Focusable()->WebView(page);
-      web->inputFn = [this](const InputEvent& ev) {
+      web->more().inputFn = [this](const InputEvent& ev) {
         if (ev.Kind == InputKeyDown) keys.push_back(ev.Key);
         return true;
       };

@@ -213,7 +213,7 @@ TEST_F(Keys, ContainerObserversSeeKeysOfFocusedDescendants) {
   node* inner = nullptr;
   read = [&](context& c) {
     node* outer = c.newElement(Kind::kBox)->Height(50)->Padding({10});
-    outer->observeFn = [&](const InputEvent& ev) {
+    outer->more().observeFn = [&](const InputEvent& ev) {
       seen.push_back(std::to_string(ev.Kind) + " " + std::to_string(ev.Key) + " at " +
                      std::to_string(int(ev.X)) + "," + std::to_string(int(ev.Y)));
     };

@@ -34,12 +34,12 @@ class Pointer : public frametest::frameFixture {
     build = [this](context& c) {
       card = box(c)->Height(100);
       if (cardDisabled) card->Disabled(true);
-      if (cardHandler) card->inputFn = cardHandler;
+      if (cardHandler) card->more().inputFn = cardHandler;
       c.Children(card, [&] {
         button = box(c)->Height(40);
         if (buttonDisabled) button->Disabled(true);
         if (buttonPassThrough) button->PassThrough();
-        if (buttonHandler) button->inputFn = buttonHandler;
+        if (buttonHandler) button->more().inputFn = buttonHandler;
         plain = box(c)->Height(40);
       });
       other = box(c)->Height(40);
@@ -247,10 +247,10 @@ TEST_F(Pointer, ARefusedPressFallsToPressHandling) {
 TEST_F(Pointer, ObserversSeePressesOutermostFirst) {
   std::vector<std::string> seen;
   read = [&](context&) {
-    card->observeFn = [&](const InputEvent& ev) {
+    card->more().observeFn = [&](const InputEvent& ev) {
       seen.push_back("card " + std::to_string(ev.Kind));
     };
-    button->observeFn = [&](const InputEvent& ev) {
+    button->more().observeFn = [&](const InputEvent& ev) {
       seen.push_back("button " + std::to_string(ev.Kind));
     };
   };

@@ -147,6 +147,13 @@ void layoutTree(node& root, float w, float h) {
 
 void layoutBox(node& e, float w, float h) {
   engine& rt = engineOf(e);
+  // A replay meets the records in build order and reads little of each: the
+  // walked part of a record a few elements ahead, and the replayed part of
+  // the memo of one nearer (whose record was asked for earlier), so that a
+  // large page waits on neither.
+  if (const node* far = e.c->ahead(e, kPrefetchRecords)) prefetchBytes(far, sizeof(nodeWalk));
+  if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
+    __builtin_prefetch(&near->st->lay);
   rt.laySeq++;
   e.laid = rt.laySeq;
   const layoutRecord& r = e.st->lay;
@@ -168,6 +175,8 @@ std::pair<float, float> boxLayout(node& e, bool final, float w, float h) {
 
 void place(node& e, float ox, float oy) {
   engine& rt = engineOf(e);
+  // Placement reads only the walked part of each record, in build order.
+  if (const node* far = e.c->ahead(e, kPrefetchRecords)) prefetchBytes(far, sizeof(nodeWalk));
   e.x += ox;
   e.y += oy;
   // A header that scrolls with a table body follows its horizontal offset.

@@ -22,12 +22,18 @@ namespace {
 // consecutive words do not wait on each other. Each step is a bijection of
 // the lane for a given word, so a difference confined to one lane always
 // survives; the lanes are rotated apart, folded and finalised once. Inputs
-// of varying length (strings, track lists) are folded into one word first,
-// so that every other word has a fixed lane and the lanes stay in registers.
+// of varying length (strings, track lists) are folded into one word first.
+// A word always enters the first lane and the lanes then turn by one, so
+// that no lane is chosen by a running count: an indexed lane lives in memory
+// and every word would wait on a store and a load of it.
 class inputHash {
  public:
   void add(uint64_t w) {
-    lane_[n_ & 3] = step(lane_[n_ & 3], w);
+    uint64_t mixed = step(a_, w);
+    a_ = b_;
+    b_ = c_;
+    c_ = d_;
+    d_ = mixed;
     n_++;
   }
   void add(float v) {
@@ -77,8 +83,7 @@ class inputHash {
     add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
   }
   uint64_t done() const {
-    return mix(lane_[0] ^ std::rotl(lane_[1], 16) ^ std::rotl(lane_[2], 32) ^
-               std::rotl(lane_[3], 48) ^ (n_ * kStep));
+    return mix(a_ ^ std::rotl(b_, 16) ^ std::rotl(c_, 32) ^ std::rotl(d_, 48) ^ (n_ * kStep));
   }
 
  private:
@@ -86,7 +91,7 @@ class inputHash {
   static uint64_t step(uint64_t h, uint64_t w) { return (h + w) * kStep; }
 
   size_t n_ = 0;
-  std::array<uint64_t, 4> lane_{1, 2, 3, 4};
+  uint64_t a_ = 1, b_ = 2, c_ = 3, d_ = 4;
 };
 
 // Packs up to eight bytes into one word.
@@ -173,14 +178,14 @@ uint64_t textInputs(const textStyle& s) {
 // of what the commit hands elsewhere than its own state (focus order,
 // scopes, groups, observers, web views, text clients, inline fragments),
 // no transform or pose, no offsets of its own besides its box (scrolling,
-// stickiness, attachment, exits) and nothing rarely set.
+// stickiness, attachment, exits) and nothing rarely set (input handlers and
+// the sampled pose among them).
 bool plainForCommit(const node& e) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
-  return !e.rareSet && !e.contentSet && !e.poseSet && !e.poseM.Set && !e.lift && !e.zOrder &&
-         e.zIndex == 0 && !e.sticky && e.popover == nullptr && e.attach == 0 && !e.inputFn &&
-         !e.observeFn && e.textClient == nullptr && (e.flags & kSpecial) == 0 &&
-         e.focusGroup == Orientation::kNone && !e.maximizeButton &&
+  return !e.rareSet && !e.contentSet && !e.poseSet && !e.lift && !e.zOrder && e.zIndex == 0 &&
+         !e.sticky && e.popover == nullptr && e.attach == 0 && e.textClient == nullptr &&
+         (e.flags & kSpecial) == 0 && e.focusGroup == Orientation::kNone && !e.maximizeButton &&
          (e.clipSettings == nullptr || !e.clipSettings->active()) && e.scrollWith == nullptr &&
          e.leaving == 0 && !e.ghosts && !e.ghostCopy && e.list == nullptr && e.rowsOf == nullptr &&
          e.barsFrom == nullptr && e.track == nullptr && e.focusTo == nullptr &&

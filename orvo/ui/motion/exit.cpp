@@ -190,13 +190,13 @@ node* ghostOf(ghostCopy& g, const node& n) {
     rare.activeDescendant = nullptr;
     rare.controls.clear();
     rare.hitFn = nullptr;
+    rare.inputFn = nullptr;
+    rare.observeFn = nullptr;
   }
   c.focusTo = nullptr;
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
   c.textClient = nullptr;
-  c.inputFn = nullptr;
-  c.observeFn = nullptr;
   c.valueInput = nullptr;
   c.ghosts = false;
   c.lift = false;

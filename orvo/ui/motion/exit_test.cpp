@@ -205,7 +205,7 @@ TEST(Exit, AGhostIsNeitherModalNorInteractive) {
   const node& g = *h.ghosts()[0];
   EXPECT_EQ(g.flags & (kFlagModal | kFlagFocusable), 0u);
   EXPECT_TRUE(g.ignoreInput);
-  EXPECT_FALSE(g.inputFn);
+  EXPECT_FALSE(g.rare().inputFn);
   EXPECT_EQ(h.rt->modal, 0u);
 }
 

@@ -44,14 +44,20 @@ void showPose(engine& rt, node& n, poseRec& r) {
   float ty = v[1] + v[6] / 100 * n.h + dragged.Y;
   float scale = v[2];
   float rotate = v[3];
-  n.poseM = {};
+  scene::Affine m;
   if (tx != 0 || ty != 0 || scale != 1 || rotate != 0) {
-    scene::Affine m = scene::Translation(tx, ty);
+    m = scene::Translation(tx, ty);
     if (rotate != 0) m = m.Mul(scene::Rotation(rotate));
     if (scale != 1) m = m.Mul(scene::Scaling(scale, scale));
-    n.poseM = m;
   }
-  n.poseFade = std::clamp(v[kFade], 0.0f, 1.0f);
+  float fade = std::clamp(v[kFade], 0.0f, 1.0f);
+  // A pose at rest leaves the rarely set fields alone when nothing else
+  // wrote them: their defaults are that pose.
+  if (m.Set || fade != 0 || n.rareSet) {
+    nodeRare& rare = n.more();
+    rare.poseM = m;
+    rare.poseFade = fade;
+  }
   if (anyRunning(r) || dragMoving) {
     rt.repainting = true;
     rt.repaintFull = true;

@@ -35,7 +35,7 @@ struct poseHarness {
     return b;
   }
   // The pose's translation, or none for an identity or a non-translation.
-  static std::optional<scene::Vec2> shift(const node* b) { return b->poseM.Translation(); }
+  static std::optional<scene::Vec2> shift(const node* b) { return b->rare().poseM.Translation(); }
 
   scrollHarness s;
   Pose pose;
@@ -46,11 +46,11 @@ struct poseHarness {
 TEST(Pose, ZeroPoseAndPercentages) {
   poseHarness h;
   node* b = h.frame(milliseconds(0));
-  EXPECT_FALSE(b->poseM.Set) << "the zero pose is the identity";
-  EXPECT_EQ(b->poseFade, 0);
+  EXPECT_FALSE(b->rare().poseM.Set) << "the zero pose is the identity";
+  EXPECT_EQ(b->rare().poseFade, 0);
   h.pose = Pose{.XPercent = 100, .YPercent = -50};
   b = h.frame(milliseconds(16));
-  EXPECT_FALSE(b->poseM.Set) << "a changed pose starts from the shown one";
+  EXPECT_FALSE(b->rare().poseM.Set) << "a changed pose starts from the shown one";
   b = h.frame(milliseconds(200));
   ASSERT_TRUE(poseHarness::shift(b).has_value());
   EXPECT_FLOAT_EQ(poseHarness::shift(b)->X, 200) << "its own width";
@@ -81,10 +81,10 @@ TEST(Pose, MotionPolicy) {
     if (!r.instant) {
       // The target was set 100 ms ago.
       EXPECT_NEAR(x, r.x, 1e-3) << r.name;
-      EXPECT_NEAR(b->poseFade, r.fade, 1e-3) << r.name;
+      EXPECT_NEAR(b->rare().poseFade, r.fade, 1e-3) << r.name;
     } else {
       EXPECT_EQ(x, r.x) << r.name;
-      EXPECT_EQ(b->poseFade, r.fade) << r.name;
+      EXPECT_EQ(b->rare().poseFade, r.fade) << r.name;
     }
   }
 }

@@ -24,7 +24,7 @@ int roundUp(int v, int step) { return (v + step - 1) / step * step; }
 
 float elementAlpha(const node& e) {
   float a = e.opacitySet ? e.opacity : 1;
-  if (e.poseFade > 0) a *= 1 - e.poseFade;
+  if (float fade = e.rare().poseFade; fade > 0) a *= 1 - fade;
   return a;
 }
 

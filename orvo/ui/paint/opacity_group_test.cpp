@@ -144,7 +144,7 @@ TEST(OpacityGroup, PoseFadeIsTheAlphaOfAnElementWithoutOpacity) {
   h.drawFrame(200, 100, 1, [&] {
     node* b = card(h, 1);
     b->opacitySet = false;
-    b->poseFade = 0.25f;
+    b->more().poseFade = 0.25f;
   });
   const scene::Op* op = imageOp(h.rt.scene);
   ASSERT_NE(op, nullptr);

@@ -142,7 +142,7 @@ scene::Affine transformAt(const node& n, float x, float y) {
   float tx = r.translatePct[0] / 100 * n.w;
   float ty = r.translatePct[1] / 100 * n.h;
   if (tx != 0 || ty != 0) f = scene::Translation(tx, ty).Mul(f);
-  f = n.poseM.Mul(f);
+  f = r.poseM.Mul(f);
   if (!f.Set) return {};
   float ox = r.originSet ? r.originX : 0.5f;
   float oy = r.originSet ? r.originY : 0.5f;

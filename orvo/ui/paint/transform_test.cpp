@@ -82,7 +82,7 @@ TEST(Transform, PercentTranslationAccumulatesAndTransformDropsIt) {
 TEST(Transform, PoseAppliesAfterTheOwnTransform) {
   node n = boxAt(0, 0, 10, 10);
   n.Translate(5, 0);
-  n.poseM = scene::Scaling(2, 2);
+  n.more().poseM = scene::Scaling(2, 2);
   n.TransformOrigin(0, 0);
   EXPECT_FLOAT_EQ(at(transformAt(n, 0, 0), 1, 0).X, 12);
 }

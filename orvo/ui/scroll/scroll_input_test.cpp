@@ -34,7 +34,7 @@ class ScrollInput : public ::testing::Test {
     s.children(page, [&] {
       list = s.box()->Height(100);
       list->flags |= kFlagScrollY;
-      list->inputFn = listInput;
+      list->more().inputFn = listInput;
       s.children(list, [&] {
         for (int i = 0; i < 10; i++) s.box()->Height(40);
       });

@@ -120,7 +120,7 @@ std::vector<state*> scopeTexts(engine& rt, uint64_t scope) {
 bool stopsTextScope(const node& n) {
   return (n.flags & (kFlagUnselectable | kFlagPressTarget | kFlagFocusable | kFlagTextField)) !=
              0 ||
-         n.kind == Kind::kTextInput || static_cast<bool>(n.inputFn);
+         n.kind == Kind::kTextInput || static_cast<bool>(n.rare().inputFn);
 }
 
 uint64_t textScopeOf(const node& n) {
