@@ -68,17 +68,8 @@ std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks);
 
 // ---- Task rows ----
 
-// What a task's row shows, worked out from the task and the caller's flags:
-// the look word ("done", "error", "waiting", "working", "unknown" or the
-// engine's display state), whether it asks to be looked at, the pill's word,
-// the row's tooltip and its key.
-struct taskRowState {
-  std::string look;
-  bool attention = false;
-  std::string word;
-  std::string tip;
-  std::string key;
-};
+// What a task's row shows (taskRowState, nav_records.h), worked out from the
+// task and the caller's flags.
 taskRowState taskRowStateOf(const zibapi::Task& task, bool openCard, bool unread, bool report);
 // How the second line reads (nav_records.h): at work (an underway line),
 // quiet for half an hour, done (no pill), and the stuck reason of a report

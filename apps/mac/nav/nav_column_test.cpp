@@ -308,6 +308,53 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
   EXPECT_EQ(built[2000], built[200]) << "the history's length costs no rows";
 }
 
+// A task row's words (its state, number and time) are made once per
+// revision of its record: frames in which nothing changed build the rows in
+// view again but word none of them anew; the clock passing the minute words
+// the times alone again, and a new list from the engine makes the words of
+// the rows in view only.
+TEST_F(NavColumn, RowsWordTheirTasksOncePerRevision) {
+  std::string list;
+  for (int i = 1; i <= 400; i++) {
+    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                        R"("displayState": "waiting", "createdAt": {}}})",
+                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
+  }
+  load(R"({"tasks": [)" + list + "]}");
+  app->needsOpen = true;
+  frame();
+  frame();
+  auto rowText = [this](const std::string& key) {
+    for (const std::string& line : listing()) {
+      if (line.starts_with(key + ":")) return line;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(rowText("report:1"), "report:1: Task 1 · 1m ago · #1 · Needs you");
+  const taskRowsMade& words = app->taskRowsCache;
+  const int64_t made = words.made;
+  const int64_t timed = words.timed;
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, 60) << "the rows in view of 400";
+  for (int i = 0; i < 5; i++) frame();
+  EXPECT_NE(rowOf("report:1"), nullptr) << "the row is built every frame";
+  EXPECT_EQ(words.made, made) << "an unchanged record is not worded again";
+  EXPECT_EQ(words.timed, timed);
+
+  clock.Advance(std::chrono::minutes(1));
+  frame();
+  EXPECT_EQ(rowText("report:1"), "report:1: Task 1 · 2m ago · #1 · Needs you");
+  EXPECT_EQ(words.made, made) << "the clock words the time alone";
+  EXPECT_GT(words.timed, timed);
+  EXPECT_LT(words.timed - timed, 60);
+
+  refresh();
+  frame();
+  EXPECT_GT(words.made, made) << "a new list is worded anew";
+  EXPECT_LT(words.made - made, 60) << "only the rows in view of 400";
+  EXPECT_EQ(rowText("report:1"), "report:1: Task 1 · 2m ago · #1 · Needs you");
+}
+
 // The rows the column's two lists build late, during layout, read the
 // snapshot after the view returned. Built as the main window builds, from
 // the frame's shared snapshot, a frame copies none; from a snapshot of the

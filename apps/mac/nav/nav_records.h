@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
@@ -137,6 +139,46 @@ struct navItemsMade {
   std::shared_ptr<const std::vector<navItem>> items;
   std::shared_ptr<const std::vector<std::string>> keys;  // the rows' identities
   int64_t made = 0;
+};
+
+// What a task's row shows, worked out from the task and the caller's flags:
+// the look word ("done", "error", "waiting", "working", "unknown" or the
+// engine's display state), whether it asks to be looked at, the pill's word,
+// the row's tooltip and its key.
+struct taskRowState {
+  std::string look;
+  bool attention = false;
+  std::string word;
+  std::string tip;
+  std::string key;
+};
+
+// The words of one task's row as last made: its state, its number and the
+// time of its last activity, with the revision of the task record and the
+// flags they were made from. A row of the same record and flags takes them
+// as they are; the time is worded again once the clock reaches `whenUntil`.
+struct taskRowWords {
+  const zibapi::Task* task = nullptr;  // the record, by address into taskRowsMade::of
+  bool openCard = false, unread = false, report = false;
+  taskRowState state;
+  std::string number;                       // "#" and the task's number
+  std::string when;                         // how long ago it was last active ("5m ago")
+  std::optional<base::TimePoint> whenTurn;  // when that text next reads differently
+  base::TimePoint whenAt, whenUntil;        // it was worded at whenAt, holds until whenUntil
+};
+
+// The rows' words by task number, made once per revision of a task record
+// rather than on every frame a row is built: a task list is immutable, so
+// while `of` is the snapshot's list an address in it names one revision
+// (`of` keeps the list alive, and with it the addresses). A new list or
+// another language starts afresh.
+struct taskRowsMade {
+  appstate::SharedList<zibapi::Task> of;
+  std::string locale;
+  std::unordered_map<int64_t, taskRowWords> rows;
+  taskRowWords loose;  // the words of a row whose record is not in `of`, for that row only
+  int64_t made = 0;    // how many times a row's words were made, for the tests that count work
+  int64_t timed = 0;   // how many times a row's time alone was worded again
 };
 
 // How a task row's second line reads (task_rows.cpp).

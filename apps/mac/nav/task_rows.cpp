@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "apps/mac/locales/messages.h"
@@ -16,6 +17,7 @@
 #include "apps/mac/task/task_plan.h"
 #include "apps/mac/views/formatting.h"
 #include "apps/mac/views/icons.h"
+#include "orvo/i18n/catalog.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
@@ -132,6 +134,71 @@ std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task) {
   return taskStatusWord(task.Status);
 }
 
+namespace {
+
+// Whether task lies in list's storage: only there does its address name one
+// revision of a task record.
+bool inTaskList(const appstate::SharedList<zibapi::Task>& list, const zibapi::Task& task) {
+  if (!list || list->empty()) return false;
+  std::less<const zibapi::Task*> before;
+  return !before(&task, list->data()) && before(&task, list->data() + list->size());
+}
+
+// A time that reads the same for good (a week old and more: a date) is worded
+// again this often all the same, so that the year it leaves out follows the
+// clock.
+constexpr auto kSteadyWhen = std::chrono::minutes(1);
+
+void wordRowTime(taskRowWords& w, base::TimePoint now) {
+  const int64_t at = taskLastAt(*w.task);
+  w.when = relativeText(at, now);
+  w.whenTurn = relativeTextTurn(at, now);
+  w.whenAt = now;
+  w.whenUntil = w.whenTurn ? *w.whenTurn : now + kSteadyWhen;
+}
+
+}  // namespace
+
+const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard, bool unread,
+                                        bool report, const appstate::Snapshot& snap) {
+  taskRowsMade& m = taskRowsCache;
+  const base::TimePoint t = now();
+  auto make = [&](taskRowWords& w) {
+    w.task = &task;
+    w.openCard = openCard;
+    w.unread = unread;
+    w.report = report;
+    w.state = taskRowStateOf(task, openCard, unread, report);
+    w.number = "#" + std::to_string(task.ID);
+    wordRowTime(w, t);
+    m.made++;
+  };
+  // A record outside the snapshot's list has no revision to key on: its
+  // words serve this row only.
+  if (!inTaskList(snap.Tasks, task)) {
+    make(m.loose);
+    redrawAt(m.loose.whenTurn);
+    return m.loose;
+  }
+  std::string locale = orvo::i18n::Locale();
+  if (m.of != snap.Tasks || m.locale != locale) {
+    m.rows.clear();
+    m.of = snap.Tasks;
+    m.locale = std::move(locale);
+  }
+  auto [at, fresh] = m.rows.try_emplace(task.ID);
+  taskRowWords& w = at->second;
+  if (fresh || w.task != &task || w.openCard != openCard || w.unread != unread ||
+      w.report != report) {
+    make(w);
+  } else if (t < w.whenAt || t >= w.whenUntil) {
+    wordRowTime(w, t);
+    m.timed++;
+  }
+  redrawAt(w.whenTurn);
+  return w;
+}
+
 void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention, bool quiet) {
   palette p = colors(ctx);
   if (quiet) {
@@ -228,7 +295,8 @@ void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zib
 void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool report,
                      const zibapi::Task& task, const appstate::Snapshot& snap) {
   palette p = colors(ctx);
-  taskRowState state = taskRowStateOf(task, openCard, unread, report);
+  const taskRowWords& words = taskRowWordsOf(task, openCard, unread, report, snap);
+  const taskRowState& state = words.state;
   taskLooks looks = taskLook(state.look, report, state.attention, now(), task);
   ui::Element row = navRow(ctx, state.key);
   if (!state.tip.empty()) row.Tooltip(state.tip);
@@ -241,10 +309,10 @@ void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool re
         ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
           pinIcon(ctx, pinned);
           ui::Text(ctx, task.Title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
-          ui::Text(ctx, relative(taskLastAt(task))).FontSize(12).TextColor(p.ink3).SingleLine();
+          ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
         });
         ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-          ui::Text(ctx, "#" + std::to_string(task.ID))
+          ui::Text(ctx, words.number)
               .Font("monospace")
               .FontSize(10.5f)
               .LineHeight(1)

@@ -355,6 +355,26 @@ TEST_F(SettingsTabLists, LongSkillAndDeviceListsBuildOnlyTheRowsInView) {
   }
 }
 
+// A card's words (its tag, label and tile) are worked out when the rows are
+// made, so the rows are made again when the language changes, though the
+// list does not: the same list reads in the new language.
+TEST_F(SettingsTabLists, SkillCardsFollowTheLanguage) {
+  skillsOf(6, 0);
+  app->skills.installed = true;
+  settle();
+  EXPECT_TRUE(shows("Off"));
+  const int64_t made = app->skillsMade.made;
+  english.Set("zh-Hans");
+  settle();
+  EXPECT_EQ(app->skillsMade.made, made + 1);
+  EXPECT_TRUE(shows("已关闭"));
+  EXPECT_FALSE(shows("Off"));
+  english.Set("en");
+  settle();
+  EXPECT_EQ(app->skillsMade.made, made + 2);
+  EXPECT_TRUE(shows("Off"));
+}
+
 // As the pane's plain scroller did, a list tab opens at its top: the offset
 // it or the other list tab was read down to is not carried over.
 TEST_F(SettingsTabLists, AListTabOpensAtItsTop) {

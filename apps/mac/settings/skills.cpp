@@ -15,6 +15,7 @@
 #include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
+#include "orvo/i18n/catalog.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/startup.h"
 
@@ -160,6 +161,23 @@ const std::string& skillCardOf::description() const {
 
 std::string skillCardOf::key() const { return (installed ? "installed:" : "featured:") + name(); }
 
+skillCardWords skillCardWordsOf(const skillCardOf& card) {
+  skillCardWords w{.key = card.key(),
+                   .label = locales::SkillsDetailsLabel(card.name()),
+                   .letter = skillTileLetter(card.name(), card.title()),
+                   .tile = skillTileColour(card.name())};
+  if (card.installed == nullptr) return w;
+  const zibapi::InstalledSkill& skill = *card.installed;
+  if (skill.Withdrawn) {
+    w.tag = locales::SkillsWithdrawnTag();
+  } else if (skill.Update) {
+    w.tag = locales::SkillsUpdateTag();
+  } else if (!skill.Enabled) {
+    w.tag = locales::SkillsOffTag();
+  }
+  return w;
+}
+
 skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed,
                         std::string_view query) {
   // The page's column put 18 points between its parts, an installed group's
@@ -176,7 +194,11 @@ skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed,
     for (size_t i = 0; i < cards.size(); i += 2) {
       skillRow row{.kind = skillRow::Kind::kCards, .above = i == 0 ? first : kLineGap};
       row.cards[0] = cards[i];
-      if (i + 1 < cards.size()) row.cards[1] = cards[i + 1];
+      row.words[0] = skillCardWordsOf(cards[i]);
+      if (i + 1 < cards.size()) {
+        row.cards[1] = cards[i + 1];
+        row.words[1] = skillCardWordsOf(cards[i + 1]);
+      }
       row.key = "skills:" + cards[i].key();
       out.rows.push_back(std::move(row));
     }
@@ -327,11 +349,13 @@ bool safeSkillDir(std::string_view dir) {
 // ---- The page ----
 
 std::shared_ptr<const skillRows> App::skillRowsFor(const appstate::SkillsView& view) {
+  std::string locale = orvo::i18n::Locale();
   if (!skillsMade.rows || skillsMade.of != view.List || skillsMade.installed != skills.installed ||
-      skillsMade.query != skills.query) {
+      skillsMade.query != skills.query || skillsMade.locale != locale) {
     skillsMade.of = view.List;
     skillsMade.installed = skills.installed;
     skillsMade.query = skills.query;
+    skillsMade.locale = std::move(locale);
     skillRows rows = makeSkillRows(view.List.get(), skills.installed, skills.query);
     rows.list = view.List;
     skillsMade.rows = std::make_shared<const skillRows>(std::move(rows));
@@ -394,8 +418,11 @@ void App::skillRowView(const ui::Context& ctx, const skillRows& rows, const skil
       }
       case skillRow::Kind::kCards:
         ui::Grid(ctx).Columns(2).Gap(14).FillWidth().Children([&] {
-          for (const skillCardOf& card : row.cards) {
-            if (card.installed != nullptr || card.entry != nullptr) skillCard(ctx, card);
+          for (size_t i = 0; i < row.cards.size(); i++) {
+            const skillCardOf& card = row.cards[i];
+            if (card.installed != nullptr || card.entry != nullptr) {
+              skillCard(ctx, card, row.words[i]);
+            }
           }
         });
         return;
@@ -483,30 +510,26 @@ ui::Element skillTileSized(const ui::Context& ctx, float size, const skillItem& 
 
 ui::Element skillTileSized(const ui::Context& ctx, float size, std::string_view name,
                            std::string_view title) {
+  return skillTile(ctx, size, skillTileColour(name), skillTileLetter(name, title));
+}
+
+ui::Element skillTile(const ui::Context& ctx, float size, ui::Color colour,
+                      std::string_view letter) {
   ui::Element tile = ui::Box(ctx).Size(size, size).Shrink(0).Radius({size / 4});
-  tile.Background(skillTileColour(name)).Center();
+  tile.Background(colour).Center();
   tile.Children([&] {
-    ui::Text(ctx, skillTileLetter(name, title))
-        .Bold()
-        .FontSize(size * 0.45f)
-        .TextColor(ui::Hex("#FFFFFF"))
-        .SingleLine();
+    ui::Text(ctx, letter).Bold().FontSize(size * 0.45f).TextColor(ui::Hex("#FFFFFF")).SingleLine();
   });
   return tile;
 }
 
-void App::skillCard(const ui::Context& ctx, const skillCardOf& item) {
+void App::skillCard(const ui::Context& ctx, const skillCardOf& item, const skillCardWords& words) {
   palette p = colors(ctx);
-  const std::string key = item.key();
-  ui::Element card = ui::ButtonBase(ctx).Key(key).FillWidth();
-  card.Label(locales::SkillsDetailsLabel(item.name()))
-      .Padding({14, 16})
-      .Radius({8})
-      .Background(p.card)
-      .Border(1, p.line);
+  ui::Element card = ui::ButtonBase(ctx).Key(words.key).FillWidth();
+  card.Label(words.label).Padding({14, 16}).Radius({8}).Background(p.card).Border(1, p.line);
   card.Children([&] {
     ui::Row(ctx).FillWidth().Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
-      skillTileSized(ctx, 40, item.name(), item.title());
+      skillTile(ctx, 40, words.tile, words.letter);
       ui::Column(ctx).Gap(3).Grow(1).Shrink(1).Basis(0).Children([&] {
         ui::Text(ctx, item.title()).FontSize(14.5f).Bold().TextColor(p.inkStrong).SingleLine();
         ui::Text(ctx,
@@ -515,18 +538,10 @@ void App::skillCard(const ui::Context& ctx, const skillCardOf& item) {
             .TextColor(p.ink2)
             .SingleLine();
       });
-      if (item.installed == nullptr) return;
-      const zibapi::InstalledSkill& skill = *item.installed;
-      if (skill.Withdrawn) {
-        tag(ctx, locales::SkillsWithdrawnTag());
-      } else if (skill.Update) {
-        tag(ctx, locales::SkillsUpdateTag());
-      } else if (!skill.Enabled) {
-        tag(ctx, locales::SkillsOffTag());
-      }
+      if (!words.tag.empty()) tag(ctx, words.tag);
     });
   });
-  if (card.Clicked()) skills.detail = key;
+  if (card.Clicked()) skills.detail = words.key;
 }
 
 void App::skillAdd(const ui::Context& ctx, bool busy) {

@@ -67,6 +67,19 @@ struct skillCardOf {
   std::string key() const;  // as skillItem's
 };
 
+// The words and tile of a card, worked out once when the rows are made
+// rather than on every frame the card is drawn: its key, its button's
+// label, its tile's letter and colour, and the tag of an installed skill
+// (withdrawn, an update, off; empty: none).
+struct skillCardWords {
+  std::string key;
+  std::string label;
+  std::string letter;
+  orvo::ui::Color tile;
+  std::string tag;
+};
+skillCardWords skillCardWordsOf(const skillCardOf& card);
+
 // One row of the page as the settings window's virtualised list draws it:
 // the part above the cards (toolbar, notes, add panel, the featured
 // heading), an installed group's heading, a line of the two-column grid, or
@@ -75,9 +88,10 @@ struct skillCardOf {
 struct skillRow {
   enum class Kind { kTop, kGroup, kCards, kNoMatch };
   Kind kind = Kind::kTop;
-  size_t group = 0;                  // kGroup: 0 for the user's own, 1 for the featured ones
-  bool empty = false;                // kGroup: the group lists no skill
-  std::array<skillCardOf, 2> cards;  // kCards: the second may be empty
+  size_t group = 0;                     // kGroup: 0 for the user's own, 1 for the featured ones
+  bool empty = false;                   // kGroup: the group lists no skill
+  std::array<skillCardOf, 2> cards;     // kCards: the second may be empty
+  std::array<skillCardWords, 2> words;  // kCards: those of cards
   float above = 0;
   std::string key;
 };
@@ -94,12 +108,14 @@ struct skillRows {
 };
 skillRows makeSkillRows(const zibapi::SkillsResponse* list, bool installed, std::string_view query);
 
-// The rows as last made, kept until the list, the view or the search text
-// changes; the list is held so that the cards' pointers stay good.
+// The rows as last made, kept until the list, the view, the search text or
+// the language changes; the list is held so that the cards' pointers stay
+// good.
 struct skillRowsMade {
   std::shared_ptr<const zibapi::SkillsResponse> of;
   bool installed = false;
   std::string query;
+  std::string locale;
   std::shared_ptr<const skillRows> rows;
   int64_t made = 0;  // how many times, for the tests that count work
 };
@@ -140,6 +156,9 @@ bool safeSkillDir(std::string_view dir);
 orvo::ui::Element skillTileSized(const orvo::ui::Context& ctx, float size, const skillItem& item);
 orvo::ui::Element skillTileSized(const orvo::ui::Context& ctx, float size, std::string_view name,
                                  std::string_view title);
+// The same tile of a colour and letter worked out before.
+orvo::ui::Element skillTile(const orvo::ui::Context& ctx, float size, orvo::ui::Color colour,
+                            std::string_view letter);
 // One cell of the details' figures: value over label.
 void skillStat(const orvo::ui::Context& ctx, std::string_view value, std::string_view label);
 // The lines telling what a skill uses; a publisher's notes, else the hints found.
