@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -163,14 +164,22 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
     vec::dash(flat_, s.dashes, dashed_, &dashesLeft_, s.dashOffset, &window);
     lines = &dashed_;
   }
-  outline_.reset();
   stroker_.hw = s.width / 2;
   stroker_.join = s.join;
   stroker_.cap = s.cap;
   stroker_.miter = s.miter;
   stroker_.tol = 0.1 / stretch;
-  stroker_.out = &outline_;
-  stroker_.stroke(*lines);
+  if (s.keepsOutline) {
+    std::call_once(s.outlineMade, [&] {
+      stroker_.out = &s.outline;
+      stroker_.stroke(*lines);
+    });
+    outline_ = s.outline;
+  } else {
+    outline_.reset();
+    stroker_.out = &outline_;
+    stroker_.stroke(*lines);
+  }
   outline_.transform(m);
   irect r;
   if (!coverRuns(outline_, /*evenOdd=*/false, &r)) return;
