@@ -193,7 +193,26 @@ const shape* compiler::shapeOf(const struct elem& e, const style& st) {
   s.dashes = st.dashes;
   s.dashOffset = st.dashOffset;
   s.strokeFirst = st.strokeFirst;
+  keepOutline(s);
   return &s;
+}
+
+void compiler::keepOutline(struct shape& s) {
+  if (s.stroke.kind == PaintKind::kNone || !(s.width > 0) || !s.dashes.empty()) return;
+  // Curves flatten by how large they are drawn, round parts by the
+  // tolerance of the scale: either makes the outline depend on the draw.
+  if (s.join == vec::Join::kRound || s.cap == vec::Cap::kRound) return;
+  if (std::find(s.path.ops.begin(), s.path.ops.end(), vec::PathOp::kCubic) != s.path.ops.end()) {
+    return;
+  }
+  // Every point of the path makes at most sixteen of the outline (a
+  // segment's four, a join's four and, at a subpath's ends, a square cap's
+  // four): the budget is taken by that bound, so that what draws keep stays
+  // within it.
+  int64_t most = 16 * static_cast<int64_t>(s.path.pts.size());
+  if (most > outlinePointsLeft_) return;
+  outlinePointsLeft_ -= most;
+  s.keepsOutline = true;
 }
 
 void compiler::group(node& n, const struct elem& e, const style& st) {

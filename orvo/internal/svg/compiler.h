@@ -28,6 +28,9 @@ struct elem;
 
 // Elements (and clip children looked at) that one document may compile.
 inline constexpr int kNodeBudget = 131072;
+// Outline points that the strokes of one document may keep from draw to
+// draw; strokes beyond are outlined at every draw.
+inline constexpr int64_t kOutlinePointBudget = int64_t{1} << 18;
 // Gradient href chains are followed this far.
 inline constexpr int kMaxGradientChain = 32;
 // Elements, clip paths and masks compiled inside one another, however they
@@ -79,6 +82,9 @@ class compiler {
   const node* keep(node&& n);
   const node* compileElem(const struct elem& e, const style& parent);
   const shape* shapeOf(const struct elem& e, const style& st);
+  // Lets the shape keep its stroke's outline from draw to draw when no part
+  // of it depends on the scale it is drawn at and the budget allows.
+  void keepOutline(struct shape& s);
   const clipDef* compileClip(const struct elem& e);
   const maskDef* compileMask(const struct elem& e);
   const struct elem* byID(std::string_view id) const;
@@ -91,6 +97,7 @@ class compiler {
   std::unordered_map<const struct elem*, const maskDef*> masks_;
   std::vector<const struct elem*> using_;
   int budget_ = kNodeBudget;
+  int64_t outlinePointsLeft_ = kOutlinePointBudget;
   int depth_ = 0;
   double vw_ = 0;
   double vh_ = 0;

@@ -218,5 +218,46 @@ TEST(Compiler, BudgetsBoundTheTree) {
   EXPECT_LE(length, kMaxCompileDepth);
 }
 
+TEST(Compiler, StrokesThatTakeNothingFromScaleKeepTheirOutline) {
+  struct Case {
+    const char* element;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"<polygon points='0,0 9,1 4,7' fill='none' stroke='#000'/>", true},
+      {"<polyline points='0,0 9,1 4,7' fill='none' stroke='#000' stroke-linejoin='bevel' "
+       "stroke-linecap='square'/>",
+       true},
+      {"<polyline points='0,0 9,1 4,7' fill='none' stroke='#000' stroke-linejoin='round'/>", false},
+      {"<polyline points='0,0 9,1 4,7' fill='none' stroke='#000' stroke-linecap='round'/>", false},
+      {"<polyline points='0,0 9,1 4,7' fill='none' stroke='#000' stroke-dasharray='2 1'/>", false},
+      {"<circle r='4' fill='none' stroke='#000'/>", false},
+      {"<polygon points='0,0 9,1 4,7'/>", false},
+      {"<polygon points='0,0 9,1 4,7' stroke='#000' stroke-width='0'/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const node& n = first(compile(std::string("<svg>") + c.element + "</svg>"));
+    ASSERT_NE(n.shape, nullptr);
+    EXPECT_EQ(n.shape->keepsOutline, c.keeps);
+    // Nothing is stroked until a draw needs it.
+    EXPECT_EQ(n.shape->outline.len(), 0u);
+  }
+}
+
+TEST(Compiler, KeptOutlinesStayWithinTheDocumentsBudget) {
+  // Each polyline's outline may take sixteen points per point of its path,
+  // so the budget holds the first two of these and no more.
+  int points = static_cast<int>(kOutlinePointBudget / 16 / 2);
+  std::string line = "<polyline fill='none' stroke='#000' points='";
+  for (int i = 0; i < points; ++i) line += std::to_string(i % 7) + "," + std::to_string(i) + " ";
+  line += "'/>";
+  const compiled& c = compile("<svg>" + line + line + line + "</svg>");
+  ASSERT_EQ(c.root->kids.size(), 3u);
+  EXPECT_TRUE(c.root->kids[0]->shape->keepsOutline);
+  EXPECT_TRUE(c.root->kids[1]->shape->keepsOutline);
+  EXPECT_FALSE(c.root->kids[2]->shape->keepsOutline);
+}
+
 }  // namespace
 }  // namespace orvo::svg

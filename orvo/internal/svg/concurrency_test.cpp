@@ -40,5 +40,25 @@ TEST(Concurrency, EightThreadsDrawIdenticalPixels) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
+TEST(Concurrency, FirstDrawsFromEightThreadsMakeOneKeptOutline) {
+  // Straight strokes keep the outline the first draw makes; eight threads
+  // that all draw first must each get the pixels of a document drawn alone.
+  const char* text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30">
+    <polygon points="2,2 27,4 15,28" fill="#fc0" stroke="#123" stroke-width="1.5"/>
+    <polyline points="3,25 10,6 16,25 24,7" fill="none" stroke="#a30" stroke-linejoin="bevel"/>
+  </svg>)svg";
+  Pixels want = render(mustParse(text), 45, 45);
+  Doc doc = mustParse(text);
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      if (!(render(doc, 45, 45) == want)) ++mismatches[t];
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
 }  // namespace
 }  // namespace orvo::svg

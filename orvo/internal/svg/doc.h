@@ -1,8 +1,9 @@
 #pragma once
 
-// Doc is a parsed SVG document: compiled once by Parse, never changed after,
-// and drawn any number of times at any pixel size, optionally rotated, with a
-// caller-given colour standing in for currentColor.
+// Doc is a parsed SVG document: compiled once by Parse, never changed after
+// (but for the stroke outlines its first draws make and keep, see
+// render_tree.h), and drawn any number of times at any pixel size, optionally
+// rotated, with a caller-given colour standing in for currentColor.
 //
 //   base::Result<svg::Doc> doc = svg::Parse(bytes);
 //   auto [w, h] = doc->Size();                      // intrinsic size

@@ -114,10 +114,16 @@ void eachCovered(uint8_t* pix, int stride, const irect& r, const vec::coverageRu
           solid(px, count, x0, y);
           continue;
         }
-        for (int j = 0; j < count; ++j, px += 4) {
-          uint32_t k = run.bytes ? cov.bytes[run.at + j] : run.value;
-          fn(px, k, x0 + j, y);
+        // The coverage is read before any pixel is written: a pixel's bytes
+        // could alias the run and its bytes, which every pixel would
+        // otherwise read again.
+        if (run.bytes) {
+          const uint8_t* coverage = cov.bytes.data() + run.at;
+          for (int j = 0; j < count; ++j, px += 4) fn(px, coverage[j], x0 + j, y);
+          continue;
         }
+        uint32_t k = run.value;
+        for (int j = 0; j < count; ++j, px += 4) fn(px, k, x0 + j, y);
       }
     }
     first = end;
@@ -152,12 +158,18 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
   if (p.kind == PaintKind::kColor || p.kind == PaintKind::kCurrent) {
     std::array<uint8_t, 4> c = premul(p.kind == PaintKind::kCurrent ? current : p.color, opacity);
     if (c[3] == 0) return;
-    auto blend = [&](uint8_t* px, uint32_t k, int, int) {
-      if (k == 255 && c[3] == 255) {
-        std::memcpy(px, c.data(), 4);
+    // The colour is spread into lanes once, and held by value so that no
+    // pixel written is taken to change it.
+    const uint64_t colour = lanes(c.data());
+    const bool opaque = c[3] == 255;
+    uint32_t whole;
+    std::memcpy(&whole, c.data(), 4);
+    auto blend = [colour, opaque, whole](uint8_t* px, uint32_t k, int, int) {
+      if (k == 255 && opaque) {
+        std::memcpy(px, &whole, 4);
         return;
       }
-      overScaled(px, c.data(), k);
+      overScaledLanes(px, colour, k);
     };
     // Opaque stretches are copied from a row of the colour made once per
     // paint (and lengthened as longer stretches come), one copy per stretch.

@@ -117,11 +117,11 @@ inline void overPixel(uint8_t* d, const uint8_t* s) {
   over(d, s[0], s[1], s[2], s[3]);
 }
 
-// over(d, div255(k * c[0]), ..., div255(k * c[3])): the premultiplied
-// colour c at coverage k (0..255) over four destination bytes, computed four
-// components at a time with the same results.
-inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
-  uint64_t s = div255Lanes(lanes(c) * k);
+// overScaled of the colour whose components are spread into the lanes of
+// colour (as lanes gives them): a colour painted over many pixels is spread
+// once.
+inline void overScaledLanes(uint8_t* d, uint64_t colour, uint32_t k) {
+  uint64_t s = div255Lanes(colour * k);
   // Onto transparent black the blend adds div255 of zero, which is zero:
   // the scaled colour is the result.
   uint32_t under;
@@ -132,6 +132,13 @@ inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
   }
   uint32_t keep = 255 - static_cast<uint32_t>(s >> 48);
   storeLanes(d, s + div255Lanes(lanes(d) * keep));
+}
+
+// over(d, div255(k * c[0]), ..., div255(k * c[3])): the premultiplied
+// colour c at coverage k (0..255) over four destination bytes, computed four
+// components at a time with the same results.
+inline void overScaled(uint8_t* d, const uint8_t* c, uint32_t k) {
+  overScaledLanes(d, lanes(c), k);
 }
 
 // The colour premultiplied by its alpha times opacity, as bytes.

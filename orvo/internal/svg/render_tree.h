@@ -7,16 +7,19 @@
 // every node that refers to them, so the tree is a directed acyclic graph.
 //
 // All records live in one renderTree arena and point at each other with raw
-// pointers; the arena is immutable once compiled and may be read from any
-// number of threads.
+// pointers; the arena is immutable once compiled (but for the stroke outlines
+// that shapes keep, each made once under its own flag) and may be read from
+// any number of threads.
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "orvo/internal/svg/values.h"
 #include "orvo/internal/vec/geometry.h"
 #include "orvo/internal/vec/path.h"
+#include "orvo/internal/vec/polys.h"
 #include "orvo/internal/vec/stroker.h"
 
 namespace orvo::svg {
@@ -64,6 +67,15 @@ struct shape {
   std::vector<double> dashes;
   double dashOffset = 0;
   bool strokeFirst = false;
+  // Whether the stroke takes nothing from the scale it is drawn at
+  // (straight segments only, no dashes, no round joins or caps): its outline
+  // in the path's own coordinates is then made by the first draw that needs
+  // it and kept, and later draws transform it instead of stroking the path
+  // again (the same points either way).
+  bool keepsOutline = false;
+  // Filled once under outlineMade, then only read.
+  mutable std::once_flag outlineMade;
+  mutable vec::polys outline;
 };
 
 struct clipDef;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -144,13 +145,36 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   if (s.stroke.kind == PaintKind::kNone || !(s.width > 0)) return;
   double stretch = m.stretch();
   if (!(stretch > 0)) return;
+  stroker_.hw = s.width / 2;
+  stroker_.join = s.join;
+  stroker_.cap = s.cap;
+  stroker_.miter = s.miter;
+  stroker_.tol = 0.1 / stretch;
+  if (s.keepsOutline) {
+    std::call_once(s.outlineMade, [&] {
+      flat_.reset();
+      s.path.flatten(vec::Space::kPath, flat_, m);
+      stroker_.out = &s.outline;
+      stroker_.stroke(flat_);
+    });
+    outline_ = s.outline;
+  } else if (!outlineOf(s, m, stretch)) {
+    return;
+  }
+  outline_.transform(m);
+  irect r;
+  if (!coverRuns(outline_, /*evenOdd=*/false, &r)) return;
+  paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
+}
+
+bool renderer::outlineOf(const shape& s, const vec::matrix& m, double stretch) {
   flat_.reset();
   s.path.flatten(vec::Space::kPath, flat_, m);
   const vec::polys* lines = &flat_;
   if (!s.dashes.empty()) {
     // A matrix without an inverse flattens the stroke to no area.
     std::optional<vec::matrix> back = m.invert();
-    if (!back) return;
+    if (!back) return false;
     dashed_.reset();
     // Dashes are made only where their stroke can reach the picture, so a
     // path far longer than the picture costs what its visible part costs. A
@@ -164,17 +188,9 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
     lines = &dashed_;
   }
   outline_.reset();
-  stroker_.hw = s.width / 2;
-  stroker_.join = s.join;
-  stroker_.cap = s.cap;
-  stroker_.miter = s.miter;
-  stroker_.tol = 0.1 / stretch;
   stroker_.out = &outline_;
   stroker_.stroke(*lines);
-  outline_.transform(m);
-  irect r;
-  if (!coverRuns(outline_, /*evenOdd=*/false, &r)) return;
-  paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
+  return true;
 }
 
 bool renderer::bounds(const vec::polys& p, irect* r) const {

@@ -172,6 +172,10 @@ class renderer {
             const vec::matrix& m);
   void stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
               const vec::matrix& m);
+  // Flattens, dashes and strokes the shape's path into outline_ (in the
+  // path's coordinates, the stroker set up for the shape); false when the
+  // stroke has no area (dashes under a matrix without an inverse).
+  bool outlineOf(const shape& s, const vec::matrix& m, double stretch);
   // The pixel bounds *r of closed polylines within the target; false when
   // there is nothing to paint (no polylines, a coordinate of magnitude 2^24
   // or more or not a number, or bounds outside the target).

@@ -358,5 +358,27 @@ TEST(Renderer, NodeVisitsAreBounded) {
   EXPECT_EQ(p.pix.size(), 400u);
 }
 
+TEST(Renderer, AKeptOutlineDrawsAtEveryScaleAsAFreshStroke) {
+  // Straight strokes keep the outline their first draw makes; later draws
+  // at other sizes must give the bytes a first draw at that size gives.
+  // Strokes that may not keep theirs (round parts, curves, dashes) are drawn
+  // beside them.
+  const char* text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">
+    <polygon points="3,3 36,5 20,37" fill="#8c4" stroke="#123" stroke-width="1.3"/>
+    <polyline points="4,30 12,8 19,30 27,9" fill="none" stroke="#a30" stroke-width="2.2"
+      stroke-linejoin="bevel" stroke-linecap="square" opacity="0.6"/>
+    <polyline points="6,20 34,22 30,34" fill="none" stroke="#06c" stroke-width="3"
+      stroke-linejoin="round"/>
+    <path d="M5 36 Q20 10 35 36" fill="none" stroke="#333" stroke-width="0.7"/>
+    <polyline points="2,12 38,14" fill="none" stroke="#909" stroke-dasharray="3 2"/>
+  </svg>)svg";
+  Doc kept = mustParse(text);
+  for (int size : {40, 17, 103, 40}) {
+    SCOPED_TRACE(size);
+    Pixels again = render(kept, size, size);
+    EXPECT_TRUE(again == render(mustParse(text), size, size));
+  }
+}
+
 }  // namespace
 }  // namespace orvo::svg

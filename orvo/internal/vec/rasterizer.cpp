@@ -580,22 +580,27 @@ template <class Fn>
 }
 
 template <class Fn>
-[[gnu::always_inline]] inline void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
+[[gnu::always_inline]] inline void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) {
   // Cells without deposits add exactly zero to the running sum, so the sum,
   // and the coverage, stay as they are from one crossed cell to the next.
   // Runs of one value are handed over whole: the run being gathered goes on
-  // over gaps and over crossed cells that leave its value as it is.
-  const float* row = acc.data() + (y - bandTop) * w;
-  const uint64_t* bits = crossed.data() + (y - bandTop) * words;
+  // over gaps and over crossed cells that leave its value as it is. Each
+  // cell, word of marks and the row's summary is cleared once read, which
+  // leaves the row zero without a second walk.
+  float* row = acc.data() + (y - bandTop) * w;
+  uint64_t* bits = crossed.data() + (y - bandTop) * words;
   auto walk = [&]<Rule R>() __attribute__((always_inline)) {
     float sum = 0;
     int64_t from = 0;
     uint8_t value = coverageOf<R>(0);
     eachCrossedWord(
         y, [&](int64_t i) __attribute__((always_inline)) {
-          for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
+          uint64_t marks = bits[i];
+          bits[i] = 0;
+          for (uint64_t word = marks; word != 0; word &= word - 1) {
             int64_t c = i * 64 + std::countr_zero(word);
             sum += row[c];
+            row[c] = 0;
             uint8_t v = coverageOf<R>(sum);
             if (v == value) continue;
             if (c > from) run(from, c, value);
@@ -610,6 +615,26 @@ template <class Fn>
   } else {
     walk.template operator()<Rule::kEvenOdd>();
   }
+  std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
+}
+
+[[gnu::always_inline]] inline void Rasterizer::clearRow(int64_t y) {
+  float* cells = acc.data() + (y - bandTop) * w;
+  uint64_t* bits = crossed.data() + (y - bandTop) * words;
+  eachCrossedWord(
+      y, [&](int64_t i) __attribute__((always_inline)) {
+        uint64_t word = bits[i];
+        float* span = cells + i * 64;
+        // A word crossed in many cells is cleared from its first to its
+        // last in one go; the cells between hold zero already.
+        if (std::popcount(word) >= kDenseWord) {
+          std::fill(span + std::countr_zero(word), span + 64 - std::countl_zero(word), 0.0f);
+        } else {
+          for (; word != 0; word &= word - 1) span[std::countr_zero(word)] = 0;
+        }
+        bits[i] = 0;
+      });
+  std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
 }
 
 [[gnu::always_inline]] inline bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
@@ -683,26 +708,7 @@ template <class Fn>
       for (uint32_t i : active) deposit(sweepEdges[i], bottom);
       std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
     }
-    for (int64_t y = bandTop; y < bottom; ++y) row(y);
-    // Only marked cells hold deposits; clearing them leaves the band zero.
-    for (int64_t y = bandTop; y < bottom; ++y) {
-      float* cells = acc.data() + (y - bandTop) * w;
-      uint64_t* bits = crossed.data() + (y - bandTop) * words;
-      eachCrossedWord(
-          y, [&](int64_t i) __attribute__((always_inline)) {
-            uint64_t word = bits[i];
-            float* span = cells + i * 64;
-            // A word crossed in many cells is cleared from its first to its
-            // last in one go; the cells between hold zero already.
-            if (std::popcount(word) >= kDenseWord) {
-              std::fill(span + std::countr_zero(word), span + 64 - std::countl_zero(word), 0.0f);
-            } else {
-              for (; word != 0; word &= word - 1) span[std::countr_zero(word)] = 0;
-            }
-            bits[i] = 0;
-          });
-      std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
-    }
+    for (int64_t y = bandTop; y < bottom; ++y) row(y, bottom);
   }
   bandTop = 0;
 }
@@ -717,7 +723,7 @@ VEC_CLONES void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Ru
     if (y >= rowsFrom && y < rowsTo) continue;
     std::memset(dst.data() + y * stride, 0, static_cast<size_t>(w));
   }
-  sweep([&](int64_t y) __attribute__((always_inline)) {
+  sweep([&](int64_t y, int64_t) __attribute__((always_inline)) {
     uint8_t* out = dst.data() + y * stride;
     eachRun(
         y, rule, [&](int64_t x0, int64_t x1, uint8_t value) __attribute__((always_inline)) {
@@ -742,13 +748,20 @@ VEC_CLONES void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
-  sweep([&](int64_t y) __attribute__((always_inline)) {
+  // Whether row y took the same deposits as the row before, found while
+  // that row still held them (its walk clears it).
+  bool repeats = false;
+  sweep([&](int64_t y, int64_t bottom) __attribute__((always_inline)) {
+    bool nextRepeats = y + 1 < bottom && sameDeposits(y, y + 1);
     // A row that took the same deposits as the row before has its coverage,
     // so the runs that end the list (none for an empty row) extend over it.
-    if (y > bandTop && sameDeposits(y - 1, y)) {
+    if (repeats) {
+      repeats = nextRepeats;
       for (size_t i = last; i < runs.size(); ++i) ++runs[i].rows;
+      clearRow(y);
       return;
     }
+    repeats = nextRepeats;
     size_t first = runs.size();
     size_t firstBytes = bytes.size();
     eachRun(

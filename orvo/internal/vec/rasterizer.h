@@ -117,9 +117,12 @@ class Rasterizer {
  private:
   void writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule);
   // Calls run(x0, x1, value) for the runs of one byte value that make up row
-  // y, left to right, from 0 to w; neighbouring runs differ in value.
+  // y, left to right, from 0 to w; neighbouring runs differ in value. Leaves
+  // the row's deposits and marks zero.
   template <class Fn>
-  void eachRun(int64_t y, Rule rule, Fn run) const;
+  void eachRun(int64_t y, Rule rule, Fn run);
+  // Zeroes row y's deposits and marks without walking its coverage.
+  void clearRow(int64_t y);
   // Calls fn(i) for each word i of row y's crossed bits that may be non-zero,
   // in order.
   template <class Fn>
@@ -141,9 +144,9 @@ class Rasterizer {
   void addEdge(float ax, float ay, float bx, float by);
   // Deposits the edge's rows up to stop (all in the band) and moves it on.
   void deposit(edge& e, int64_t stop);
-  // Deposits the edges band by band and calls row(y) for each row from
-  // rowsFrom to rowsTo once its band holds all its deposits; leaves the band
-  // zero.
+  // Deposits the edges band by band and calls row(y, bottom) for each row
+  // from rowsFrom to rowsTo once its band (which ends before row bottom)
+  // holds all its deposits; row must leave row y zero (eachRun or clearRow).
   template <class Fn>
   void sweep(Fn row);
 

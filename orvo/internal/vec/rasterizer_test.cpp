@@ -188,6 +188,27 @@ TEST(Rasterizer, ResetBetweenShapesOfOtherSizesStartsFromZero) {
   EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0, 255, 0, 0, 0, 0));
 }
 
+TEST(Rasterizer, RunsLeaveEveryRowZero) {
+  // Runs clears each row as it walks it, and rows that repeat the row before
+  // (the inside of a rectangle off whole pixels) without walking them; a
+  // shape drawn after must start from zero either way.
+  Rasterizer r;
+  r.Reset(12, 10);
+  polygon(r, {{0.5f, 0.5f}, {11.5f, 0.5f}, {11.5f, 9.5f}, {0.5f, 9.5f}});
+  coverageRuns runs;
+  r.Runs(Rasterizer::Rule::kNonZero, &runs);
+  // Rows 1 to 8 repeat row 1: one run of bytes and one full run over them.
+  ASSERT_GE(runs.runs.size(), 2u);
+  EXPECT_EQ(runs.runs.back().rows, 1);
+  r.Reset(12, 10);
+  EXPECT_EQ(mask(r), std::vector<uint8_t>(120, 0));
+  polygon(r, {{3.25f, 2}, {5, 2}, {5, 6.5f}});
+  Rasterizer fresh;
+  fresh.Reset(12, 10);
+  polygon(fresh, {{3.25f, 2}, {5, 2}, {5, 6.5f}});
+  EXPECT_EQ(mask(r), mask(fresh));
+}
+
 TEST(Rasterizer, ZeroColumnsTakeNoDeposits) {
   // An edge passing left of a mask without columns once wrote before the
   // deposit buffer.
