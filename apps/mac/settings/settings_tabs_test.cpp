@@ -3,8 +3,7 @@
 // renderer, in the light theme at 900 x 680 points, with glyphs of the text
 // system's test engine, and compared pixel for pixel with committed
 // pictures: short, medium and long lists (2,000 items) of each, at their top,
-// read down by the wheel and read to their end (the devices short of it, see
-// below). The pointer then leaves the
+// read down by the wheel and read to their end. The pointer then leaves the
 // pane, which hides its scroll bar: a virtualised list knows the height of
 // the rows it has not built only as an estimate, and its thumb stands where
 // that puts it. The pictures were made before the tabs' lists went through
@@ -271,20 +270,20 @@ TEST_F(SettingsTabLists, LongDeviceList) {
   EXPECT_EQ(matches("devices_long_read_down"), "");
 }
 
-// A list a little longer than the pane, read down to where its box closes
-// and the sections below show, short of its very end: there the pane's
-// offset is the content's height less the pane's, and the float noise of
-// that sum decides how the edges that fall on exactly half a pixel round,
-// which a scroller of one column and a list of rows break apart.
+// A list a little longer than the pane, read down to its very foot: there
+// the pane's offset is the content's height less the pane's, and the float
+// noise of that sum decides how the edges that fall on exactly half a pixel
+// round. The list keeps the running sum of a column, so they round as the
+// column's did.
 TEST_F(SettingsTabLists, DeviceListReadDownToItsFoot) {
   devicesOf(30);
   settle();
-  wheel(7, 200);
+  wheel(12, 250);
   const ui::node* pane = textNode(locales::CloudRefresh());
   while (pane != nullptr && (pane->flags & ui::kFlagScrollY) == 0) pane = pane->parent;
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(pane->st->scrollY, 1400);
-  EXPECT_EQ(matches("devices_foot"), "");
+  EXPECT_EQ(pane->st->scrollY, pane->contentH - pane->h) << "at the very foot";
+  EXPECT_EQ(matches("devices_end"), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 
 namespace orvo::ui {
 
@@ -14,6 +15,9 @@ double blockSum(const heightBlock& b) {
   }
   return sum;
 }
+
+// One step of the running sum, in float as a column's cursor moves down.
+double floatStep(double y, float h) { return static_cast<float>(y) + h; }
 
 }  // namespace
 
@@ -30,6 +34,40 @@ void listHeights::index() {
     pcount[i + 1] = pcount[i] + std::popcount(blocks[i].known);
   }
   dirty = false;
+  runAgain();
+}
+
+void listHeights::runAgain() {
+  // A list known only in part has no column to agree with: its tops are the
+  // exact sums and the estimate.
+  if (pcount.back() != n) {
+    runTop.assign(1, 0);
+    run = 0;
+    runSum = runDrift = 0;
+    stale = INT_MAX;
+    return;
+  }
+  // Rows above the first changed one keep their sums: the walk starts again
+  // at that row's block, or where the run stopped if that is earlier.
+  size_t k = runTop.empty() ? 0 : std::min(static_cast<size_t>(stale / 64), runTop.size() - 1);
+  runTop.resize(k + 1);
+  double y = runTop[k];
+  int row = static_cast<int>(k) * 64;
+  while (row < n) {
+    int id = row / 64;
+    if (row % 64 == 0 && static_cast<size_t>(id) > k) runTop.push_back(y);
+    // Blocks of the run are 0, 1, 2 ..., so block id sits at position id.
+    if (static_cast<size_t>(id) >= ids.size() || ids[static_cast<size_t>(id)] != id) break;
+    const heightBlock& b = blocks[static_cast<size_t>(id)];
+    if ((b.known & (uint64_t{1} << (row % 64))) == 0 || y >= kFloatSpan) break;
+    y = floatStep(y, b.h[row % 64]);
+    row++;
+  }
+  run = row;
+  runSum = y;
+  runDrift = 0;
+  runDrift = runSum - exact(run, estimate());
+  stale = INT_MAX;
 }
 
 double listHeights::estimate() {
@@ -49,12 +87,10 @@ double listHeights::height(int row) {
   return estimate();
 }
 
-double listHeights::top(int row, double gap) {
-  int x = std::clamp(row, 0, n);
-  double e = estimate();
+double listHeights::exact(int x, double e) {
   int id = x / 64;
   size_t p = position(id);
-  double y = psum[p] + e * (64.0 * id - pcount[p]);
+  double y = psum[p] + e * (64.0 * id - pcount[p]) + runDrift;
   int within = x % 64;
   if (p < ids.size() && ids[p] == id) {
     const heightBlock& b = blocks[p];
@@ -62,7 +98,35 @@ double listHeights::top(int row, double gap) {
   } else {
     y += e * within;
   }
-  return y + x * gap;
+  return y;
+}
+
+double listHeights::top(int row, double gap) {
+  int x = std::clamp(row, 0, n);
+  double e = estimate();
+  if (x == run) return runSum + x * gap;
+  int id = x / 64;
+  if (x < run) {
+    const heightBlock& b = blocks[static_cast<size_t>(id)];
+    double y = runTop[static_cast<size_t>(id)];
+    for (int i = 0; i < x % 64; i++) y = floatStep(y, b.h[i]);
+    return y + x * gap;
+  }
+  if (id * 64 < run) {
+    // The run ends inside this block: the exact sums go on from its end.
+    const heightBlock& b = blocks[static_cast<size_t>(id)];
+    double y = runSum;
+    for (int i = run % 64; i < x % 64; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+    return y + x * gap;
+  }
+  return exact(x, e) + x * gap;
+}
+
+double listHeights::after(int row, double sum) {
+  index();
+  if (row >= 0 && row < run)
+    return floatStep(sum, blocks[static_cast<size_t>(row / 64)].h[row % 64]);
+  return sum + height(row);
 }
 
 int listHeights::rowAt(double y, double gap) {
@@ -81,7 +145,7 @@ int listHeights::rowAt(double y, double gap) {
   int end = std::min(n, first + 64);
   double bottom = top(first, 0);
   for (int r = first; r < end; r++) {
-    bottom += height(r);
+    bottom = after(r, bottom);
     if (bottom + (r + 1) * gap > y) return r;
   }
   return end - 1;
@@ -102,6 +166,7 @@ void listHeights::set(int row, float h) {
   b.known |= bit;
   b.sum = blockSum(b);
   dirty = true;
+  stale = std::min(stale, row);
 }
 
 void listHeights::resize(int count) {
@@ -114,6 +179,7 @@ void listHeights::resize(int count) {
     b.known &= (uint64_t{1} << (count % 64)) - 1;
     b.sum = blockSum(b);
   }
+  stale = std::min({stale, n, count});
   n = count;
   dirty = true;
 }
@@ -129,6 +195,7 @@ void listHeights::shift(int delta) {
     }
   }
   dirty = true;
+  stale = 0;
 }
 
 }  // namespace orvo::ui

@@ -7,6 +7,14 @@
 // sums over the blocks make the top of any row one binary search plus at most
 // 63 additions.
 //
+// Once every row is measured, as a column's children are, the tops are the
+// running sum the column keeps, in float and in order from the top, so that
+// the list draws what the column drew to the bit (edges on half a pixel
+// round alike). The running sum is kept at each block's first row, walked
+// again from the first changed row, and ends where float would lose more
+// than 1/128 of a point (kFloatSpan); past it the exact sums go on from where
+// it stopped. Gaps are added exactly.
+//
 // Thread contract: main (UI) thread only, like the ListState that holds it.
 
 #include <cstddef>
@@ -29,6 +37,18 @@ struct listHeights {
   std::vector<double> psum;         // prefix sums of block sums, blocks + 1 entries
   std::vector<int> pcount;          // prefix counts of known rows, blocks + 1 entries
   bool dirty = false;
+  // The running sum in float while every row is measured: rows 0..run-1
+  // are in it (none otherwise), runTop[k] is its value at row 64 x k, runSum
+  // at row run, and runDrift what it is off the exact sum there.
+  std::vector<double> runTop;
+  int run = 0;
+  double runSum = 0;
+  double runDrift = 0;
+  int stale = 0;  // first row whose height changed since index()
+
+  // Where the running sum stops being float: above 2^17 points float's steps
+  // exceed 1/128 of a point.
+  static constexpr double kFloatSpan = 131072;
 
   // Rebuilds the prefix sums when a height changed since the last build.
   void index();
@@ -40,6 +60,9 @@ struct listHeights {
   double top(int row, double gap);
   // The row whose box, with the gap below it, holds y; 0 for an empty index.
   int rowAt(double y, double gap);
+  // top(row + 1, 0) from top(row, 0), summed as top sums it: the walk down
+  // the rows of a window without searching for each.
+  double after(int row, double sum);
   // Records a measured height; rows outside 0..n-1 are ignored.
   void set(int row, float h);
   // A new row count: blocks past the end go, a partial last block forgets
@@ -51,6 +74,11 @@ struct listHeights {
  private:
   // The position of block id in ids, or where it would be inserted.
   size_t position(int id) const;
+  // The top of row x (0..n) without gaps by the exact block sums, before the
+  // running sum's drift is added.
+  double exact(int x, double e);
+  // The running sum again from the block of the first changed row.
+  void runAgain();
 };
 
 }  // namespace orvo::ui

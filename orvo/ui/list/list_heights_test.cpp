@@ -80,6 +80,43 @@ TEST(ListHeights, ShiftMovesHeightsWithTheirRows) {
   EXPECT_DOUBLE_EQ(h.height(150), 11.5);
 }
 
+// Once every row is measured a top is the running sum in float a column
+// keeps, up to kFloatSpan, and the exact sums go on from where it ended; a
+// list with a row not measured has exact sums throughout.
+TEST(ListHeights, TheFloatRunningSumCoversAWhollyMeasuredList) {
+  struct {
+    const char* name;
+    float height;
+    int unmeasured;  // a row left unmeasured, or -1
+    int end;         // the row the running sum reaches
+  } cases[] = {
+      {"all measured", 0.1f, -1, 300},
+      {"a hole at 200", 0.1f, 200, 0},
+      {"past the span", 1000.3f, -1, 132},
+  };
+  for (const auto& c : cases) {
+    listHeights h;
+    h.resize(300);
+    for (int r = 0; r < 300; r++) {
+      if (r != c.unmeasured) h.set(r, c.height);
+    }
+    float column = 0;
+    for (int r = 0; r < c.end; r++) {
+      ASSERT_EQ(h.top(r, 0), column) << c.name << " " << r;
+      column += c.height;
+    }
+    ASSERT_EQ(h.top(c.end, 0), column) << c.name;
+    if (c.end > 0) {
+      ASSERT_NE(column, static_cast<float>(c.end * static_cast<double>(c.height))) << c.name;
+    }
+    // Past the run, each row adds exactly its height, and a gap per row.
+    for (int r = c.end; r < 300; r++) {
+      EXPECT_NEAR(h.top(r + 1, 2) - h.top(r, 2), h.height(r) + 2, 1e-9) << c.name << " " << r;
+      EXPECT_EQ(h.rowAt(h.top(r, 2), 2), r) << c.name;
+    }
+  }
+}
+
 // top and rowAt are inverse: every y inside a row's box (gap included) finds
 // the row, and the row's top finds the row itself.
 TEST(ListHeights, TopAndRowAtAreInverseOverSparseHeights) {

@@ -30,6 +30,16 @@ class listLayout {
  private:
   double height(int row) { return s_.heights.height(row); }
   double top(int row) { return s_.heights.top(row, s_.gap); }
+  // The bottom of the window's last row, by the running sum of the heights
+  // as the rows are placed: where the list's foot meets the pane's, the
+  // offset is what a column's would be, its content less its height.
+  double bottom() { return yFirst_ + top(last_ + 1) - top(first_) - s_.gap; }
+  // How far the running sum moves over row and its gap: the window grows
+  // upwards by it, so that its first row stays where the sum puts it.
+  // Past the running sum in float, that is the height and the gap.
+  double extent(int row) {
+    return row < s_.heights.run ? top(row + 1) - top(row) : height(row) + s_.gap;
+  }
   void measure(size_t at);
   bool ensure(int row);
   void start();
@@ -73,7 +83,7 @@ void listLayout::start() {
   if ((q.set && q.end) || (!q.set && s_.following)) {
     first_ = n - 1;
     ensure(first_);
-    yFirst_ = h_ - bottomInset_ - height(first_);
+    yFirst_ = h_ - bottomInset_ - (top(n) - top(first_) - s_.gap);
   } else if (q.set && q.offset) {
     std::tie(first_, yFirst_) = s_.anchorAt(q.y);
     if (q.hint) {
@@ -122,15 +132,15 @@ void listLayout::fill() {
   }
   while (first_ > 0 && yFirst_ > s_.border && ensure(first_ - 1)) {
     first_--;
-    yFirst_ -= height(first_) + s_.gap;
+    yFirst_ -= extent(first_);
   }
 }
 
 void listLayout::correct() {
   int n = f_.n;
   for (int round = 0; round < 4 && !(first_ == 0 && last_ == n - 1); round++) {
-    double bottom = yLast_ + height(last_) + bottomInset_;
-    if (last_ == n - 1 && bottom < h_) {
+    double bottom = last_ == n - 1 ? this->bottom() + bottomInset_ : h_;
+    if (bottom < h_) {
       move(h_ - bottom);
     } else if (first_ == 0 && yFirst_ > s_.padTop) {
       move(s_.padTop - yFirst_);
@@ -141,7 +151,7 @@ void listLayout::correct() {
   }
   if (!(first_ == 0 && last_ == n - 1)) return;
   double slack = yFirst_ - s_.padTop;
-  double bottom = yLast_ + height(last_) + bottomInset_;
+  double bottom = this->bottom() + bottomInset_;
   double content = top(n) + s_.padTop + bottomInset_ - s_.gap;
   if (content > h_) {
     if (slack > 0) {
@@ -167,7 +177,7 @@ void listLayout::overscan() {
   }
   for (int i = 0; i < 2 && first_ > 0 && ensure(first_ - 1); i++) {
     first_--;
-    yFirst_ -= height(first_) + s_.gap;
+    yFirst_ -= extent(first_);
   }
 }
 
@@ -332,13 +342,16 @@ void listLayout::run() {
   content = std::max<double>(h_, top(n) + s_.padTop + bottomInset_ - s_.gap);
   double offset = std::clamp(top(first_) + s_.padTop - yFirst_, 0.0, content - h_);
 
-  // Tops: the window's rows follow each other; the extra rows sit where the
-  // estimate puts them.
+  // Tops: the window's rows follow each other by the running sum of their
+  // heights; the extra rows sit where the estimate puts them.
   for (listRow& r : f_.rows) r.y = top(r.i) + s_.padTop - offset;
-  double y = yFirst_;
+  listHeights& hs = s_.heights;
+  const double sumFirst = hs.top(first_, 0);
+  double sum = sumFirst;
   int firstVisible = -1, lastVisible = -1;
   double firstTop = 0;
   for (int i = first_; i <= last_; i++) {
+    double y = yFirst_ + ((sum - sumFirst) + (i - first_) * s_.gap);
     auto at = f_.at.find(i);
     if (at != f_.at.end()) f_.rows[at->second].y = y;
     double bottom = y + height(i);
@@ -349,7 +362,7 @@ void listLayout::run() {
       }
       lastVisible = i;
     }
-    y = bottom + s_.gap;
+    sum = hs.after(i, sum);
   }
   if (firstVisible < 0) {
     firstVisible = first_;
@@ -402,7 +415,7 @@ void listLayout::run() {
     track->X = static_cast<float>(st.scrollX);
     track->Y = static_cast<float>(offset);
   }
-  bool end = last_ == n - 1 && yLast_ + height(last_) + bottomInset_ - lag <= h_ + 0.5;
+  bool end = last_ == n - 1 && bottom() + bottomInset_ - lag <= h_ + 0.5;
   s_.remember(e_, firstVisible, lastVisible, end, offset, built);
 }
 

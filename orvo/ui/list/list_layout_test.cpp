@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/list/list_state.h"
@@ -188,6 +191,50 @@ TEST_F(ListLayoutTest, AMillionRowsBuildOnlyTheViewport) {
   n += 50;
   frame();
   EXPECT_FLOAT_EQ(topOf(500050), before);
+}
+
+// A list read down from its top has measured every row, and then places
+// them as a column would: a row's top, scroll offset added back, is the
+// running sum of the heights above it in float and in order, not their exact
+// sum, so that edges on half a pixel round as a column's did. The heights
+// are fractional and the list long enough for the two sums to part.
+TEST_F(ListLayoutTest, ARowSitsAtTheFloatRunningSumOfTheHeightsAboveIt) {
+  n = 1500;
+  rowH = [](int i) { return 17.3f + static_cast<float>(i % 7) * 0.45f; };
+  std::vector<float> column(static_cast<size_t>(n) + 1, 0);
+  for (int i = 0; i < n; i++) column[static_cast<size_t>(i) + 1] = column[i] + rowH(i);
+  double exact = 0;
+  for (int i = 0; i < n; i++) exact += rowH(i);
+  ASSERT_NE(column.back(), static_cast<float>(exact)) << "the fixture must part the sums";
+  frame();
+  for (int row = 0; row < n; row += 10) {
+    s.ScrollTo(row, kAlignStart);
+    frame();
+  }
+  struct {
+    const char* name;
+    std::function<void()> scroll;
+  } cases[] = {
+      {"a row near the end at the top", [&] { s.ScrollTo(n - 40, kAlignStart); }},
+      {"a row near the end centred", [&] { s.ScrollTo(n - 12, kAlignCenter); }},
+      {"the end", [&] { s.ScrollToEnd(); }},
+  };
+  for (const auto& c : cases) {
+    c.scroll();
+    frame();
+    frame();
+    double offset = list->st->scrollY;
+    auto [first, last] = s.Visible();
+    ASSERT_LT(first, last) << c.name;
+    for (int i = first; i <= last; i++) {
+      ASSERT_FALSE(std::isnan(topOf(i))) << c.name << " " << i;
+      EXPECT_EQ(static_cast<float>(topOf(i) + offset), column[static_cast<size_t>(i)])
+          << c.name << ", row " << i;
+    }
+  }
+  // At the foot the offset is the column's: its content less its height.
+  EXPECT_TRUE(s.AtEnd());
+  EXPECT_EQ(static_cast<float>(list->st->scrollY + 300), column.back());
 }
 
 TEST_F(ListLayoutTest, ARevealThroughAListPinsTheRevealedRow) {
