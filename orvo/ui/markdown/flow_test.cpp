@@ -142,7 +142,11 @@ struct frameWork {
 // A window showing the answer in a scroller as tall as the window.
 struct longWindow {
   longWindow(std::string text, float height = 300)
-      : sys(text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); })),
+      : sys(text::detail::newSystem([this] {
+          auto made = std::make_unique<text::testengine::Engine>();
+          engine = made.get();
+          return made;
+        })),
         source(std::move(text)) {
     host.windowSize = {400, height, 1};
     rt = ui::newRuntime(
@@ -214,6 +218,7 @@ struct longWindow {
     rt->routeEvent(ev);
   }
 
+  text::testengine::Engine* engine = nullptr;  // owned by sys, made at its first text
   std::unique_ptr<text::System> sys;
   longCopyHost host;
   std::unique_ptr<ui::engine> rt;
@@ -514,9 +519,10 @@ std::string proseTable(int rows) {
 // (the rows' names, the header's two, and the repeated "with " and code),
 // or only until its column is as wide as a column gets (the notes), parses
 // the inlines of no cell of plain text it measures (the rows' names), makes
-// text layouts for the rows it builds only, keeps rich texts for them only,
-// and fits the widths that measuring every cell gives; streamed in, it ends
-// with the same widths, having measured each cell about once.
+// text layouts for the rows it builds only and shapes no text it measures,
+// keeps rich texts for them only, and fits the widths that measuring every
+// cell gives; streamed in, it ends with the same widths, having measured
+// each cell about once.
 TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
   // Beyond the header's two cells and two spans: the cells and the distinct
   // spans measured per row, and those measured once (the long table's
@@ -543,6 +549,9 @@ TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
       EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
       EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
       EXPECT_LE(w.sys->LayoutsMade(), 150u) << "text layouts of what is built, none per cell";
+      ASSERT_NE(w.engine, nullptr);
+      EXPECT_LE(w.engine->shapeCalls, 150)
+          << "texts shaped for what is built; a cell's plain text measured is added up";
       EXPECT_LE(w.st->doc->Work().inlineParses, 150u) << "inlines of what is built, and of code";
       w.settle();
       EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";

@@ -866,6 +866,13 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       ts.settledRows = 0;
       ts.settledTheme = themes;
     }
+    // Room for a memo entry per cell to fit at once: a long table's first
+    // frame would otherwise rehash its memos over and over as they grow.
+    if (const size_t cells = (settled - std::min(settled, ts.settledRows)) * aligns.size();
+        cells > measured.bucket_count()) {
+      measured.reserve(cells);
+      bySource.reserve(cells);
+    }
     for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r, /*keep=*/false);
     ts.settledRows = settled;
     for (size_t j = 0; j < widths.size(); j++) widths[j] = std::max(widths[j], ts.settled[j]);
