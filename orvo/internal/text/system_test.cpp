@@ -275,6 +275,12 @@ TEST(System, PlainTextIsAddedUpFromTheEnginesAdvances) {
                               {.End = 10, .Weight = 700, .LetterSpacing = 0.21f},
                               {.End = 15, .Italic = true, .SpacingSet = true}})},
        false},
+      {"spans that go back and past the end",
+       {.Text = "back and past",
+        .Style = odd,
+        .Spans = EncodeSpans(
+            {{.End = 4, .Size = 11.3f}, {.End = 2, .Weight = 700}, {.End = 40, .Italic = true}})},
+       false},
       {"an inline object",
        {.Text = "obj x", .Style = odd, .Spans = EncodeSpans({{.End = 1, .ObjectWidth = 7.3f}})},
        true},
@@ -297,12 +303,12 @@ TEST(System, PlainTextIsAddedUpFromTheEnginesAdvances) {
     EXPECT_EQ(std::bit_cast<uint32_t>(width),
               std::bit_cast<uint32_t>(ts.system->Shape(c.p)->Width));
   }
-  // The base style and the three span styles of "spans", and the styles of
-  // the cases that fell back before a table was needed, each asked once.
+  // Each style asked once: the base style, the three of "spans" and the
+  // italic one of the spans that go back (whose bold span covers nothing).
   const int asked = ts.engine->plainCalls;
   for (const Case& c : cases) ts.system->NaturalWidth(c.p);
   EXPECT_EQ(ts.engine->plainCalls, asked);
-  EXPECT_EQ(ts.engine->plainCalls, 4);
+  EXPECT_EQ(ts.engine->plainCalls, 5);
 }
 
 // An engine whose shaping joins runes gives no advances to add up.

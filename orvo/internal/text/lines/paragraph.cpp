@@ -554,7 +554,8 @@ float naturalWidth(SystemData& d, const Params& p) {
   if (!p.RTL && printableASCII(p.Text)) {
     Style style = p.Style;
     if (style.Lang.empty()) style.Lang = d.lang;
-    const std::vector<Span> spans = DecodeSpans(p.Spans);
+    // The spans as shaping gets them: cut to the text, their ends ascending.
+    const std::vector<Span> spans = cutSpans(DecodeSpans(p.Spans), 0, std::ssize(p.Text));
     if (const std::optional<float> w = plainWidth(d, style, spans, p.Text, p.KeepSpaces, p.Indent))
       return *w;
   }
