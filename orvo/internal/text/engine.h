@@ -73,6 +73,22 @@ class fontForgetter {
   ~fontForgetter() = default;
 };
 
+// Knows, for a style, the advances that shaping gives printable ASCII runes
+// (U+0020 to U+007E) when nothing in play changes them: no kerning, no
+// ligature, no contextual feature of the style's font. The System then adds
+// up a short plain text's natural width from them without shaping it.
+class plainAdvancer {
+ public:
+  // Fills out[r - 0x20] with the advance of rune r as a glyph of its own in
+  // a run of such runes in style (the style's letter spacing included) and
+  // answers true; answers false, out left as it was, when shaping a run in
+  // style could give any other advances or join runes into one glyph.
+  virtual bool plainAdvances(const Style& style, std::span<float, 95> out) = 0;
+
+ protected:
+  ~plainAdvancer() = default;
+};
+
 class engine {
  public:
   virtual ~engine() = default;
@@ -114,6 +130,7 @@ class engine {
   virtual fontRenderer* asFontRenderer() { return nullptr; }
   virtual shapingKeeper* asShapingKeeper() { return nullptr; }
   virtual fontForgetter* asFontForgetter() { return nullptr; }
+  virtual plainAdvancer* asPlainAdvancer() { return nullptr; }
 };
 
 // Makes the platform's engine, or says why there is none.

@@ -54,4 +54,18 @@ void SystemData::storeMark(markKey key, float width) {
   marks.insert_or_assign(std::move(key), width);
 }
 
+const std::array<float, 95>* SystemData::plainAdvances(const Style& style) {
+  auto it = plains.find(style);
+  if (it == plains.end()) {
+    std::optional<std::array<float, 95>> table;
+    if (plainAdvancer* a = engine().asPlainAdvancer()) {
+      std::array<float, 95> advances{};
+      if (a->plainAdvances(style, advances)) table = advances;
+    }
+    if (plains.size() >= kMaxPlainStyles) plains.clear();
+    it = plains.emplace(style, table).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
 }  // namespace orvo::text::detail

@@ -220,6 +220,7 @@ void SystemData::endFrame() {
       gen++;
       clearLayouts();
       marks.clear();
+      plains.clear();
       fonts.clear();
       dropGlyphCaches();
       f->forgetFonts();

@@ -48,6 +48,7 @@ void System::SetFontRendering(const std::string& antialias, const std::string& h
   d_->fonts.clear();
   d_->clearLayouts();
   d_->marks.clear();
+  d_->plains.clear();
   d_->dropGlyphCaches();
 }
 
@@ -63,6 +64,7 @@ void System::SetUIFamily(const std::string& family) {
   d_->fonts.clear();
   d_->clearLayouts();
   d_->marks.clear();
+  d_->plains.clear();
 }
 
 void System::SetLanguage(const std::string& tag) {
@@ -72,6 +74,7 @@ void System::SetLanguage(const std::string& tag) {
   d_->gen++;
   d_->clearLayouts();
   d_->marks.clear();
+  d_->plains.clear();
 }
 
 std::string System::Language() {
@@ -105,6 +108,7 @@ base::Result<void> System::RegisterFont(std::span<const uint8_t> data, const std
   d_->fonts.clear();
   d_->clearLayouts();
   d_->marks.clear();
+  d_->plains.clear();
   return base::Ok();
 }
 
@@ -201,6 +205,11 @@ std::shared_ptr<const text::Layout> System::Shape(const Params& p) {
 float System::NaturalWidth(const Params& p) {
   std::lock_guard lock(d_->mu);
   return detail::naturalWidth(*d_, p);
+}
+
+float System::RunWidth(const Style& base, const Span& span, std::string_view text) {
+  std::lock_guard lock(d_->mu);
+  return detail::runWidth(*d_, base, span, text);
 }
 
 uint64_t System::LayoutsMade() {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -104,6 +105,13 @@ class System {
   // LayoutsMade): the natural width of many short texts each measured once,
   // such as the cells of a long table.
   float NaturalWidth(const Params& p);
+  // NaturalWidth of text in one run of style base with span's fields
+  // applied (span.End is ignored), without a Params made: the width of one
+  // styled span, such as a table cell's, measured on its own. Printable
+  // ASCII, and any such request NaturalWidth gets, is added up from the
+  // engine's plain advances where it gives them (plainAdvancer): the same
+  // float, without shaping.
+  float RunWidth(const Style& base, const Span& span, std::string_view text);
 
   uint64_t LayoutsMade();
   uint64_t Generation();

@@ -81,6 +81,7 @@ struct SystemData {
   static constexpr uint64_t kIdleFrames = 240;  // an entry idle longer leaves at EndFrame
   static constexpr size_t kMaxFonts = 1024;
   static constexpr size_t kMaxMarks = 256;
+  static constexpr size_t kMaxPlainStyles = 256;
   static constexpr int kMaxNativeFonts = 512;
 
   std::mutex mu;
@@ -106,6 +107,9 @@ struct SystemData {
   std::vector<char32_t> ellipsized;
   segmenter seg;  // grapheme clusters for the ellipsis
   std::unordered_map<markKey, float, markKeyHash> marks;
+  // The engine's advances of printable ASCII per style (plainAdvancer), none
+  // where it has none: dropped with the marks, whatever changes fonts.
+  std::unordered_map<Style, std::optional<std::array<float, 95>>, StyleHash> plains;
   // The glyph cache (glyph_cache.cpp).
   static constexpr int kMaxBitmapSide = 2048;
   std::unordered_map<glyphKey, atlasEntry, glyphKeyHash> glyphs;  // negative entries included
@@ -135,6 +139,9 @@ struct SystemData {
   LineMetrics metricsOf(const Font* font, const Style& style);
   // Stores a measured mark width, emptying the map first when it is full.
   void storeMark(markKey key, float width);
+  // The advances of printable ASCII in style, asked of the engine once per
+  // style; null when it cannot give them. Valid until plains changes.
+  const std::array<float, 95>* plainAdvances(const Style& style);
 
   void clearLayouts();
   void removeLayout(cached* c);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/utf8.h"
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
@@ -245,6 +246,109 @@ TEST(System, NaturalWidthIsTheLayoutsWidth) {
     EXPECT_EQ(ts.system->LayoutsMade() - made, c.laysOut ? 1u : 0u);
     EXPECT_EQ(std::bit_cast<uint32_t>(width), std::bit_cast<uint32_t>(ts.system->Shape(c.p)->Width))
         << width << " against " << ts.system->Shape(c.p)->Width;
+  }
+}
+
+// Printable ASCII in a style the engine gives plain advances for is added up
+// from them, never shaped, to the very float shaping gives; the engine is
+// asked once per style. What an advance table cannot say (an inline object,
+// span padding, a right-to-left default, a rune beyond ASCII) is shaped.
+TEST(System, PlainTextIsAddedUpFromTheEnginesAdvances) {
+  const Style odd{.Size = 13.7f, .LetterSpacing = 0.37f};
+  struct Case {
+    const char* name;
+    Params p;
+    bool shaped;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {.Text = "row 12345 | [x](y) `z`", .Style = odd}, false},
+      {"empty, indented", {.Text = "", .Style = odd, .Indent = 3.3f}, false},
+      {"white space that hangs", {.Text = "cell   ", .Style = odd}, false},
+      {"white space kept", {.Text = "cell   ", .Style = odd, .KeepSpaces = true}, false},
+      {"no wrap, indented",
+       {.Text = "wide text", .Style = odd, .Width = 20, .NoWrap = true, .Indent = 1.1f},
+       false},
+      {"spans",
+       {.Text = "with code then end",
+        .Style = odd,
+        .Spans = EncodeSpans({{.End = 5, .Size = 11.3f},
+                              {.End = 10, .Weight = 700, .LetterSpacing = 0.21f},
+                              {.End = 15, .Italic = true, .SpacingSet = true}})},
+       false},
+      {"spans that go back and past the end",
+       {.Text = "back and past",
+        .Style = odd,
+        .Spans = EncodeSpans(
+            {{.End = 4, .Size = 11.3f}, {.End = 2, .Weight = 700}, {.End = 40, .Italic = true}})},
+       false},
+      {"an inline object",
+       {.Text = "obj x", .Style = odd, .Spans = EncodeSpans({{.End = 1, .ObjectWidth = 7.3f}})},
+       true},
+      {"span padding",
+       {.Text = "pad me", .Style = odd, .Spans = EncodeSpans({{.End = 3, .PaddingX = 2.5f}})},
+       true},
+      {"right to left by default", {.Text = "12 34", .Style = odd, .RTL = true}, true},
+      {"beyond ASCII", {.Text = "caf\xC3\xA9", .Style = odd}, true},
+  };
+  TestSystem ts;
+  TestSystem shaping(testengine::Options{.offersPlainAdvances = false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int shapes = ts.engine->shapeCalls;
+    const float width = ts.system->NaturalWidth(c.p);
+    EXPECT_EQ(ts.engine->shapeCalls > shapes, c.shaped);
+    const float shaped = shaping.system->NaturalWidth(c.p);
+    EXPECT_EQ(std::bit_cast<uint32_t>(width), std::bit_cast<uint32_t>(shaped))
+        << width << " against " << shaped;
+    EXPECT_EQ(std::bit_cast<uint32_t>(width),
+              std::bit_cast<uint32_t>(ts.system->Shape(c.p)->Width));
+  }
+  // Each style asked once: the base style, the three of "spans" and the
+  // italic one of the spans that go back (whose bold span covers nothing).
+  const int asked = ts.engine->plainCalls;
+  for (const Case& c : cases) ts.system->NaturalWidth(c.p);
+  EXPECT_EQ(ts.engine->plainCalls, asked);
+  EXPECT_EQ(ts.engine->plainCalls, 5);
+}
+
+// An engine whose shaping joins runes gives no advances to add up.
+TEST(System, LigaturesAreShaped) {
+  TestSystem ts(testengine::Options{.ligatures = true});
+  const Params p{.Text = "fine fit", .Style = Style{.Size = 20}};
+  const int shapes = ts.engine->shapeCalls;
+  // "fi" twice as one glyph half an em wide, "n", "e" and "t", and a space.
+  EXPECT_EQ(ts.system->NaturalWidth(p), 55);
+  EXPECT_GT(ts.engine->shapeCalls, shapes);
+}
+
+// One run's width is NaturalWidth's for the request that joins its text and
+// its one span, with or without the engine's advances.
+TEST(System, RunWidthIsTheNaturalWidthOfItsRequest) {
+  const Style base{.Size = 13.7f, .LetterSpacing = 0.37f};
+  struct Case {
+    const char* name;
+    std::string text;
+    Span span;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "row 12345", {}},
+      {"bold, sized", "**bold**", {.Size = 11.3f, .Weight = 700}},
+      {"spacing off, hanging space", "code  ", {.Family = "Mono", .SpacingSet = true}},
+      {"an object", "\xEF\xBF\xBC", {.ObjectWidth = 7.3f}},
+      {"beyond ASCII", "na\xC3\xAFve \xE2\x86\x92 x", {.Italic = true}},
+      {"a line feed", "two\nlines", {}},
+  };
+  for (const bool plain : {true, false}) {
+    TestSystem ts(testengine::Options{.offersPlainAdvances = plain});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (plain ? ", added up" : ", shaped"));
+      Params p{.Text = c.text, .Style = base};
+      Span run = c.span;
+      run.End = static_cast<int64_t>(base::RuneCount(c.text));
+      p.Spans = EncodeSpans({run});
+      EXPECT_EQ(std::bit_cast<uint32_t>(ts.system->RunWidth(base, c.span, c.text)),
+                std::bit_cast<uint32_t>(ts.system->NaturalWidth(p)));
+    }
   }
 }
 

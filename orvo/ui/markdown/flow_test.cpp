@@ -142,7 +142,11 @@ struct frameWork {
 // A window showing the answer in a scroller as tall as the window.
 struct longWindow {
   longWindow(std::string text, float height = 300)
-      : sys(text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); })),
+      : sys(text::detail::newSystem([this] {
+          auto made = std::make_unique<text::testengine::Engine>();
+          engine = made.get();
+          return made;
+        })),
         source(std::move(text)) {
     host.windowSize = {400, height, 1};
     rt = ui::newRuntime(
@@ -214,6 +218,7 @@ struct longWindow {
     rt->routeEvent(ev);
   }
 
+  text::testengine::Engine* engine = nullptr;  // owned by sys, made at its first text
   std::unique_ptr<text::System> sys;
   longCopyHost host;
   std::unique_ptr<ui::engine> rt;
@@ -509,27 +514,48 @@ std::string proseTable(int rows) {
   return s + "\nThe end.";
 }
 
+// A table of `rows` rows whose second column links each row somewhere else,
+// and whose third holds cells that look like such links and are not, or
+// show more than their text (which the link ones' widths must not be
+// taken for).
+std::string linkTable(int rows) {
+  std::string s = "The table:\n\n| name | link | not quite |\n|---|---|---|\n";
+  const char* lookalikes[] = {"[link](a b)",    "[link](<x>)", "[link](`x`)", "[^link](x)",
+                              "[link](x) more", "[*link*](x)", "[link]",      "[link](x \"t\")"};
+  for (int i = 0; i < rows; i++) {
+    s += "| row " + std::to_string(i) + " | [link](https://e.com/" + std::to_string(i) + ") | " +
+         lookalikes[i % 8] + " |\n";
+  }
+  return s + "\nThe end.";
+}
+
 // Opening a long table measures each distinct cell once (a cell whose
-// source an earlier one had takes its width) and each distinct span once
-// (the rows' names, the header's two, and the repeated "with " and code),
-// or only until its column is as wide as a column gets (the notes), parses
-// the inlines of no cell of plain text it measures (the rows' names), makes
-// text layouts for the rows it builds only, keeps rich texts for them only,
-// and fits the widths that measuring every cell gives; streamed in, it ends
-// with the same widths, having measured each cell about once.
+// source an earlier one had, or a link whose text an earlier one had, takes
+// its width) and each distinct span once (the rows' names, the header's,
+// and the repeated "with " and code), or only until its column is as wide
+// as a column gets (the notes), parses the inlines of no cell of plain text
+// it measures (the rows' names) nor of a link it has measured one like, makes
+// text layouts for the rows it builds only and shapes no text it measures,
+// keeps rich texts for them only, and fits the widths that measuring every
+// cell gives; streamed in, it ends with the same widths, having measured
+// each cell about once.
 TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
-  // Beyond the header's two cells and two spans: the cells and the distinct
-  // spans measured per row, and those measured once (the long table's
-  // "with `code`" cell, settled and in the last row, which stays, and its
-  // "with " and code; the prose table's first note, which fills its column,
-  // and that note's cell); streamed in, the cells measured again per frame
-  // (the growing row's, and the long table's first "with `code`" settled in
-  // that frame).
+  // Beyond the header's cells and spans, one a column: the cells and the
+  // distinct spans measured per row, and those measured once (the long
+  // table's "with `code`" cell, settled and in the last row, which stays,
+  // and its "with " and code; the prose table's first note, which fills its
+  // column, and that note's cell; the link table's first settled link and
+  // the last row's, its eight look-alikes and the last row's, and their
+  // spans: the link's text and the look-alikes' five others); streamed in,
+  // the cells measured again per frame (the growing row's, and the first
+  // "with `code`", link or look-alike settled in that frame).
   struct Case {
     std::string (*text)(int);
-    int cellsPerRow, spansPerRow, cellsOnce, spansOnce, cellsPerFrame;
+    int columns, cellsPerRow, spansPerRow, cellsOnce, spansOnce, cellsPerFrame;
   };
-  const Case cases[] = {{longTable, 1, 1, 2, 2, 3}, {proseTable, 1, 1, 1, 1, 2}};
+  const Case cases[] = {{longTable, 2, 1, 1, 2, 2, 3},
+                        {proseTable, 2, 1, 1, 1, 1, 2},
+                        {linkTable, 3, 1, 1, 11, 6, 5}};
   for (const Case& c : cases)
     for (int rows : {300, 1200}) {
       SCOPED_TRACE(rows);
@@ -537,12 +563,16 @@ TEST(MarkdownLongAnswer, ALongTableMeasuresEachSpanOnceForTheSameWidths) {
       SCOPED_TRACE(text.substr(0, 80));
       longWindow w(text);
       w.frame();
-      const auto cells = static_cast<uint64_t>(2 + c.cellsPerRow * rows + c.cellsOnce);
+      const auto cells = static_cast<uint64_t>(c.columns + c.cellsPerRow * rows + c.cellsOnce);
       EXPECT_EQ(w.st->cellsMeasured, cells);
       EXPECT_LE(w.st->scratchBuilds, cells) << "rich texts made to be measured, one a cell at most";
-      EXPECT_EQ(w.st->spansMeasured, static_cast<uint64_t>(2 + c.spansPerRow * rows + c.spansOnce));
+      EXPECT_EQ(w.st->spansMeasured,
+                static_cast<uint64_t>(c.columns + c.spansPerRow * rows + c.spansOnce));
       EXPECT_LE(w.st->builds, 150u) << "rich texts kept for the rows built near either end";
       EXPECT_LE(w.sys->LayoutsMade(), 150u) << "text layouts of what is built, none per cell";
+      ASSERT_NE(w.engine, nullptr);
+      EXPECT_LE(w.engine->shapeCalls, 150)
+          << "texts shaped for what is built; a cell's plain text measured is added up";
       EXPECT_LE(w.st->doc->Work().inlineParses, 150u) << "inlines of what is built, and of code";
       w.settle();
       EXPECT_EQ(w.st->cellsMeasured, cells) << "and none measured again";

@@ -69,6 +69,27 @@ struct spanHash {
 };
 using spanWidths = std::pmr::unordered_map<ui::Span, float, spanHash>;
 
+// The text of a cell that is one inline link, "[text](destination)", whose
+// text is plain (parser::PlainInlines, and not a footnote's "^") and whose
+// destination is printable ASCII with no space, bracket, quote, backslash,
+// pipe, backtick or dollar (nothing that could start a code span or math, or
+// end the destination), so that it parses as a link whatever it leads to;
+// empty for any other cell.
+std::string_view plainLinkText(std::string_view cell) {
+  if (cell.size() < 5 || cell.front() != '[' || cell.back() != ')') return {};
+  const size_t close = cell.find(']');
+  if (close == std::string_view::npos || close + 1 >= cell.size() || cell[close + 1] != '(')
+    return {};
+  const std::string_view text = cell.substr(1, close - 1);
+  const std::string_view dest = cell.substr(close + 2, cell.size() - close - 3);
+  if (text.empty() || text.front() == '^' || !parser::PlainInlines(text) || dest.empty()) return {};
+  const bool plainDest = std::all_of(dest.begin(), dest.end(), [](char c) {
+    return c > 0x20 && c < 0x7F &&
+           std::string_view("()<>[]\\\"'|`$").find(c) == std::string_view::npos;
+  });
+  return plainDest ? text : std::string_view();
+}
+
 std::string lowerRunes(std::string_view s) {
   std::string out;
   for (const base::RuneAt& at : base::Runes(s)) {
@@ -826,7 +847,14 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   // inlines and so to the same spans. Not while text fades in, whose runs
   // split where the fade steps. A cell of plain text (one text element of
   // all of it) makes its rich text of its source without a parse.
+  // A settled cell that is one plain link (plainLinkText) takes the width of
+  // an earlier such link of the same text in this table: its destination is
+  // not shown, so the spans are the same, unless a link icon, which the
+  // destination chooses, goes in front. A link column's cells, each leading
+  // somewhere else, are then parsed once, not once each.
   std::pmr::unordered_map<std::string_view, float> bySource(&arena);
+  std::pmr::unordered_map<std::string_view, float> byLinkText(&arena);
+  const bool linkIcons = o != nullptr && o->LinkIcon;
   auto settledWidth = [&](int cell, const spanStyle& style) {
     if (doc->LineCount(cell) != 1) return cellWidth(cell, style, /*keep=*/false);
     const parser::SourceLine line = doc->Line(cell, 0);
@@ -837,6 +865,12 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       return textWidth(plainPara(cell, text, line.Start(), style).spans);
     };
     if (fade || text.data() != doc->Source().data() + line.Start()) return measure();
+    if (const std::string_view linked = linkIcons ? std::string_view() : plainLinkText(text);
+        !linked.empty()) {
+      auto [at, fresh] = byLinkText.try_emplace(linked, 0.0f);
+      if (fresh) at->second = measure();
+      return at->second;
+    }
     auto [at, fresh] = bySource.try_emplace(text, 0.0f);
     if (fresh) at->second = measure();
     return at->second;
@@ -865,6 +899,13 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
       ts.settled = startWidths({}, /*open=*/false, n);
       ts.settledRows = 0;
       ts.settledTheme = themes;
+    }
+    // Room for a memo entry per cell to fit at once: a long table's first
+    // frame would otherwise rehash its memos over and over as they grow.
+    if (const size_t cells = (settled - std::min(settled, ts.settledRows)) * aligns.size();
+        cells > measured.bucket_count()) {
+      measured.reserve(cells);
+      bySource.reserve(cells);
     }
     for (size_t r = ts.settledRows; r < settled; r++) fitRow(ts.settled, r, /*keep=*/false);
     ts.settledRows = settled;

@@ -130,6 +130,12 @@ std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float w
 }
 
 float measureSpansWidth(engine& rt, const Theme& theme, std::span<const Span> spans) {
+  // One span (a table cell's run) goes to the text system as it is, with no
+  // request text joined and no span string encoded and decoded again.
+  if (spans.size() == 1) {
+    return textSystem(rt).RunWidth(richStyle(rt, theme), textSpanOf(spans[0], /*end=*/0),
+                                   spans[0].Text);
+  }
   text::Params params;
   measureParams(params, richStyle(rt, theme), spans, 0);
   return textSystem(rt).NaturalWidth(params);

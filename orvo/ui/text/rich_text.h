@@ -66,7 +66,8 @@ std::pair<float, float> measureSpansOnce(engine& rt, const Theme& theme, float w
                                          std::span<const Span> spans);
 // The width measureSpans gives at width 0 (one line), as the text system's
 // natural width: spans of one line are shaped and their advances added up
-// without a layout being made or kept.
+// without a layout being made or kept; one span of printable ASCII is added
+// up from the engine's advances where it gives them (text::System::RunWidth).
 float measureSpansWidth(engine& rt, const Theme& theme, std::span<const Span> spans);
 
 // Calls f(x0, x1, span, first, end) for each run of consecutive glyphs of

@@ -416,6 +416,42 @@ float layoutWidth(const Layout& l, float indent) {
   return width;
 }
 
+// Whether every byte of text is printable ASCII (U+0020 to U+007E): one
+// rune a byte, left to right, no line feed, tab or soft hyphen.
+bool printableASCII(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// The width of one line of printable ASCII over base with spans, added up
+// from the engine's plain advances in the order and with the trimming of
+// naturalWidth's sum over shaped glyphs, so the same float; none when a
+// run's style has no plain advances or a span is an object or padded.
+std::optional<float> plainWidth(SystemData& d, const Style& base, std::span<const Span> spans,
+                                std::string_view text, bool keepSpaces, float indent) {
+  for (const Span& sp : spans) {
+    if (sp.ObjectWidth > 0 || sp.PaddingX > 0) return std::nullopt;
+  }
+  auto trimmed = std::ssize(text);
+  if (!keepSpaces) {
+    while (trimmed > 0 && hangs(static_cast<char32_t>(text[static_cast<size_t>(trimmed - 1)])))
+      trimmed--;
+  }
+  float lineWidth = 0;
+  const std::array<float, 95>* advances = nullptr;
+  int64_t run = -1;
+  for (int64_t i = 0; i < trimmed; i++) {
+    if (const int64_t k = spanIndex(spans, i); k != run || advances == nullptr) {
+      run = k;
+      advances = d.plainAdvances(
+          k < std::ssize(spans) ? spanStyle(base, spans[static_cast<size_t>(k)]) : base);
+      if (advances == nullptr) return std::nullopt;
+    }
+    lineWidth += (*advances)[static_cast<size_t>(text[static_cast<size_t>(i)] - 0x20)];
+  }
+  lineWidth = std::max(lineWidth, 0.0f);
+  return std::max(0.0f, lineWidth + std::max(indent, 0.0f));
+}
+
 }  // namespace
 
 std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
@@ -515,6 +551,14 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
 float naturalWidth(SystemData& d, const Params& p) {
   const bool wraps = !p.NoWrap && p.Width > 0;
   if (wraps || p.Text.find('\n') != std::string::npos) return layout(d, p)->Width;
+  if (!p.RTL && printableASCII(p.Text)) {
+    Style style = p.Style;
+    if (style.Lang.empty()) style.Lang = d.lang;
+    // The spans as shaping gets them: cut to the text, their ends ascending.
+    const std::vector<Span> spans = cutSpans(DecodeSpans(p.Spans), 0, std::ssize(p.Text));
+    if (const std::optional<float> w = plainWidth(d, style, spans, p.Text, p.KeepSpaces, p.Indent))
+      return *w;
+  }
   // The working state of layout() for its one paragraph, in its order: the
   // engine's scratch reset, the runes and spans decoded, the system's
   // language and the tab stop filled in.
@@ -561,6 +605,24 @@ float naturalWidth(SystemData& d, const Params& p) {
   lineWidth = std::max(lineWidth, 0.0f);
   // layoutWidth over the one line, the indent before it.
   return std::max(0.0f, lineWidth + std::max(p.Indent, 0.0f));
+}
+
+float runWidth(SystemData& d, const Style& base, const Span& span, std::string_view text) {
+  Span run = span;
+  if (printableASCII(text)) {
+    Style style = base;
+    if (style.Lang.empty()) style.Lang = d.lang;
+    run.End = std::ssize(text);
+    if (const std::optional<float> w =
+            plainWidth(d, style, {&run, 1}, text, /*keepSpaces=*/false, /*indent=*/0))
+      return *w;
+  }
+  Params p;
+  p.Text = text;
+  p.Style = base;
+  run.End = static_cast<int64_t>(base::RuneCount(text));
+  p.Spans = EncodeSpans({run});
+  return naturalWidth(d, p);
 }
 
 }  // namespace orvo::text::detail

@@ -44,6 +44,9 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p);
 // its advances added up as the line's glyphs are, float for float, without
 // a Layout; any other is laid out.
 float naturalWidth(SystemData& d, const Params& p);
+// naturalWidth of text in one run over base with span applied (its End
+// ignored), as if asked with the Params that say so, without one made.
+float runWidth(SystemData& d, const Style& base, const Span& span, std::string_view text);
 
 // The tab interval of a style, in layout units.
 float tabStop(SystemData& d, const Style& style);

@@ -289,6 +289,22 @@ fontRenderer* Engine::asFontRenderer() { return options_.offersRendering ? this 
 shapingKeeper* Engine::asShapingKeeper() { return options_.offersShapingKeeper ? this : nullptr; }
 fontForgetter* Engine::asFontForgetter() { return options_.offersFontForgetter ? this : nullptr; }
 
+plainAdvancer* Engine::asPlainAdvancer() { return options_.offersPlainAdvances ? this : nullptr; }
+
+bool Engine::plainAdvances(const Style& style, std::span<float, 95> out) {
+  plainCalls++;
+  // "fi" would become one glyph.
+  if (options_.ligatures) return false;
+  // shape's advances for these runes, operation for operation.
+  const float em = style.FontSize();
+  for (char32_t r = 0x20; r <= 0x7E; r++) {
+    float advance = detail::isWhiteSpace(r) ? options_.spaceEm * em : 0.5f * em;
+    advance += style.LetterSpacing;
+    out[r - 0x20] = advance;
+  }
+  return true;
+}
+
 void Engine::setUIFamily(const std::string& family) { uiFamily = family; }
 
 void Engine::setFontRendering(const std::string& antialias, const std::string& hinting,

@@ -68,6 +68,9 @@ struct Options {
   bool offersRendering = false;
   bool offersShapingKeeper = false;
   bool offersFontForgetter = false;
+  // Gives the advances of printable ASCII for the System to add up (never
+  // with ligatures, which join runes).
+  bool offersPlainAdvances = true;
   bool joins = false;  // what join answers
   // Per-channel coverage: textParams allows it, and glyphs asked for it come
   // with four bytes a pixel.
@@ -81,6 +84,7 @@ class Engine final : public engine,
                      public fontRenderer,
                      public shapingKeeper,
                      public fontForgetter,
+                     public plainAdvancer,
                      public decorationMetrics {
  public:
   explicit Engine(Options options = {});
@@ -106,6 +110,7 @@ class Engine final : public engine,
   fontRenderer* asFontRenderer() override;
   shapingKeeper* asShapingKeeper() override;
   fontForgetter* asFontForgetter() override;
+  plainAdvancer* asPlainAdvancer() override;
 
   void setUIFamily(const std::string& family) override;
   void setFontRendering(const std::string& antialias, const std::string& hinting,
@@ -115,6 +120,7 @@ class Engine final : public engine,
   int fontCount() override;
   void forgetFonts() override;
   void releaseFonts() override;
+  bool plainAdvances(const Style& style, std::span<float, 95> out) override;
 
   decoPlace underline(const Font& font) override;
   decoPlace strikethrough(const Font& font) override;
@@ -124,6 +130,7 @@ class Engine final : public engine,
 
   // What tests observe.
   int shapeCalls = 0;
+  int plainCalls = 0;  // plainAdvances calls
   int glyphCalls = 0;
   std::vector<float> glyphOffsets;  // the subpixel offset of every glyph call
   std::vector<float> widths;        // the width of every shape call
