@@ -54,7 +54,7 @@ void App::ready() {
   if (phases) phases->Reached("state-loaded");
 
   guide = newGuide({.OnChange = [this] { stateChanged(); },
-                    .OnDone = [this, ctx] { base::Go([this, ctx] { state->Start(ctx); }); }});
+                    .OnDone = [this, ctx] { state->StartInBackground(ctx); }});
   createMainWindow();
   if (phases) phases->Reached("first-window");
   createTray();
@@ -70,7 +70,7 @@ void App::ready() {
     guide->Begin(ctx);
     return;
   }
-  base::Go([this, ctx] { state->Start(ctx); });
+  state->StartInBackground(ctx);
 }
 
 }  // namespace kuvo::mac

@@ -85,6 +85,10 @@ void State::Start(const base::Context& ctx) {
   connect();
 }
 
+void State::StartInBackground(const base::Context& ctx) {
+  spawn("start", [this, ctx] { Start(ctx); });
+}
+
 base::Result<void> State::SetRoute(std::string_view route) {
   base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
   if (!credentials) return base::Fail(credentials.error());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -210,6 +212,50 @@ TEST(StateStart, CredentialsWithoutAUsableKeyGoUnpaired) {
   State state(Deps{.Store = store});
   state.Start(base::Background());
   EXPECT_EQ(state.Snapshot().Connection, Connection::Unpaired);
+}
+
+// A credential store whose first read waits until the test lets it go.
+class HeldStore final : public zibapi::Store {
+ public:
+  base::Result<zibapi::Credentials> Load() override {
+    std::unique_lock lock(mu);
+    ++loads;
+    entered.notify_all();
+    released.wait(lock, [this] { return go; });
+    return base::Fail(zibapi::ErrNoCredentials());
+  }
+  base::Result<void> Save(const zibapi::Credentials&) override { return base::Ok(); }
+  base::Result<void> Delete() override { return base::Ok(); }
+
+  std::mutex mu;
+  std::condition_variable entered, released;
+  int loads = 0;  // guarded by mu
+  bool go = false;
+};
+
+// The application starts the state on a background task and may drop it
+// (tests do) before that start is over: the drop waits for the start, and the
+// automatic pairing that an unpaired start would begin is not spawned on a
+// state being torn down.
+TEST(StateStart, AStateDroppedDuringItsStartWaitsForItAndSpawnsNothingAfter) {
+  auto store = std::make_shared<HeldStore>();
+  auto state = std::make_unique<State>(Deps{.Store = store});
+  State* raw = state.get();
+  state->StartInBackground(base::Background());
+  {
+    std::unique_lock lock(store->mu);
+    store->entered.wait(lock, [&] { return store->loads == 1; });
+  }
+  std::thread drop([&] { state.reset(); });
+  while (!StateTestAccess::Closing(*raw)) std::this_thread::yield();
+  {
+    std::lock_guard lock(store->mu);
+    store->go = true;
+  }
+  store->released.notify_all();
+  drop.join();
+  std::lock_guard lock(store->mu);
+  EXPECT_EQ(store->loads, 1);  // automatic pairing reads the store first
 }
 
 }  // namespace

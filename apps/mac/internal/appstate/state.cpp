@@ -73,12 +73,16 @@ State::~State() {
     if (sessionsArea_.terminalCancel) sessionsArea_.terminalCancel();
   }
   std::unique_lock lock(tasksMu_);
+  closing_ = true;
   tasksDone_.wait(lock, [this] { return liveTasks_ == 0; });
 }
 
 void State::spawn(std::string name, std::function<void()> fn) {
   {
     std::lock_guard lock(tasksMu_);
+    // A task still ending (a start, a loop) may ask for another while the
+    // state is torn down; the loop it would run has nothing left to serve.
+    if (closing_) return;
     ++liveTasks_;
   }
   base::GoThread(std::move(name), [this, fn = std::move(fn)] {

@@ -192,6 +192,10 @@ class State {
   // Records ctx as the parent of every loop, loads the credentials and
   // connects (or, without credentials, goes unpaired). Called once.
   void Start(const base::Context& ctx);
+  // Start on a background task of the state's own, which the destructor
+  // waits for: a start still running when the state is dropped cannot go on
+  // to spawn work on a state that is gone.
+  void StartInBackground(const base::Context& ctx);
 
   // Switches the stored route ("relay" or empty for direct) and reconnects;
   // nothing happens when the route is already the stored one. Fails with the
@@ -591,7 +595,8 @@ class State {
   // Stores a new owner-session list with its count of waiting sessions, so
   // that a snapshot's cost does not grow with the list. Called with mu_ held.
   void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
-  // Runs fn on a thread of its own, counted so the destructor can wait.
+  // Runs fn on a thread of its own, counted so the destructor can wait; once
+  // the destructor has begun, nothing more is started.
   void spawn(std::string name, std::function<void()> fn);
   void refreshWorker(const std::string& kind, std::function<void(const base::Context&)> work,
                      base::Context ctx);
@@ -791,6 +796,7 @@ class State {
   mutable std::mutex tasksMu_;
   std::condition_variable tasksDone_;
   int liveTasks_ = 0;
+  bool closing_ = false;
 
   friend struct StateTestAccess;
 };

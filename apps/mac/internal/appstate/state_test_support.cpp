@@ -209,6 +209,11 @@ void StateTestAccess::WaitIdle(State& state) {
   state.tasksDone_.wait(lock, [&] { return state.liveTasks_ == 0; });
 }
 
+bool StateTestAccess::Closing(State& state) {
+  std::lock_guard lock(state.tasksMu_);
+  return state.closing_;
+}
+
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready,
                                  int frameCount) {
   std::lock_guard lock(state.mu_);

@@ -171,6 +171,8 @@ class ChangeWaiter {
 struct StateTestAccess {
   // Waits until none of the state's background tasks runs.
   static void WaitIdle(State& state);
+  // Whether the state's destructor has begun (it then starts no more tasks).
+  static bool Closing(State& state);
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
