@@ -44,6 +44,16 @@ class NavColumn : public testing::viewFrames {
                (clock.Now() - m).time_since_epoch())
         .count();
   }
+  // n idle tasks in the given display state, task i created i minutes ago.
+  std::string tasksWorld(int n, std::string_view displayState) {
+    std::string list;
+    for (int i = 1; i <= n; i++) {
+      list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                          R"("displayState": "{}", "createdAt": {}}})",
+                          i == 1 ? "" : ",", i, i, displayState, ago(std::chrono::minutes(i)));
+    }
+    return R"({"tasks": [)" + list + "]}";
+  }
   void load(const std::string& world) {
     ASSERT_TRUE(standin.engine->Data().Load(world));
     refresh();
@@ -223,13 +233,7 @@ TEST_F(NavColumn, TheStandinsTasksInTheirGroups) {
 // which nothing changed make neither the groups nor the list's rows again.
 TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
   constexpr int kTasks = 400;
-  std::string list;
-  for (int i = 1; i <= kTasks; i++) {
-    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
-                        R"("displayState": "done", "createdAt": {}}})",
-                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
-  }
-  load(R"({"tasks": [)" + list + "]}");
+  load(tasksWorld(kTasks, "done"));
   frame();
   auto taskRows = [this] {
     std::vector<std::string> rows = listing();
@@ -269,13 +273,7 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
   };
   std::map<int, int64_t> built;
   for (int n : {200, 2000}) {
-    std::string list;
-    for (int i = 1; i <= n; i++) {
-      list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
-                          R"("displayState": "waiting", "createdAt": {}}})",
-                          i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
-    }
-    load(R"({"tasks": [)" + list + "]}");
+    load(tasksWorld(n, "waiting"));
     app->selectNew();
     app->needsOpen = true;
     app->needsList.ScrollTo(0, ui::kAlignStart);
@@ -314,13 +312,7 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
 // the times alone again, and a new list from the engine makes the words of
 // the rows in view only.
 TEST_F(NavColumn, RowsWordTheirTasksOncePerRevision) {
-  std::string list;
-  for (int i = 1; i <= 400; i++) {
-    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
-                        R"("displayState": "waiting", "createdAt": {}}})",
-                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
-  }
-  load(R"({"tasks": [)" + list + "]}");
+  load(tasksWorld(400, "waiting"));
   app->needsOpen = true;
   frame();
   frame();
@@ -360,13 +352,7 @@ TEST_F(NavColumn, RowsWordTheirTasksOncePerRevision) {
 // the frame's shared snapshot, a frame copies none; from a snapshot of the
 // caller's, one copy per build serves both lists.
 TEST_F(NavColumn, TheListsRowsHoldTheFramesSnapshotWithoutCopies) {
-  std::string list;
-  for (int i = 1; i <= 200; i++) {
-    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
-                        R"("displayState": "waiting", "createdAt": {}}})",
-                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
-  }
-  load(R"({"tasks": [)" + list + "]}");
+  load(tasksWorld(200, "waiting"));
   app->needsOpen = true;
   int builds = 0;
   view = [this, &builds](const ui::Context& ctx) {
