@@ -160,6 +160,7 @@ void bindOptional(binder& text, binder& cg, binder& objc, api& c) {
   text.optionalValue("kCTFontFeatureSettingsAttribute", c.kCTFontFeatureSettingsAttribute);
   text.optionalValue("kCTFontOpenTypeFeatureTag", c.kCTFontOpenTypeFeatureTag);
   text.optionalValue("kCTFontOpenTypeFeatureValue", c.kCTFontOpenTypeFeatureValue);
+  text.optionalFn("CTFontGetGlyphsForCharacters", c.CTFontGetGlyphsForCharacters);
   text.optionalFn("CTFontManagerCreateFontDescriptorsFromData",
                   c.CTFontManagerCreateFontDescriptorsFromData);
   cg.optionalFn("CGColorSpaceCreateWithName", c.CGColorSpaceCreateWithName);

@@ -174,6 +174,9 @@ struct api {
   cfRef (*CTFontManagerCreateFontDescriptorsFromData)(cfRef) = nullptr;
   cfRef (*CGColorSpaceCreateWithName)(cfRef) = nullptr;
   cfRef kCGColorSpaceSRGB = nullptr;
+  // The font's own glyphs of characters (0 where it has none), for the
+  // plain advances of printable ASCII.
+  bool (*CTFontGetGlyphsForCharacters)(cfRef, const char16_t*, uint16_t*, cfIndex) = nullptr;
 
   // The Objective-C runtime's class lookup, selectors and message send, for
   // the two AppKit questions the engine asks (NSUserDefaults, NSFont).

@@ -7,8 +7,9 @@
 // typesetters (keeping those of plain wrapped texts for 8 frames), gives
 // inline objects room through run delegates, rasterises glyphs with Core
 // Graphics, places underlines and strikethroughs from the fonts' own metrics,
-// and takes fast paths for short numbers and for wrapping kept paragraphs
-// that set as one left-to-right run from that one line's glyphs.
+// takes fast paths for short numbers and for wrapping kept paragraphs that
+// set as one left-to-right run from that one line's glyphs, and offers the
+// plain advances of printable ASCII where a font's tables prove them.
 //
 //   base::Result<std::unique_ptr<engine>> e = newEngine();   // core_text.h
 //
@@ -24,12 +25,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "orvo/internal/text/coretext/core_text_api.h"
+#include "orvo/internal/text/coretext/layout_reach.h"
 #include "orvo/internal/text/decoration/ink_bands.h"
 #include "orvo/internal/text/decoration/line_decoration.h"
 #include "orvo/internal/text/engine.h"
@@ -49,6 +52,7 @@ Style fontKey(const Style& style);
 class coreText final : public engine,
                        public shapingKeeper,
                        public fontForgetter,
+                       public plainAdvancer,
                        decorationMetrics {
  public:
   static base::Result<std::unique_ptr<coreText>> make();
@@ -75,6 +79,7 @@ class coreText final : public engine,
   std::pair<scene::TextParams, bool> textParams() override { return {{}, false}; }
   shapingKeeper* asShapingKeeper() override { return this; }
   fontForgetter* asFontForgetter() override { return this; }
+  plainAdvancer* asPlainAdvancer() override;
 
   // shapingKeeper
   void endFrame() override;
@@ -83,6 +88,10 @@ class coreText final : public engine,
   int fontCount() override;
   void forgetFonts() override;
   void releaseFonts() override;
+  // plainAdvancer (core_text_plain.cpp): offered for a style whose primary
+  // font maps every printable ASCII rune to a glyph of its own and whose
+  // layout tables are proved to leave runs of them alone.
+  bool plainAdvances(const Style& style, std::span<float, 95> out) override;
 
   // Package-private, for the engine's own files and tests.
   const ct::api& api() const { return c_; }
@@ -99,6 +108,10 @@ class coreText final : public engine,
   // Lines the fast paths made and self-checks that agreed, over all fonts.
   std::pair<uint64_t, uint64_t> numberStats() const;
   std::pair<uint64_t, uint64_t> wrapStats() const;
+  // Proofs read from fonts' tables and shapings of the printable ASCII line
+  // that plain advances took, over the engine's life.
+  uint64_t plainProofs() const { return plainProofs_; }
+  uint64_t plainShapings() const { return plainShapings_; }
 
  private:
   struct registeredFace {
@@ -224,7 +237,9 @@ class coreText final : public engine,
                                      bool italic, float width);
   shapedLine line(ct::cfRef native, const std::vector<int>& index, size_t count, bool italic);
   // Widens each glyph's advance in left-to-right stretches to reach the next
-  // glyph (kerning and tracking gaps); overlaps stay as they are.
+  // glyph (kerning and tracking gaps); overlaps stay as they are. The pen
+  // follows each glyph set within rounding of it, so that a long line's float
+  // sum never shows as a gap.
   static void closeGaps(std::span<shapedRun> runs);
   void dropTypesetter(const typesetterKey& key);
   // A run's n glyphs: each list in place where Core Text hands out its own,
@@ -242,6 +257,10 @@ class coreText final : public engine,
                                  const Style& style, float width);
   std::unique_ptr<shapedWhole> shapeWhole(ct::cfRef typesetter, std::span<const char32_t> runes,
                                           bool italic);
+
+  // Plain advances (core_text_plain.cpp).
+  std::optional<std::array<float, 95>> measurePlain(const Style& style);
+  bool plainLayout(ct::cfRef font, const std::string& settings, const glyphSet& set);
 
   // decorationMetrics (core_text_decorate.cpp).
   decoPlace underline(const Font& font) override;
@@ -285,6 +304,14 @@ class coreText final : public engine,
   std::vector<ct::cfIndex> runIndices_;
   std::vector<shapedLine> lineList_;  // lines of the shape call under way
   std::vector<shapedRun> runList_;    // runs of the line under way
+  // The plain advances of printable ASCII per style (none where shaping may
+  // not give them), and per primary font and feature settings whether its
+  // tables leave such runs alone: both follow what primary_ holds and are
+  // dropped with it.
+  std::unordered_map<Style, std::optional<std::array<float, 95>>, StyleHash> plainStyles_;
+  std::map<std::pair<ct::cfRef, std::string>, bool> plainFonts_;
+  uint64_t plainProofs_ = 0;
+  uint64_t plainShapings_ = 0;
   faceMap registered_;
   faceMap gaveFaces_;
   faceMap ownFaces_;

@@ -350,6 +350,8 @@ void coreText::forgetPrimary() {
   releaseShaping();
   numbers_.clear();
   wrapFonts_.clear();
+  plainStyles_.clear();
+  plainFonts_.clear();
 }
 
 int coreText::fontCount() {

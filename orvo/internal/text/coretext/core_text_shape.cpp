@@ -349,6 +349,10 @@ void coreText::closeGaps(std::span<shapedRun> runs) {
       } else if (g.X - pen > 0.001f) {
         previous->Advance += g.X - pen;
         pen = g.X;
+      } else if (g.X - pen >= -0.001f) {
+        // Set at the pen, to rounding: the pen follows the glyph, so that the
+        // rounding of a long line's float sum never adds up to a false gap.
+        pen = g.X;
       }
       pen += g.Advance;
       previous = &g;

@@ -266,6 +266,8 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
       } else if (at - reach > 0.001f) {
         out[-1].Advance += at - reach;
         reach = at;
+      } else if (at - reach >= -0.001f) {
+        reach = at;
       }
       auto advance = static_cast<float>(wide);
       reach += advance;
