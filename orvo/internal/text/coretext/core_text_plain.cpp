@@ -117,8 +117,8 @@ bool coreText::plainLayout(ct::cfRef font, const std::string& settings, const gl
     const ct::cfIndex length = c_.CFDataGetLength(data);
     const uint8_t* bytes = c_.CFDataGetBytePtr(data);
     const bool acts =
-        length > 0 && (bytes == nullptr ||
-                       mayAct(std::span<const uint8_t>(bytes, static_cast<size_t>(length))));
+        length > 0 &&
+        (bytes == nullptr || mayAct(std::span<const uint8_t>(bytes, static_cast<size_t>(length))));
     c_.CFRelease(data);
     return acts;
   };
@@ -126,11 +126,11 @@ bool coreText::plainLayout(ct::cfRef font, const std::string& settings, const gl
   bool proved = std::none_of(std::begin(kAppleTables), std::end(kAppleTables),
                              [&](uint32_t name) { return tableMayAct(name, present); });
   proved = proved && !tableMayAct(kGSUB, [&](std::span<const uint8_t> t) {
-    return layoutMayAct(t, layoutTable::GSUB, play, set);
-  });
+             return layoutMayAct(t, layoutTable::GSUB, play, set);
+           });
   proved = proved && !tableMayAct(kGPOS, [&](std::span<const uint8_t> t) {
-    return layoutMayAct(t, layoutTable::GPOS, play, set);
-  });
+             return layoutMayAct(t, layoutTable::GPOS, play, set);
+           });
   proved = proved && !(play.inPlay(kKern) && tableMayAct(kKern, [&](std::span<const uint8_t> t) {
                          return kernMayAct(t, set);
                        }));

@@ -125,7 +125,9 @@ TEST(CoreTextPlain, NaturalWidthWithoutShapingIsTheLayoutsWidth) {
         .Style = mono,
         .Spans = EncodeSpans({{.End = 5}, {.End = 9, .Weight = 700}})},
        true},
-      {{.Text = "AV in sans", .Style = mono, .Spans = EncodeSpans({{.End = 2, .Family = "DejaVu Sans"}})},
+      {{.Text = "AV in sans",
+        .Style = mono,
+        .Spans = EncodeSpans({{.End = 2, .Family = "DejaVu Sans"}})},
        false},
   };
   for (const Case& c : cases) {

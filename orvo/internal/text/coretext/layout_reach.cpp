@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 57> kOffByDefault = {
     "swsh", "titl", "tnam", "tnum", "trad", "twid", "unic", "vert", "zero"};
 // Features on by default that shaping lets a setting of 0 turn off.
 constexpr std::array<std::string_view, 6> kSwitchable = {"kern", "liga", "clig",
-                                                          "calt", "dlig", "hlig"};
+                                                         "calt", "dlig", "hlig"};
 
 uint32_t tagOf(std::string_view s) {
   uint32_t t = 0;
@@ -36,8 +36,9 @@ uint32_t tagOf(std::string_view s) {
 bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool offByDefault(uint32_t tag) {
-  const std::array<uint8_t, 4> b = {static_cast<uint8_t>(tag >> 24), static_cast<uint8_t>(tag >> 16),
-                                    static_cast<uint8_t>(tag >> 8), static_cast<uint8_t>(tag)};
+  const std::array<uint8_t, 4> b = {static_cast<uint8_t>(tag >> 24),
+                                    static_cast<uint8_t>(tag >> 16), static_cast<uint8_t>(tag >> 8),
+                                    static_cast<uint8_t>(tag)};
   // Character variants cv01-cv99, stylistic sets ss01-ss20 and vertical forms.
   if (b[0] == 'c' && b[1] == 'v' && digit(b[2]) && digit(b[3])) return true;
   if (b[0] == 's' && b[1] == 's' && digit(b[2]) && digit(b[3])) return true;
@@ -63,9 +64,7 @@ class reader {
     if (!spend() || at > bytes_.size() || bytes_.size() - at < 2) return fail();
     return static_cast<uint16_t>((bytes_[at] << 8) | bytes_[at + 1]);
   }
-  uint32_t u32(size_t at) {
-    return (uint32_t{u16(at)} << 16) | u16(at + 2);
-  }
+  uint32_t u32(size_t at) { return (uint32_t{u16(at)} << 16) | u16(at + 2); }
   bool failed() const { return failed_; }
   // Ends the walk as if a read had failed (a format it does not know).
   void markFailed() { failed_ = true; }
@@ -314,7 +313,8 @@ class walk {
   bool pairMayAct(size_t at) {
     const uint16_t format1 = r_.u16(at + 4);
     const uint16_t format2 = r_.u16(at + 6);
-    const size_t record = 2 + 2 * (std::bitset<16>(format1).count() + std::bitset<16>(format2).count());
+    const size_t record =
+        2 + 2 * (std::bitset<16>(format1).count() + std::bitset<16>(format2).count());
     const size_t sets = r_.u16(at + 8);
     for (const auto& [glyph, index] : covered(at + r_.u16(at + 2))) {
       if (index >= sets) return true;
@@ -438,9 +438,9 @@ bool featurePlay::inPlay(uint32_t tag) const {
     if (it->first != tag) continue;
     if (it->second) return true;
     // Only some features can be turned off; the rest stay as shaping has them.
-    return !std::any_of(kSwitchable.begin(), kSwitchable.end(),
-                        [&](std::string_view s) { return tagOf(s) == tag; }) &&
-           !offByDefault(tag);
+    return !std::any_of(kSwitchable.begin(), kSwitchable.end(), [&](std::string_view s) {
+      return tagOf(s) == tag;
+    }) && !offByDefault(tag);
   }
   return !offByDefault(tag);
 }

@@ -30,17 +30,18 @@ struct tableBytes {
 
 // A GSUB or GPOS table with one script (latn, its default language naming
 // feature 0), one feature and one lookup of one subtable.
-std::vector<uint8_t> oneLookupTable(const char* feature, uint16_t type, const tableBytes& subtable) {
+std::vector<uint8_t> oneLookupTable(const char* feature, uint16_t type,
+                                    const tableBytes& subtable) {
   tableBytes t;
   t.u16(1).u16(0).u16(10).u16(30).u16(44);
-  t.u16(1).tag("latn").u16(8);            // script list at 10
-  t.u16(4).u16(0);                        // script at 18
-  t.u16(0).u16(0xFFFF).u16(1).u16(0);     // language at 22
-  t.u16(1).tag(feature).u16(8);           // feature list at 30
-  t.u16(0).u16(1).u16(0);                 // feature at 38
-  t.u16(1).u16(4);                        // lookup list at 44
-  t.u16(type).u16(0).u16(1).u16(8);       // lookup at 48
-  t.add(subtable);                        // subtable at 56
+  t.u16(1).tag("latn").u16(8);         // script list at 10
+  t.u16(4).u16(0);                     // script at 18
+  t.u16(0).u16(0xFFFF).u16(1).u16(0);  // language at 22
+  t.u16(1).tag(feature).u16(8);        // feature list at 30
+  t.u16(0).u16(1).u16(0);              // feature at 38
+  t.u16(1).u16(4);                     // lookup list at 44
+  t.u16(type).u16(0).u16(1).u16(8);    // lookup at 48
+  t.add(subtable);                     // subtable at 56
   return t.b;
 }
 
@@ -48,8 +49,17 @@ tableBytes coverageOf(uint16_t glyph) { return tableBytes().u16(1).u16(1).u16(gl
 
 // A ligatureOf of first and second.
 tableBytes ligatureOf(uint16_t first, uint16_t second) {
-  return tableBytes().u16(1).u16(8).u16(1).u16(14).add(coverageOf(first)).u16(1).u16(4).u16(500).u16(2).u16(
-      second);
+  return tableBytes()
+      .u16(1)
+      .u16(8)
+      .u16(1)
+      .u16(14)
+      .add(coverageOf(first))
+      .u16(1)
+      .u16(4)
+      .u16(500)
+      .u16(2)
+      .u16(second);
 }
 
 // A chainedOf rule: input, then lookahead.
@@ -110,15 +120,25 @@ TEST(LayoutReach, ActsOnlyWhereEveryGlyphItReadsIsInTheRun) {
       {"kerning pair", layoutTable::GPOS, "kern", 2, pairOf(10, 40), "", true},
       {"pair with a mark", layoutTable::GPOS, "kern", 2, pairOf(10, 901), "", false},
       {"kerning switched off", layoutTable::GPOS, "kern", 2, pairOf(10, 40), "kern=0", false},
-      {"mark on a base", layoutTable::GPOS, "mark", 4, tableBytes().u16(1).u16(12).u16(18).u16(0).u16(0).u16(0).add(coverageOf(900)).add(coverageOf(10)), "", false},
+      {"mark on a base", layoutTable::GPOS, "mark", 4,
+       tableBytes()
+           .u16(1)
+           .u16(12)
+           .u16(18)
+           .u16(0)
+           .u16(0)
+           .u16(0)
+           .add(coverageOf(900))
+           .add(coverageOf(10)),
+       "", false},
       {"unknown lookup type", layoutTable::GPOS, "kern", 12, tableBytes().u16(1), "", true},
   };
   const glyphSet set = asciiGlyphs();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<feature> settings = features(c.settings);
-    EXPECT_EQ(layoutMayAct(oneLookupTable(c.feature, c.type, c.subtable), c.which, featurePlay(settings),
-                           set),
+    EXPECT_EQ(layoutMayAct(oneLookupTable(c.feature, c.type, c.subtable), c.which,
+                           featurePlay(settings), set),
               c.acts);
   }
 }
@@ -142,8 +162,20 @@ TEST(LayoutReach, ShortTablesMayAct) {
 
 TEST(LayoutReach, KernTablePairs) {
   auto kern = [](uint16_t left, uint16_t right, uint16_t value) {
-    return tableBytes().u16(0).u16(1).u16(0).u16(20).u16(1).u16(1).u16(6).u16(0).u16(0).u16(left).u16(
-        right).u16(value).b;
+    return tableBytes()
+        .u16(0)
+        .u16(1)
+        .u16(0)
+        .u16(20)
+        .u16(1)
+        .u16(1)
+        .u16(6)
+        .u16(0)
+        .u16(0)
+        .u16(left)
+        .u16(right)
+        .u16(value)
+        .b;
   };
   const glyphSet set = asciiGlyphs();
   EXPECT_TRUE(kernMayAct(kern(10, 40, 0xFFC0), set));
