@@ -22,6 +22,12 @@
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
+//  - TableOpenCoreText: TableOpen with the application's Core Text engine
+//    (here over its stand-in and the machine's fonts) instead of the test
+//    engine, and CodeTableOpenCoreText against CodeTableFullParse the same
+//    for a table whose cells are inline code: which cells the engine's plain
+//    advances spare from shaping (those of a font that neither kerns nor
+//    joins printable ASCII, such as the code font).
 // The window keeps a version of its answer, as a caller that streams one
 // does, and bumps it with every change: a frame whose text has not changed
 // (a scroll) need not compare the answer with the last frame's.
@@ -42,6 +48,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
 #include "bench/ui/allocation_count.h"
+#include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -144,6 +151,17 @@ std::string tableAnswer() {
   return s + "| the last row | grows";
 }
 
+// About 1 MB of answer that is one table of 4 columns of code, as an agent
+// lists names, values and files.
+std::string codeTableAnswer() {
+  std::string s = "The names:\n\n| name | kind | value | file |\n|---|---|---|---|\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "| `row_" + std::to_string(i) + "` | `uint32_t` | `0x" + std::to_string(i % 4096) +
+         "` | `src/part_" + std::to_string(i % 97) + ".cpp` |\n";
+  }
+  return s + "| `the_last_row` | grows";
+}
+
 // About 1 MB of answer with 6,000 footnotes: paragraphs that reference
 // them, then their definitions.
 std::string notesAnswer() {
@@ -187,9 +205,24 @@ std::string longCode() {
   return s;
 }
 
+// Which text engine a window shapes with.
+enum class engineKind : uint8_t { Test, CoreText };
+
+std::unique_ptr<text::engine> makeEngine(engineKind kind) {
+  switch (kind) {
+    case engineKind::Test:
+      return std::make_unique<text::testengine::Engine>();
+    case engineKind::CoreText:
+      break;
+  }
+  base::Result<std::unique_ptr<text::engine>> core = text::coretext::newEngine();
+  if (!core) base::Fatal("markdown bench: no Core Text engine: " + core.error().Message());
+  return std::move(*core);
+}
+
 struct answerWindow {
-  explicit answerWindow(std::string text = answer())
-      : sys(text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); })) {
+  explicit answerWindow(std::string text = answer(), engineKind kind = engineKind::Test)
+      : sys(text::detail::newSystem([kind] { return makeEngine(kind); })) {
     source = std::move(text);
     rt = ui::newRuntime(
         [this](ui::context& c) {
@@ -316,8 +349,9 @@ void shapeScrollByScreen(benchmark::State& state, const shape& sh) {
   work.report(state);
 }
 
-void openFrame(benchmark::State& state, const std::string& text) {
-  answerWindow w("");
+void openFrame(benchmark::State& state, const std::string& text,
+               engineKind kind = engineKind::Test) {
+  answerWindow w("", kind);
   frameWork work(w);
   for (auto _ : state) {
     state.PauseTiming();
@@ -424,6 +458,17 @@ int main(int argc, char** argv) {
         [text](benchmark::State& state) { orvo::markdown::fullParse(state, text); })
         ->Unit(benchmark::kMillisecond);
   }
+  const std::string table = orvo::markdown::tableAnswer();
+  benchmark::RegisterBenchmark("BM_TableOpenCoreText", [table](benchmark::State& state) {
+    orvo::markdown::openFrame(state, table, orvo::markdown::engineKind::CoreText);
+  })->Unit(benchmark::kMillisecond);
+  const std::string codeTable = orvo::markdown::codeTableAnswer();
+  benchmark::RegisterBenchmark("BM_CodeTableOpenCoreText", [codeTable](benchmark::State& state) {
+    orvo::markdown::openFrame(state, codeTable, orvo::markdown::engineKind::CoreText);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CodeTableFullParse", [codeTable](benchmark::State& state) {
+    orvo::markdown::fullParse(state, codeTable);
+  })->Unit(benchmark::kMillisecond);
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
                     "BM_FrameAfterAppend/1024", "BM_FrameAfterEdit");
@@ -435,6 +480,10 @@ int main(int argc, char** argv) {
     reporter.AddRatio("1 MB answer of one " + name + ", first frame / one full parse",
                       "BM_" + name + "Open", "BM_" + name + "FullParse");
   }
+  reporter.AddRatio("1 MB answer of one Table, first frame with Core Text / one full parse",
+                    "BM_TableOpenCoreText", "BM_TableFullParse");
+  reporter.AddRatio("1 MB answer of one table of code, first frame with Core Text / one full parse",
+                    "BM_CodeTableOpenCoreText", "BM_CodeTableFullParse");
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
   // How a frame's cost grows with the answer, from 256 KB to 4 MB: 0 when
