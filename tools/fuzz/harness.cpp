@@ -24,6 +24,7 @@ constexpr std::array kOthers = {
     Harness{"scheme_host", detail::schemeHost},
     Harness{"plist", detail::propertyList},
     Harness{"config_files", detail::configFiles},
+    Harness{"font_layout", detail::fontLayout},
 };
 
 }  // namespace

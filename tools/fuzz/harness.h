@@ -64,6 +64,7 @@ std::string updateFeed(std::string_view input);
 std::string updateSignature(std::string_view input);
 std::string propertyList(std::string_view input);
 std::string configFiles(std::string_view input);
+std::string fontLayout(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz
