@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_test_support.h"
@@ -46,6 +47,10 @@ TEST(CoreTextPlain, OfferedExactlyWhereTheFontProvesThem) {
       {"letter spacing", plainStyle("DejaVu Sans Mono", "", 1.25f), true},
       {"default ligatures off", plainStyle("DejaVu Sans Mono", "liga=0"), true},
       {"discretionary ligatures on", plainStyle("DejaVu Sans Mono", "dlig"), false},
+      {"the code font", plainStyle("monospace"), true},
+      {"kerning and ligatures both off", plainStyle("DejaVu Sans", "kern=0, liga=0"), true},
+      {"slashed zero asked for", plainStyle("FreeMono", "zero"), false},
+      {"slashed zero left off", plainStyle("FreeMono"), true},
   };
   std::unique_ptr<coreText> e = newTestEngine();
   ASSERT_NE(e, nullptr);
@@ -72,11 +77,11 @@ TEST(CoreTextPlain, AdvancesAreThoseShapingGives) {
   Style bold = plainStyle("DejaVu Sans Mono");
   bold.Weight = 700;
   for (const Style& style :
-       {plainStyle("DejaVu Sans Mono"), plainStyle("DejaVu Sans Mono", "", 1.25f), italic, bold}) {
-    SCOPED_TRACE(style.LetterSpacing);
+       {plainStyle("DejaVu Sans Mono"), plainStyle("DejaVu Sans Mono", "", 1.25f), italic, bold,
+        plainStyle("DejaVu Sans", "kern=0, liga=0")}) {
+    SCOPED_TRACE(style.Family + " " + style.Features);
     std::array<float, 95> plain{};
     ASSERT_TRUE(e->plainAdvances(style, plain));
-    const float spaced = plain['M' - kPlainFirst] - style.LetterSpacing;
     for (char32_t a = kPlainFirst; a <= kPlainLast; a++) {
       e->resetScratch();
       // a, then each rune after a: every pair (a, b) and (b, a).
@@ -93,8 +98,10 @@ TEST(CoreTextPlain, AdvancesAreThoseShapingGives) {
       ASSERT_EQ(alone.size(), 1u);
       EXPECT_EQ(floatBits(alone[0].Advance), floatBits(plain[a - kPlainFirst]));
     }
-    // A monospaced face: every advance is one cell plus the spacing.
-    EXPECT_EQ(plain['i' - kPlainFirst], spaced + style.LetterSpacing);
+    // A monospaced face: one advance for every rune, the spacing included.
+    if (style.Family == "DejaVu Sans Mono") {
+      EXPECT_EQ(floatBits(plain['i' - kPlainFirst]), floatBits(plain['M' - kPlainFirst]));
+    }
   }
 }
 
@@ -108,6 +115,8 @@ TEST(CoreTextPlain, NaturalWidthWithoutShapingIsTheLayoutsWidth) {
   std::unique_ptr<System> system = detail::newSystem([&] { return std::move(core); });
   const Style mono = plainStyle("DejaVu Sans Mono");
   const Style spaced = plainStyle("DejaVu Sans Mono", "", 0.75f);
+  std::string longLine;
+  for (int i = 0; i < 60; i++) longLine += "key_" + std::to_string(i) + " = value; ";
   struct Case {
     Params p;
     bool plain;
@@ -121,6 +130,8 @@ TEST(CoreTextPlain, NaturalWidthWithoutShapingIsTheLayoutsWidth) {
       {{.Text = "trailing   ", .Style = mono, .KeepSpaces = true}, true},
       {{.Text = "~`!@#$^&*()_+{}|:\"<>?[]\\;',./", .Style = spaced}, true},
       {{.Text = "indented", .Style = mono, .Indent = 7.5f}, true},
+      // A line long enough for a float sum of its advances to drift.
+      {{.Text = longLine, .Style = mono}, true},
       {{.Text = "with bold",
         .Style = mono,
         .Spans = EncodeSpans({{.End = 5}, {.End = 9, .Weight = 700}})},
