@@ -265,11 +265,16 @@ class walk {
     return 0;
   }
 
-  // The classes the set's glyphs fall in; a null class definition puts every
-  // glyph in class 0.
+  // The class of a glyph in the class definition at offset from table; a
+  // null offset puts every glyph in class 0.
+  uint16_t classAt(size_t table, uint16_t offset, uint16_t glyph) {
+    return offset == 0 ? 0 : classOf(table + offset, glyph);
+  }
+
+  // The classes the set's glyphs fall in.
   std::vector<bool> classesOf(size_t table, uint16_t offset) {
     std::vector<bool> classes(65536);
-    for (uint16_t g : set_.glyphs()) classes[offset == 0 ? 0 : classOf(table + offset, g)] = true;
+    for (uint16_t g : set_.glyphs()) classes[classAt(table, offset, g)] = true;
     return classes;
   }
 
@@ -338,7 +343,7 @@ class walk {
     const size_t sets = r_.u16(at + (format == 1 ? 4 : 6));
     const size_t offsets = at + (format == 1 ? 6 : 8);
     for (const auto& [glyph, index] : covered(at + r_.u16(at + 2))) {
-      const size_t pick = format == 1 ? index : classOf(at + r_.u16(at + 4), glyph);
+      const size_t pick = format == 1 ? index : classAt(at, r_.u16(at + 4), glyph);
       if (pick >= sets) continue;
       const uint16_t setOffset = r_.u16(offsets + 2 * pick);
       if (setOffset == 0) continue;
@@ -376,7 +381,7 @@ class walk {
     const size_t sets = r_.u16(at + (format == 1 ? 4 : 10));
     const size_t offsets = at + (format == 1 ? 6 : 12);
     for (const auto& [glyph, index] : covered(at + r_.u16(at + 2))) {
-      const size_t pick = format == 1 ? index : classOf(at + r_.u16(at + 6), glyph);
+      const size_t pick = format == 1 ? index : classAt(at, r_.u16(at + 6), glyph);
       if (pick >= sets) continue;
       const uint16_t setOffset = r_.u16(offsets + 2 * pick);
       if (setOffset == 0) continue;
