@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,10 @@ using namespace std::string_literals;
 // An item in a compact form that reads well in a table: "frame <event>
 // [id=<id>] <data>" or "comment <text>".
 std::string describe(const SSEItem& item) {
-  if (item.kind == SSEItem::Kind::kComment) return "comment " + item.comment;
-  std::string text = "frame " + item.frame.Event;
-  if (item.frame.HasID) text += " id=" + item.frame.ID;
-  return text + " " + item.frame.Data;
+  if (item.kind == SSEItem::Kind::kComment) return "comment " + std::string(item.comment);
+  std::string text = "frame " + std::string(item.frame.Event);
+  if (item.frame.HasID) text += " id=" + std::string(item.frame.ID);
+  return text + " " + std::string(item.frame.Data);
 }
 
 std::vector<std::string> feedAll(const std::vector<std::string>& chunks) {
@@ -137,7 +138,7 @@ TEST(SSEParser, ChunkBoundariesDoNotMatter) {
 
 TEST(SSEParser, FrameFieldsOfAnIdentifiedEvent) {
   Parser parser = NewParser();
-  std::vector<SSEItem> items = parser.Feed("id: 42\nevent: event\ndata: {\"id\":42}\n\n");
+  std::span<const SSEItem> items = parser.Feed("id: 42\nevent: event\ndata: {\"id\":42}\n\n");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].kind, SSEItem::Kind::kFrame);
   EXPECT_TRUE(items[0].frame.HasID);
@@ -174,8 +175,9 @@ TEST(SSEParser, AnUnfinishedLineOrEventFailsPastTheCap) {
   }
   // Just under the cap, an event still arrives whole.
   Parser parser = NewParser();
-  std::string data(kMaxPendingBytes - 8, 'y');
-  std::vector<SSEItem> items = parser.Feed("data: " + data + "\n\n");
+  const std::string data(kMaxPendingBytes - 8, 'y');
+  const std::string stream = "data: " + data + "\n\n";
+  std::span<const SSEItem> items = parser.Feed(stream);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].frame.Data.size(), data.size());
   EXPECT_FALSE(parser.Failure());
