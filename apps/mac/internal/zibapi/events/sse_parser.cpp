@@ -118,6 +118,26 @@ std::string_view withoutLeadingSpace(std::string_view text) {
   return text;
 }
 
+// The fields an engine sends on nearly every line, and where a line that
+// starts with one of them has its value.
+enum class Known { kNone, kData, kEvent, kID };
+struct KnownStart {
+  Known field = Known::kNone;
+  size_t value = 0;
+};
+
+// Tells the common fields apart by the line's first bytes, so that their
+// lines need no search for a colon; any other line is kNone. At least eight
+// bytes must follow `at`, so that each compare is one load.
+KnownStart knownField(std::string_view chunk, size_t at) {
+  const char* p = chunk.data() + at;
+  const auto valueAt = [&](size_t name) { return at + name + (p[name] == ' ' ? 1 : 0); };
+  if (std::memcmp(p, "data:", 5) == 0) return {Known::kData, valueAt(5)};
+  if (std::memcmp(p, "id:", 3) == 0) return {Known::kID, valueAt(3)};
+  if (std::memcmp(p, "event:", 6) == 0) return {Known::kEvent, valueAt(6)};
+  return {};
+}
+
 }  // namespace
 
 Parser NewParser() { return Parser(); }
@@ -131,27 +151,57 @@ std::span<const SSEItem> Parser::Feed(std::string_view chunk) {
   bool afterCR = afterCR_;
   size_t at = 0;
   while (at < chunk.size() && !failure_) {
-    if (afterCR && chunk[at] == '\n') {
-      afterCR = false;
+    const char first = chunk[at];
+    if (first == '\n' || first == '\r') {
+      // An empty line ends the event, unless it is the second half of a
+      // pair; a line carried from the last chunk ends here all the same.
+      if (!(afterCR && first == '\n')) {
+        if (line_.empty()) {
+          firstLine_ = false;
+          dispatch();
+        } else {
+          endLine(line_, Lying::kCarried);
+          line_.clear();
+        }
+      }
+      afterCR = first == '\r';
       ++at;
       continue;
     }
-    const size_t end = nextLineEnd(chunk, at);
-    if (end > at) afterCR = false;
-    const std::string_view piece(chunk.data() + at, end - at);
+    afterCR = false;
+    // The common fields are read straight off a line that lies whole in the
+    // chunk; the first line may start with a byte-order mark, and a line
+    // near the chunk's end goes the general way.
+    KnownStart start;
+    if (line_.empty() && !firstLine_ && at + 8 <= chunk.size()) start = knownField(chunk, at);
+    const size_t end = nextLineEnd(chunk, start.field == Known::kNone ? at : start.value);
     if (end == chunk.size()) {
-      line_.append(piece);
+      line_.append(chunk.substr(at));
       overflowed();
       break;
     }
     afterCR = chunk[end] == '\r';
-    // A line that lies whole in this chunk is read where it is.
-    if (line_.empty()) {
-      endLine(piece, Lying::kInChunk);
-    } else {
-      line_.append(piece);
-      endLine(line_, Lying::kCarried);
-      line_.clear();
+    const std::string_view value(chunk.data() + start.value, end - start.value);
+    switch (start.field) {
+      case Known::kData:
+        addData(value, Lying::kInChunk);
+        break;
+      case Known::kEvent:
+        hold(event_, value, Lying::kInChunk);
+        break;
+      case Known::kID:
+        setID(value, Lying::kInChunk);
+        break;
+      case Known::kNone:
+        // A line that lies whole in this chunk is read where it is.
+        if (line_.empty()) {
+          endLine(chunk.substr(at, end - at), Lying::kInChunk);
+        } else {
+          line_.append(chunk.substr(at, end - at));
+          endLine(line_, Lying::kCarried);
+          line_.clear();
+        }
+        break;
     }
     at = end + 1;
   }
@@ -197,40 +247,46 @@ void Parser::hold(Field& field, std::string_view value, Lying lying) {
 
 void Parser::field(std::string_view name, std::string_view value, Lying lying) {
   if (isField(name, "data")) {
-    if (!sawData_) {
-      hold(data_, value, lying);
-      sawData_ = true;
-    } else {
-      // Lines after the first are joined in the event's own copy, made once
-      // at the size of the first two.
-      if (!data_.copied) {
-        data_.copy.reserve(data_.text.size() + 1 + value.size());
-        data_.copy.assign(data_.text);
-        data_.copied = true;
-      }
-      data_.copy.push_back('\n');
-      data_.copy.append(value);
-    }
-    overflowed();
+    addData(value, lying);
   } else if (isField(name, "event")) {
     hold(event_, value, lying);
   } else if (isField(name, "id")) {
-    // Ids are short: a loop finds a zero byte sooner than a call.
-    if (std::find(value.begin(), value.end(), '\0') != value.end()) return;
-    hold(id_, value, lying);
+    setID(value, lying);
   }
 }
 
-void Parser::dispatch() {
+void Parser::addData(std::string_view value, Lying lying) {
   if (!sawData_) {
-    reset();
-    return;
+    hold(data_, value, lying);
+    sawData_ = true;
+  } else {
+    // Lines after the first are joined in the event's own copy, made once
+    // at the size of the first two.
+    if (!data_.copied) {
+      data_.copy.reserve(data_.text.size() + 1 + value.size());
+      data_.copy.assign(data_.text);
+      data_.copied = true;
+    }
+    data_.copy.push_back('\n');
+    data_.copy.append(value);
   }
-  SSEItem& item = items_.emplace_back();
-  item.frame.Data = handOut(data_);
-  if (!event_.value().empty()) item.frame.Event = handOut(event_);
-  item.frame.ID = handOut(id_);
-  item.frame.HasID = !item.frame.ID.empty();
+  overflowed();
+}
+
+void Parser::setID(std::string_view value, Lying lying) {
+  // Ids are short: a loop finds a zero byte sooner than a call.
+  if (std::find(value.begin(), value.end(), '\0') != value.end()) return;
+  hold(id_, value, lying);
+}
+
+void Parser::dispatch() {
+  if (sawData_) {
+    SSEItem& item = items_.emplace_back();
+    item.frame.Data = handOut(data_);
+    if (!event_.value().empty()) item.frame.Event = handOut(event_);
+    item.frame.ID = handOut(id_);
+    item.frame.HasID = !item.frame.ID.empty();
+  }
   reset();
 }
 
@@ -252,19 +308,25 @@ void Parser::settle() {
 bool Parser::overflowed() {
   // The data counts as the event held it: each line with its line feed.
   const size_t data = sawData_ ? data_.value().size() + 1 : 0;
-  if (line_.size() + data <= kMaxPendingBytes) return false;
+  if (line_.size() + data <= kMaxPendingBytes) [[likely]]
+    return false;
+  fail();
+  return true;
+}
+
+void Parser::fail() {
   failure_ = base::Errorf("zibapi: event stream: an unfinished line or event passed {} bytes",
                           kMaxPendingBytes);
   line_ = std::string();
   reset();
   data_.copy = std::string();
-  return true;
 }
 
 void Parser::reset() {
+  // A field's copy is read only while the field is copied: one that is not
+  // keeps its storage for the next.
   for (Field* field : {&id_, &event_, &data_}) {
     field->text = {};
-    field->copy.clear();
     field->copied = false;
   }
   sawData_ = false;

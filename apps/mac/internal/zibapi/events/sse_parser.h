@@ -86,6 +86,8 @@ class Parser {
 
   void endLine(std::string_view line, Lying lying);
   void field(std::string_view name, std::string_view value, Lying lying);
+  void addData(std::string_view value, Lying lying);
+  void setID(std::string_view value, Lying lying);
   // Sets `field` to `value`: a view of the chunk or, for a carried line, a
   // copy, since line_ is about to be cleared.
   static void hold(Field& field, std::string_view value, Lying lying);
@@ -98,6 +100,7 @@ class Parser {
   void reset();
   // Fails the parser when what it holds grew past the cap.
   bool overflowed();
+  void fail();
 
   std::string line_;
   bool afterCR_ = false;
