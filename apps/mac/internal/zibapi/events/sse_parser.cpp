@@ -147,28 +147,35 @@ std::span<const SSEItem> Parser::Feed(std::string_view chunk) {
   // this one.
   items_.clear();
   kept_.clear();
-  // Kept in a register while lines are read; nothing else looks at it.
-  bool afterCR = afterCR_;
-  size_t at = 0;
+  if (chunk.empty()) return items_;
+  // A pair split between chunks: its line ended with the last chunk.
+  size_t at = afterCR_ && chunk.front() == '\n' ? 1 : 0;
+  afterCR_ = false;
+  // Steps past the line end at `end`, a pair taken whole; a carriage return
+  // that ends the chunk may be the first half of one.
+  const auto pastEnd = [&](size_t end) {
+    if (chunk[end] != '\r') return end + 1;
+    if (end + 1 == chunk.size()) {
+      afterCR_ = true;
+      return end + 1;
+    }
+    return chunk[end + 1] == '\n' ? end + 2 : end + 1;
+  };
   while (at < chunk.size() && !failure_) {
     const char first = chunk[at];
     if (first == '\n' || first == '\r') {
-      // An empty line ends the event, unless it is the second half of a
-      // pair; a line carried from the last chunk ends here all the same.
-      if (!(afterCR && first == '\n')) {
-        if (line_.empty()) {
-          firstLine_ = false;
-          dispatch();
-        } else {
-          endLine(line_, Lying::kCarried);
-          line_.clear();
-        }
+      // An empty line ends the event; a line carried from the last chunk
+      // ends here all the same.
+      if (line_.empty()) {
+        firstLine_ = false;
+        dispatch();
+      } else {
+        endLine(line_, Lying::kCarried);
+        line_.clear();
       }
-      afterCR = first == '\r';
-      ++at;
+      at = pastEnd(at);
       continue;
     }
-    afterCR = false;
     // The common fields are read straight off a line that lies whole in the
     // chunk; the first line may start with a byte-order mark, and a line
     // near the chunk's end goes the general way.
@@ -180,7 +187,6 @@ std::span<const SSEItem> Parser::Feed(std::string_view chunk) {
       overflowed();
       break;
     }
-    afterCR = chunk[end] == '\r';
     const std::string_view value(chunk.data() + start.value, end - start.value);
     switch (start.field) {
       case Known::kData:
@@ -203,9 +209,8 @@ std::span<const SSEItem> Parser::Feed(std::string_view chunk) {
         }
         break;
     }
-    at = end + 1;
+    at = pastEnd(end);
   }
-  afterCR_ = afterCR;
   settle();
   return items_;
 }

@@ -103,6 +103,8 @@ class Parser {
   void fail();
 
   std::string line_;
+  // The last chunk ended with a carriage return, whose line feed may open
+  // this one.
   bool afterCR_ = false;
   bool firstLine_ = true;
   // The event being gathered. Its event name stays empty until one arrives.
