@@ -305,6 +305,11 @@ std::string_view Parser::handOut(Field& field) {
 void Parser::settle() {
   for (Field* field : {&id_, &event_, &data_}) {
     if (field->copied) continue;
+    // An empty field needs no copy, only to let go of the chunk.
+    if (field->text.empty()) {
+      field->text = {};
+      continue;
+    }
     field->copy.assign(field->text);
     field->copied = true;
   }
