@@ -2,6 +2,9 @@
 // the frames it carries.
 
 #include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/zibapi/events/sse_parser.h"
@@ -19,15 +22,15 @@ namespace kuvo::fuzz::detail {
 namespace {
 
 std::string describeItem(const zibapi::SSEItem& item) {
-  if (item.kind == zibapi::SSEItem::Kind::kComment) return "comment " + item.comment;
+  if (item.kind == zibapi::SSEItem::Kind::kComment) return "comment " + std::string(item.comment);
   const zibapi::SSEFrame& f = item.frame;
-  return "frame " + f.Event + (f.HasID ? " id=" + f.ID : "") + " " + f.Data;
+  return "frame " + std::string(f.Event) + (f.HasID ? " id=" + std::string(f.ID) : "") + " " +
+         std::string(f.Data);
 }
 
-std::vector<std::string> describeItems(const std::vector<zibapi::SSEItem>& items) {
-  std::vector<std::string> out;
+// Described as they come, since an item's text lasts only until the next Feed.
+void describeItems(std::span<const zibapi::SSEItem> items, std::vector<std::string>& out) {
   for (const zibapi::SSEItem& item : items) out.push_back(describeItem(item));
-  return out;
 }
 
 // Every decoder the state model runs on a frame of that name.
@@ -56,14 +59,18 @@ std::string sseStream(std::string_view input) {
   const size_t step = 1 + static_cast<unsigned char>(input[0]);
   input.remove_prefix(1);
   zibapi::Parser whole = zibapi::NewParser();
-  std::vector<zibapi::SSEItem> all = whole.Feed(input);
+  std::span<const zibapi::SSEItem> all = whole.Feed(input);
+  std::vector<std::string> wholeItems;
+  describeItems(all, wholeItems);
   zibapi::Parser cut = zibapi::NewParser();
-  std::vector<zibapi::SSEItem> pieces;
+  std::vector<std::string> cutItems;
   for (size_t at = 0; at < input.size(); at += step) {
-    std::vector<zibapi::SSEItem> items = cut.Feed(input.substr(at, step));
-    pieces.insert(pieces.end(), items.begin(), items.end());
+    // Each piece is a copy of its own, gone after its Feed, as a read buffer
+    // is refilled: the items must not view it past their time.
+    const std::string piece(input.substr(at, step));
+    describeItems(cut.Feed(piece), cutItems);
   }
-  if (describeItems(all) != describeItems(pieces)) return "chunk boundaries change the items";
+  if (wholeItems != cutItems) return "chunk boundaries change the items";
   if (static_cast<bool>(whole.Failure()) != static_cast<bool>(cut.Failure()))
     return "chunk boundaries change the failure";
   for (const zibapi::SSEItem& item : all) {

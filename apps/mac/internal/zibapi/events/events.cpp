@@ -80,7 +80,8 @@ void handleFrame(const SSEFrame& frame, Position& position, const EventHandlers&
       if (handlers.Reset) handlers.Reset();
       return;
     }
-    if (handlers.Frame) handlers.Frame(StreamFrame{frame.Event, frame.Data});
+    if (handlers.Frame)
+      handlers.Frame(StreamFrame{std::string(frame.Event), std::string(frame.Data)});
     return;
   }
   if (std::optional<int64_t> number = eventNumber(frame.ID)) {
@@ -90,7 +91,7 @@ void handleFrame(const SSEFrame& frame, Position& position, const EventHandlers&
   if (frame.Event != "event" || frame.Data.empty() || !handlers.Event) return;
   base::Result<Event> event = DecodeRecord<Event>(frame.Data);
   if (!event) {
-    if (handlers.Undecodable) handlers.Undecodable(frame.Event, event.error());
+    if (handlers.Undecodable) handlers.Undecodable(std::string(frame.Event), event.error());
     return;
   }
   const int64_t id = event->ID;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -117,117 +118,227 @@ std::string_view withoutLeadingSpace(std::string_view text) {
   return text;
 }
 
+// The fields an engine sends on nearly every line, and where a line that
+// starts with one of them has its value.
+enum class Known { kNone, kData, kEvent, kID };
+struct KnownStart {
+  Known field = Known::kNone;
+  size_t value = 0;
+};
+
+// Tells the common fields apart by the line's first bytes, so that their
+// lines need no search for a colon; any other line is kNone. At least eight
+// bytes must follow `at`, so that each compare is one load.
+KnownStart knownField(std::string_view chunk, size_t at) {
+  const char* p = chunk.data() + at;
+  const auto valueAt = [&](size_t name) { return at + name + (p[name] == ' ' ? 1 : 0); };
+  if (std::memcmp(p, "data:", 5) == 0) return {Known::kData, valueAt(5)};
+  if (std::memcmp(p, "id:", 3) == 0) return {Known::kID, valueAt(3)};
+  if (std::memcmp(p, "event:", 6) == 0) return {Known::kEvent, valueAt(6)};
+  return {};
+}
+
 }  // namespace
 
 Parser NewParser() { return Parser(); }
 
-std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
-  std::vector<SSEItem> items;
-  // A stream's pieces are much alike: the last piece's count, and a half
-  // again for a piece that holds more, saves growing the list, and moving its
-  // items, in all but the rare piece.
-  items.reserve(lastItems_ + lastItems_ / 2);
-  // Kept in a register while lines are read; nothing else looks at it.
-  bool afterCR = afterCR_;
-  size_t at = 0;
+std::span<const SSEItem> Parser::Feed(std::string_view chunk) {
+  // The last Feed's items and copies are done with: their storage serves
+  // this one.
+  items_.clear();
+  kept_.clear();
+  if (chunk.empty()) return items_;
+  // A pair split between chunks: its line ended with the last chunk.
+  size_t at = afterCR_ && chunk.front() == '\n' ? 1 : 0;
+  afterCR_ = false;
+  // Steps past the line end at `end`, a pair taken whole; a carriage return
+  // that ends the chunk may be the first half of one.
+  const auto pastEnd = [&](size_t end) {
+    if (chunk[end] != '\r') return end + 1;
+    if (end + 1 == chunk.size()) {
+      afterCR_ = true;
+      return end + 1;
+    }
+    return chunk[end + 1] == '\n' ? end + 2 : end + 1;
+  };
   while (at < chunk.size() && !failure_) {
-    if (afterCR && chunk[at] == '\n') {
-      afterCR = false;
-      ++at;
+    const char first = chunk[at];
+    if (first == '\n' || first == '\r') {
+      // An empty line ends the event; a line carried from the last chunk
+      // ends here all the same.
+      if (line_.empty()) {
+        firstLine_ = false;
+        dispatch();
+      } else {
+        endLine(line_, Lying::kCarried);
+        line_.clear();
+      }
+      at = pastEnd(at);
       continue;
     }
-    const size_t end = nextLineEnd(chunk, at);
-    if (end > at) afterCR = false;
-    const std::string_view piece(chunk.data() + at, end - at);
+    // The common fields are read straight off a line that lies whole in the
+    // chunk; the first line may start with a byte-order mark, and a line
+    // near the chunk's end goes the general way.
+    KnownStart start;
+    if (line_.empty() && !firstLine_ && at + 8 <= chunk.size()) start = knownField(chunk, at);
+    const size_t end = nextLineEnd(chunk, start.field == Known::kNone ? at : start.value);
     if (end == chunk.size()) {
-      line_.append(piece);
+      line_.append(chunk.substr(at));
       overflowed();
       break;
     }
-    afterCR = chunk[end] == '\r';
-    // A line that lies whole in this chunk is read where it is.
-    if (line_.empty()) {
-      endLine(piece, items);
-    } else {
-      line_.append(piece);
-      endLine(line_, items);
-      line_.clear();
+    const std::string_view value(chunk.data() + start.value, end - start.value);
+    switch (start.field) {
+      case Known::kData:
+        addData(value, Lying::kInChunk);
+        break;
+      case Known::kEvent:
+        hold(event_, value, Lying::kInChunk);
+        break;
+      case Known::kID:
+        setID(value, Lying::kInChunk);
+        break;
+      case Known::kNone:
+        // A line that lies whole in this chunk is read where it is.
+        if (line_.empty()) {
+          endLine(chunk.substr(at, end - at), Lying::kInChunk);
+        } else {
+          line_.append(chunk.substr(at, end - at));
+          endLine(line_, Lying::kCarried);
+          line_.clear();
+        }
+        break;
     }
-    at = end + 1;
+    at = pastEnd(end);
   }
-  afterCR_ = afterCR;
-  lastItems_ = items.size();
-  return items;
+  settle();
+  return items_;
 }
 
-void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
+void Parser::endLine(std::string_view line, Lying lying) {
   if (firstLine_) {
     firstLine_ = false;
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
   if (line.empty()) {
-    if (!sawData_) {
-      reset();
-      return;
-    }
-    pending_.Data.pop_back();  // the line feed after the last data line
-    if (pending_.Event.empty()) pending_.Event.assign(kDefaultEvent);
-    pending_.HasID = !pending_.ID.empty();
-    // Each string moves once, straight into its place in the list; an
-    // item made empty first would build a default name and zero the whole
-    // item only to have them overwritten.
-    items.emplace_back(SSEItem::Kind::kFrame, std::move(pending_));
-    reset();
+    dispatch();
     return;
   }
-  if (line.starts_with(':')) {
-    SSEItem& item = items.emplace_back(SSEItem::Kind::kComment);
-    item.comment.assign(withoutLeadingSpace(std::string_view(line.data() + 1, line.size() - 1)));
+  if (line.front() == ':') {
+    std::string_view comment = withoutLeadingSpace(line.substr(1));
+    if (lying == Lying::kCarried) comment = kept_.emplace_back(comment);
+    items_.push_back(SSEItem{.kind = SSEItem::Kind::kComment, .comment = comment});
     return;
   }
   // Field names are short: a loop finds the colon sooner than a call.
   size_t colon = 0;
   while (colon < line.size() && line[colon] != ':') ++colon;
   if (colon == line.size()) {
-    field(line, "");
+    field(line, "", lying);
     return;
   }
-  field(std::string_view(line.data(), colon),
-        withoutLeadingSpace(std::string_view(line.data() + colon + 1, line.size() - colon - 1)));
+  field(line.substr(0, colon), withoutLeadingSpace(line.substr(colon + 1)), lying);
 }
 
-void Parser::field(std::string_view name, std::string_view value) {
+void Parser::hold(Field& field, std::string_view value, Lying lying) {
+  if (lying == Lying::kInChunk) {
+    field.text = value;
+    field.copied = false;
+    return;
+  }
+  field.copy.assign(value);
+  field.copied = true;
+}
+
+void Parser::field(std::string_view name, std::string_view value, Lying lying) {
   if (isField(name, "data")) {
-    // Most events carry one data line: made at its final size, it is copied
-    // once instead of again when the line feed outgrows it.
-    if (pending_.Data.empty()) pending_.Data.reserve(value.size() + 1);
-    pending_.Data.append(value);
-    pending_.Data.push_back('\n');
-    sawData_ = true;
-    overflowed();
+    addData(value, lying);
   } else if (isField(name, "event")) {
-    pending_.Event.assign(value);
+    hold(event_, value, lying);
   } else if (isField(name, "id")) {
-    // Ids are short: a loop finds a zero byte sooner than a call.
-    if (std::find(value.begin(), value.end(), '\0') != value.end()) return;
-    pending_.ID.assign(value);
+    setID(value, lying);
+  }
+}
+
+void Parser::addData(std::string_view value, Lying lying) {
+  if (!sawData_) {
+    hold(data_, value, lying);
+    sawData_ = true;
+  } else {
+    // Lines after the first are joined in the event's own copy, made once
+    // at the size of the first two.
+    if (!data_.copied) {
+      data_.copy.reserve(data_.text.size() + 1 + value.size());
+      data_.copy.assign(data_.text);
+      data_.copied = true;
+    }
+    data_.copy.push_back('\n');
+    data_.copy.append(value);
+  }
+  overflowed();
+}
+
+void Parser::setID(std::string_view value, Lying lying) {
+  // Ids are short: a loop finds a zero byte sooner than a call.
+  if (std::find(value.begin(), value.end(), '\0') != value.end()) return;
+  hold(id_, value, lying);
+}
+
+void Parser::dispatch() {
+  if (sawData_) {
+    SSEItem& item = items_.emplace_back();
+    item.frame.Data = handOut(data_);
+    if (!event_.value().empty()) item.frame.Event = handOut(event_);
+    item.frame.ID = handOut(id_);
+    item.frame.HasID = !item.frame.ID.empty();
+  }
+  reset();
+}
+
+std::string_view Parser::handOut(Field& field) {
+  if (!field.copied) return field.text;
+  // The copy moves whole, its storage with it; the field starts afresh.
+  field.copied = false;
+  return kept_.emplace_back(std::move(field.copy));
+}
+
+void Parser::settle() {
+  for (Field* field : {&id_, &event_, &data_}) {
+    if (field->copied) continue;
+    // An empty field needs no copy, only to let go of the chunk.
+    if (field->text.empty()) {
+      field->text = {};
+      continue;
+    }
+    field->copy.assign(field->text);
+    field->copied = true;
   }
 }
 
 bool Parser::overflowed() {
-  if (line_.size() + pending_.Data.size() <= kMaxPendingBytes) return false;
+  // The data counts as the event held it: each line with its line feed.
+  const size_t data = sawData_ ? data_.value().size() + 1 : 0;
+  if (line_.size() + data <= kMaxPendingBytes) [[likely]]
+    return false;
+  fail();
+  return true;
+}
+
+void Parser::fail() {
   failure_ = base::Errorf("zibapi: event stream: an unfinished line or event passed {} bytes",
                           kMaxPendingBytes);
   line_ = std::string();
   reset();
-  pending_.Data.shrink_to_fit();
-  return true;
+  data_.copy = std::string();
 }
 
 void Parser::reset() {
-  pending_.ID.clear();
-  pending_.Event.clear();
-  pending_.Data.clear();
+  // A field's copy is read only while the field is copied: one that is not
+  // keeps its storage for the next.
+  for (Field* field : {&id_, &event_, &data_}) {
+    field->text = {};
+    field->copied = false;
+  }
   sawData_ = false;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,17 +17,23 @@ using namespace std::string_literals;
 // An item in a compact form that reads well in a table: "frame <event>
 // [id=<id>] <data>" or "comment <text>".
 std::string describe(const SSEItem& item) {
-  if (item.kind == SSEItem::Kind::kComment) return "comment " + item.comment;
-  std::string text = "frame " + item.frame.Event;
-  if (item.frame.HasID) text += " id=" + item.frame.ID;
-  return text + " " + item.frame.Data;
+  if (item.kind == SSEItem::Kind::kComment) return "comment " + std::string(item.comment);
+  std::string text = "frame " + std::string(item.frame.Event);
+  if (item.frame.HasID) text += " id=" + std::string(item.frame.ID);
+  return text + " " + std::string(item.frame.Data);
 }
 
+// Feeds each chunk from one read buffer, as the stream client does, and
+// scribbles over it once the chunk's items are read: an item or an event
+// still being gathered that kept viewing an earlier chunk reads the scribble.
 std::vector<std::string> feedAll(const std::vector<std::string>& chunks) {
   Parser parser = NewParser();
   std::vector<std::string> out;
+  std::string buffer;
   for (const std::string& chunk : chunks) {
-    for (const SSEItem& item : parser.Feed(chunk)) out.push_back(describe(item));
+    buffer.assign(chunk);
+    for (const SSEItem& item : parser.Feed(buffer)) out.push_back(describe(item));
+    std::fill(buffer.begin(), buffer.end(), '#');
   }
   return out;
 }
@@ -135,9 +145,128 @@ TEST(SSEParser, ChunkBoundariesDoNotMatter) {
   }
 }
 
+// A stream with every kind of line, each of the three line ends, lines
+// longer than a scan block, and now and then a byte-order mark at the start.
+std::string randomStream(std::mt19937& random) {
+  const auto below = [&](uint32_t n) { return random() % n; };
+  const auto text = [&](uint32_t most) {
+    std::string out(below(most + 1), 'x');
+    for (char& c : out) c = "abc :\0{}\xE6"[below(9)];
+    return out;
+  };
+  std::string stream = below(4) == 0 ? "\xEF\xBB\xBF" : "";
+  for (int line = 0; line < 120; ++line) {
+    switch (below(12)) {
+      case 0:
+      case 1:
+        stream += "";  // an empty line, which ends the event
+        break;
+      case 2:
+      case 3:
+      case 4:
+        stream += "data: " + text(below(3) == 0 ? 150 : 12);
+        break;
+      case 5:
+        stream += "id: " + text(4);
+        break;
+      case 6:
+        stream += "event:" + text(6);
+        break;
+      case 7:
+        stream += ":" + text(20);
+        break;
+      case 8:
+        stream += "retry: 10";
+        break;
+      case 9:
+        stream += below(2) == 0 ? "data" : "id";
+        break;
+      case 10:
+        stream += "data:" + text(80);
+        break;
+      default:
+        stream += text(10);
+        break;
+    }
+    stream += std::vector<std::string>{"\n", "\r", "\r\n"}[below(3)];
+  }
+  return stream;
+}
+
+// Streams cut at random places into pieces of any size give the same items
+// as when fed whole.
+TEST(SSEParser, RandomCutsGiveTheItemsOfTheWholeStream) {
+  std::mt19937 random(20260102);
+  for (int round = 0; round < 300; ++round) {
+    const std::string whole = randomStream(random);
+    const std::vector<std::string> want = feedAll({whole});
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < whole.size();) {
+      const size_t size = 1 + random() % (round % 3 == 0 ? 5 : 90);
+      pieces.push_back(whole.substr(at, size));
+      at += size;
+    }
+    ASSERT_EQ(feedAll(pieces), want) << "round " << round;
+  }
+}
+
+// Whether `text` lies within `chunk`: read where it is, not copied.
+bool viewsChunk(std::string_view text, std::string_view chunk) {
+  return !text.empty() && text.data() >= chunk.data() &&
+         text.data() + text.size() <= chunk.data() + chunk.size();
+}
+
+// A field that lies whole in the chunk fed is handed out where it lies; only
+// what spans chunks, and data lines joined, are copied.
+TEST(SSEParser, ItemsViewTheChunkTheyLieIn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> chunks;  // the items come from the last
+    bool dataViewed, idViewed, eventViewed, commentViewed;
+  } cases[] = {
+      {"one chunk", {"id: 7\nevent: tasks\ndata: {}\n\n"}, true, true, true, false},
+      {"a comment", {": ping\n"}, false, false, false, true},
+      {"fields in the general way", {"id:7\nevent:tasks\ndata\n\n"}, false, true, true, false},
+      {"data lines joined", {"data: a\ndata: b\n\n"}, false, false, false, false},
+      {"a data line cut", {"data: a", "b\n\n"}, false, false, false, false},
+      {"an event cut before its empty line",
+       {"id: 7\ndata: ab\n", "\n"},
+       false,
+       false,
+       false,
+       false},
+      {"an event cut after its id", {"id: 7\n", "data: ab\n\n"}, true, false, false, false},
+      {"a comment cut", {": pi", "ng\n"}, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    Parser parser = NewParser();
+    std::span<const SSEItem> items;
+    for (const std::string& chunk : c.chunks) items = parser.Feed(chunk);
+    ASSERT_EQ(items.size(), 1u) << c.name;
+    const std::string_view last = c.chunks.back();
+    const SSEItem& item = items[0];
+    EXPECT_EQ(viewsChunk(item.frame.Data, last), c.dataViewed) << c.name;
+    EXPECT_EQ(viewsChunk(item.frame.ID, last), c.idViewed) << c.name;
+    EXPECT_EQ(viewsChunk(item.frame.Event, last), c.eventViewed) << c.name;
+    EXPECT_EQ(viewsChunk(item.comment, last), c.commentViewed) << c.name;
+  }
+}
+
+// Feeds reuse the item list: a chunk with no more items than the last adds
+// no storage.
+TEST(SSEParser, FeedsReuseTheItemList) {
+  Parser parser = NewParser();
+  const std::string two = "data: a\n\ndata: b\n\n";
+  const SSEItem* first = parser.Feed(two).data();
+  std::span<const SSEItem> again = parser.Feed(two);
+  EXPECT_EQ(again.data(), first);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(parser.Feed("data: c\n\n").data(), first);
+}
+
 TEST(SSEParser, FrameFieldsOfAnIdentifiedEvent) {
   Parser parser = NewParser();
-  std::vector<SSEItem> items = parser.Feed("id: 42\nevent: event\ndata: {\"id\":42}\n\n");
+  std::span<const SSEItem> items = parser.Feed("id: 42\nevent: event\ndata: {\"id\":42}\n\n");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].kind, SSEItem::Kind::kFrame);
   EXPECT_TRUE(items[0].frame.HasID);
@@ -174,8 +303,9 @@ TEST(SSEParser, AnUnfinishedLineOrEventFailsPastTheCap) {
   }
   // Just under the cap, an event still arrives whole.
   Parser parser = NewParser();
-  std::string data(kMaxPendingBytes - 8, 'y');
-  std::vector<SSEItem> items = parser.Feed("data: " + data + "\n\n");
+  const std::string data(kMaxPendingBytes - 8, 'y');
+  const std::string stream = "data: " + data + "\n\n";
+  std::span<const SSEItem> items = parser.Feed(stream);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].frame.Data.size(), data.size());
   EXPECT_FALSE(parser.Failure());
