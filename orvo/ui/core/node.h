@@ -453,9 +453,13 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // A copy made for an exit ghost (exit.cpp): accessibility and selection
   // leave it out, flights recognise it.
   bool ghostCopy = false;
-  uint8_t cursor = 0;   // pointer shape + 1, 0 when not set
-  uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
-  bool tip = false;     // the element has a tooltip (tooltip.cpp)
+  // --- Painting: rich text (rich_text.cpp); the memo reads both for every
+  // text element ---
+  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
+  bool merged = false;      // inline children already merged into spans
+  uint8_t cursor = 0;       // pointer shape + 1, 0 when not set
+  uint8_t ringSet = 0;      // bit 0 offset given, bit 1 colour given
+  bool tip = false;         // the element has a tooltip (tooltip.cpp)
   bool ignoreInput = false, accessHidden = false, accessDisabled = false;
   bool takesText = false;  // set with the caret by TextCaret
   bool inputMethodOff = false;
@@ -520,9 +524,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;        // being painted into its own layer, whose op applies its alpha
   ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
-  // --- Painting: rich text (rich_text.cpp) ---
-  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
-  bool merged = false;      // inline children already merged into spans
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
