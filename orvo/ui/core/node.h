@@ -419,6 +419,27 @@ struct nodeRare {
   float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
+// What some elements set that neither the layout memo nor the commit reads:
+// the key, the widget's name, the label, the subtree's theme and the
+// gradients. Kept out of the node so that the record a frame resets stays
+// small, and apart from nodeRare so that an element with only a key or a
+// label is still one the commit may skip, and clearing the block for the
+// next element costs a few cache lines. Read through node::extra(), which
+// answers the defaults for an element that set none, and written through
+// node::moreExtra().
+struct nodeExtra {
+  Key key;             // unset when unkeyed
+  std::string widget;  // name of the widget that created state under this id
+  std::string label;
+  // The theme of this element's subtree, in force while its children build.
+  std::shared_ptr<const Theme> themed;
+  ui::LinearGradient grad;   // the linear fill (fill kind 1)
+  deepPtr<gradients> grads;  // made on first use; kept on reuse
+
+  // Back to the defaults, keeping the storage of the gradients.
+  void clear();
+};
+
 struct alignas(64) node : nodeWalk, layoutStyle {
   // --- Read by the layout memo every frame, after the layout style: the
   // commit inputs of a plain element and what makes an element more than
@@ -467,6 +488,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   uint8_t checked = 0;  // kChecked when checked
   bool opacitySet = false;
   bool undimmed = false;  // not dimmed when disabled
+  bool extraSet = false;  // this pass's element wrote extraBlock
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
@@ -480,10 +502,8 @@ struct alignas(64) node : nodeWalk, layoutStyle {
 
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
-  Key key;             // unset when unkeyed
   node* last = nullptr;
   int depth = 0;          // root 0, overlay root 1
-  std::string widget;     // name of the widget that created state under this id
   attachment placed = 0;  // the pair used after flipping, this pass
   bool originAttached = false;
   // The rarely set fields. The block stays with the arena slot from pass to
@@ -496,20 +516,22 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   nodeRare& more();
   // The defaults of the rarely set fields.
   static const nodeRare& noRare();
+  // The key, names, theme and gradients (nodeExtra); like rareBlock the
+  // block stays with the slot, and extraSet tells whether this pass's
+  // element wrote it.
+  deepPtr<nodeExtra> extraBlock;
+  const nodeExtra& extra() const { return extraSet ? *extraBlock : noExtra(); }
+  nodeExtra& moreExtra();
+  static const nodeExtra& noExtra();
 
   // --- Appearance ---
   Color bg;
   uint8_t fill = kFillSolid;
   Color borderC;
   float opacity = 0;
-  std::string label;
-  // The theme of this element's subtree, in force while its children build.
-  std::shared_ptr<const Theme> themed;
   bool keepScrollbars = false;
 
   // --- Appearance: gradients, border style and drawing hooks ---
-  ui::LinearGradient grad;   // the linear fill (fill kind 1)
-  deepPtr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---

@@ -25,7 +25,7 @@ bool bordered(const node& e) {
 }
 
 bool gradientBorder(const node& e) {
-  return e.grads != nullptr && e.grads->border != kBorderPaintColor;
+  return e.extra().grads != nullptr && e.extra().grads->border != kBorderPaintColor;
 }
 
 bool showsFocusRing(const node& e) {
