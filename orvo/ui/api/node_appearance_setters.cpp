@@ -88,7 +88,7 @@ node* node::Blur(float v) {
 }
 
 node* node::Effect(ui::Effect* e) {
-  effect = e;
+  moreExtra().effect = e;
   if (e != nullptr) installEffects();
   return this;
 }

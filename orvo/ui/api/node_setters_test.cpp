@@ -309,6 +309,8 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   n.epoch = 12;
   n.moreExtra().key = Key("k");
   n.moreExtra().widget = "Slider";
+  n.moreExtra().valueInput = [](node&) {};
+  n.moreExtra().frags.push_back({1, 2, 3, 4});
   resetNode(n);
   const node fresh{};
   EXPECT_EQ(n.id, fresh.id);
@@ -341,6 +343,9 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_FALSE(extra.key.isSet());
   EXPECT_TRUE(extra.widget.empty() && extra.label.empty());
   EXPECT_EQ(extra.themed, nullptr);
+  EXPECT_EQ(extra.valueInput, nullptr);
+  EXPECT_TRUE(extra.frags.empty());
+  EXPECT_GE(extra.frags.capacity(), 1u);  // the fragments' storage stays
   EXPECT_EQ(n.ts.set, fresh.ts.set);
   EXPECT_EQ(n.ts.size, fresh.ts.size);
   EXPECT_EQ(n.ts.spacing, fresh.ts.spacing);

@@ -30,16 +30,18 @@ nodeExtra& node::moreExtra() {
 void nodeExtra::clear() {
   std::vector<GradientStop> stops = std::move(grad.Stops);
   std::unique_ptr<gradients> kept = std::move(grads);
+  std::vector<scene::Rect> keptFrags = std::move(frags);
   stops.clear();
   if (kept != nullptr) kept->clear();
+  keptFrags.clear();
   *this = nodeExtra{};
   grad.Stops = std::move(stops);
   grads = std::move(kept);
+  frags = std::move(keptFrags);
 }
 
 void resetNode(node& n) {
   std::vector<shadow> shadows = std::move(n.shadows);
-  std::vector<scene::Rect> frags = std::move(n.frags);
   std::vector<Span> spans = std::move(n.spans);
   std::vector<Track> cols = std::move(n.cols);
   std::vector<Track> rows = std::move(n.rows);
@@ -50,7 +52,6 @@ void resetNode(node& n) {
   std::unique_ptr<nodeExtra> extra = std::move(n.extraBlock);
   if (extra != nullptr && n.extraSet) extra->clear();
   shadows.clear();
-  frags.clear();
   spans.clear();
   cols.clear();
   rows.clear();
@@ -60,7 +61,6 @@ void resetNode(node& n) {
   std::destroy_at(&n);
   std::construct_at(&n);
   n.shadows = std::move(shadows);
-  n.frags = std::move(frags);
   n.spans = std::move(spans);
   n.cols = std::move(cols);
   n.rows = std::move(rows);

@@ -420,13 +420,12 @@ struct nodeRare {
 };
 
 // What some elements set that neither the layout memo nor the commit reads:
-// the key, the widget's name, the label, the subtree's theme and the
-// gradients. Kept out of the node so that the record a frame resets stays
-// small, and apart from nodeRare so that an element with only a key or a
-// label is still one the commit may skip, and clearing the block for the
-// next element costs a few cache lines. Read through node::extra(), which
-// answers the defaults for an element that set none, and written through
-// node::moreExtra().
+// the key, the widget's name, the label, the subtree's theme, the
+// gradients, a layer effect, a value binding and inline fragments. Kept out of the node so that the
+// record a frame resets stays small, and apart from nodeRare so that an element with only a key or
+// a label is still one the commit may skip, and clearing the block for the next element costs a few
+// cache lines. Read through node::extra(), which answers the defaults for an element that set none,
+// and written through node::moreExtra().
 struct nodeExtra {
   Key key;             // unset when unkeyed
   std::string widget;  // name of the widget that created state under this id
@@ -435,8 +434,14 @@ struct nodeExtra {
   std::shared_ptr<const Theme> themed;
   ui::LinearGradient grad;   // the linear fill (fill kind 1)
   deepPtr<gradients> grads;  // made on first use; kept on reuse
+  // --- Painting: offscreen layers (effect_layer.cpp) ---
+  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
+  // --- Public interface: value input (value_input.h) ---
+  void (*valueInput)(node& n) = nullptr;  // the binding function
+  // --- Layout: an inline element's fragments in its text (inline_text.cpp) ---
+  std::vector<scene::Rect> frags;  // storage kept
 
-  // Back to the defaults, keeping the storage of the gradients.
+  // Back to the defaults, keeping the storage of the gradients and fragments.
   void clear();
 };
 
@@ -516,7 +521,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   nodeRare& more();
   // The defaults of the rarely set fields.
   static const nodeRare& noRare();
-  // The key, names, theme and gradients (nodeExtra); like rareBlock the
+  // What nodeExtra holds; like rareBlock the
   // block stays with the slot, and extraSet tells whether this pass's
   // element wrote it.
   deepPtr<nodeExtra> extraBlock;
@@ -544,12 +549,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool reposed = false;  // shown again in the current repaint-only frame
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
-  bool effecting = false;        // being painted into its own layer, whose op applies its alpha
-  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
+  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
 
   // --- Public interface: value input and stored settings (api files) ---
-  void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
-  uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
+  uint8_t snap = 0;       // SnapNone, SnapMandatory, SnapProximity
   uint8_t snapAlign = 0;  // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
   float rowWidth = 0;     // minimum row width of a horizontally scrolling list
   bool cache = false;     // the painted layer is kept between frames
@@ -568,7 +571,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
 
   // --- Layout: laid-out box and measurement cache ---
   std::array<float, 4> barInset{};
-  std::vector<scene::Rect> frags;  // inline text fragments; storage kept
   // An inline element's text range in its parent's text: start, end.
   std::array<int64_t, 2> runes{};
   double scrollBase = 0;  // content offset subtracted from the vertical scroll
