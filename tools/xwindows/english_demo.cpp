@@ -180,7 +180,7 @@ class Demo final : public xw::ScriptedDemo {
 
   static const ui::node* labelled(const ui::node* n, const std::string& label) {
     for (n = n != nullptr ? n->first : nullptr; n != nullptr; n = n->next) {
-      if (n->label == label) return n;
+      if (n->extra().label == label) return n;
       if (const ui::node* inner = labelled(n, label)) return inner;
     }
     return nullptr;
@@ -194,7 +194,8 @@ class Demo final : public xw::ScriptedDemo {
       std::string found;
       std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
         for (n = n->first; n != nullptr; n = n->next) {
-          if (n->label.starts_with(label + " ")) found = n->label.substr(label.size() + 1);
+          if (n->extra().label.starts_with(label + " "))
+            found = n->extra().label.substr(label.size() + 1);
           walk(n);
         }
       };

@@ -332,7 +332,7 @@ TEST_F(Composer, QuickRepliesTheSuggestionAndStopSendOrInterrupt) {
   frame();
   ui::node* square = nullptr;
   walk(top, [&](const ui::node* n) {
-    if (n->label == "Interrupt") square = const_cast<ui::node*>(n);
+    if (n->extra().label == "Interrupt") square = const_cast<ui::node*>(n);
   });
   ASSERT_NE(square, nullptr);
   click(square);

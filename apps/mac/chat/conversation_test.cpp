@@ -311,7 +311,7 @@ TEST_F(ConversationView, MessageMenuRepliesAndCopiesAll) {
   auto item = [&](const std::string& label) -> const orvo::ui::node* {
     const orvo::ui::node* found = nullptr;
     walk(rt->c.root, [&](const orvo::ui::node* n) {
-      if (found == nullptr && n->label == label) found = n;
+      if (found == nullptr && n->extra().label == label) found = n;
     });
     return found;
   };
@@ -366,7 +366,7 @@ TEST_F(ConversationView, PastedImagesTileTheirThumbnailsAndOpenTheViewer) {
   const orvo::ui::node* second = nullptr;
   std::string label = locales::ConversationView(locales::ConversationImageNumber(2));
   walk(top, [&](const orvo::ui::node* n) {
-    if (second == nullptr && n->label == label) second = n;
+    if (second == nullptr && n->extra().label == label) second = n;
   });
   ASSERT_NE(second, nullptr);
   click(second);

@@ -335,8 +335,8 @@ TEST_F(DraftAttachments, HugePictureHeadersStayPlainFiles) {
 void collectStrip(const orvo::ui::node* n, std::vector<std::string>& out) {
   for (; n != nullptr; n = n->next) {
     if (!n->text.empty()) out.push_back(n->text);
-    if (!n->label.empty()) out.push_back("label " + n->label);
-    if (n->widget == "Spinner") out.push_back("spinner");
+    if (!n->extra().label.empty()) out.push_back("label " + n->extra().label);
+    if (n->extra().widget == "Spinner") out.push_back("spinner");
     collectStrip(n->first, out);
   }
 }

@@ -76,9 +76,9 @@ class NavColumn : public testing::viewFrames {
     std::vector<std::string> out;
     Color chosen = navChosen(themes()[0].light);
     std::function<void(const ui::node*)> visit = [&](const ui::node* n) {
-      if (n->key.tag == ui::Key::Tag::kString && isRowKey(n->key.text)) {
+      if (n->extra().key.tag == ui::Key::Tag::kString && isRowKey(n->extra().key.text)) {
         std::vector<std::string> words = texts(n);
-        std::string line = n->key.text + ":";
+        std::string line = n->extra().key.text + ":";
         for (size_t i = 0; i < words.size(); i++) line += (i == 0 ? " " : " · ") + words[i];
         if (n->bg == chosen) line += " [chosen]";
         out.push_back(line);
@@ -97,7 +97,8 @@ class NavColumn : public testing::viewFrames {
   ui::node* rowOf(const std::string& key) {
     ui::node* found = nullptr;
     walk(top, [&](const ui::node* n) {
-      if (found == nullptr && n->key.tag == ui::Key::Tag::kString && n->key.text == key) {
+      if (found == nullptr && n->extra().key.tag == ui::Key::Tag::kString &&
+          n->extra().key.text == key) {
         found = const_cast<ui::node*>(n);
       }
     });
@@ -136,7 +137,7 @@ class NavColumn : public testing::viewFrames {
     frame();
     ui::node* entry = nullptr;
     walk(rt->c.root, [&](const ui::node* n) {
-      if (entry == nullptr && n->label == item) entry = const_cast<ui::node*>(n);
+      if (entry == nullptr && n->extra().label == item) entry = const_cast<ui::node*>(n);
     });
     ASSERT_NE(entry, nullptr) << item;
     click(entry);
@@ -469,8 +470,9 @@ TEST_F(NavColumn, PinAndLaterFromTheRowsMenu) {
   frame();
   std::vector<std::string> items;
   walk(rt->c.root, [&](const ui::node* n) {
-    if (n->label == "Pin to top" || n->label == "Unpin" || n->label == "Save for later") {
-      items.push_back(n->label);
+    if (n->extra().label == "Pin to top" || n->extra().label == "Unpin" ||
+        n->extra().label == "Save for later") {
+      items.push_back(n->extra().label);
     }
   });
   EXPECT_EQ(items, std::vector<std::string>{"Save for later"});

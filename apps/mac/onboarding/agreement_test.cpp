@@ -67,7 +67,7 @@ class AgreementGate : public testing::appFixture {
   ui::node* labelled(const std::string& label) {
     std::function<ui::node*(ui::node*)> walk = [&](ui::node* n) -> ui::node* {
       for (; n != nullptr; n = n->next) {
-        if (n->label == label) return n;
+        if (n->extra().label == label) return n;
         if (ui::node* inner = walk(n->first)) return inner;
       }
       return nullptr;

@@ -200,7 +200,8 @@ TEST_F(ReviewFrames, TheGroupListsThePagesWithRulesBetween) {
   // One rule between neighbours: the group box holds rows and rules alternately.
   const ui::node* rows = nullptr;
   walk(top, [&](const ui::node* n) {
-    if (rows == nullptr && n->key.tag == ui::Key::Tag::kString && n->key.text == "review:outputs") {
+    if (rows == nullptr && n->extra().key.tag == ui::Key::Tag::kString &&
+        n->extra().key.text == "review:outputs") {
       rows = n->parent;
     }
   });
@@ -382,7 +383,7 @@ TEST_F(ReviewFrames, TabReachesToDosBeyondTheFirstScreen) {
     if (rt->focused != 0 && n->id == rt->focused) focused = n;
   });
   ASSERT_NE(focused, nullptr);
-  EXPECT_EQ(focused->key.text, "todo:" + std::to_string(kSteps));
+  EXPECT_EQ(focused->extra().key.text, "todo:" + std::to_string(kSteps));
   const ui::node* title = textNode("Entry " + std::to_string(kSteps - 1));
   ASSERT_NE(title, nullptr);
   const ui::Rect b = title->Bounds();

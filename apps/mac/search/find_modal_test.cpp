@@ -232,7 +232,7 @@ TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
     const ui::node* hint = textNode("Select a result on the left to preview it on the right");
     ASSERT_NE(hint, nullptr);
     const ui::node* card = hint;
-    while (card != nullptr && card->label != "Search") card = card->parent;
+    while (card != nullptr && card->extra().label != "Search") card = card->parent;
     ASSERT_NE(card, nullptr);
     ASSERT_NE(hint->st, nullptr);
     ASSERT_NE(card->st, nullptr);

@@ -158,7 +158,7 @@ class SkillsPage : public testing::viewFrames {
   ui::node* labelled(std::string_view label) {
     ui::node* found = nullptr;
     auto look = [&](const ui::node* m) {
-      if (found == nullptr && m->label == label) found = const_cast<ui::node*>(m);
+      if (found == nullptr && m->extra().label == label) found = const_cast<ui::node*>(m);
     };
     walk(top, look);
     if (rt->c.overlay != nullptr) walk(rt->c.overlay, look);

@@ -63,7 +63,7 @@ class MainView : public appFixture {
     bool found = false;
     std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
       for (; n != nullptr && !found; n = n->next) {
-        if (n->label == locales::ReportFeedback()) found = true;
+        if (n->extra().label == locales::ReportFeedback()) found = true;
         walk(n->first);
       }
     };

@@ -121,10 +121,10 @@ TEST_F(BackgroundBlock, FoldingShowsOnlyTheSummaryWithTheClosedChevron) {
   click(textNode("⌄"));
   EXPECT_TRUE(app->backgroundFolded[7]);
   EXPECT_EQ(texts(), (std::vector<std::string>{"● 2 running in background", "›"}));
-  EXPECT_EQ(top->first->label, "Show background");
+  EXPECT_EQ(top->first->extra().label, "Show background");
   click(textNode("›"));
   EXPECT_FALSE(app->backgroundFolded[7]);
-  EXPECT_EQ(top->first->label, "Fold background");
+  EXPECT_EQ(top->first->extra().label, "Fold background");
 }
 
 }  // namespace

@@ -83,13 +83,13 @@ TEST_F(PlanView, TheCardFoldsToItsHeaderAndTheThenLinesStayWithoutSteps) {
   std::vector<const ui::node*> ticks = iconNodes(top);
   ASSERT_EQ(ticks.size(), 1u) << "only the done step is ticked";
   EXPECT_EQ(ticks[0]->rare().svg.id(), icons().check.id());
-  EXPECT_EQ(top->first->label, "Fold plan");
+  EXPECT_EQ(top->first->extra().label, "Fold plan");
 
   click(textNode("Plan"));
   EXPECT_TRUE(app->planFolded[12]);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Plan", "1/2", "›",
                                                "Then · #1234 Ship runs once this is done"}));
-  EXPECT_EQ(top->first->label, "Show plan");
+  EXPECT_EQ(top->first->extra().label, "Show plan");
 
   task.Plan->Steps.clear();
   frame();

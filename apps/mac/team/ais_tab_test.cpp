@@ -78,7 +78,7 @@ class AIsTab : public testing::viewFrames {
   ui::node* labelled(const std::string& label) {
     ui::node* found = nullptr;
     walk(top, [&](const ui::node* m) {
-      if (found == nullptr && m->label == label) found = const_cast<ui::node*>(m);
+      if (found == nullptr && m->extra().label == label) found = const_cast<ui::node*>(m);
     });
     return found;
   }

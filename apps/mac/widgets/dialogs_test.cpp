@@ -58,8 +58,8 @@ class QuestionFrames : public testing::appFixture {
     backdrop = panel = cancel = confirm = nullptr;
     std::function<void(ui::node*)> walk = [&](ui::node* n) {
       for (; n != nullptr; n = n->next) {
-        if (n->label == locales::CommonCancel()) cancel = n;
-        if (n->label == "Delete" || n->label == "删除") confirm = n;
+        if (n->extra().label == locales::CommonCancel()) cancel = n;
+        if (n->extra().label == "Delete" || n->extra().label == "删除") confirm = n;
         walk(n->first);
       }
     };
@@ -67,7 +67,8 @@ class QuestionFrames : public testing::appFixture {
       if (root != nullptr) walk(root->first);
     }
     if (confirm != nullptr) {
-      for (panel = confirm; panel != nullptr && panel->label != "Delete?"; panel = panel->parent) {
+      for (panel = confirm; panel != nullptr && panel->extra().label != "Delete?";
+           panel = panel->parent) {
       }
       if (panel != nullptr) backdrop = panel->parent;
     }

@@ -110,7 +110,7 @@ class PageMenus : public ::testing::Test {
   }
   // The row of the item labelled so in the last frame; null when not drawn.
   ui::node* row(const std::string& label) {
-    return find(rt->c.root, [&](const ui::node& n) { return n.label == label; });
+    return find(rt->c.root, [&](const ui::node& n) { return n.extra().label == label; });
   }
   ui::node* popup() {
     return find(rt->c.root, [](const ui::node& n) { return n.role == ui::RoleMenu; });

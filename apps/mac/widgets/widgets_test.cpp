@@ -184,10 +184,10 @@ TEST_F(widgetFrames, EachWidgetHasTheSizesPaddingsRadiiAndColoursOfItsKind) {
   }
   // The label names the text buttons for assistive technology, the icon
   // button's label is also its tooltip, and the mono text is monospace.
-  EXPECT_EQ(built([](auto& c) { return outlineButton(c, "Cancel"); })->label, "Cancel");
+  EXPECT_EQ(built([](auto& c) { return outlineButton(c, "Cancel"); })->extra().label, "Cancel");
   EXPECT_EQ(built([](auto& c) { return retryButton(c); })->first->text, "↻ Retry");
   ui::node* icon = built([](auto& c) { return iconButton(c, icons().gear, "Settings"); });
-  EXPECT_EQ(icon->label, "Settings");
+  EXPECT_EQ(icon->extra().label, "Settings");
   EXPECT_TRUE(icon->tip);
   ASSERT_NE(icon->first, nullptr);
   EXPECT_EQ(icon->first->ts.size, 16);
@@ -212,7 +212,7 @@ TEST_F(widgetFrames, TheRemoveBadgeSitsBeyondTheTopRightCornerAndInvertsWithTheP
     EXPECT_EQ(badge->width.v, 20);
     EXPECT_EQ(badge->height.v, 20);
     EXPECT_EQ(badge->radius[0], 10);
-    EXPECT_EQ(badge->label, locales::CommonRemove());
+    EXPECT_EQ(badge->extra().label, locales::CommonRemove());
     EXPECT_EQ(badge->bg, p.ink);
     EXPECT_EQ(badge->border[0], 1.5f);
     EXPECT_EQ(badge->borderC, p.card);
@@ -271,7 +271,7 @@ TEST_F(SpinnerFrames, TheStillIconBehindAndTheTurningSpinnerInFront) {
   app->setFront(true);
   rt->changed();
   rt->runFrame();
-  EXPECT_EQ(n->widget, "Spinner");
+  EXPECT_EQ(n->extra().widget, "Spinner");
 }
 
 TEST(Icons, TwentySevenDistinctDocumentsOnTheCommonViewBox) {

@@ -114,7 +114,7 @@ TEST_F(StatusTile, EachStateHasItsGlyphAndAttentionTakesTheAccent) {
   view = [&](const ui::Context& ctx) { app->statusTile(ctx, "working", false); };
   frame();
   ASSERT_NE(top->first->first, nullptr);
-  EXPECT_EQ(top->first->first->widget, "Spinner");
+  EXPECT_EQ(top->first->first->extra().widget, "Spinner");
   EXPECT_EQ(top->first->first->ts.size * 1.25f, 18);
 }
 

@@ -167,7 +167,7 @@ class treeBuilder {
       a.ID = n.id;
       a.Parent = parent;
       a.Role = role.role;
-      a.Label = n.label;
+      a.Label = n.extra().label;
       scene::Rect b = n.world.Bounds({n.x, n.y, n.w, n.h});
       a.Bounds = {b.X, b.Y, b.W, b.H};
       if (inScroller) a.Actions |= platform::AccessScrollTo;
@@ -213,7 +213,7 @@ class treeBuilder {
 
     if (n.rare().nameFrom != nullptr) {
       const node& other = *n.rare().nameFrom;
-      std::string name = other.label;
+      std::string name = other.extra().label;
       if (name.empty() && other.kind == Kind::kText) name = spokenText(other);
       if (!name.empty()) {
         if (a.Label.empty() || n.rare().labelledBy) {
@@ -444,14 +444,14 @@ accessRoleOf accessRole(const node& n) {
     if ((n.flags & kFlagTextField) != 0) return {AccessRole::TextField, true};
     if (n.kind == Kind::kText) return {AccessRole::StaticText, speaks(n)};
     if (n.kind == Kind::kImage || n.kind == Kind::kIcon)
-      return {AccessRole::Image, !n.label.empty()};
+      return {AccessRole::Image, !n.extra().label.empty()};
     uint32_t flags = n.flags;
     if ((flags & kFlagPressTarget) != 0 && (flags & kFlagFocusable) != 0) {
       return {AccessRole::Button, true};
     }
     if ((flags & (kFlagScrollX | kFlagScrollY)) != 0) return {AccessRole::ScrollArea, true};
-    bool group =
-        !n.label.empty() || (flags & kFlagFocusable) != 0 || n.rare().busy || n.rare().current != 0;
+    bool group = !n.extra().label.empty() || (flags & kFlagFocusable) != 0 || n.rare().busy ||
+                 n.rare().current != 0;
     return {AccessRole::Group, group};
   }
   if (n.role == RoleListBox) return {AccessRole::List, true};
@@ -466,8 +466,8 @@ std::string innerText(const node& n) {
   std::string out;
   for (const node* child = n.first; child != nullptr; child = child->next) {
     if (leftOut(*child)) continue;
-    if (!child->label.empty()) {
-      appendWord(out, child->label);
+    if (!child->extra().label.empty()) {
+      appendWord(out, child->extra().label);
     } else if (child->kind == Kind::kText) {
       appendWord(out, spokenText(*child));
     } else {

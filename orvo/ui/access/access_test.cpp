@@ -679,7 +679,8 @@ TEST(AccessRole, AutomaticRolesFollowWhatTheElementIs) {
   };
   const roleCase cases[] = {
       {"plain box", [](node&) {}, platform::AccessRole::Group, false},
-      {"labelled box", [](node& n) { n.label = "x"; }, platform::AccessRole::Group, true},
+      {"labelled box", [](node& n) { n.moreExtra().label = "x"; }, platform::AccessRole::Group,
+       true},
       {"clickable and focusable", [](node& n) { n.flags |= kFlagPressTarget | kFlagFocusable; },
        platform::AccessRole::Button, true},
       {"scroller", [](node& n) { n.flags |= kFlagScrollY; }, platform::AccessRole::ScrollArea,
@@ -700,7 +701,7 @@ TEST(AccessRole, AutomaticRolesFollowWhatTheElementIs) {
       {"none",
        [](node& n) {
          n.role = RoleNone;
-         n.label = "x";
+         n.moreExtra().label = "x";
        },
        platform::AccessRole::Group, false},
       {"list box", [](node& n) { n.role = RoleListBox; }, platform::AccessRole::List, true},

@@ -95,7 +95,7 @@ node* coreSpinner(context& c) {
   n->role = kRoleProgressBar;
   n->more().range = {0, 1, -1};
   n->more().hasRange = true;
-  n->widget = "Spinner";
+  n->moreExtra().widget = "Spinner";
   n->more().paintFn = paintSpinner;
   return n;
 }

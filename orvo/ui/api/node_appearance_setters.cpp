@@ -29,6 +29,7 @@ node* node::Background(Color color) {
 }
 
 node* node::Gradient(Color from, Color to, float angle) {
+  ui::LinearGradient& grad = moreExtra().grad;
   std::vector<GradientStop> stops = std::move(grad.Stops);
   stops.clear();
   grad = ui::LinearGradient{
@@ -38,32 +39,32 @@ node* node::Gradient(Color from, Color to, float angle) {
 }
 
 node* node::LinearGradient(const ui::LinearGradient& g) {
-  grad = g;
+  moreExtra().grad = g;
   fill = kFillLinear;
   return this;
 }
 
 node* node::ConicGradient(const ui::ConicGradient& g) {
-  ensureGradients(grads).conic = g;
+  ensureGradients(moreExtra().grads).conic = g;
   fill = kFillConic;
   return this;
 }
 
 node* node::RadialGradient(const ui::RadialGradient& g) {
-  ensureGradients(grads).radial = g;
+  ensureGradients(moreExtra().grads).radial = g;
   fill = kFillRadial;
   return this;
 }
 
 node* node::BorderLinearGradient(const ui::LinearGradient& g) {
-  gradients& r = ensureGradients(grads);
+  gradients& r = ensureGradients(moreExtra().grads);
   r.borderLinear = g;
   r.border = kBorderPaintLinear;
   return this;
 }
 
 node* node::BorderConicGradient(const ui::ConicGradient& g) {
-  gradients& r = ensureGradients(grads);
+  gradients& r = ensureGradients(moreExtra().grads);
   r.borderConic = g;
   r.border = kBorderPaintConic;
   return this;
@@ -87,7 +88,7 @@ node* node::Blur(float v) {
 }
 
 node* node::Effect(ui::Effect* e) {
-  effect = e;
+  moreExtra().effect = e;
   if (e != nullptr) installEffects();
   return this;
 }
@@ -258,7 +259,7 @@ node* node::AccessDisabled(bool disabled) {
 }
 
 node* node::Label(std::string_view text) {
-  label = text;
+  moreExtra().label = text;
   return this;
 }
 

@@ -225,18 +225,18 @@ TEST(NodeSetters, GradientsSetTheirFillAndBorderPaint) {
   node n;
   n.Gradient(RGBA(1, 1, 1, 255), RGBA(2, 2, 2, 255), 90);
   EXPECT_EQ(n.fill, kFillLinear);
-  EXPECT_EQ(n.grad.Angle, 90);
-  EXPECT_EQ(n.grad.Start, 0);
-  EXPECT_TRUE(n.grad.Stops.empty());
-  EXPECT_EQ(n.grads, nullptr);  // made only when a gradient needs it
+  EXPECT_EQ(n.extra().grad.Angle, 90);
+  EXPECT_EQ(n.extra().grad.Start, 0);
+  EXPECT_TRUE(n.extra().grad.Stops.empty());
+  EXPECT_EQ(n.extra().grads, nullptr);  // made only when a gradient needs it
 
   ConicGradient conic;
   conic.Stops = {{RGBA(1, 0, 0, 255), 0}, {RGBA(0, 0, 1, 255), 1}};
   conic.Angle = 30;
   n.ConicGradient(conic);
   EXPECT_EQ(n.fill, kFillConic);
-  ASSERT_NE(n.grads, nullptr);
-  EXPECT_EQ(n.grads->conic, conic);
+  ASSERT_NE(n.extra().grads, nullptr);
+  EXPECT_EQ(n.extra().grads->conic, conic);
   n.Background(RGBA(3, 3, 3, 255));
   EXPECT_EQ(n.fill, kFillSolid);
 
@@ -245,9 +245,9 @@ TEST(NodeSetters, GradientsSetTheirFillAndBorderPaint) {
   n.RadialGradient(radial)->BorderLinearGradient(
       LinearGradient{RGBA(1, 2, 3, 255), RGBA(4, 5, 6, 255), 45});
   EXPECT_EQ(n.fill, kFillRadial);
-  EXPECT_EQ(n.grads->border, kBorderPaintLinear);
+  EXPECT_EQ(n.extra().grads->border, kBorderPaintLinear);
   n.BorderConicGradient(conic)->BorderStyle(BorderStyle::kDashed);
-  EXPECT_EQ(n.grads->border, kBorderPaintConic);
+  EXPECT_EQ(n.extra().grads->border, kBorderPaintConic);
   EXPECT_EQ(n.borderStyle, BorderStyle::kDashed);
 }
 
@@ -262,16 +262,21 @@ TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
   n.Draw([&](Painter&, Rect) { drawn++; })->DrawOver([&](Painter&, Rect) { drawn++; });
   n.DrawObjects([&](Painter&, int, Rect) { drawn++; });
   EXPECT_TRUE(n.rare().paintFn && n.rare().paintAfterFn && n.rare().objectFn);
-  const gradients* record = n.grads.get();
+  const gradients* record = n.extra().grads.get();
   resetNode(n);
+  // The element built next in the slot reads no gradient; the block keeps
+  // the storage for the one that sets a gradient again.
+  EXPECT_FALSE(n.extraSet);
+  EXPECT_EQ(n.extra().grads, nullptr);
+  ASSERT_NE(n.extraBlock, nullptr);
   EXPECT_EQ(n.fill, kFillSolid);
   EXPECT_EQ(n.borderStyle, BorderStyle::kSolid);
   EXPECT_FALSE(n.rare().paintFn || n.rare().paintAfterFn || n.rare().objectFn);
-  EXPECT_EQ(n.grads.get(), record);
-  EXPECT_TRUE(n.grads->conic.Stops.empty());
-  EXPECT_GE(n.grads->conic.Stops.capacity(), 4u);
-  EXPECT_TRUE(n.grad.Stops.empty());
-  EXPECT_GE(n.grad.Stops.capacity(), 3u);
+  EXPECT_EQ(n.extraBlock->grads.get(), record);
+  EXPECT_TRUE(n.extraBlock->grads->conic.Stops.empty());
+  EXPECT_GE(n.extraBlock->grads->conic.Stops.capacity(), 4u);
+  EXPECT_TRUE(n.extraBlock->grad.Stops.empty());
+  EXPECT_GE(n.extraBlock->grad.Stops.capacity(), 3u);
   EXPECT_EQ(drawn, 0);
 }
 
@@ -302,6 +307,10 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   n.scrollBase = 3;
   n.runes = {1, 2};
   n.epoch = 12;
+  n.moreExtra().key = Key("k");
+  n.moreExtra().widget = "Slider";
+  n.moreExtra().valueInput = [](node&) {};
+  n.moreExtra().frags.push_back({1, 2, 3, 4});
   resetNode(n);
   const node fresh{};
   EXPECT_EQ(n.id, fresh.id);
@@ -326,7 +335,17 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(n.justify, kAlignUnset);
   EXPECT_EQ(n.align, kAlignUnset);
   EXPECT_EQ(n.maxLines, fresh.maxLines);
-  EXPECT_TRUE(n.ellipsis.empty() && n.text.empty() && n.label.empty());
+  EXPECT_TRUE(n.ellipsis.empty() && n.text.empty());
+  EXPECT_FALSE(n.extraSet);
+  // The block kept for the slot is cleared too, not only hidden: the next
+  // element that writes it starts from the defaults.
+  const nodeExtra& extra = n.moreExtra();
+  EXPECT_FALSE(extra.key.isSet());
+  EXPECT_TRUE(extra.widget.empty() && extra.label.empty());
+  EXPECT_EQ(extra.themed, nullptr);
+  EXPECT_EQ(extra.valueInput, nullptr);
+  EXPECT_TRUE(extra.frags.empty());
+  EXPECT_GE(extra.frags.capacity(), 1u);  // the fragments' storage stays
   EXPECT_EQ(n.ts.set, fresh.ts.set);
   EXPECT_EQ(n.ts.size, fresh.ts.size);
   EXPECT_EQ(n.ts.spacing, fresh.ts.spacing);

@@ -359,7 +359,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
 
   if ((n->flags & kFlagPassThrough) == 0 && takesInput) {
     if (n->parent != nullptr && n->parent->kind == Kind::kText) {
-      for (const Rect& frag : n->frags) hits.push_back(hitOf(*st, frag, n->flags));
+      for (const Rect& frag : n->extra().frags) hits.push_back(hitOf(*st, frag, n->flags));
     } else {
       hits.push_back(hitOf(*st, {n->x, n->y, n->w, n->h}, n->flags));
     }
@@ -378,7 +378,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // Inline children learn where their text landed before they commit.
   if (n->kind == Kind::kText && n->first != nullptr && !isInlineChild(*n)) placeInline(*n, *n, 0);
   if (isInlineChild(*n)) {
-    st->frags.assign(n->frags.begin(), n->frags.end());
+    st->frags.assign(n->extra().frags.begin(), n->extra().frags.end());
   } else if (!st->frags.empty()) {
     st->frags.clear();
   }

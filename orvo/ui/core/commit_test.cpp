@@ -320,6 +320,28 @@ TEST_F(CommitSkipTest, ASkippedFrameStillCommitsTheChangedChildOfAnUnchangedPare
   EXPECT_GT(rt.commitWalked, 7u);
 }
 
+// Keys, labels, names and gradients live beside the record and are nothing
+// the commit hands elsewhere: a tree of keyed, labelled elements is skipped
+// as a plain one is.
+TEST_F(CommitSkipTest, KeyedAndLabelledElementsAreSkippedLikePlainOnes) {
+  auto build = [&] {
+    for (int p = 0; p < 3; p++) {
+      c.setNextKey(Key(p));
+      node* panel = box()->Height(30)->Label("panel");
+      panel->Gradient(RGBA(1, 2, 3, 255), RGBA(4, 5, 6, 255), 90);
+      children(panel, [&] { box()->Height(10)->Label("leaf"); });
+    }
+  };
+  frame(build);
+  EXPECT_EQ(rt.commitWalked, 7u);
+  frame(build);
+  ASSERT_TRUE(c.root->first->extraSet);
+  EXPECT_EQ(c.root->first->extra().key, Key(0));
+  EXPECT_EQ(c.root->first->first->extra().label, "leaf");
+  EXPECT_EQ(rt.commitWalked, 0u);
+  EXPECT_EQ(rt.commitSkipped, 1u);
+}
+
 TEST_F(CommitSkipTest, PaintingTakesTheInkOfASkippedSubtreeFromItsStates) {
   auto build = [&] { panels(0); };
   frame(build);

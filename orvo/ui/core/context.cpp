@@ -113,7 +113,7 @@ node* context::newElement(Kind kind) {
   bool keyed = keySet;
   if (keyed) {
     n->id = keyedId(parent->id, nextKey);
-    n->key = std::move(nextKey);
+    n->moreExtra().key = std::move(nextKey);
     nextKey = ui::Key();
     keySet = false;
   }
@@ -135,7 +135,7 @@ node* context::newElement(Kind kind) {
   // An element keyed right after it was made (Element.Key) finds its keyed
   // state through the same link.
   last = {n, from, prev != nullptr, hint};
-  if (keyed && duplicate) rt->duplicateKey(n->id, n->key);
+  if (keyed && duplicate) rt->duplicateKey(n->id, n->extra().key);
   return n;
 }
 
@@ -174,12 +174,12 @@ void context::add(node* to, node* child) {
 node* context::Children(node* n, const std::function<void()>& fn) {
   node* saved = parent;
   parent = n;
-  if (n->themed != nullptr && rt != nullptr) {
+  if (n->extra().themed != nullptr && rt != nullptr) {
     // A SetTheme inside the subtree changes the window's theme; when the
     // window's theme was in force before, the new one is afterwards.
     bool followsWindow = rt->passTheme == rt->windowTheme;
     Theme before = rt->passTheme;
-    rt->setPassTheme(*n->themed);
+    rt->setPassTheme(*n->extra().themed);
     fn();
     rt->setPassTheme(followsWindow ? rt->windowTheme : before);
   } else {
@@ -196,8 +196,8 @@ void context::setNextKey(ui::Key key) {
 }
 
 node* context::Key(node* n, const ui::Key& key) {
-  if (!n->widget.empty()) {
-    base::Fatal("ui: Key on a " + n->widget +
+  if (!n->extra().widget.empty()) {
+    base::Fatal("ui: Key on a " + n->extra().widget +
                 ", whose state was initialized: use Context.Key before construction");
   }
   rekey(n, key);
@@ -231,7 +231,7 @@ void context::rekey(node* n, const ui::Key& key) {
   if (duplicate && changed) rt->duplicateKey(id, key);
   n->id = id;
   n->st = st;
-  n->key = key;
+  n->moreExtra().key = key;
 }
 
 void context::finish(bool exitsBuilt) {

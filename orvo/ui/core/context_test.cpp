@@ -331,7 +331,7 @@ TEST_F(ContextDeathTest, MisuseStops) {
   EXPECT_DEATH(c.Children(text, [&] { c.newElement(Kind::kBox); }),
                "ui: only text elements \\(Text, Link, RichText\\) go inside a text");
   node* tabs = c.newElement(Kind::kBox);
-  tabs->widget = "Tabs";
+  tabs->moreExtra().widget = "Tabs";
   EXPECT_DEATH(
       c.Key(tabs, Key(1)),
       "ui: Key on a Tabs, whose state was initialized: use Context.Key before construction");

@@ -77,7 +77,7 @@ TEST_F(ElementTest, ElementKeyRekeysAPlainElementAndStopsOnAWidget) {
   EXPECT_EQ(id, keyedId(kRootId, Key("named")));
   build = [&](context& c) {
     node* n = c.newElement(Kind::kBox);
-    n->widget = "Select";
+    n->moreExtra().widget = "Select";
     Element::of(n).Key(Key("named"));
   };
   EXPECT_DEATH(

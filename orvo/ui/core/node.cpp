@@ -7,6 +7,7 @@ namespace orvo::ui {
 namespace {
 
 const nodeRare kNoRare;
+const nodeExtra kNoExtra;
 
 }  // namespace
 
@@ -18,39 +19,54 @@ nodeRare& node::more() {
   return *rareBlock;
 }
 
+const nodeExtra& node::noExtra() { return kNoExtra; }
+
+nodeExtra& node::moreExtra() {
+  if (extraBlock == nullptr) extraBlock = std::make_unique<nodeExtra>();
+  extraSet = true;
+  return *extraBlock;
+}
+
+void nodeExtra::clear() {
+  std::vector<GradientStop> stops = std::move(grad.Stops);
+  std::unique_ptr<gradients> kept = std::move(grads);
+  std::vector<scene::Rect> keptFrags = std::move(frags);
+  stops.clear();
+  if (kept != nullptr) kept->clear();
+  keptFrags.clear();
+  *this = nodeExtra{};
+  grad.Stops = std::move(stops);
+  grads = std::move(kept);
+  frags = std::move(keptFrags);
+}
+
 void resetNode(node& n) {
   std::vector<shadow> shadows = std::move(n.shadows);
-  std::vector<scene::Rect> frags = std::move(n.frags);
   std::vector<Span> spans = std::move(n.spans);
   std::vector<Track> cols = std::move(n.cols);
   std::vector<Track> rows = std::move(n.rows);
-  std::vector<GradientStop> stops = std::move(n.grad.Stops);
-  std::unique_ptr<gradients> grads = std::move(n.grads);
   std::unique_ptr<clipping> clips = std::move(n.clipSettings);
   std::unique_ptr<nodeRare> rare = std::move(n.rareBlock);
   // Only a slot whose element wrote the block pays for clearing it.
   if (rare != nullptr && n.rareSet) *rare = nodeRare{};
+  std::unique_ptr<nodeExtra> extra = std::move(n.extraBlock);
+  if (extra != nullptr && n.extraSet) extra->clear();
   shadows.clear();
-  frags.clear();
   spans.clear();
   cols.clear();
   rows.clear();
-  stops.clear();
-  if (grads != nullptr) grads->clear();
   if (clips != nullptr) clips->clear();
   // Destroying and constructing in place writes every field once; assigning
   // a fresh record would build a temporary and move each field across.
   std::destroy_at(&n);
   std::construct_at(&n);
   n.shadows = std::move(shadows);
-  n.frags = std::move(frags);
   n.spans = std::move(spans);
   n.cols = std::move(cols);
   n.rows = std::move(rows);
-  n.grad.Stops = std::move(stops);
-  n.grads = std::move(grads);
   n.clipSettings = std::move(clips);
   n.rareBlock = std::move(rare);
+  n.extraBlock = std::move(extra);
 }
 
 }  // namespace orvo::ui

@@ -419,6 +419,32 @@ struct nodeRare {
   float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
+// What some elements set that neither the layout memo nor the commit reads:
+// the key, the widget's name, the label, the subtree's theme, the
+// gradients, a layer effect, a value binding and inline fragments. Kept out of the node so that the
+// record a frame resets stays small, and apart from nodeRare so that an element with only a key or
+// a label is still one the commit may skip, and clearing the block for the next element costs a few
+// cache lines. Read through node::extra(), which answers the defaults for an element that set none,
+// and written through node::moreExtra().
+struct nodeExtra {
+  Key key;             // unset when unkeyed
+  std::string widget;  // name of the widget that created state under this id
+  std::string label;
+  // The theme of this element's subtree, in force while its children build.
+  std::shared_ptr<const Theme> themed;
+  ui::LinearGradient grad;   // the linear fill (fill kind 1)
+  deepPtr<gradients> grads;  // made on first use; kept on reuse
+  // --- Painting: offscreen layers (effect_layer.cpp) ---
+  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
+  // --- Public interface: value input (value_input.h) ---
+  void (*valueInput)(node& n) = nullptr;  // the binding function
+  // --- Layout: an inline element's fragments in its text (inline_text.cpp) ---
+  std::vector<scene::Rect> frags;  // storage kept
+
+  // Back to the defaults, keeping the storage of the gradients and fragments.
+  void clear();
+};
+
 struct alignas(64) node : nodeWalk, layoutStyle {
   // --- Read by the layout memo every frame, after the layout style: the
   // commit inputs of a plain element and what makes an element more than
@@ -453,9 +479,13 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // A copy made for an exit ghost (exit.cpp): accessibility and selection
   // leave it out, flights recognise it.
   bool ghostCopy = false;
-  uint8_t cursor = 0;   // pointer shape + 1, 0 when not set
-  uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
-  bool tip = false;     // the element has a tooltip (tooltip.cpp)
+  // --- Painting: rich text (rich_text.cpp); the memo reads both for every
+  // text element ---
+  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
+  bool merged = false;      // inline children already merged into spans
+  uint8_t cursor = 0;       // pointer shape + 1, 0 when not set
+  uint8_t ringSet = 0;      // bit 0 offset given, bit 1 colour given
+  bool tip = false;         // the element has a tooltip (tooltip.cpp)
   bool ignoreInput = false, accessHidden = false, accessDisabled = false;
   bool takesText = false;  // set with the caret by TextCaret
   bool inputMethodOff = false;
@@ -463,6 +493,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   uint8_t checked = 0;  // kChecked when checked
   bool opacitySet = false;
   bool undimmed = false;  // not dimmed when disabled
+  bool extraSet = false;  // this pass's element wrote extraBlock
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
@@ -476,10 +507,8 @@ struct alignas(64) node : nodeWalk, layoutStyle {
 
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
-  Key key;             // unset when unkeyed
   node* last = nullptr;
   int depth = 0;          // root 0, overlay root 1
-  std::string widget;     // name of the widget that created state under this id
   attachment placed = 0;  // the pair used after flipping, this pass
   bool originAttached = false;
   // The rarely set fields. The block stays with the arena slot from pass to
@@ -492,20 +521,22 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   nodeRare& more();
   // The defaults of the rarely set fields.
   static const nodeRare& noRare();
+  // What nodeExtra holds; like rareBlock the
+  // block stays with the slot, and extraSet tells whether this pass's
+  // element wrote it.
+  deepPtr<nodeExtra> extraBlock;
+  const nodeExtra& extra() const { return extraSet ? *extraBlock : noExtra(); }
+  nodeExtra& moreExtra();
+  static const nodeExtra& noExtra();
 
   // --- Appearance ---
   Color bg;
   uint8_t fill = kFillSolid;
   Color borderC;
   float opacity = 0;
-  std::string label;
-  // The theme of this element's subtree, in force while its children build.
-  std::shared_ptr<const Theme> themed;
   bool keepScrollbars = false;
 
   // --- Appearance: gradients, border style and drawing hooks ---
-  ui::LinearGradient grad;   // the linear fill (fill kind 1)
-  deepPtr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
@@ -518,15 +549,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool reposed = false;  // shown again in the current repaint-only frame
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
-  bool effecting = false;        // being painted into its own layer, whose op applies its alpha
-  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
-  // --- Painting: rich text (rich_text.cpp) ---
-  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
-  bool merged = false;      // inline children already merged into spans
+  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
 
   // --- Public interface: value input and stored settings (api files) ---
-  void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
-  uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
+  uint8_t snap = 0;       // SnapNone, SnapMandatory, SnapProximity
   uint8_t snapAlign = 0;  // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
   float rowWidth = 0;     // minimum row width of a horizontally scrolling list
   bool cache = false;     // the painted layer is kept between frames
@@ -545,7 +571,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
 
   // --- Layout: laid-out box and measurement cache ---
   std::array<float, 4> barInset{};
-  std::vector<scene::Rect> frags;  // inline text fragments; storage kept
   // An inline element's text range in its parent's text: start, end.
   std::array<int64_t, 2> runes{};
   double scrollBase = 0;  // content offset subtracted from the vertical scroll

@@ -61,7 +61,8 @@ focusScope engine::enterScope(node* n) {
     info.orient = n->focusGroup;
     info.rtl = (n->dir & kDirRTL) != 0;
     info.selects = n->groupSelects;
-    info.chooses = n->role == kRoleListBox || n->role == kRoleTabList || n->widget == "Segmented";
+    info.chooses =
+        n->role == kRoleListBox || n->role == kRoleTabList || n->extra().widget == "Segmented";
   }
   if (n->st != nullptr) n->st->scope = commitScope.modal;
   return saved;

@@ -257,8 +257,8 @@ void paintDrag(Painter& p, float width, float height) {
   // an element around it set one, wins over the window's.
   const Theme* theme = p.theme;
   for (const node* a = &e; a != nullptr; a = a->parent) {
-    if (a->themed != nullptr) {
-      p.theme = a->themed.get();
+    if (a->extra().themed != nullptr) {
+      p.theme = a->extra().themed.get();
       break;
     }
   }

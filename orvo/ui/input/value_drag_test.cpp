@@ -190,7 +190,7 @@ TEST_F(ValueDrag, TheBadgeShowsForCountedDragsInTheSubtreesTheme) {
     SetUp();
     build = [&](context& c) {
       node* around = box(c)->Height(100);
-      if (k.themed) around->themed = std::make_shared<Theme>(own);
+      if (k.themed) around->moreExtra().themed = std::make_shared<Theme>(own);
       c.Children(around, [&] {
         card = box(c)->Height(100);
         setDrag(*card, countedDrag{std::string("rows"), k.n});

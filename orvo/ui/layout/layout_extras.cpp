@@ -131,7 +131,7 @@ void appendToolbarItems(std::vector<toolbarItem>& entries, const node& e) {
     return;
   }
   toolbarItem item{.id = e.id,
-                   .label = e.label,
+                   .label = e.extra().label,
                    .toggle = (e.flags & kFlagToggle) != 0,
                    .checked = e.checked == kChecked,
                    .menu = e.rare().opensMenu,

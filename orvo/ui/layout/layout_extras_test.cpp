@@ -22,7 +22,7 @@ class LayoutExtrasTest : public ::testing::Test, public layoutHarness {
   node* button(float w, const char* label = "") {
     node* b = box()->Width(w)->Height(20);
     b->flags |= kFlagPressTarget;
-    b->label = label;
+    b->moreExtra().label = label;
     return b;
   }
   // A box whose max-content width is w (a child of that width).

@@ -119,7 +119,7 @@ node* listFrame::build(int i) {
   r->listRow = true;
   r->rowIndex = i;
   r->role = rowRole(*this);
-  if (st.Label) r->label = st.Label(i);
+  if (st.Label) r->moreExtra().label = st.Label(i);
   bool selectable = st.hasCursor() && !isHeader(st, i);
   bool chosen = false;
   engine& rt = *c->rt;
@@ -292,7 +292,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
 
 node* newList(context& c, ListState*& s) {
   node* e = c.newElement(Kind::kBox);
-  e->widget = "List";
+  e->moreExtra().widget = "List";
   e->role = kRoleList;
   e->flags |= kFlagTracksHover | kFlagScrollY;
   if (s == nullptr) s = coreLocal<ListState>(*e->st, ui::Key("list"), [] { return ListState{}; });

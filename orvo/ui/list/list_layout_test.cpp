@@ -337,7 +337,7 @@ TEST_F(ListLayoutTest, RowsBuiltLateTakeTheThemeOfTheList) {
   // Rows far shorter than the estimate: most are built late, in layout.
   h.frame([&] {
     node* panel = h.box();
-    panel->themed = own;
+    panel->moreExtra().themed = own;
     h.children(panel, [&] {
       list = coreList(h.rt.c, &s, n, [&](const ListRow&) {
         radii.push_back(h.rt.passTheme.Radius);  // what the row's own widgets would read

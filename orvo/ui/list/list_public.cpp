@@ -19,7 +19,7 @@ namespace orvo::ui {
 namespace {
 
 // The pending List of e in this pass, or none.
-listSpec* waitingList(node& e) { return e.widget == "List" ? e.spec : nullptr; }
+listSpec* waitingList(node& e) { return e.extra().widget == "List" ? e.spec : nullptr; }
 
 }  // namespace
 

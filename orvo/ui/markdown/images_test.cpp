@@ -77,7 +77,7 @@ TEST(MarkdownImages, ALoadedPictureKeepsItsAspectRatioWhenNarrowed) {
     const ui::state& st = *rt->states.at(images[i]->id);
     EXPECT_FLOAT_EQ(st.w, want[i].w);
     EXPECT_FLOAT_EQ(st.h, want[i].h);
-    EXPECT_EQ(images[i]->label, want[i].label);
+    EXPECT_EQ(images[i]->extra().label, want[i].label);
     EXPECT_EQ(images[i]->tip, want[i].tooltip);
   }
   rt.reset();

@@ -197,7 +197,7 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
   c.textClient = nullptr;
-  c.valueInput = nullptr;
+  if (c.extraSet) c.moreExtra().valueInput = nullptr;
   c.ghosts = false;
   c.lift = false;
   c.poseSet = false;

@@ -61,7 +61,7 @@ bool underGhostCopy(const node& n) {
 
 std::shared_ptr<const Theme> nearestTheme(const node& n) {
   for (const node* a = &n; a != nullptr; a = a->parent)
-    if (a->themed != nullptr) return a->themed;
+    if (a->extra().themed != nullptr) return a->extra().themed;
   return nullptr;
 }
 
@@ -197,7 +197,7 @@ void matches::claim() {
     // The copy leaves its ancestors behind: it keeps their font and colour.
     copy->ts = resolvedText(*oldElem);
     copy->ts.set = ~0u;
-    if (copy->themed == nullptr) copy->themed = nearestTheme(*oldElem);
+    if (copy->extra().themed == nullptr) copy->moreExtra().themed = nearestTheme(*oldElem);
     rec.gone = std::move(g);
     rec.goneAlpha = alpha;
   }

@@ -99,9 +99,11 @@ void unworld(node& e, const scene::Affine& world, float dx, float dy) {
 void shift(node& e, float dx, float dy) {
   e.x += dx;
   e.y += dy;
-  for (scene::Rect& f : e.frags) {
-    f.X += dx;
-    f.Y += dy;
+  if (e.extraSet) {
+    for (scene::Rect& f : e.moreExtra().frags) {
+      f.X += dx;
+      f.Y += dy;
+    }
   }
   for (node* c = e.first; c != nullptr; c = c->next) shift(*c, dx, dy);
 }
@@ -135,22 +137,22 @@ const Bitmap& layerBitmap(Canvas& c, int w, int h) {
 }
 
 bool paintEffect(Painter& p, node& e) {
-  if ((e.effect == nullptr && e.blur <= 0 && !e.cache) || e.effecting) return false;
+  if ((e.extra().effect == nullptr && e.blur <= 0 && !e.cache) || e.effecting) return false;
   float mx = 3 * e.blur, my = mx;
-  if (e.effect != nullptr) {
-    Point m = e.effect->EffectMargin();
+  if (e.extra().effect != nullptr) {
+    Point m = e.extra().effect->EffectMargin();
     mx = std::max(m.X, 0.f);
     my = std::max(m.Y, 0.f);
   }
   scene::Rect box{e.x, e.y, e.w, e.h};
   scene::Rect area{box.X - mx, box.Y - my, box.W + 2 * mx, box.H + 2 * my};
-  if (e.cache && e.effect == nullptr) {
+  if (e.cache && e.extra().effect == nullptr) {
     scene::Rect kept = keptLayer::area(e);
     area = {kept.X - mx, kept.Y - my, kept.W + 2 * mx, kept.H + 2 * my};
   }
   if (!(box.W > 0) || !(box.H > 0) || !p.visible(area, 4)) return true;
   float alpha = elementAlpha(e) * p.opacity;
-  if (e.effect == nullptr && alpha <= 0.001f) return true;
+  if (e.extra().effect == nullptr && alpha <= 0.001f) return true;
   std::optional<layerSlot> l = layer(p, e, area);
   if (!l) return false;
   paintFn f = layerPaint(e, -l->ox / p.scale, -l->oy / p.scale, e.world);
@@ -159,12 +161,12 @@ bool paintEffect(Painter& p, node& e) {
   } else {
     l->canvas->drawPart(p, l->w, l->h, f, p.scale);
   }
-  if (e.effect == nullptr) {
+  if (e.extra().effect == nullptr) {
     layerOp(p, *l, alpha, p.scale * e.blur);
     return true;
   }
   const Bitmap& bm = layerBitmap(*l->canvas, l->w, l->h);
-  e.effect->PaintEffect(p, box, bm, Point{e.x * p.scale - l->ox, e.y * p.scale - l->oy});
+  e.extra().effect->PaintEffect(p, box, bm, Point{e.x * p.scale - l->ox, e.y * p.scale - l->oy});
   return true;
 }
 

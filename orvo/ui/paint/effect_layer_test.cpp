@@ -156,11 +156,11 @@ TEST(EffectLayer, ShiftMovesTheSubtreeAndRestoreVisualPutsWorldsBack) {
     h.children(e, [&] { h.box()->Width(10)->Height(10); });
   });
   node* kid = e->first;
-  kid->frags.push_back({1, 2, 3, 4});
+  kid->moreExtra().frags.push_back({1, 2, 3, 4});
   shift(*e, 5, -2);
   EXPECT_EQ(e->x, 5);
   EXPECT_EQ(kid->y, -2);
-  EXPECT_EQ(kid->frags[0], (scene::Rect{6, 0, 3, 4}));
+  EXPECT_EQ(kid->extra().frags[0], (scene::Rect{6, 0, 3, 4}));
   e->world = scene::Affine{};
   kid->world = scene::Translation(3, 3);
   restoreVisual(*e);

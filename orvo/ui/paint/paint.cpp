@@ -25,7 +25,7 @@ bool bordered(const node& e) {
 }
 
 bool gradientBorder(const node& e) {
-  return e.grads != nullptr && e.grads->border != kBorderPaintColor;
+  return e.extra().grads != nullptr && e.extra().grads->border != kBorderPaintColor;
 }
 
 bool showsFocusRing(const node& e) {
@@ -72,7 +72,7 @@ void Painter::add(scene::Op op) {
 
 bool Painter::inlineVisible(const node& n) const {
   for (const node* c = n.first; c != nullptr; c = c->next) {
-    for (const scene::Rect& frag : c->frags) {
+    for (const scene::Rect& frag : c->extra().frags) {
       scene::Rect seen = transformRect(c->world, frag).Intersect(clip);
       if (seen.W > 0 && seen.H > 0) return true;
     }
@@ -163,7 +163,7 @@ void Painter::element(node& e) {
     return;
   }
   if (!grouped && !e.effecting && e.st != nullptr && e.st->effectLayer != nullptr && e.blur <= 0 &&
-      !e.cache && e.effect == nullptr)
+      !e.cache && e.extra().effect == nullptr)
     e.st->effectLayer.reset();
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;

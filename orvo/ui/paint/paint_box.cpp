@@ -73,7 +73,8 @@ void Painter::fill(const scene::Rect& box, float borderWidth, const scene::Radii
 }
 
 void Painter::background(const node& e, bool withBorder, const scene::Rect& box) {
-  bool gradBorder = e.grads != nullptr && e.grads->border != kBorderPaintColor;
+  const nodeExtra& extra = e.extra();
+  bool gradBorder = extra.grads != nullptr && extra.grads->border != kBorderPaintColor;
   bool anyBorder = e.border[0] > 0 || e.border[1] > 0 || e.border[2] > 0 || e.border[3] > 0;
   bool inlineBorder = withBorder && anyBorder && (e.borderC.A > 0 || gradBorder);
   if (inlineBorder && gradBorder) {
@@ -87,16 +88,16 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
       shows = e.bg.A > 0;
       break;
     case kFillLinear:
-      shows = e.grad.From.A > 0 || e.grad.To.A > 0 || anyStopShows(e.grad.Stops);
+      shows = extra.grad.From.A > 0 || extra.grad.To.A > 0 || anyStopShows(extra.grad.Stops);
       break;
     case kFillStripes:
       shows = e.bg.A > 0 || e.rare().stripes.c.A > 0;
       break;
     case kFillConic:
-      shows = e.grads != nullptr && anyStopShows(e.grads->conic.Stops);
+      shows = extra.grads != nullptr && anyStopShows(extra.grads->conic.Stops);
       break;
     case kFillRadial:
-      shows = e.grads != nullptr && anyStopShows(e.grads->radial.Stops);
+      shows = extra.grads != nullptr && anyStopShows(extra.grads->radial.Stops);
       break;
     case kFillMaterial:
       if (e.rare().material != nullptr) e.rare().material->PaintMaterial(*this, box, e.radius);
@@ -120,9 +121,9 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
   if (shows) {
     switch (e.fill) {
       case kFillLinear:
-        gradient(op, e.grad);
-        first = e.grad.Stops.empty() ? e.grad.From : Color{};
-        second = e.grad.Stops.empty() ? e.grad.To : Color{};
+        gradient(op, extra.grad);
+        first = extra.grad.Stops.empty() ? extra.grad.From : Color{};
+        second = extra.grad.Stops.empty() ? extra.grad.To : Color{};
         break;
       case kFillStripes: {
         double angle = static_cast<double>(e.rare().stripes.angle) * std::numbers::pi / 180;
@@ -137,13 +138,13 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
         break;
       }
       case kFillConic:
-        conic(op, e.grads->conic.Stops, e.grads->conic.Oklab, e.grads->conic.Center,
-              e.grads->conic.Angle);
+        conic(op, extra.grads->conic.Stops, extra.grads->conic.Oklab, extra.grads->conic.Center,
+              extra.grads->conic.Angle);
         first = Color{};
         break;
       case kFillRadial:
-        radial(op, e.grads->radial.Stops, e.grads->radial.Oklab, e.grads->radial.Center,
-               e.grads->radial.Radius);
+        radial(op, extra.grads->radial.Stops, extra.grads->radial.Oklab, extra.grads->radial.Center,
+               extra.grads->radial.Radius);
         first = Color{};
         break;
       default:
@@ -158,24 +159,25 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
 }
 
 void Painter::border(const node& e, const scene::Rect& box) {
+  const nodeExtra& extra = e.extra();
   scene::Op op = fillOp();
   op.Rect = snap(box);
   op.Radii = scaled(e.radius, scale);
   for (int i = 0; i < 4; i++) op.Border[i] = borderPixels(e.border[i]);
   op.BorderColor = sceneColor(e.borderC);
   op.Dashed = e.borderStyle == BorderStyle::kDashed;
-  if (e.grads != nullptr && e.grads->border != kBorderPaintColor) {
+  if (extra.grads != nullptr && extra.grads->border != kBorderPaintColor) {
     op.BorderPaint = true;
     op.BorderColor = {255, 255, 255, 255};
-    if (e.grads->border == kBorderPaintLinear) {
-      LinearGradient g = e.grads->borderLinear;
+    if (extra.grads->border == kBorderPaintLinear) {
+      LinearGradient g = extra.grads->borderLinear;
       if (g.Stops.empty()) {
         float end = (g.Start == 0 && g.End == 0) ? 1 : g.End;
         g.Stops = {{g.From, g.Start}, {g.To, end}};
       }
       gradient(op, g);
     } else {
-      const ConicGradient& g = e.grads->borderConic;
+      const ConicGradient& g = extra.grads->borderConic;
       conic(op, g.Stops, g.Oklab, g.Center, g.Angle);
     }
   } else {

@@ -302,9 +302,9 @@ TEST(PaintInline, FragmentsCountThroughTheirTransforms) {
   node nested;
   text.first = &link;
   link.first = &nested;
-  link.frags = {{200, 0, 20, 10}};  // outside the clip
+  link.moreExtra().frags = {{200, 0, 20, 10}};  // outside the clip
   EXPECT_FALSE(p.inlineVisible(text));
-  nested.frags = {{200, 0, 20, 10}};
+  nested.moreExtra().frags = {{200, 0, 20, 10}};
   nested.world = scene::Translation(-150, 0);  // moved into view
   EXPECT_TRUE(p.inlineVisible(text));
   nested.world = scene::Translation(-100, 0);  // touches the clip's edge only

@@ -40,12 +40,12 @@ class PaintStages : public ::testing::Test {
 
 TEST_F(PaintStages, OpacityGroupsWrapFadedSubtrees) {
   stages().groupBegin = [&](Painter& p, node& e, groupMark& mark) {
-    calls.push_back("begin " + e.label);
+    calls.push_back("begin " + e.extra().label);
     mark.ops = p.s->Ops.size();
-    return e.label != "cached";  // a cached group is drawn from its layer
+    return e.extra().label != "cached";  // a cached group is drawn from its layer
   };
   stages().groupEnd = [&](Painter& p, node& e, const groupMark& mark) {
-    calls.push_back("end " + e.label + " " + std::to_string(p.s->Ops.size() - mark.ops));
+    calls.push_back("end " + e.extra().label + " " + std::to_string(p.s->Ops.size() - mark.ops));
   };
   h.begin(400, 300);
   auto faded = [&](const char* name, float opacity) {
@@ -63,8 +63,8 @@ TEST_F(PaintStages, OpacityGroupsWrapFadedSubtrees) {
 }
 
 TEST_F(PaintStages, EffectLayersAndZOrderTakeOver) {
-  stages().paintEffect = [&](Painter&, node& e) { return e.label == "effect"; };
-  stages().paintByZ = [&](Painter&, node& e) { calls.push_back("z " + e.label); };
+  stages().paintEffect = [&](Painter&, node& e) { return e.extra().label == "effect"; };
+  stages().paintByZ = [&](Painter&, node& e) { calls.push_back("z " + e.extra().label); };
   h.begin(400, 300);
   node* layered = h.box()->Height(20)->Background(Color{255, 0, 0, 255})->Label("effect");
   h.children(layered, [&] { h.box()->Height(10)->Background(Color{0, 0, 255, 255}); });

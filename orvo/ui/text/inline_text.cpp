@@ -260,20 +260,21 @@ void placeInline(node& root, node& e, int64_t base) {
   float ox = root.x + root.border[3] + root.pad[3];
   float oy = root.y + root.border[0] + root.pad[0];
   for (node* c = e.first; c != nullptr; c = c->next) {
-    c->frags.clear();
+    std::vector<scene::Rect>& frags = c->moreExtra().frags;
+    frags.clear();
     int64_t a = base + c->runes[0], b = base + c->runes[1];
     if (root.tl != nullptr && a < b) {
       for (const scene::Rect& r : root.tl->SelectionOn(a, b, text::ToEnd::No)) {
         if (r.W <= 0 && r.H <= 0) continue;
-        c->frags.push_back({r.X + ox, r.Y + oy, r.W, r.H});
+        frags.push_back({r.X + ox, r.Y + oy, r.W, r.H});
       }
     }
-    if (c->frags.empty()) {
+    if (frags.empty()) {
       c->x = c->y = c->w = c->h = 0;
     } else {
-      float x0 = c->frags.front().X, y0 = c->frags.front().Y;
+      float x0 = frags.front().X, y0 = frags.front().Y;
       float x1 = x0, y1 = y0;
-      for (const scene::Rect& f : c->frags) {
+      for (const scene::Rect& f : frags) {
         x0 = std::min(x0, f.X);
         y0 = std::min(y0, f.Y);
         x1 = std::max(x1, f.X + f.W);
@@ -291,7 +292,8 @@ void placeInline(node& root, node& e, int64_t base) {
 void accessInline(const node& e, const std::function<bool(const node& child)>& ownNode,
                   const std::function<void(const node& child)>& add) {
   for (const node* c = e.first; c != nullptr; c = c->next) {
-    if (c->hidden || (c->flags & kFlagInvisible) != 0 || c->accessHidden || c->frags.empty())
+    if (c->hidden || (c->flags & kFlagInvisible) != 0 || c->accessHidden ||
+        c->extra().frags.empty())
       continue;
     if (ownNode(*c)) {
       add(*c);
@@ -335,7 +337,7 @@ void Painter::paintInline(node& e) {
     return;
   rt->focusRead = true;
   if (!rt->windowFocused) return;
-  for (const scene::Rect& f : e.frags) focusRingOf(e, f, {2, 2, 2, 2});
+  for (const scene::Rect& f : e.extra().frags) focusRingOf(e, f, {2, 2, 2, 2});
 }
 
 void installInlineText() {

@@ -181,7 +181,7 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
   engine& rt = *c.rt;
   const Theme& t = rt.passTheme;
   node* n = c.newElement(Kind::kTextInput);
-  n->widget = multiline ? "TextArea" : "TextInput";
+  n->moreExtra().widget = multiline ? "TextArea" : "TextInput";
   n->flags |= kFlagFocusable | kFlagTextField | kFlagTracksHover;
   if (multiline) n->flags |= kFlagScrollY;
   n->takesText = true;

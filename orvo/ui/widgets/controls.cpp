@@ -151,7 +151,7 @@ node* coreToggle(context& c, bool* value, uint16_t role, const char* widget) {
   node* n = coreRow(c)->Shrink(0);
   n->flags |= kInteractive | kFlagToggle;
   n->role = role;
-  n->widget = widget;
+  n->moreExtra().widget = widget;
   n->checked = value != nullptr && *value ? kChecked : 1;
   // Re-pointed in every pass: the caller's variable may have moved.
   if (n->st != nullptr) n->st->valueBinding = value;
@@ -166,7 +166,7 @@ node* coreCheckboxBase(context& c, bool* value) {
 node* coreRadioBase(context& c, int* selected, int value) {
   node* n = coreRow(c)->Shrink(0);
   n->flags |= kInteractive | kFlagToggle;
-  n->widget = "Radio";
+  n->moreExtra().widget = "Radio";
   n->role = kRoleRadioButton;
   n->checked = selected != nullptr && *selected == value ? kChecked : 1;
   if (n->st != nullptr) n->st->valueBinding = radioValue{selected, value};
@@ -192,7 +192,7 @@ tabsParts coreTabsBase(context& c, int* selected, int n) {
   node* list = coreRow(c)->Shrink(0);
   list->role = kRoleTabList;
   list->focusGroup = Orientation::kHorizontal;
-  list->widget = "Tabs";
+  list->moreExtra().widget = "Tabs";
   clampSelection(selected, n);
   tabsParts parts{list, &c, selected, n, nullptr, nullptr};
   if (list->st != nullptr) {
@@ -208,7 +208,7 @@ node* coreTab(const tabsParts& tabs, int index) {
   node* tab = coreRow(c)->Shrink(0);
   tab->flags |= kInteractive;
   tab->role = kRoleTab;
-  tab->widget = "Tab";
+  tab->moreExtra().widget = "Tab";
   if (tabs.ids == nullptr || tabs.follow == nullptr) return tab;
   tabs.ids->resize(static_cast<size_t>(std::max(tabs.n, 0)), 0);
   if (index >= 0 && index < tabs.n) (*tabs.ids)[static_cast<size_t>(index)] = tab->id;
@@ -225,7 +225,7 @@ node* coreTab(const tabsParts& tabs, int index) {
 
 segmentedParts coreSegmentedBase(context& c, int* selected, int n) {
   node* track = coreRow(c)->Shrink(0);
-  track->widget = "Segmented";
+  track->moreExtra().widget = "Segmented";
   track->role = kRoleRadioGroup;
   track->focusGroup = Orientation::kBoth;
   track->groupSelects = true;
@@ -263,7 +263,7 @@ void coreOverlay(context& c, const std::function<void()>& build) {
   }
   for (node* child = added; child != nullptr; child = child->next) {
     if (theme != nullptr) {
-      if (child->themed == nullptr) child->themed = theme;
+      if (child->extra().themed == nullptr) child->moreExtra().themed = theme;
       if ((child->ts.set & kTextColor) == 0) child->TextColor(text.color);
       if ((child->ts.set & kTextSize) == 0 && text.size > 0) child->FontSize(text.size);
       if ((child->ts.set & kTextFamily) == 0 && !text.family.empty())
@@ -326,7 +326,7 @@ node* coreDialogBase(context& c, bool* open, const std::function<void(node*, nod
 collapsibleParts coreCollapsibleBase(context& c, bool* open) {
   node* trigger = coreRow(c)->Shrink(0);
   trigger->flags |= kInteractive;
-  trigger->widget = "Collapsible";
+  trigger->moreExtra().widget = "Collapsible";
   trigger->role = kRoleDisclosure;
   bool isOpen = open != nullptr && *open;
   trigger->more().expanded = isOpen;
@@ -398,18 +398,18 @@ calendarSettings* calendarSettingsOf(node& n) {
 void setStep(node& n, double step) {
   if (!(step > 0)) return;
   n.more().step = static_cast<float>(step);
-  if (n.widget != "Slider" && n.widget != "SliderBase") return;
+  if (n.extra().widget != "Slider" && n.extra().widget != "SliderBase") return;
   if (sliderSettings* s = sliderSettingsOf(n)) s->now.step = step;
 }
 
 void setVertical(node& n) {
-  if (n.widget != "SliderBase") return;
+  if (n.extra().widget != "SliderBase") return;
   n.vertical = true;
   if (sliderSettings* s = sliderSettingsOf(n)) s->now.vertical = true;
 }
 
 void setBrowse(node& n) {
-  if (n.widget != "Calendar") return;
+  if (n.extra().widget != "Calendar") return;
   if (calendarSettings* s = calendarSettingsOf(n)) s->now = true;
 }
 

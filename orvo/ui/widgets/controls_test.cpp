@@ -433,7 +433,7 @@ TEST_F(Controls, OverlaysBuiltInAThemedSubtreeKeepItsThemeAndText) {
       node* holder = c.newElement(Kind::kBox);
       if (k.themedParent) {
         Theme dark = DarkTheme();
-        holder->themed = std::make_shared<const Theme>(dark);
+        holder->moreExtra().themed = std::make_shared<const Theme>(dark);
         holder->TextColor(subtree);
       }
       node* anchor = coreButtonBase(c);
@@ -443,7 +443,7 @@ TEST_F(Controls, OverlaysBuiltInAThemedSubtreeKeepItsThemeAndText) {
             if (k.ownColor) made->TextColor(own);
           });
         });
-        themed = p->themed != nullptr;
+        themed = p->extra().themed != nullptr;
         color = p->ts.color;
       });
     };

@@ -37,7 +37,7 @@ void gatherText(const node& n, std::string& out) {
   for (const node* ch = n.first; ch != nullptr; ch = ch->next) gatherText(*ch, out);
 }
 std::string itemName(const node& n) {
-  if (!n.label.empty()) return n.label;
+  if (!n.extra().label.empty()) return n.extra().label;
   std::string out;
   gatherText(n, out);
   return out;
@@ -316,7 +316,7 @@ node* buildPanel(menuParts& p, int level, node* anchor, Anchor on, Anchor own,
   c.setNextKey(ui::Key(menuPanelKey(p.trigger->id, level)));
   node* panel = c.newElement(Kind::kBox);
   panel->role = RoleMenu;
-  panel->widget = "Menu";
+  panel->moreExtra().widget = "Menu";
   panel->flags |=
       kFlagPressTarget | kFlagFocusable | kFlagScrollY | kFlagTracksHover | kFlagNoFocusRing;
   if (panel->st != nullptr) panel->st->listKeys = true;
@@ -329,7 +329,7 @@ node* buildPanel(menuParts& p, int level, node* anchor, Anchor on, Anchor own,
     if (content) content(panel);
   });
   p.level = saved;
-  if (level > 0 && panel->label.empty()) panel->label = itemName(*anchor);
+  if (level > 0 && panel->extra().label.empty()) panel->moreExtra().label = itemName(*anchor);
   finishLevel(p, level);
   return panel;
 }
@@ -483,7 +483,7 @@ Element menuGroup(const MenuParts& parts, const std::function<void(Element)>& bu
     context& c = *p->c;
     node* row = coreRow(c);
     row->role = RoleGroup;
-    row->widget = "MenuGroup";
+    row->moreExtra().widget = "MenuGroup";
     bool records = p->level >= 0 && !p->grouping;
     size_t start = records ? p->built[static_cast<size_t>(p->level)].items.size() : 0;
     if (records) p->grouping = true;

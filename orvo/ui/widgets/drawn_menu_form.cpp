@@ -45,7 +45,7 @@ float menuSpace(const Theme& t) { return t.Spacing > 0 ? t.Spacing : 4; }
 
 void stylePanel(node& panel, const Theme& t, int level, bool below) {
   float s = menuSpace(t);
-  panel.widget = "PopoverMenu";
+  panel.moreExtra().widget = "PopoverMenu";
   panel.MinWidth(45 * s)->Padding({s})->Radius({t.Radius + 2})->Background(t.Background);
   panel.Border(1, t.Border)->Shadow(0, 6, 20, 0, Color{0, 0, 0, 0x2E});
   if (level == 0 && below) panel.margin[0] = s;

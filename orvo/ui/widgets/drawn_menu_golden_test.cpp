@@ -62,8 +62,8 @@ node* findNode(node* n, const std::function<bool(const node&)>& want) {
 
 node* rowLabelled(node* root, const std::string& label) {
   return findNode(root, [&](const node& n) {
-    return n.label == label && (n.role == RoleMenuItem || n.role == RoleMenuItemCheckbox ||
-                                n.role == RoleMenuItemRadio);
+    return n.extra().label == label && (n.role == RoleMenuItem || n.role == RoleMenuItemCheckbox ||
+                                        n.role == RoleMenuItemRadio);
   });
 }
 

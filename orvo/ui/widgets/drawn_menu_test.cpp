@@ -102,7 +102,7 @@ class drawnMenus : public menuClock, public apitest::apiFixture {
     std::vector<menuLevel> open = levels();
     if (level >= open.size() || open[level].hi == 0) return "";
     node* n = find(rt->c.root, open[level].hi);
-    return n == nullptr ? "?" : n->label;
+    return n == nullptr ? "?" : n->extra().label;
   }
 
   // A headless menu over the trigger: items by label ("-" none), the
@@ -384,8 +384,8 @@ class drawnForm : public drawnMenus {
     std::vector<node*> boxes;
     collect(rt->c.overlay, Kind::kBox, boxes);
     for (node* n : boxes) {
-      if (n->label == label && (n->role == RoleMenuItem || n->role == RoleMenuItemRadio ||
-                                n->role == RoleMenuItemCheckbox))
+      if (n->extra().label == label && (n->role == RoleMenuItem || n->role == RoleMenuItemRadio ||
+                                        n->role == RoleMenuItemCheckbox))
         return n;
     }
     return nullptr;

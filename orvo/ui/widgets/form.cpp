@@ -90,8 +90,8 @@ void setSelected(node& n, bool on) {
   // were built.
   const Theme* t = &n.c->rt->passTheme;
   for (const node* p = &n; p != nullptr; p = p->parent) {
-    if (p->themed != nullptr) {
-      t = p->themed.get();
+    if (p->extra().themed != nullptr) {
+      t = p->extra().themed.get();
       break;
     }
   }
@@ -102,7 +102,7 @@ void setSelected(node& n, bool on) {
 }
 
 void setSplitReset(node& n, float position) {
-  if (n.widget != "Split" || n.st == nullptr) return;
+  if (n.extra().widget != "Split" || n.st == nullptr) return;
   splitResetSettings* s =
       coreLocal<splitResetSettings>(*n.st, Key("splitReset"), [] { return splitResetSettings{}; });
   s->now = position;
@@ -110,7 +110,7 @@ void setSplitReset(node& n, float position) {
 }
 
 std::optional<float> splitResetPosition(const node& n) {
-  if (n.widget != "Split" || n.st == nullptr) return std::nullopt;
+  if (n.extra().widget != "Split" || n.st == nullptr) return std::nullopt;
   splitResetSettings* s =
       coreLocal<splitResetSettings>(*n.st, Key("splitReset"), [] { return splitResetSettings{}; });
   if (!s->nowSet) return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<float> splitResetPosition(const node& n) {
 
 node* buildSplit(context& c) {
   node* n = buildRow(c);
-  n->widget = "Split";
+  n->moreExtra().widget = "Split";
   return n;
 }
 

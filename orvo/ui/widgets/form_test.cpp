@@ -72,7 +72,7 @@ TEST_F(FormTest, SelectedInASubtreeWithItsOwnThemeTakesThatTheme) {
   own->Accent = own->InactiveAccent = Color{200, 0, 0, 255};
   own->AccentText = Color{9, 9, 9, 255};
   node* panel = box();
-  panel->themed = own;
+  panel->moreExtra().themed = own;
   node* inside = nullptr;
   Color during;
   children(panel, [&] {
@@ -97,7 +97,7 @@ TEST_F(FormTest, SelectedInASubtreeWithItsOwnThemeTakesThatTheme) {
 
 TEST_F(FormTest, SplitResetOnlyOnASplit) {
   node* split = box();
-  split->widget = "Split";
+  split->moreExtra().widget = "Split";
   node* other = box();
   setSplitReset(*split, 240);
   setSplitReset(*other, 240);

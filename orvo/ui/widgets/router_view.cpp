@@ -50,7 +50,7 @@ namespace {
 node* routerOutlet(context& c) {
   node* n = c.newElement(Kind::kBox);
   n->Grow(1)->BasisPercent(0)->AlignSelf(kAlignStretch)->MinWidth(0)->MinHeight(0);
-  n->widget = "Router";
+  n->moreExtra().widget = "Router";
   return n;
 }
 

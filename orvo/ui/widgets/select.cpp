@@ -25,7 +25,7 @@ struct spareLocals {
 
 node* selectTrigger(context& c, bool* open, selectLocals& locals) {
   node* t = coreButtonBase(c);
-  t->widget = "Select";
+  t->moreExtra().widget = "Select";
   t->role = RolePopUpButton;
   if (t->st == nullptr) {
     static thread_local spareLocals spare;

@@ -80,7 +80,7 @@ TEST_F(SpinnerFrames, IsAMutedSquareThatReportsAnIndeterminateProgress) {
   EXPECT_TRUE(spinner->rare().hasRange);
   EXPECT_EQ(spinner->rare().range.value, -1);
   EXPECT_EQ(spinner->rare().range.max, 1);
-  EXPECT_EQ(spinner->widget, "Spinner");
+  EXPECT_EQ(spinner->extra().widget, "Spinner");
   EXPECT_EQ(resolvedText(*spinner).color, t.TextMuted);
 }
 

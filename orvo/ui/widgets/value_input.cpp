@@ -16,7 +16,7 @@ bool ready(const engine& rt, int32_t queuedAt, bool force) {
 }
 
 void applyInput(node& n) {
-  if (n.valueInput == nullptr || n.st == nullptr) return;
+  if (n.extra().valueInput == nullptr || n.st == nullptr) return;
   state& st = *n.st;
   if (st.pendingSubmit) {
     st.pendingSubmit = false;
@@ -26,7 +26,7 @@ void applyInput(node& n) {
     st.pendingChange = false;
     raiseChange(st);
   }
-  n.valueInput(n);
+  n.extra().valueInput(n);
 }
 
 void runAction(const inputAction& a) {
@@ -110,8 +110,8 @@ void resetInputs(engine& rt) {
 }
 
 void bindInput(node& n, bindFn fn) {
-  bool first = n.valueInput == nullptr;
-  n.valueInput = fn;
+  bool first = n.extra().valueInput == nullptr;
+  n.moreExtra().valueInput = fn;
   if (!first || n.c == nullptr || n.c->rt == nullptr) return;
   engine& rt = *n.c->rt;
   rt.inputs.push_back({&n, rt.building});

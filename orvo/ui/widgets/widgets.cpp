@@ -146,7 +146,7 @@ node* buildButton(context& c, std::string_view label, bool primary) {
 
 node* buildLink(context& c, std::string_view text, std::string_view target) {
   node* n = buildText(c, text);
-  n->widget = "Link";
+  n->moreExtra().widget = "Link";
   n->TextColor(themeOfPass(c).Accent)->Cursor(platform::CursorPointer);
   n->role = kRoleLink;
   n->flags |= kFlagFocusable | kFlagPressTarget | kFlagTracksHover;

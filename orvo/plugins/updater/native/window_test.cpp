@@ -104,7 +104,7 @@ class NativeWindow : public ::testing::Test {
   }
   static ui::node* findIn(ui::node* n, const ui::Key& key) {
     for (ui::node* c = n == nullptr ? nullptr : n->first; c != nullptr; c = c->next) {
-      if (c->key == key) return c;
+      if (c->extra().key == key) return c;
       if (ui::node* found = findIn(c, key)) return found;
     }
     return nullptr;

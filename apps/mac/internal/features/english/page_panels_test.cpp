@@ -324,7 +324,8 @@ TEST_F(PageTest, TheMemoryCard) {
     ASSERT_NE(card, nullptr);
     EXPECT_NE(withText(c.count, card), nullptr);
     for (const std::string& chip : c.chips) {
-      EXPECT_NE(find([&](const ui::node& n) { return n.label == chip; }, card), nullptr) << chip;
+      EXPECT_NE(find([&](const ui::node& n) { return n.extra().label == chip; }, card), nullptr)
+          << chip;
     }
     for (const std::string& tip : c.tips) EXPECT_NE(withText(tip, card), nullptr) << tip;
   }

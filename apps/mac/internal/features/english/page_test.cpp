@@ -288,7 +288,7 @@ TEST_F(PageTest, TheEntryScreensPrimaryButton) {
     ASSERT_NE(labelled(c.session ? t.EntryStartOver : t.EntryStart), nullptr);
     std::vector<std::string> primaries;
     find([&](const ui::node& n) {
-      if (n.bg == colors.Accent && !n.label.empty()) primaries.push_back(n.label);
+      if (n.bg == colors.Accent && !n.extra().label.empty()) primaries.push_back(n.extra().label);
       return false;
     });
     EXPECT_EQ(primaries,
@@ -346,7 +346,7 @@ TEST_F(PageTest, ASettingsChangeWritesTheFileInItsFrameOnly) {
   frame();
   EXPECT_FALSE(base::PathExists(settingsFile()));  // nothing changed, nothing written
   ui::node* confetti = find([&](const ui::node& n) {
-    return n.label == Current().SettingsParticles && n.widget == "Switch";
+    return n.extra().label == Current().SettingsParticles && n.extra().widget == "Switch";
   });
   ASSERT_NE(confetti, nullptr);
   click(confetti);
@@ -393,7 +393,7 @@ TEST_F(PageTest, SlotLabelsStruckLettersAndTheAnswerBelow) {
     frame();
     ui::node* slot = keyed("slot0");
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->label, c.label);
+    EXPECT_EQ(slot->extra().label, c.label);
   }
 
   // After three failures the typed letters stand one by one, the wrong and

@@ -172,10 +172,10 @@ class PageTest : public ::testing::Test {
     return start == nullptr ? nullptr : walk(start->first);
   }
   ui::node* keyed(const std::string& key, ui::node* from = nullptr) {
-    return find([&](const ui::node& n) { return n.key == ui::Key(key); }, from);
+    return find([&](const ui::node& n) { return n.extra().key == ui::Key(key); }, from);
   }
   ui::node* labelled(const std::string& label) {
-    return find([&](const ui::node& n) { return n.label == label; });
+    return find([&](const ui::node& n) { return n.extra().label == label; });
   }
   ui::node* withText(const std::string& text, ui::node* from = nullptr) {
     return find([&](const ui::node& n) { return n.kind == ui::Kind::kText && n.text == text; },
