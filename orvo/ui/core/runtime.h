@@ -471,6 +471,9 @@ class engine {
   float dragStart = 0;  // the pointer along the bar at the press
   double dragFrom = 0;  // the offset at the press
   glyphBatch glyphRun;  // lent to text painting; empty between lines
+  // Glyph images text fills asked of the text system, never reset: a
+  // still frame's kept fills ask for none (glyph_replay.h).
+  uint64_t glyphsAsked = 0;
   // Lent to each paint pass's painter and handed back emptied, so that a
   // steady frame allocates nothing for them.
   std::vector<opaqueBox> under;
