@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/layout/layout_test_support.h"
 #include "orvo/ui/paint/paint.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {
@@ -133,6 +140,81 @@ TEST(GlyphReplay, AnUnderlinedTextIsFilledEveryFrame) {
   auto [again, reference] = paintedAfter(underlined, underlined);
   EXPECT_GE(again.asked, 15u) << "every inked glyph of the underlined text";
   EXPECT_EQ(again.glyphs, reference.glyphs);
+}
+
+// Whole frames over the test text engine (its glyph images are a few
+// pixels whatever the size, and it counts the glyphs it draws).
+class GlyphReplayFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys = text::detail::newSystem([this] {
+      auto e = std::make_unique<text::testengine::Engine>();
+      eng = e.get();
+      return e;
+    });
+    rt = newRuntime(
+        [this](context& c) {
+          Context ctx = makeContext(&c);
+          Column(ctx).Children([&] {
+            Text(ctx, "Session number 12").FontSize(14).TextColor(kInk);
+            if (!many.empty()) Text(ctx, many).FontSize(3).TextColor(kInk);
+          });
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void TearDown() override { rt.reset(); }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  // Glyph images the text system drew in a frame that adds a text of more
+  // distinct glyphs than the atlas holds at first, after two still frames;
+  // with kForget the small text's kept fill is dropped first, so that the
+  // frame asks for its glyphs (all cached) instead of copying them.
+  int drawnAddingMany(kept k) {
+    frame();
+    frame();
+    EXPECT_GT(rt->fillsCopied, 0u);
+    if (k == kept::kForget) {
+      for (auto& [id, st] : rt->states) st->glyphs.reset();
+    }
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1200; c++) {
+      std::array<char, 3> bytes{static_cast<char>(0xE0 | (c >> 12)),
+                                static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                static_cast<char>(0x80 | (c & 0x3F))};
+      many.append(bytes.data(), bytes.size());
+    }
+    uint64_t paints = rt->paints;
+    int before = eng->glyphCalls;
+    frame();
+    EXPECT_GE(rt->paints - paints, 2u) << "the atlas was full: the frame painted again";
+    return eng->glyphCalls - before;
+  }
+
+  static constexpr Color kInk{0, 0, 0, 255};
+  base::FakeClock clock;
+  text::testengine::Engine* eng = nullptr;
+  std::unique_ptr<text::System> sys;
+  testing::RecordingHost host;
+  std::unique_ptr<engine> rt;
+  std::string many;  // the text added by drawnAddingMany
+};
+
+// A frame that copies fills and then meets a full atlas paints once more
+// asking for every glyph before MakeRoom, so that room-making keeps what
+// the frame shows: the copied text is not drawn again, and the frame draws
+// what it draws when nothing was copied.
+TEST_F(GlyphReplayFrames, RoomMakingAfterCopiedFillsKeepsTheirGlyphs) {
+  int copying = drawnAddingMany(kept::kKeep);
+  // The same frames in a fresh engine that forgets the kept fill.
+  TearDown();
+  many.clear();
+  SetUp();
+  int asking = drawnAddingMany(kept::kForget);
+  EXPECT_GT(asking, 0);
+  EXPECT_EQ(copying, asking);
 }
 
 }  // namespace

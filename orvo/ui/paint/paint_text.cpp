@@ -152,7 +152,8 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   auto first = static_cast<int32_t>(s->Glyphs.size());
   glyphReplay* kept = replayOf(l, spans, colour, style, batch);
   uint64_t atlases = kept != nullptr ? ts.GlyphEpoch() : 0;
-  if (kept != nullptr && replayGlyphs(*kept, l, x, y, colour, atlases)) {
+  if (kept != nullptr && !rt->copyFillsOff && replayGlyphs(*kept, l, x, y, colour, atlases)) {
+    rt->fillsCopied++;
     s->Glyphs.insert(s->Glyphs.end(), kept->records.begin(), kept->records.end());
     glyphOp(first);
     inlineMoved = savedMoved;
