@@ -68,11 +68,7 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
   bool taskless = false;
   for (const appstate::Card& card : snap.Pending)
     taskless = taskless || (card.Open() && cardTask(card) == 0);
-  marks_ = {.held = true, .current = navCurrent(), .live = liveCard()};
-  struct release {
-    navMarks& marks;
-    ~release() { marks.held = false; }
-  } released{marks_};
+  const navMarksHold held = holdNavMarks();
   // The feature pages are asked for from the foot group, drawn or not.
   askApps(snap);
   const navItemsMade& made = navItemsFor(ctx, /*tasks=*/true, itemsMade, snap);

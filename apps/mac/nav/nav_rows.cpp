@@ -3,6 +3,7 @@
 // shortcut chips, and the needs-you row of an open card.
 
 #include <string>
+#include <utility>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -116,6 +117,12 @@ ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
 std::pair<std::string, std::string> App::currentMarks() {
   if (marks_.held) return {marks_.current, marks_.live};
   return {navCurrent(), liveCard()};
+}
+
+App::navMarksHold App::holdNavMarks() {
+  navMarks before =
+      std::exchange(marks_, {.held = true, .current = navCurrent(), .live = liveCard()});
+  return navMarksHold{.marks = marks_, .before = std::move(before)};
 }
 
 ui::Element App::navRow(const ui::Context& ctx, const std::string& key) {

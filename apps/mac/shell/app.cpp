@@ -215,7 +215,32 @@ base::TimePoint App::relativeNow(int64_t ms) {
   return t;
 }
 
-std::string App::relative(int64_t ms) { return relativeText(ms, relativeNow(ms)); }
+std::string App::relative(int64_t ms) {
+  const base::TimePoint t = relativeNow(ms);
+  const std::optional<base::TimePoint> turn = relativeTextTurn(ms, t);
+  relativeWords& words = relativeWords_;
+  if (!turn) {
+    words.made++;
+    return relativeText(ms, t);
+  }
+  if (std::string language = formatLanguage(); language != words.language) {
+    words.of.clear();
+    words.language = std::move(language);
+  }
+  // Bounded by what a window shows between two changes of language; a
+  // screenful is far below it.
+  constexpr size_t kMaxWords = 4096;
+  if (auto found = words.of.find(ms); found != words.of.end()) {
+    const relativeWord& word = found->second;
+    if (word.from <= t && t < word.until) return word.text;
+  } else if (words.of.size() >= kMaxWords) {
+    words.of.clear();
+  }
+  relativeWord& word = words.of[ms];
+  word = {.text = relativeText(ms, t), .from = t, .until = *turn};
+  words.made++;
+  return word.text;
+}
 
 void App::dropMainQuestion() {
   if (settingsFront || !asking) return;

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,21 @@ class App {
   // included) in the current build of a window; each window's view resets
   // it first and asks for a frame then at its end.
   std::optional<base::TimePoint> relativeTurn;
+  // The relative texts relative made, each with the instants between which
+  // it reads the same, in the language they were made in: every row of a
+  // long list asks for one each frame, and a frame between two turns
+  // formats none. A date (a week or more ago) has no turn and is made
+  // afresh.
+  struct relativeWord {
+    std::string text;
+    base::TimePoint from, until;
+  };
+  struct relativeWords {
+    std::string language;
+    std::unordered_map<int64_t, relativeWord> of;
+    int64_t made = 0;  // texts formatted since the App was made
+  };
+  relativeWords relativeWords_;
   // The end of a window's view: asks ctx for the frame at relativeTurn.
   void askTurnFrame(const orvo::ui::Context& ctx);
 
@@ -532,6 +548,15 @@ class App {
   };
   navMarks marks_;
   std::pair<std::string, std::string> currentMarks();
+  // Holds navCurrent and liveCard for the rows built while it lives, then
+  // gives back the marks held before (a group built alone, as the
+  // Sessions group's frames are, asks once too rather than once per row).
+  struct navMarksHold {
+    navMarks& marks;
+    navMarks before;
+    ~navMarksHold() { marks = std::move(before); }
+  };
+  [[nodiscard]] navMarksHold holdNavMarks();
 
   std::mutex mu;  // guards the fields below; taken alone
   base::Context ctx_;

@@ -9,8 +9,10 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/formatting.h"
 #include "orvo/app_test_support.h"
 
 namespace kuvo::mac {
@@ -38,6 +40,43 @@ TEST(FrameWatch, TheFirstUndrawnChangeKeepsItsStamp) {
 }
 
 class AppCore : public appFixture {};
+
+// A list's rows ask for their relative times every frame: between two
+// turns of a text the same instant is formatted once, and it is made again
+// at its turn and when the language changes. A date, which has no turn, is
+// made each time.
+TEST_F(AppCore, RelativeFormatsAnInstantOncePerTurnAndLanguage) {
+  make();
+  locales::ScopedLocale locale("en");
+  const int64_t nowMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch()).count();
+  const int64_t since = nowMs - 2 * 60'000 - 5'000;  // "2 minutes ago" for 55 s more
+  const int64_t made = app->relativeWords_.made;
+  const std::string first = app->relative(since);
+  EXPECT_EQ(first, relativeText(since, clock.Now()));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(app->relative(since), first);
+  EXPECT_EQ(app->relativeWords_.made, made + 1);
+  ASSERT_TRUE(app->relativeTurn);
+  EXPECT_EQ(*app->relativeTurn, *relativeTextTurn(since, clock.Now()));
+
+  clock.Advance(std::chrono::seconds(54));
+  EXPECT_EQ(app->relative(since), first) << "still before the turn";
+  EXPECT_EQ(app->relativeWords_.made, made + 1);
+  clock.Advance(std::chrono::seconds(1));
+  const std::string turned = app->relative(since);
+  EXPECT_NE(turned, first);
+  EXPECT_EQ(turned, relativeText(since, clock.Now()));
+  EXPECT_EQ(app->relativeWords_.made, made + 2);
+
+  locale.Set("zh-Hans");
+  EXPECT_EQ(app->relative(since), relativeText(since, clock.Now()));
+  EXPECT_NE(app->relative(since), turned);
+  EXPECT_EQ(app->relativeWords_.made, made + 3);
+
+  const int64_t weeksAgo = nowMs - int64_t{30} * 24 * 3'600'000;
+  EXPECT_EQ(app->relative(weeksAgo), app->relative(weeksAgo));
+  EXPECT_EQ(app->relativeWords_.made, made + 5);
+}
 
 TEST_F(AppCore, UiUpdateRunsInlineBeforeTheMainWindowExists) {
   make();

@@ -3,6 +3,7 @@
 
 #include "apps/mac/shell/app.h"
 #include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/core/context.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/theme.h"
@@ -17,7 +18,12 @@ orvo::ui::Element App::markdownView(const orvo::ui::Context& ctx, const base::Ve
   // One theme object for the application, rewritten in place, so that the
   // options never point at a freed theme within a frame.
   if (!mdTheme) mdTheme = std::make_shared<orvo::markdown::Theme>();
-  *mdTheme = markdownTheme(ctx.Theme());
+  const orvo::ui::Theme theme = ctx.Theme();
+  if (const int index = currentTheme(); index != mdThemeIndex || !(theme == mdThemeFrom)) {
+    *mdTheme = markdownTheme(theme);
+    mdThemeFrom = theme;
+    mdThemeIndex = index;
+  }
   md->Theme = mdTheme.get();
   md->ShareSelection = shareSelection;
   return orvo::markdown::View(ctx, text, text.Version(), md.get());

@@ -183,6 +183,7 @@ void SystemData::clearRefusals() {
 }
 
 void SystemData::dropGlyphCaches() {
+  glyphEpoch++;
   glyphs.clear();
   places.clear();
   runs.clear();
@@ -223,8 +224,14 @@ float System::Baseline(float y) {
 scene::TextParams System::TextParams() {
   std::lock_guard lock(d_->mu);
   auto [params, subpixel] = d_->engine().textParams();
+  if (subpixel != d_->subpixel) d_->glyphEpoch++;
   d_->subpixel = subpixel;
   return params;
+}
+
+uint64_t System::GlyphEpoch() {
+  std::lock_guard lock(d_->mu);
+  return d_->glyphEpoch;
 }
 
 void System::BeginFrame() {

@@ -124,6 +124,11 @@ class System {
   // a null font, or one refused for lack of room this paint gives an image
   // with OK false, drawn as nothing.
   GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // Grows whenever a glyph image given out before may have moved in its
+  // atlas or gone (MakeRoom, a change of rendering or fonts that drops the
+  // glyph caches, a change of per-channel coverage): a caller that keeps
+  // images may reuse them while it reads the same value.
+  uint64_t GlyphEpoch();
   // The glyph's outline stroked with width device pixels (in steps of 1/16
   // up to 128), for outlined text; a one-byte mask in the mask atlas.
   GlyphImage StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,

@@ -126,6 +126,7 @@ struct SystemData {
   std::unordered_set<uint64_t> outMasks;                    // refused since BeginFrame or MakeRoom
   uint64_t transientUses = 0;  // transient mask placements and hits, never reset
   bool subpixel = false;       // the engine allows per-channel coverage
+  uint64_t glyphEpoch = 0;     // System::GlyphEpoch
   int rooms = 0;               // MakeRoom calls this frame
   System* owner = nullptr;     // for its atlases; the System owns this data
   justifyRoutine justify = nullptr;

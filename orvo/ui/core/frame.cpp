@@ -171,10 +171,18 @@ void engine::runFrame() {
     // A full glyph atlas is made roomier and the frame painted again, at
     // most twice; after that the frame is presented as painted.
     for (int paints = 1;; paints++) {
+      uint64_t copied = fillsCopied;
       steps.paint(*this, c.root, size.w, size.h, size.scale);
       if (text == nullptr || !text->Full() || paints == kMaxPaints) break;
+      // Copied fills marked none of their glyphs as used: painted once
+      // more without them, so that MakeRoom keeps all the frame shows.
+      if (fillsCopied != copied) {
+        copyFillsOff = true;
+        steps.paint(*this, c.root, size.w, size.h, size.scale);
+      }
       text->MakeRoom();
     }
+    copyFillsOff = false;
   }
   if (stats != nullptr) stats->lap(kLapPaint);
   host->present(scene);

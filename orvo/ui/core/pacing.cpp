@@ -171,9 +171,16 @@ void engine::repaintFrame(float w, float h, float scale) {
   if (!partial && steps.paint != nullptr) {
     for (int attempt = 0; attempt < kMaxPaints; attempt++) {
       if (attempt > 0) text->MakeRoom();
+      uint64_t copied = fillsCopied;
       steps.paint(*this, c.root, w, h, scale);
       if (text == nullptr || !text->Full()) break;
+      // As in runFrame: the glyphs of copied fills are marked used first.
+      if (fillsCopied != copied && attempt + 1 < kMaxPaints) {
+        copyFillsOff = true;
+        steps.paint(*this, c.root, w, h, scale);
+      }
     }
+    copyFillsOff = false;
   }
   if (stats != nullptr) stats->lap(kLapPaint);
 

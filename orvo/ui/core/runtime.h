@@ -471,6 +471,13 @@ class engine {
   float dragStart = 0;  // the pointer along the bar at the press
   double dragFrom = 0;  // the offset at the press
   glyphBatch glyphRun;  // lent to text painting; empty between lines
+  // Glyph images text fills asked of the text system and fills copied from
+  // their kept records (glyph_replay.h), never reset.
+  uint64_t glyphsAsked = 0;
+  uint64_t fillsCopied = 0;
+  // Set for a paint that must ask for every glyph it shows: a copied fill
+  // marks none of its glyphs as used, and MakeRoom keeps only those.
+  bool copyFillsOff = false;
   // Lent to each paint pass's painter and handed back emptied, so that a
   // steady frame allocates nothing for them.
   std::vector<opaqueBox> under;

@@ -40,6 +40,7 @@
 #include "orvo/ui/motion/content_transition.h"
 #include "orvo/ui/motion/keyed.h"
 #include "orvo/ui/motion/pose.h"
+#include "orvo/ui/paint/glyph_replay.h"
 #include "orvo/ui/scroll/scroll_records.h"
 #include "orvo/ui/textbuf/selected_text.h"
 #include "orvo/ui/textbuf/span_cache.h"
@@ -231,6 +232,9 @@ struct state {
 
   // --- Painting: rich text (rich_text.cpp); made on first use ---
   std::unique_ptr<spanCache> richSpans;
+  // The glyph records of the text's last fill (paint_text.cpp); made on
+  // the first fill that may be kept.
+  std::unique_ptr<glyphReplay> glyphs;
 
   // --- Core: what the element keeps (read rarely, so after what every
   // frame touches) ---

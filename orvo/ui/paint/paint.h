@@ -45,6 +45,7 @@ namespace orvo::ui {
 class engine;
 struct Preferences;
 struct Theme;
+struct glyphReplay;
 struct textStyle;
 class Painter;
 class TextLayout;
@@ -389,6 +390,14 @@ class Painter {
   // batch, or to the scene when there is none.
   void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
                   uint8_t shade);
+  // The glyph records of the text element being painted, when l is its own
+  // layout and its fill may be kept (glyph_replay.h); null otherwise.
+  glyphReplay* replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
+                        const textStyle& style, const glyphBatch* batch);
+  // Appends the kept records when they were made for this layout, place,
+  // colour, opacity, scale and atlases and the clip culls none of them.
+  bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, float x, float y, Color colour,
+                    uint64_t atlases) const;
 };
 
 // The wide-colour record of an op's three colours: each wide colour with

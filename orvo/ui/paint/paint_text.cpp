@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/tables.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/glyph_replay.h"
 #include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
@@ -77,6 +81,7 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
 
 void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
                          uint8_t shade) {
+  rt->glyphsAsked++;
   text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque && !inlineMoved);
   if (!img.OK) return;
   scene::Glyph record = glyphRecord(img, px, baseline, c);
@@ -145,14 +150,36 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   glyphBatch* batch = ts.JoinsGlyphs() && !inlineMoved ? &rt->glyphRun : nullptr;
   if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
+  glyphReplay* kept = replayOf(l, spans, colour, style, batch);
+  uint64_t atlases = kept != nullptr ? ts.GlyphEpoch() : 0;
+  if (kept != nullptr && !rt->copyFillsOff && replayGlyphs(*kept, l, x, y, colour, atlases)) {
+    rt->fillsCopied++;
+    s->Glyphs.insert(s->Glyphs.end(), kept->records.begin(), kept->records.end());
+    glyphOp(first);
+    inlineMoved = savedMoved;
+    return;
+  }
+  // What the fill culled, and the pen range of what it drew, for keeping it.
+  bool culledAny = false;
+  float maxStart = -std::numeric_limits<float>::infinity();
+  float minEnd = std::numeric_limits<float>::infinity();
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
-    if (lineCulled(line, y)) continue;
+    if (lineCulled(line, y)) {
+      culledAny = true;
+      continue;
+    }
     float baseline = ts.Baseline((y + line.Baseline) * scale);
     for (const text::Glyph& g : line.Glyphs) {
       if (g.Object) continue;
       float px = (x + g.X) * scale;
-      if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
+      float extent = scale * (g.Size + g.Advance);
+      if (glyphCulled(px, extent, 0)) {
+        culledAny = true;
+        continue;
+      }
+      maxStart = std::max(maxStart, px);
+      minEnd = std::min(minEnd, px + extent);
       Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
       // A span made transparent hides its glyphs.
       if (c != colour && c.A == 0) continue;
@@ -167,8 +194,56 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
                   style);
     }
   }
+  // A glyph refused for lack of room is asked for again by the next fill,
+  // so a fill that met a full atlas is not kept.
+  if (kept != nullptr && !culledAny && !ts.Full()) {
+    *kept = glyphReplay{.layout = inlineText->tl,
+                        .atlases = atlases,
+                        .x = x,
+                        .y = y,
+                        .scale = scale,
+                        .opacity = opacity,
+                        .colour = colour,
+                        .subpixel = opaque,
+                        .maxStart = maxStart,
+                        .minEnd = minEnd,
+                        .records = std::move(kept->records)};
+    kept->records.assign(s->Glyphs.begin() + first, s->Glyphs.end());
+  } else if (kept != nullptr) {
+    kept->layout.reset();
+  }
   glyphOp(first);
   inlineMoved = savedMoved;
+}
+
+glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
+                               const textStyle& style, const glyphBatch* batch) {
+  // Only the element's own layout painted on the plain path: joined runs,
+  // spans, decorations (a wavy line is a glyph of its own), inline and
+  // element transforms and wide colours (an index into this scene) vary
+  // with more than the key holds.
+  if (inlineText == nullptr || inlineText->st == nullptr || inlineText->tl.get() != &l) {
+    return nullptr;
+  }
+  if (batch != nullptr || spans != nullptr || inlineMoved || transform.Set || colour.hasWide() ||
+      style.underline || style.strike) {
+    return nullptr;
+  }
+  std::unique_ptr<glyphReplay>& kept = inlineText->st->glyphs;
+  if (kept == nullptr) kept = std::make_unique<glyphReplay>();
+  return kept.get();
+}
+
+bool Painter::replayGlyphs(const glyphReplay& kept, const text::Layout& l, float x, float y,
+                           Color colour, uint64_t atlases) const {
+  if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.y != y ||
+      kept.scale != scale || kept.opacity != opacity || kept.colour != colour ||
+      kept.subpixel != opaque) {
+    return false;
+  }
+  // Culls none of them: the test glyphCulled makes, for the extremes.
+  if (glyphCulled(kept.maxStart, 0, 0) || glyphCulled(kept.minEnd, 0, 0)) return false;
+  return std::ranges::none_of(l.Lines, [&](const text::Line& line) { return lineCulled(line, y); });
 }
 
 void Painter::decorations(const text::Layout& l, int line, int start, int end, float x, float y,

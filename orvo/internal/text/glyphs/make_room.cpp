@@ -76,6 +76,8 @@ void System::MakeRoom() {
   std::lock_guard lock(d_->mu);
   detail::SystemData& d = *d_;
   d.rooms++;
+  // Kept images are dropped and the rest packed anew.
+  if (d.full[0] || d.full[1]) d.glyphEpoch++;
   for (bool color : {false, true}) {
     int i = color ? 1 : 0;
     if (!d.full[i]) continue;

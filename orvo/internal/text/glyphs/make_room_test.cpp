@@ -81,7 +81,9 @@ TEST(MakeRoom, KeepsUsedGlyphsAndNegativeEntries) {
   EXPECT_FALSE(t.system->Glyph(&font, kRoomBox, 60, 0, 0, false).OK);  // 300 x 300: refused
   ASSERT_TRUE(t.system->Full());
   uint64_t gen = t.system->MaskAtlas->Generation();
+  uint64_t epoch = t.system->GlyphEpoch();
   t.system->MakeRoom();
+  EXPECT_GT(t.system->GlyphEpoch(), epoch) << "the images given out before may have moved";
   EXPECT_FALSE(t.system->Full());
   // Twice the wanted room: 2 x (301 x 301 + 11 x 11) needs 512 x 512.
   EXPECT_EQ(t.system->MaskAtlas->W, 512);
@@ -97,6 +99,9 @@ TEST(MakeRoom, KeepsUsedGlyphsAndNegativeEntries) {
   EXPECT_EQ(atlas.Pix[static_cast<size_t>(moved.Y) * atlas.W + moved.X],
             static_cast<uint8_t>(kRoomBox));
   EXPECT_TRUE(t.system->Glyph(&font, kRoomBox, 60, 0, 0, false).OK);
+  epoch = t.system->GlyphEpoch();
+  t.system->MakeRoom();
+  EXPECT_EQ(t.system->GlyphEpoch(), epoch) << "nothing was full: nothing moved";
 }
 
 TEST(MakeRoom, SecondCallInAFrameGrowsOnceFirst) {

@@ -1,0 +1,40 @@
+#pragma once
+
+// The glyph records a text element's fill painted last, kept in its state so
+// that a frame which paints the same layout at the same place, in the same
+// colour, opacity and scale, against the same glyph atlases, copies them
+// instead of asking the text system for every glyph again: in a still frame
+// of a long list the rows' texts cost a copy each. Painting fills it only
+// where nothing of the text was culled and every glyph came from the plain
+// path (no joined runs, spans, inline transforms, transforms or wide
+// colours), and takes it back only where the same holds again.
+//
+// Thread contract: UI thread only, as the state that holds it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "orvo/internal/scene/scene.h"
+#include "orvo/ui/style/color.h"
+
+namespace orvo::text {
+struct Layout;
+}
+
+namespace orvo::ui {
+
+struct glyphReplay {
+  // Held so that the address compared stays this layout's.
+  std::shared_ptr<const text::Layout> layout;
+  uint64_t atlases = 0;  // the text system's GlyphEpoch when recorded
+  float x = 0, y = 0, scale = 0, opacity = 0;
+  Color colour;
+  bool subpixel = false;
+  // The pen range the glyphs took, device pixels: the highest start and the
+  // lowest end, so that a clip can be checked to cull none of them.
+  float maxStart = 0, minEnd = 0;
+  std::vector<scene::Glyph> records;
+};
+
+}  // namespace orvo::ui

@@ -1,0 +1,221 @@
+#include "orvo/ui/paint/glyph_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/window/window_test_support.h"
+
+namespace orvo::ui {
+namespace {
+
+// One frame of a few texts: what it painted, and the glyph images its text
+// fills asked of the text system.
+struct painted {
+  std::vector<scene::Glyph> glyphs;
+  std::vector<scene::Op> ops;
+  uint64_t asked = 0;
+};
+
+// How a text is shown in a frame; the cases change one thing at a time.
+struct look {
+  std::string text = "Session number 12";
+  Color colour{20, 20, 20, 255};
+  float left = 0;
+  float opacity = 1;
+  float clipWidth = 0;  // 0: no clipping box around the text
+  bool underline = false;
+};
+
+// Keep: paint as the engine does. Forget: drop every kept fill first, so
+// that each text is filled afresh against the same atlases (the reference a
+// kept fill must match, atlas places included).
+enum class kept { kKeep, kForget };
+
+painted frame(layoutHarness& h, const look& l, kept k = kept::kKeep) {
+  h.begin();
+  auto text = [&] {
+    node* t = h.text(l.text);
+    // A fixed width: a move leaves the layout as it was.
+    t->Width(300)->Padding({3, 0, 0, 5})->Margin({0, 0, 0, l.left})->TextColor(l.colour);
+    if (l.opacity < 1) t->Opacity(l.opacity);
+    if (l.underline) t->Underline();
+    if (l.clipWidth > 0) t->NoWrap();
+  };
+  if (l.clipWidth > 0) {
+    h.children(h.box()->Width(l.clipWidth)->Clip(), text);
+  } else {
+    text();
+  }
+  h.text("Second line stays");
+  h.layout();
+  h.rt.commit(h.c.root, 800, 600);
+  if (k == kept::kForget) {
+    for (auto& [id, st] : h.rt.states) st->glyphs.reset();
+  }
+  uint64_t before = h.rt.glyphsAsked;
+  paint(h.rt, h.c.root, 800, 600, 2);
+  const scene::Scene& s = h.rt.scene;
+  return {.glyphs = s.Glyphs, .ops = s.Ops, .asked = h.rt.glyphsAsked - before};
+}
+
+// Paints before and then after twice, in an engine that keeps fills and in
+// one that forgets them: what the first paints of after, and the reference.
+std::pair<painted, painted> paintedAfter(const look& before, const look& after) {
+  layoutHarness keeping, forgetting;
+  frame(keeping, before);
+  frame(forgetting, before, kept::kForget);
+  return {frame(keeping, after), frame(forgetting, after, kept::kForget)};
+}
+
+TEST(GlyphReplay, AStillFrameAsksForNoGlyphAndPaintsTheSame) {
+  layoutHarness h;
+  painted first = frame(h, {});
+  EXPECT_GT(first.asked, 20u);
+  painted second = frame(h, {});
+  EXPECT_EQ(second.asked, 0u);
+  EXPECT_EQ(second.glyphs, first.glyphs);
+  ASSERT_EQ(second.ops.size(), first.ops.size());
+  for (size_t i = 0; i < first.ops.size(); i++) {
+    EXPECT_EQ(second.ops[i].Start, first.ops[i].Start) << i;
+    EXPECT_EQ(second.ops[i].End, first.ops[i].End) << i;
+  }
+}
+
+// Whatever the kept records were made from changes: that text is filled
+// again (the other one is still copied) and paints what a fresh engine does.
+TEST(GlyphReplay, AChangedTextColourPlaceOrOpacityIsFilledAgain) {
+  struct change {
+    const char* what;
+    look after;
+  };
+  const change changes[] = {
+      {"text", {.text = "Session number 13"}},
+      {"colour", {.colour = Color{200, 30, 30, 255}}},
+      {"place", {.left = 0.25f}},
+      {"opacity", {.opacity = 0.5f}},
+  };
+  for (const change& c : changes) {
+    auto [after, reference] = paintedAfter({}, c.after);
+    EXPECT_GT(after.asked, 0u) << c.what;
+    EXPECT_LT(after.asked, reference.asked) << c.what << ": the unchanged text is copied";
+    EXPECT_EQ(after.glyphs, reference.glyphs) << c.what;
+  }
+}
+
+// A clip that culls glyphs: the culled fill is not kept, and a kept fill is
+// not copied where the clip would cull part of it.
+TEST(GlyphReplay, AFillTheClipCutsIsNeitherKeptNorCopied) {
+  const look clipped{.clipWidth = 30};
+  auto [again, reference] = paintedAfter(clipped, clipped);
+  EXPECT_GT(again.asked, 0u);
+  EXPECT_EQ(again.glyphs, reference.glyphs);
+
+  const look unclipped{.clipWidth = 700};
+  layoutHarness wide;
+  frame(wide, unclipped);
+  EXPECT_EQ(frame(wide, unclipped).asked, 0u);
+  auto [narrowed, narrowReference] = paintedAfter(unclipped, clipped);
+  EXPECT_GT(narrowed.asked, 0u);
+  EXPECT_EQ(narrowed.glyphs, narrowReference.glyphs);
+}
+
+TEST(GlyphReplay, AnUnderlinedTextIsFilledEveryFrame) {
+  const look underlined{.underline = true};
+  auto [again, reference] = paintedAfter(underlined, underlined);
+  EXPECT_GE(again.asked, 15u) << "every inked glyph of the underlined text";
+  EXPECT_EQ(again.glyphs, reference.glyphs);
+}
+
+// Whole frames over the test text engine (its glyph images are a few
+// pixels whatever the size, and it counts the glyphs it draws).
+class GlyphReplayFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys = text::detail::newSystem([this] {
+      auto e = std::make_unique<text::testengine::Engine>();
+      eng = e.get();
+      return e;
+    });
+    rt = newRuntime(
+        [this](context& c) {
+          Context ctx = makeContext(&c);
+          Column(ctx).Children([&] {
+            Text(ctx, "Session number 12").FontSize(14).TextColor(kInk);
+            if (!many.empty()) Text(ctx, many).FontSize(3).TextColor(kInk);
+          });
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void TearDown() override { rt.reset(); }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  // Glyph images the text system drew in a frame that adds a text of more
+  // distinct glyphs than the atlas holds at first, after two still frames;
+  // with kForget the small text's kept fill is dropped first, so that the
+  // frame asks for its glyphs (all cached) instead of copying them.
+  int drawnAddingMany(kept k) {
+    frame();
+    frame();
+    EXPECT_GT(rt->fillsCopied, 0u);
+    if (k == kept::kForget) {
+      for (auto& [id, st] : rt->states) st->glyphs.reset();
+    }
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1200; c++) {
+      std::array<char, 3> bytes{static_cast<char>(0xE0 | (c >> 12)),
+                                static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                static_cast<char>(0x80 | (c & 0x3F))};
+      many.append(bytes.data(), bytes.size());
+    }
+    uint64_t paints = rt->paints;
+    int before = eng->glyphCalls;
+    frame();
+    EXPECT_GE(rt->paints - paints, 2u) << "the atlas was full: the frame painted again";
+    return eng->glyphCalls - before;
+  }
+
+  static constexpr Color kInk{0, 0, 0, 255};
+  base::FakeClock clock;
+  text::testengine::Engine* eng = nullptr;
+  std::unique_ptr<text::System> sys;
+  testing::RecordingHost host;
+  std::unique_ptr<engine> rt;
+  std::string many;  // the text added by drawnAddingMany
+};
+
+// A frame that copies fills and then meets a full atlas paints once more
+// asking for every glyph before MakeRoom, so that room-making keeps what
+// the frame shows: the copied text is not drawn again, and the frame draws
+// what it draws when nothing was copied.
+TEST_F(GlyphReplayFrames, RoomMakingAfterCopiedFillsKeepsTheirGlyphs) {
+  int copying = drawnAddingMany(kept::kKeep);
+  // The same frames in a fresh engine that forgets the kept fill.
+  TearDown();
+  many.clear();
+  SetUp();
+  int asking = drawnAddingMany(kept::kForget);
+  EXPECT_GT(asking, 0);
+  EXPECT_EQ(copying, asking);
+}
+
+}  // namespace
+}  // namespace orvo::ui
