@@ -24,17 +24,11 @@ constexpr size_t kPrintable = 95;
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr size_t kMaxPlainStyles = 256;
 
-constexpr uint32_t tag(const char (&s)[5]) {
-  return (uint32_t{static_cast<uint8_t>(s[0])} << 24) |
-         (uint32_t{static_cast<uint8_t>(s[1])} << 16) |
-         (uint32_t{static_cast<uint8_t>(s[2])} << 8) | uint32_t{static_cast<uint8_t>(s[3])};
-}
-
-constexpr uint32_t kGSUB = tag("GSUB");
-constexpr uint32_t kGPOS = tag("GPOS");
-constexpr uint32_t kKern = tag("kern");
+constexpr uint32_t kGSUB = tagOf("GSUB");
+constexpr uint32_t kGPOS = tagOf("GPOS");
+constexpr uint32_t kKern = tagOf("kern");
 // Tables of Apple's own layout, whose shaping these readers do not follow.
-constexpr uint32_t kAppleTables[] = {tag("morx"), tag("mort"), tag("kerx"), tag("trak")};
+constexpr uint32_t kAppleTables[] = {tagOf("morx"), tagOf("mort"), tagOf("kerx"), tagOf("trak")};
 
 }  // namespace
 

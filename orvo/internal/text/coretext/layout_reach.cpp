@@ -27,12 +27,6 @@ constexpr std::array<std::string_view, 57> kOffByDefault = {
 constexpr std::array<std::string_view, 6> kSwitchable = {"kern", "liga", "clig",
                                                          "calt", "dlig", "hlig"};
 
-uint32_t tagOf(std::string_view s) {
-  uint32_t t = 0;
-  for (char c : s) t = (t << 8) | static_cast<uint8_t>(c);
-  return t;
-}
-
 bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool offByDefault(uint32_t tag) {

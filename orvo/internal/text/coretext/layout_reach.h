@@ -18,11 +18,19 @@
 #include <bitset>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "orvo/internal/text/engine_types.h"
 
 namespace orvo::text::coretext {
+
+// The four-byte tag of a table, script or feature as a font stores it.
+constexpr uint32_t tagOf(std::string_view s) {
+  uint32_t t = 0;
+  for (char c : s) t = (t << 8) | static_cast<uint8_t>(c);
+  return t;
+}
 
 // A set of glyph ids.
 class glyphSet {
