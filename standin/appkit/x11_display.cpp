@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <thread>
@@ -115,6 +118,21 @@ void reportInput(XInput in) {
 
 }  // namespace
 
+// A display that has just started, or that is resetting because its last
+// client left, can turn a connection away for a moment, and on a busy
+// machine that moment grows. Nothing shows without the display, so it is
+// asked again for a few seconds before the program goes on without one.
+_XDisplay* OpenXDisplay(const char* name) {
+  constexpr auto kStep = std::chrono::milliseconds(100);
+  constexpr int kTries = 50;
+  for (int tried = 1;; ++tried) {
+    errno = 0;
+    if (Display* d = XOpenDisplay(name)) return d;
+    if (tried == kTries) return nullptr;
+    std::this_thread::sleep_for(kStep);
+  }
+}
+
 void postToMain(std::function<void()> action) {
   Id event = NewSystemEvent(std::move(action));
   Application().Post(event, false);
@@ -137,11 +155,13 @@ X11Display* X11Display::Get() {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return nullptr;
     XInitThreads();
-    Display* d = XOpenDisplay(name);
+    Display* d = OpenXDisplay(name);
     if (d == nullptr) {
       // Without a display every window stays off screen while the program
       // goes on drawing; that has to be visible in its output.
-      std::fprintf(stderr, "appkit: cannot open the X display %s: no window will show\n", name);
+      int reason = errno;
+      std::fprintf(stderr, "appkit: cannot open the X display %s%s%s: no window will show\n", name,
+                   reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
       return nullptr;
     }
     // A request that fails (focus on a window the server has not mapped yet)

@@ -49,6 +49,10 @@ struct XRect {
   int height = 0;
 };
 
+// The display named, or null once it has turned the connection away for a
+// few seconds (errno then holds the last reason, where there is one).
+_XDisplay* OpenXDisplay(const char* name);
+
 class X11Display {
  public:
   // The display, opened on first use; null when there is none.

@@ -6,20 +6,29 @@
 // tests' Xvfb, kept for all of them.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/context.h"
 #include "base/process.h"
 #include "base/queue.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/window.h"
+#include "standin/appkit/x11_display.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
 #include "standin/darwin/test_support.h"
@@ -199,6 +208,91 @@ TEST_F(X11Hints, AMinimisedWindowIsIconicForTheXServer) {
   Send<void>(w, "orderOut:", Word{0});
   EXPECT_EQ(state(), WithdrawnState);
   Send<void>(w, "close");
+}
+
+// A display of the test's own in front of the Xvfb: it turns its first
+// clients away (closing the connection before the server's greeting, as a
+// display that is not ready yet does) and passes the later ones through.
+class Doorman {
+ public:
+  Doorman(int turnAway, int serverNumber) : turnAway_(turnAway), server_(serverNumber) {
+    for (int number = 600; number < 700 && listener_ < 0; ++number) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      auto [at, size] = address(number);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&at), size) == 0 && listen(fd, 8) == 0) {
+        listener_ = fd;
+        number_ = number;
+      } else {
+        close(fd);
+      }
+    }
+    if (listener_ >= 0) door_ = std::thread([this] { serve(); });
+  }
+  ~Doorman() {
+    if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
+    if (door_.joinable()) door_.join();
+    for (std::thread& t : passes_) t.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  std::string Display() const { return listener_ < 0 ? "" : ":" + std::to_string(number_); }
+  int Came() const { return came_; }
+
+ private:
+  // The display's abstract socket, where clients look first on Linux: its
+  // name is as long as the path, without a terminating zero.
+  static std::pair<sockaddr_un, socklen_t> address(int number) {
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    path.copy(at.sun_path + 1, sizeof at.sun_path - 2);
+    return {at, socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size())};
+  }
+  void serve() {
+    for (;;) {
+      int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      if (++came_ <= turnAway_) {
+        close(client);
+        continue;
+      }
+      passes_.emplace_back([client, this] { pass(client); });
+    }
+  }
+  void pass(int client) {
+    int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto [at, size] = address(server_);
+    if (connect(server, reinterpret_cast<sockaddr*>(&at), size) == 0) {
+      pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      char buffer[65536];
+      for (bool open = true; open && poll(both, 2, -1) > 0;) {
+        for (int i = 0; i < 2 && open; ++i) {
+          if (both[i].revents == 0) continue;
+          ssize_t n = read(both[i].fd, buffer, sizeof buffer);
+          open = n > 0 && write(both[1 - i].fd, buffer, size_t(n)) == n;
+        }
+      }
+    }
+    close(server);
+    close(client);
+  }
+
+  int turnAway_;
+  int server_;
+  int listener_ = -1;
+  int number_ = 0;
+  std::atomic<int> came_ = 0;
+  std::thread door_;
+  std::vector<std::thread> passes_;
+};
+
+TEST_F(X11Hints, ADisplayThatTurnsTheFirstConnectionsAwayIsAskedAgain) {
+  Doorman door(/*turnAway=*/2, std::stoi(xvfb_->Display().substr(1)));
+  ASSERT_NE(door.Display(), "") << "no free display number for the test's own display";
+  ::Display* d = OpenXDisplay(door.Display().c_str());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(door.Came(), 3);
+  EXPECT_GT(DisplayWidth(d, DefaultScreen(d)), 0);
+  XCloseDisplay(d);
 }
 
 }  // namespace
