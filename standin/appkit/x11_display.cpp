@@ -118,10 +118,10 @@ void reportInput(XInput in) {
 
 }  // namespace
 
-// A display that has just started, or that is resetting because its last
-// client left, can turn a connection away for a moment, and on a busy
-// machine that moment grows. Nothing shows without the display, so it is
-// asked again for a few seconds before the program goes on without one.
+// An X server can turn a connection away for a moment: Xvfb on a loaded
+// machine has done so to a program started between two clients it served.
+// Nothing shows without the display, so it is asked again for a few seconds
+// before the program goes on without one.
 _XDisplay* OpenXDisplay(const char* name) {
   constexpr auto kStep = std::chrono::milliseconds(100);
   constexpr int kTries = 50;
@@ -129,6 +129,12 @@ _XDisplay* OpenXDisplay(const char* name) {
     errno = 0;
     if (Display* d = XOpenDisplay(name)) return d;
     if (tried == kTries) return nullptr;
+    if (tried == 1) {
+      int reason = errno;
+      std::fprintf(stderr,
+                   "appkit: the X display %s turned the connection away (%s); asking again\n", name,
+                   reason != 0 ? std::strerror(reason) : "no reason given");
+    }
     std::this_thread::sleep_for(kStep);
   }
 }
