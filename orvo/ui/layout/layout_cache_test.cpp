@@ -116,6 +116,32 @@ TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
        [](node* n, int v) {
          if (v != 0) n->Wrap();
        }},
+      // The style is read as runs of raw words: the first and last field
+      // of each run, a length, a bound and the fields after padding.
+      {"direction",
+       [](node* n, int v) {
+         if (v != 0) n->Reverse();
+       }},
+      {"align content", [](node* n, int v) { n->AlignContent(v == 0 ? kAlignStart : kAlignEnd); }},
+      {"gap", [](node* n, int v) { n->GapX(static_cast<float>(v)); }},
+      {"margin",
+       [](node* n, int v) {
+         n->Margin({0, 0, 0, static_cast<float>(v)});
+       }},
+      {"width", [](node* n, int v) { n->Width(10.0f + static_cast<float>(v)); }},
+      {"width unit", [](node* n, int v) { v == 0 ? n->Width(50) : n->WidthPercent(50); }},
+      {"max height", [](node* n, int v) { n->MaxHeight(100.0f + static_cast<float>(v)); }},
+      {"shrink", [](node* n, int v) { n->Shrink(static_cast<float>(v)); }},
+      {"basis", [](node* n, int v) { n->Basis(static_cast<float>(v)); }},
+      {"left inset", [](node* n, int v) { n->Left(static_cast<float>(v)); }},
+      {"aspect ratio", [](node* n, int v) { n->AspectRatio(1.0f + static_cast<float>(v)); }},
+      {"grid cell", [](node* n, int v) { n->ColumnStart(1 + v); }},
+      {"justify self", [](node* n, int v) { n->JustifySelf(v == 0 ? kAlignStart : kAlignEnd); }},
+      {"max lines", [](node* n, int v) { n->MaxLines(1 + v); }},
+      {"spaces",
+       [](node* n, int v) {
+         if (v != 0) n->PreserveSpaces();
+       }},
   };
   for (const change& ch : changes) {
     SCOPED_TRACE(ch.name);
