@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstddef>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "orvo/ui/core/runtime.h"
@@ -53,37 +51,6 @@ class inputHash {
     add(v[0], v[1]);
     add(v[2], v[3]);
   }
-  // A length is one word as it lies in memory, less its three bytes of
-  // padding, which hold no input and need not match between equal lengths.
-  void add(const length& l) {
-    uint64_t word = 0;
-    std::memcpy(&word, &l, sizeof word);
-    add(word & kLengthBytes);
-  }
-  void add(const bound& b) {
-    uint64_t limits = 0;
-    std::memcpy(&limits, &b.px, sizeof limits);
-    add(limits);
-    add(static_cast<uint64_t>(b.set));
-  }
-  // The N bytes at p as whole words as they lie in memory, the last padded
-  // with zeros. Only for a run of fields with no padding between them (see
-  // the runs below), where each byte is a field's value: one load a word
-  // instead of gathering the fields one by one.
-  template <size_t N>
-  void addRun(const void* p) {
-    const char* bytes = static_cast<const char*>(p);
-    for (size_t i = 0; i + 8 <= N; i += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes + i, 8);
-      add(word);
-    }
-    if constexpr (N % 8 != 0) {
-      uint64_t tail = 0;
-      std::memcpy(&tail, bytes + N / 8 * 8, N % 8);
-      add(tail);
-    }
-  }
   // The length, and the bytes folded eight at a time into one word (the
   // last padded with zeros), so that the words of the caller keep fixed
   // places in the lanes.
@@ -112,8 +79,6 @@ class inputHash {
 
  private:
   static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
-  // The value and unit bytes of a length (see the checks below).
-  static constexpr uint64_t kLengthBytes = 0xFF'FFFF'FFFFull;
   static uint64_t step(uint64_t h, uint64_t w) { return (h + w) * kStep; }
 
   size_t n_ = 0;
@@ -129,51 +94,17 @@ constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0
          static_cast<uint64_t>(h) << 56;
 }
 
-// The layout style is read in runs of fields as raw words where it can be:
-// a run must hold no padding, whose bytes are not inputs and may differ
-// between equal records. The checks keep a field added inside a run, or a
-// run that gains padding, from going unnoticed; a field added elsewhere in
-// the style must join layoutInputs by hand.
-static_assert(std::is_standard_layout_v<layoutStyle>);
-static_assert(sizeof(length) == 8 && offsetof(length, u) == 4, "a length is a value and a unit");
-static_assert(offsetof(bound, pct) == 4 && offsetof(bound, set) == 8, "a bound is two limits");
-static_assert(sizeof(layoutStyle) == 272, "a new layout-style field must join layoutInputs");
-// From row to alignContent: ten one-byte fields.
-constexpr size_t kFlowRun =
-    offsetof(layoutStyle, alignContent) + sizeof(Align) - offsetof(layoutStyle, row);
-static_assert(kFlowRun == 10, "the flow fields from row to alignContent changed");
-// The gaps, padding, border and margin: fourteen floats.
-constexpr size_t kSpacingRun =
-    offsetof(layoutStyle, margin) + sizeof(layoutStyle::margin) - offsetof(layoutStyle, gapX);
-static_assert(kSpacingRun == 14 * sizeof(float), "the spacing fields from gapX to margin changed");
-// From aspect to keepSpaces: the ratio, the grid placement and the line
-// settings.
-constexpr size_t kLineRun =
-    offsetof(layoutStyle, keepSpaces) + sizeof(bool) - offsetof(layoutStyle, aspect);
-static_assert(kLineRun == 25, "the fields from aspect to keepSpaces changed");
-
 // Everything the memo compares besides the text, parent, index and child
-// count: the layout style, the masked flags, the kind, hidden and sticky,
-// the media size, the grid tracks and the span string.
+// count: the layout style (as the fold of its writes, see layoutStyle), the
+// ellipsis, the masked flags, the kind, hidden and sticky, the media size,
+// the grid tracks and the span string.
 uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>& media,
                       std::string_view spans) {
-  const layoutStyle& s = e;
   inputHash h;
+  h.add(e.styleWrites);
   h.add(static_cast<uint64_t>(flags) | static_cast<uint64_t>(static_cast<uint8_t>(e.kind)) << 32 |
         static_cast<uint64_t>(e.hidden) << 40 | static_cast<uint64_t>(e.sticky) << 48);
-  h.addRun<kFlowRun>(&s.row);
-  h.addRun<kSpacingRun>(&s.gapX);
-  h.add(s.width);
-  h.add(s.height);
-  h.add(s.minW);
-  h.add(s.minH);
-  h.add(s.maxW);
-  h.add(s.maxH);
-  h.add(s.grow, s.shrink);
-  h.add(s.basis);
-  for (const length& l : s.inset) h.add(l);
-  h.addRun<kLineRun>(&s.aspect);
-  h.add(std::string_view(s.ellipsis));
+  h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
   // Lists go in as one word each (see inputHash).
   for (const std::vector<Track>* tracks : {&e.cols, &e.rows}) {
