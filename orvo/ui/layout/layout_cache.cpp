@@ -222,12 +222,20 @@ void beginLayout(engine& rt, node& root) {
 
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
-  // Records a few elements ahead, and the memo of one nearer (whose record
-  // was asked for earlier).
-  if (const node* far = e.c->ahead(e, kPrefetchRecords))
+  // Records a few elements ahead, then for a nearer one (whose record was
+  // asked for earlier) its memo and the heap blocks the compare reads: the
+  // text and the shadows; and for the nearest the memo's copy of the text,
+  // whose pointer the memo's prefetch has brought in by then.
+  if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords))
     prefetchBytes(far, static_cast<size_t>(far->memoEnd() - reinterpret_cast<const char*>(far)));
-  if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
+  if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
+      near != nullptr && near->st != nullptr) {
     prefetchBytes(&near->st->lay, sizeof(layoutRecord));
+    prefetchBytes(near->text.data(), near->text.size());
+    prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
+  }
+  if (const node* next = e.c->ahead(e, kPrefetchStates / 2); next != nullptr && next->st != nullptr)
+    prefetchBytes(next->st->lay.text.data(), next->st->lay.text.size());
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.
