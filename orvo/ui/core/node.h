@@ -244,9 +244,11 @@ struct layoutStyle {
   std::string ellipsis;
 
   // Records the value just written to one or more of the fields above
-  // (after the text); a field of an array or a length is noted whole.
+  // (after the text); a field of an array or a length is noted whole. Only
+  // the fields themselves can be noted: a field's place is its address, so
+  // a temporary (a cast, a converted value) would not compile.
   template <class... Field>
-  void noteStyle(const Field&... fields) {
+  void noteStyle(Field&... fields) {
     (noteField(fields), ...);
   }
 
@@ -274,6 +276,10 @@ struct layoutStyle {
   void noteField(const std::array<T, 4>& f) {
     for (const T& side : f) noteField(side);
   }
+  // A field of another type would reach an overload above through a
+  // converted temporary, whose address is not the field's.
+  template <class T>
+  void noteField(const T&) = delete;
 };
 
 // Bits of textStyle::set for properties the core writes.
