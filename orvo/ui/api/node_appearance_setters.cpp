@@ -97,12 +97,14 @@ node* node::Border(float width, Color color) {
   border = {width, width, width, width};
   borderC = color;
   logical &= ~kLogicalBorder;
+  noteStyle(border, logical);
   return this;
 }
 
 node* node::BorderWidth(std::initializer_list<float> values) {
   border = sides(values);
   logical &= ~kLogicalBorder;
+  noteStyle(border, logical);
   return this;
 }
 

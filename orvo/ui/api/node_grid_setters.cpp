@@ -37,6 +37,7 @@ node* node::Grid() {
   row = false;
   // Grids stretch their items unless told otherwise.
   if (align == kAlignCenter) align = kAlignUnset;
+  noteStyle(grid, row, align);
   return this;
 }
 
@@ -62,31 +63,37 @@ node* node::RowTracks(std::initializer_list<Track> tracks) {
 
 node* node::JustifyItems(Align a) {
   justifyItems = a;
+  noteStyle(justifyItems);
   return this;
 }
 
 node* node::JustifySelf(Align a) {
   justifySelf = a;
+  noteStyle(justifySelf);
   return this;
 }
 
 node* node::ColumnStart(int n) {
   cell.col = startLine(n);
+  noteStyle(cell.col);
   return this;
 }
 
 node* node::RowStart(int n) {
   cell.row = startLine(n);
+  noteStyle(cell.row);
   return this;
 }
 
 node* node::ColumnSpan(int n) {
   cell.colSpan = span(n);
+  noteStyle(cell.colSpan);
   return this;
 }
 
 node* node::RowSpan(int n) {
   cell.rowSpan = span(n);
+  noteStyle(cell.rowSpan);
   return this;
 }
 

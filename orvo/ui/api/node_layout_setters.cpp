@@ -114,76 +114,90 @@ node* node::Row() {
   row = true;
   grid = false;
   if (align == kAlignUnset) align = kAlignCenter;
+  noteStyle(row, grid, align);
   return this;
 }
 
 node* node::Column() {
   row = false;
   grid = false;
+  noteStyle(row, grid);
   return this;
 }
 
 node* node::Reverse() {
   reverse = true;
+  noteStyle(reverse);
   return this;
 }
 
 node* node::Wrap() {
   wrap = true;
+  noteStyle(wrap);
   return this;
 }
 
 node* node::WrapReverse() {
   wrap = true;
   wrapReverse = true;
+  noteStyle(wrap, wrapReverse);
   return this;
 }
 
 node* node::Gap(float v) {
   gapX = v;
   gapY = v;
+  noteStyle(gapX, gapY);
   return this;
 }
 
 node* node::GapX(float v) {
   gapX = v;
+  noteStyle(gapX);
   return this;
 }
 
 node* node::GapY(float v) {
   gapY = v;
+  noteStyle(gapY);
   return this;
 }
 
 node* node::Justify(Align a) {
   justify = a;
+  noteStyle(justify);
   return this;
 }
 
 node* node::AlignItems(Align a) {
   align = a;
+  noteStyle(align);
   return this;
 }
 
 node* node::AlignSelf(Align a) {
   self = a;
+  noteStyle(self);
   return this;
 }
 
 node* node::AlignContent(Align a) {
   alignContent = a;
+  noteStyle(alignContent);
   return this;
 }
 
 node* node::Center() {
   justify = kAlignCenter;
   align = kAlignCenter;
+  noteStyle(justify, align);
   return this;
 }
 
 node* node::Padding(std::initializer_list<float> values) {
   pad = sides(values);
   logical &= ~kLogicalPadding;
+  noteStyle(pad, logical);
   return this;
 }
 
@@ -191,18 +205,21 @@ node* node::PaddingX(float v) {
   pad[1] = v;
   pad[3] = v;
   logical &= ~kLogicalPadding;
+  noteStyle(pad, logical);
   return this;
 }
 
 node* node::PaddingY(float v) {
   pad[0] = v;
   pad[2] = v;
+  noteStyle(pad);
   return this;
 }
 
 node* node::Margin(std::initializer_list<float> values) {
   margin = sides(values);
   logical &= ~kLogicalMargin;
+  noteStyle(margin, logical);
   return this;
 }
 
@@ -210,38 +227,45 @@ node* node::MarginX(float v) {
   margin[1] = v;
   margin[3] = v;
   logical &= ~kLogicalMargin;
+  noteStyle(margin, logical);
   return this;
 }
 
 node* node::MarginY(float v) {
   margin[0] = v;
   margin[2] = v;
+  noteStyle(margin);
   return this;
 }
 
 node* node::Width(float v) {
   width = {v, kPoints};
+  noteStyle(width);
   return this;
 }
 
 node* node::Height(float v) {
   height = {v, kPoints};
+  noteStyle(height);
   return this;
 }
 
 node* node::Size(float w, float h) {
   width = {w, kPoints};
   height = {h, kPoints};
+  noteStyle(width, height);
   return this;
 }
 
 node* node::WidthPercent(float v) {
   width = {v, kPercent};
+  noteStyle(width);
   return this;
 }
 
 node* node::HeightPercent(float v) {
   height = {v, kPercent};
+  noteStyle(height);
   return this;
 }
 
@@ -253,67 +277,80 @@ node* node::Fill() { return FillWidth()->FillHeight(); }
 
 node* node::MinWidth(float v) {
   setPoints(minW, v);
+  noteStyle(minW);
   return this;
 }
 
 node* node::MinHeight(float v) {
   setPoints(minH, v);
+  noteStyle(minH);
   return this;
 }
 
 node* node::MaxWidth(float v) {
   setPoints(maxW, v);
+  noteStyle(maxW);
   return this;
 }
 
 node* node::MaxHeight(float v) {
   setPoints(maxH, v);
+  noteStyle(maxH);
   return this;
 }
 
 node* node::MinWidthPercent(float v) {
   setPercent(minW, v);
+  noteStyle(minW);
   return this;
 }
 
 node* node::MinHeightPercent(float v) {
   setPercent(minH, v);
+  noteStyle(minH);
   return this;
 }
 
 node* node::MaxWidthPercent(float v) {
   setPercent(maxW, v);
+  noteStyle(maxW);
   return this;
 }
 
 node* node::MaxHeightPercent(float v) {
   setPercent(maxH, v);
+  noteStyle(maxH);
   return this;
 }
 
 node* node::Grow(float g) {
   grow = g;
   if (basis.u == 0) basis = {0, kPercent};
+  noteStyle(grow, basis);
   return this;
 }
 
 node* node::Shrink(float s) {
   shrink = s;
+  noteStyle(shrink);
   return this;
 }
 
 node* node::Basis(float v) {
   basis = {v, kPoints};
+  noteStyle(basis);
   return this;
 }
 
 node* node::BasisPercent(float v) {
   basis = {v, kPercent};
+  noteStyle(basis);
   return this;
 }
 
 node* node::AspectRatio(float r) {
   aspect = r;
+  noteStyle(aspect);
   return this;
 }
 
@@ -324,21 +361,25 @@ node* node::Absolute() {
 
 node* node::Top(float v) {
   inset[static_cast<int>(Side::kTop)] = {v, kPoints};
+  noteStyle(inset);
   return this;
 }
 
 node* node::Bottom(float v) {
   inset[static_cast<int>(Side::kBottom)] = {v, kPoints};
+  noteStyle(inset);
   return this;
 }
 
 node* node::TopPercent(float v) {
   inset[static_cast<int>(Side::kTop)] = {v, kPercent};
+  noteStyle(inset);
   return this;
 }
 
 node* node::BottomPercent(float v) {
   inset[static_cast<int>(Side::kBottom)] = {v, kPercent};
+  noteStyle(inset);
   return this;
 }
 
@@ -346,24 +387,28 @@ node* node::BottomPercent(float v) {
 node* node::Right(float v) {
   inset[static_cast<int>(Side::kRight)] = {v, kPoints};
   logical &= (dir & kDirRTL) != 0 ? ~kLogicalInsetStart : ~kLogicalInsetEnd;
+  noteStyle(inset, logical);
   return this;
 }
 
 node* node::Left(float v) {
   inset[static_cast<int>(Side::kLeft)] = {v, kPoints};
   logical &= (dir & kDirRTL) != 0 ? ~kLogicalInsetEnd : ~kLogicalInsetStart;
+  noteStyle(inset, logical);
   return this;
 }
 
 node* node::RightPercent(float v) {
   Right(v);
   inset[static_cast<int>(Side::kRight)].u = kPercent;
+  noteStyle(inset);
   return this;
 }
 
 node* node::LeftPercent(float v) {
   Left(v);
   inset[static_cast<int>(Side::kLeft)].u = kPercent;
+  noteStyle(inset);
   return this;
 }
 
@@ -378,6 +423,7 @@ node* node::AttachTo(node* target, Anchor first, Anchor second) {
   Attach(first, second);
   popover = target;
   if ((dir & kDirExplicit) == 0) dir = target->dir & ~kDirExplicit;
+  noteStyle(dir);
   return this;
 }
 

@@ -173,32 +173,38 @@ node* node::TabSize(float v) {
 
 node* node::MaxLines(int n) {
   maxLines = n;
+  noteStyle(maxLines);
   return this;
 }
 
 node* node::SingleLine() {
   single = true;
   maxLines = 1;
+  noteStyle(single, maxLines);
   return this;
 }
 
 node* node::NoWrap() {
   noWrap = true;
+  noteStyle(noWrap);
   return this;
 }
 
 node* node::Balance() {
   balance = true;
+  noteStyle(balance);
   return this;
 }
 
 node* node::Pretty() {
   pretty = true;
+  noteStyle(pretty);
   return this;
 }
 
 node* node::PreserveSpaces() {
   keepSpaces = true;
+  noteStyle(keepSpaces);
   return this;
 }
 

@@ -72,6 +72,7 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   r->st = rt->lookState(kRootId, rootSlot).first;
   rootSlot = r->st->slot;
   r->dir = windowRightToLeft(*rt) ? kDirRTL : 0;
+  r->noteStyle(r->width, r->height, r->dir);
   // An engine without a window (a layout or paint harness) has no theme to
   // draw with; the text system's defaults apply.
   if (rt->host != nullptr) {
@@ -110,6 +111,7 @@ node* context::newElement(Kind kind) {
   n->kind = kind;
   n->id = childId(parent->id, static_cast<uint64_t>(parent->nchild), kind);
   n->dir = parent->dir & ~kDirExplicit;
+  n->noteStyle(n->dir);
   bool keyed = keySet;
   if (keyed) {
     n->id = keyedId(parent->id, nextKey);
@@ -148,6 +150,7 @@ node* context::overlayRoot() {
   n->flags = kFlagAbsolute | kFlagPassThrough;
   n->dir = root->dir;
   for (length& side : n->inset) side = {0, 1};
+  n->noteStyle(n->dir, n->inset);
   n->depth = 1;
   n->st = rt->lookState(kOverlayId, overlaySlot).first;
   overlaySlot = n->st->slot;

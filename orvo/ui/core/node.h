@@ -17,6 +17,7 @@
 // Thread contract: main (UI) thread only.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -207,8 +208,18 @@ struct nodeWalk {
 static_assert(sizeof(nodeWalk) <= 128, "the walked fields must stay within two cache lines");
 
 // Layout inputs, embedded in the node so that they read as its own fields.
+//
+// Every write of a field between the text and the ellipsis is followed by
+// noteStyle on that field: the setters do it, and so does the toolkit where
+// it writes them itself. noteStyle folds the field's place and its new value
+// into styleWrites, in order, while the record is being built and still in
+// cache. The same writes in the same order leave the same values, so the
+// layout memo compares that one word (up to the hash's collision chance)
+// instead of reading the whole style back cold (layout_cache.cpp). A write
+// left unnoted would let the memo replay a stale layout.
 struct layoutStyle {
   std::string text;
+  uint64_t styleWrites = 0;  // the fold of the noted writes; 0 for none
   bool row = false, wrap = false, reverse = false, wrapReverse = false;
   uint8_t dir = 0;      // kDirRTL, kDirExplicit
   uint8_t logical = 0;  // which physical sides hold logical start/end values
@@ -231,6 +242,44 @@ struct layoutStyle {
   int maxLines = 0;
   bool single = false, noWrap = false, balance = false, pretty = false, keepSpaces = false;
   std::string ellipsis;
+
+  // Records the value just written to one or more of the fields above
+  // (after the text); a field of an array or a length is noted whole. Only
+  // the fields themselves can be noted: a field's place is its address, so
+  // a temporary (a cast, a converted value) would not compile.
+  template <class... Field>
+  void noteStyle(Field&... fields) {
+    (noteField(fields), ...);
+  }
+
+ private:
+  static constexpr uint64_t kStyleStep = 0x9E3779B97F4A7C15ull;
+  // One step per scalar: its place in the style (which field, which part)
+  // above 48 bits, an extra byte (a length's unit, a bound's set bits) and
+  // its 32 bits below, so that a step tells every written value apart.
+  void fold(const void* field, uint64_t extra, uint32_t bits) {
+    uint64_t place = static_cast<uint64_t>(static_cast<const char*>(field) -
+                                           reinterpret_cast<const char*>(this));
+    styleWrites = (styleWrites + (place << 48 | extra << 32 | bits)) * kStyleStep;
+  }
+  void noteField(const bool& f) { fold(&f, 0, f ? 1 : 0); }
+  void noteField(const uint8_t& f) { fold(&f, 0, f); }
+  void noteField(const int16_t& f) { fold(&f, 0, static_cast<uint16_t>(f)); }
+  void noteField(const int& f) { fold(&f, 0, static_cast<uint32_t>(f)); }
+  void noteField(const float& f) { fold(&f, 0, std::bit_cast<uint32_t>(f)); }
+  void noteField(const length& f) { fold(&f, f.u, std::bit_cast<uint32_t>(f.v)); }
+  void noteField(const bound& f) {
+    fold(&f.px, f.set, std::bit_cast<uint32_t>(f.px));
+    fold(&f.pct, f.set, std::bit_cast<uint32_t>(f.pct));
+  }
+  template <class T>
+  void noteField(const std::array<T, 4>& f) {
+    for (const T& side : f) noteField(side);
+  }
+  // A field of another type would reach an overload above through a
+  // converted temporary, whose address is not the field's.
+  template <class T>
+  void noteField(const T&) = delete;
 };
 
 // Bits of textStyle::set for properties the core writes.

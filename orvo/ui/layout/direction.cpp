@@ -23,6 +23,7 @@ int sideOf(const node& n, bool start) { return rtlOf(n) == start ? kRight : kLef
 void setSide(node& n, std::array<float, 4>& values, bool start, uint8_t bit, float v) {
   values[sideOf(n, start)] = v;
   n.logical |= bit;
+  n.noteStyle(values, n.logical);
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ void setDirection(node& n, Direction d) {
 void setDir(node& n, bool rtl, bool explicitly) {
   uint8_t old = n.dir;
   n.dir = static_cast<uint8_t>((rtl ? kDirRTL : 0) | (explicitly ? kDirExplicit : 0));
+  n.noteStyle(n.dir);
   if ((old & kDirRTL) == (n.dir & kDirRTL)) return;
   swapLogical(n);
   for (node* child = n.first; child != nullptr; child = child->next) {
@@ -49,6 +51,7 @@ void swapLogical(node& n) {
   if ((n.logical & kLogicalBorder) != 0) std::swap(n.border[kRight], n.border[kLeft]);
   if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0)
     std::swap(n.inset[kRight], n.inset[kLeft]);
+  n.noteStyle(n.pad, n.margin, n.border, n.inset);
 }
 
 void paddingStart(node& n, float v) { setSide(n, n.pad, /*start=*/true, kPadStart, v); }
@@ -61,11 +64,13 @@ void borderEndWidth(node& n, float v) { setSide(n, n.border, /*start=*/false, kB
 void insetStart(node& n, float v, bool percent) {
   n.inset[sideOf(n, /*start=*/true)] = {v, percent ? kPercentUnit : kPointsUnit};
   n.logical |= kLogicalInsetStart;
+  n.noteStyle(n.inset, n.logical);
 }
 
 void insetEnd(node& n, float v, bool percent) {
   n.inset[sideOf(n, /*start=*/false)] = {v, percent ? kPercentUnit : kPointsUnit};
   n.logical |= kLogicalInsetEnd;
+  n.noteStyle(n.inset, n.logical);
 }
 
 bool windowRightToLeft(engine& rt) {

@@ -51,15 +51,6 @@ class inputHash {
     add(v[0], v[1]);
     add(v[2], v[3]);
   }
-  void add(const length& l) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &l.v, sizeof bits);
-    add((static_cast<uint64_t>(l.u) << 32) | bits);
-  }
-  void add(const bound& b) {
-    add(b.px, b.pct);
-    add(static_cast<uint64_t>(b.set));
-  }
   // The length, and the bytes folded eight at a time into one word (the
   // last padded with zeros), so that the words of the caller keep fixed
   // places in the lanes.
@@ -104,35 +95,15 @@ constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0
 }
 
 // Everything the memo compares besides the text, parent, index and child
-// count: the layout style, the masked flags, hidden, the media size, the
-// grid tracks and the span string.
+// count: the layout style (as the fold of its writes, see layoutStyle), the
+// ellipsis, the masked flags, the kind, hidden and sticky, the media size,
+// the grid tracks and the span string.
 uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>& media,
                       std::string_view spans) {
   inputHash h;
-  h.add(bytes8(static_cast<uint8_t>(e.kind), e.row, e.wrap, e.reverse, e.wrapReverse, e.dir,
-               e.logical, e.hidden));
-  h.add(bytes8(e.justify, e.align, e.self, e.alignContent, e.grid, e.justifyItems, e.justifySelf,
-               e.sticky));
-  h.add(bytes8(e.baselines, e.single, e.noWrap, e.balance, e.pretty, e.keepSpaces));
-  h.add(e.gapX, e.gapY);
-  h.add(e.pad);
-  h.add(e.border);
-  h.add(e.margin);
-  h.add(e.width);
-  h.add(e.height);
-  h.add(e.minW);
-  h.add(e.minH);
-  h.add(e.maxW);
-  h.add(e.maxH);
-  h.add(e.grow, e.shrink);
-  h.add(e.basis);
-  for (const length& l : e.inset) h.add(l);
-  h.add(e.aspect);
-  h.add(static_cast<uint64_t>(static_cast<uint16_t>(e.cell.col)) |
-        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.row)) << 16 |
-        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.colSpan)) << 32 |
-        static_cast<uint64_t>(static_cast<uint16_t>(e.cell.rowSpan)) << 48);
-  h.add((static_cast<uint64_t>(static_cast<uint32_t>(e.maxLines)) << 32) | flags);
+  h.add(e.styleWrites);
+  h.add(static_cast<uint64_t>(flags) | static_cast<uint64_t>(static_cast<uint8_t>(e.kind)) << 32 |
+        static_cast<uint64_t>(e.hidden) << 40 | static_cast<uint64_t>(e.sticky) << 48);
   h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
   // Lists go in as one word each (see inputHash).
@@ -251,12 +222,20 @@ void beginLayout(engine& rt, node& root) {
 
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
-  // Records a few elements ahead, and the memo of one nearer (whose record
-  // was asked for earlier).
-  if (const node* far = e.c->ahead(e, kPrefetchRecords))
+  // Records a few elements ahead, then for a nearer one (whose record was
+  // asked for earlier) its memo and the heap blocks the compare reads: the
+  // text and the shadows; and for the nearest the memo's copy of the text,
+  // whose pointer the memo's prefetch has brought in by then.
+  if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords))
     prefetchBytes(far, static_cast<size_t>(far->memoEnd() - reinterpret_cast<const char*>(far)));
-  if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
+  if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
+      near != nullptr && near->st != nullptr) {
     prefetchBytes(&near->st->lay, sizeof(layoutRecord));
+    prefetchBytes(near->text.data(), near->text.size());
+    prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
+  }
+  if (const node* next = e.c->ahead(e, kPrefetchStates / 2); next != nullptr && next->st != nullptr)
+    prefetchBytes(next->st->lay.text.data(), next->st->lay.text.size());
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "orvo/ui/layout/direction.h"
 #include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
@@ -125,6 +126,121 @@ TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
     // The changed box and the root that holds it.
     EXPECT_EQ(frame(build(1)), 2u);
   }
+}
+
+// The layout style reaches the memo only through the writes its setters
+// and the toolkit note (layoutStyle::noteStyle): every one of them, changed
+// alone, lays the element out again, and repeating a frame reuses it.
+TEST_F(LayoutCacheTest, EachStyleWriterChangedAloneLaysTheElementOutAgain) {
+  auto expectRelaidOut = [&](const char* name, const std::function<void(node*, int)>& set) {
+    SCOPED_TRACE(name);
+    auto build = [&](int version) { return [&, version] { set(box()->Row(), version); }; };
+    frame(build(0));
+    EXPECT_EQ(frame(build(0)), 0u);
+    // The changed box and the root that holds it.
+    EXPECT_EQ(frame(build(1)), 2u);
+  };
+  // Called in the changed frame only.
+  const std::pair<const char*, node* (node::*)()> marks[] = {
+      {"Column", &node::Column},
+      {"Reverse", &node::Reverse},
+      {"WrapReverse", &node::WrapReverse},
+      {"Center", &node::Center},
+      {"FillWidth", &node::FillWidth},
+      {"FillHeight", &node::FillHeight},
+      {"Fill", &node::Fill},
+      {"Grid", &node::Grid},
+      {"SingleLine", &node::SingleLine},
+      {"NoWrap", &node::NoWrap},
+      {"Balance", &node::Balance},
+      {"Pretty", &node::Pretty},
+      {"PreserveSpaces", &node::PreserveSpaces},
+  };
+  for (const auto& [name, mark] : marks) {
+    expectRelaidOut(name, [mark](node* n, int v) {
+      if (v != 0) (n->*mark)();
+    });
+  }
+  // Called in both frames with another value.
+  const std::pair<const char*, node* (node::*)(float)> amounts[] = {
+      {"Gap", &node::Gap},
+      {"GapX", &node::GapX},
+      {"GapY", &node::GapY},
+      {"PaddingX", &node::PaddingX},
+      {"PaddingY", &node::PaddingY},
+      {"MarginX", &node::MarginX},
+      {"MarginY", &node::MarginY},
+      {"Width", &node::Width},
+      {"Height", &node::Height},
+      {"WidthPercent", &node::WidthPercent},
+      {"HeightPercent", &node::HeightPercent},
+      {"MinWidth", &node::MinWidth},
+      {"MinHeight", &node::MinHeight},
+      {"MaxWidth", &node::MaxWidth},
+      {"MaxHeight", &node::MaxHeight},
+      {"MinWidthPercent", &node::MinWidthPercent},
+      {"MinHeightPercent", &node::MinHeightPercent},
+      {"MaxWidthPercent", &node::MaxWidthPercent},
+      {"MaxHeightPercent", &node::MaxHeightPercent},
+      {"Grow", &node::Grow},
+      {"Shrink", &node::Shrink},
+      {"Basis", &node::Basis},
+      {"BasisPercent", &node::BasisPercent},
+      {"AspectRatio", &node::AspectRatio},
+      {"Top", &node::Top},
+      {"Bottom", &node::Bottom},
+      {"Left", &node::Left},
+      {"Right", &node::Right},
+      {"TopPercent", &node::TopPercent},
+      {"BottomPercent", &node::BottomPercent},
+      {"LeftPercent", &node::LeftPercent},
+      {"RightPercent", &node::RightPercent},
+  };
+  for (const auto& [name, amount] : amounts) {
+    expectRelaidOut(name,
+                    [amount](node* n, int v) { (n->*amount)(20.0f + static_cast<float>(v)); });
+  }
+  const std::pair<const char*, node* (node::*)(Align)> aligns[] = {
+      {"Justify", &node::Justify},           {"AlignItems", &node::AlignItems},
+      {"AlignSelf", &node::AlignSelf},       {"AlignContent", &node::AlignContent},
+      {"JustifyItems", &node::JustifyItems}, {"JustifySelf", &node::JustifySelf},
+  };
+  for (const auto& [name, align] : aligns) {
+    expectRelaidOut(name,
+                    [align](node* n, int v) { (n->*align)(v == 0 ? kAlignStart : kAlignEnd); });
+  }
+  const std::pair<const char*, node* (node::*)(int)> counts[] = {
+      {"ColumnStart", &node::ColumnStart}, {"RowStart", &node::RowStart},
+      {"ColumnSpan", &node::ColumnSpan},   {"RowSpan", &node::RowSpan},
+      {"MaxLines", &node::MaxLines},
+  };
+  for (const auto& [name, count] : counts) {
+    expectRelaidOut(name, [count](node* n, int v) { (n->*count)(2 + v); });
+  }
+  // The writers outside the setters: logical sides, borders and direction.
+  const std::pair<const char*, void (*)(node&, float)> sides[] = {
+      {"paddingStart", paddingStart},         {"paddingEnd", paddingEnd},
+      {"marginStart", marginStart},           {"marginEnd", marginEnd},
+      {"borderStartWidth", borderStartWidth}, {"borderEndWidth", borderEndWidth},
+  };
+  for (const auto& [name, side] : sides) {
+    expectRelaidOut(name, [side](node* n, int v) { side(*n, 2.0f + static_cast<float>(v)); });
+  }
+  expectRelaidOut("insetStart",
+                  [](node* n, int v) { insetStart(*n, 2.0f + static_cast<float>(v), false); });
+  expectRelaidOut("Margin", [](node* n, int v) {
+    n->Margin({1, 2, 3, 4.0f + static_cast<float>(v)});
+  });
+  expectRelaidOut("Size", [](node* n, int v) { n->Size(10, 10.0f + static_cast<float>(v)); });
+  expectRelaidOut("BorderWidth", [](node* n, int v) {
+    n->BorderWidth({1, 1, 1, 1.0f + static_cast<float>(v)});
+  });
+  expectRelaidOut("Border", [](node* n, int v) {
+    n->Border(1.0f + static_cast<float>(v), RGBA(0, 0, 0, 255));
+  });
+  expectRelaidOut("setDirection", [](node* n, int v) {
+    if (v != 0) setDirection(*n, Direction::kRightToLeft);
+  });
 }
 
 TEST_F(LayoutCacheTest, InputsAreLaidOutEveryFrame) {

@@ -60,6 +60,7 @@ void tableFit::apply() {
   float widest = 0;
   for (node* cell : cells) {
     cell->width = length{};
+    cell->noteStyle(cell->width);
     cell->intrOK = 0;
     widest = std::max(widest, intrinsic(*cell, /*max=*/true));
   }

@@ -249,9 +249,11 @@ void coreOverlay(context& c, const std::function<void()>& build) {
   node* layer = c.overlayRoot();
   uint8_t direction = layer->dir;
   if (c.parent != nullptr) layer->dir = static_cast<uint8_t>(c.parent->dir & ~kDirExplicit);
+  layer->noteStyle(layer->dir);
   node* before = layer->last;
   c.Children(layer, build);
   layer->dir = direction;
+  layer->noteStyle(layer->dir);
   node* added = before == nullptr ? layer->first : before->next;
   // Overlays built inside a themed subtree keep its theme and its text,
   // though the layer they live in is outside that subtree.

@@ -50,6 +50,7 @@ void stylePanel(node& panel, const Theme& t, int level, bool below) {
   panel.Border(1, t.Border)->Shadow(0, 6, 20, 0, Color{0, 0, 0, 0x2E});
   if (level == 0 && below) panel.margin[0] = s;
   if (level > 0) panel.margin[0] = -(s + 1);
+  panel.noteStyle(panel.margin);
 }
 
 struct drawnBuild {
