@@ -220,6 +220,10 @@ void beginLayout(engine& rt, node& root) {
   sameLayout(root, 0, 0, dirty);
 }
 
+// The head of a long text: the compare reads on from there in order, which
+// the processor's own prefetcher follows.
+constexpr size_t kPrefetchTextBytes = 256;
+
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
   // Records a few elements ahead, then for a nearer one (whose record was
@@ -231,11 +235,12 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
       near != nullptr && near->st != nullptr) {
     prefetchBytes(&near->st->lay, sizeof(layoutRecord));
-    prefetchBytes(near->text.data(), near->text.size());
+    prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
     prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
   }
   if (const node* next = e.c->ahead(e, kPrefetchStates / 2); next != nullptr && next->st != nullptr)
-    prefetchBytes(next->st->lay.text.data(), next->st->lay.text.size());
+    prefetchBytes(next->st->lay.text.data(),
+                  std::min(next->st->lay.text.size(), kPrefetchTextBytes));
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.
