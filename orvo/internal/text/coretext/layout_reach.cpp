@@ -197,44 +197,45 @@ class walk {
     }
   }
 
-  // Whether a coverage table covers a glyph of the set.
-  bool meets(size_t coverage) {
+  // Calls each(glyph, index) for the glyphs of the set that a coverage table
+  // covers, with their coverage index, until one call returns true; whether
+  // one did. A format it does not know ends the walk.
+  template <class Each>
+  bool anyCovered(size_t coverage, Each&& each) {
     const uint16_t format = r_.u16(coverage);
+    if (format != 1 && format != 2) {
+      r_.markFailed();
+      return false;
+    }
     const size_t count = r_.u16(coverage + 2);
     for (size_t i = 0; i < count && !r_.failed(); i++) {
       if (format == 1) {
-        if (set_.has(r_.u16(coverage + 4 + 2 * i))) return true;
-      } else if (format == 2) {
-        const uint16_t first = r_.u16(coverage + 4 + 6 * i);
-        const uint16_t last = r_.u16(coverage + 4 + 6 * i + 2);
-        for (uint16_t g : set_.glyphs()) {
-          if (g >= first && g <= last) return true;
-        }
-      } else {
-        return true;
+        const uint16_t g = r_.u16(coverage + 4 + 2 * i);
+        if (set_.has(g) && each(g, i)) return true;
+        continue;
+      }
+      const uint16_t first = r_.u16(coverage + 4 + 6 * i);
+      const uint16_t last = r_.u16(coverage + 4 + 6 * i + 2);
+      const size_t start = r_.u16(coverage + 4 + 6 * i + 4);
+      for (uint16_t g : set_.glyphs()) {
+        if (g >= first && g <= last && each(g, start + (g - first))) return true;
       }
     }
-    return r_.failed();
+    return false;
+  }
+
+  // Whether a coverage table covers a glyph of the set.
+  bool meets(size_t coverage) {
+    return anyCovered(coverage, [](uint16_t, size_t) { return true; }) || r_.failed();
   }
 
   // The coverage index of each glyph of the set that the table covers.
   std::vector<std::pair<uint16_t, size_t>> covered(size_t coverage) {
     std::vector<std::pair<uint16_t, size_t>> out;
-    const uint16_t format = r_.u16(coverage);
-    const size_t count = r_.u16(coverage + 2);
-    for (size_t i = 0; i < count && !r_.failed(); i++) {
-      if (format == 1) {
-        const uint16_t g = r_.u16(coverage + 4 + 2 * i);
-        if (set_.has(g)) out.emplace_back(g, i);
-      } else if (format == 2) {
-        const uint16_t first = r_.u16(coverage + 4 + 6 * i);
-        const uint16_t last = r_.u16(coverage + 4 + 6 * i + 2);
-        const size_t start = r_.u16(coverage + 4 + 6 * i + 4);
-        for (uint16_t g : set_.glyphs()) {
-          if (g >= first && g <= last) out.emplace_back(g, start + (g - first));
-        }
-      }
-    }
+    anyCovered(coverage, [&](uint16_t g, size_t index) {
+      out.emplace_back(g, index);
+      return false;
+    });
     return out;
   }
 

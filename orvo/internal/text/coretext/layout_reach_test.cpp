@@ -132,6 +132,19 @@ TEST(LayoutReach, ActsOnlyWhereEveryGlyphItReadsIsInTheRun) {
            .add(coverageOf(10)),
        "", false},
       {"unknown lookup type", layoutTable::GPOS, "kern", 12, tableBytes().u16(1), "", true},
+      {"ligature behind a coverage format not read", layoutTable::GSUB, "liga", 4,
+       tableBytes()
+           .u16(1)
+           .u16(8)
+           .u16(1)
+           .u16(14)
+           .add(tableBytes().u16(3).u16(1).u16(20))
+           .u16(1)
+           .u16(4)
+           .u16(500)
+           .u16(2)
+           .u16(21),
+       "", true},
   };
   const glyphSet set = asciiGlyphs();
   for (const Case& c : cases) {
