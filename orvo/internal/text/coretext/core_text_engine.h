@@ -241,6 +241,17 @@ class coreText final : public engine,
   // follows each glyph set within rounding of it, so that a long line's float
   // sum never shows as a gap.
   static void closeGaps(std::span<shapedRun> runs);
+  // One glyph's step of that: the pen after it reaches a glyph set at `at`,
+  // widening the glyph before (`previousAdvance`) across a gap, or following
+  // a glyph set at the pen to rounding; an overlap leaves the pen. Also used
+  // where kept paragraphs are wrapped glyph by glyph (core_text_wrap.cpp).
+  static float closeGap(float at, float pen, float& previousAdvance) {
+    if (at - pen > 0.001f) {
+      previousAdvance += at - pen;
+      return at;
+    }
+    return at - pen >= -0.001f ? at : pen;
+  }
   void dropTypesetter(const typesetterKey& key);
   // A run's n glyphs: each list in place where Core Text hands out its own,
   // else copied into the list of its kind in own (the run scratch unless

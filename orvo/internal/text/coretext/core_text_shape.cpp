@@ -344,16 +344,8 @@ void coreText::closeGaps(std::span<shapedRun> runs) {
   float pen = 0;
   for (shapedRun& r : runs) {
     for (Glyph& g : r.glyphs) {
-      if (previous == nullptr || g.RTL || previous->RTL) {
-        pen = g.X;
-      } else if (g.X - pen > 0.001f) {
-        previous->Advance += g.X - pen;
-        pen = g.X;
-      } else if (g.X - pen >= -0.001f) {
-        // Set at the pen, to rounding: the pen follows the glyph, so that the
-        // rounding of a long line's float sum never adds up to a false gap.
-        pen = g.X;
-      }
+      pen = previous == nullptr || g.RTL || previous->RTL ? g.X
+                                                          : closeGap(g.X, pen, previous->Advance);
       pen += g.Advance;
       previous = &g;
     }

@@ -261,14 +261,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     for (size_t k = first; k < last; k++, out++) {
       double wide = advances[k].width;
       auto at = static_cast<float>(x + (points[k].x - wholePen));
-      if (k == first) {
-        reach = at;
-      } else if (at - reach > 0.001f) {
-        out[-1].Advance += at - reach;
-        reach = at;
-      } else if (at - reach >= -0.001f) {
-        reach = at;
-      }
+      reach = k == first ? at : closeGap(at, reach, out[-1].Advance);
       auto advance = static_cast<float>(wide);
       reach += advance;
       *out = Glyph{.Font = font,
