@@ -108,6 +108,22 @@ void engine::readSize(surfaceSize& size) {
   painted[2] = size.scale;
 }
 
+void engine::paintMakingRoom(float w, float h, float scale) {
+  for (int paints = 1;; paints++) {
+    uint64_t copied = fillsCopied;
+    steps.paint(*this, c.root, w, h, scale);
+    if (text == nullptr || !text->Full() || paints == kMaxPaints) break;
+    // Copied fills marked none of their glyphs as used: painted once more
+    // without them, so that MakeRoom keeps all the frame shows.
+    if (fillsCopied != copied) {
+      copyFillsOff = true;
+      steps.paint(*this, c.root, w, h, scale);
+    }
+    text->MakeRoom();
+  }
+  copyFillsOff = false;
+}
+
 void engine::runFrame() {
   if (inFrame || closed) return;
   if (host == nullptr) base::Fatal("ui: a frame of an engine without a window host");
@@ -167,23 +183,7 @@ void engine::runFrame() {
   syncTextSelection(*this);
   if (stats != nullptr) stats->lap(kLapLayout);
 
-  if (steps.paint != nullptr) {
-    // A full glyph atlas is made roomier and the frame painted again, at
-    // most twice; after that the frame is presented as painted.
-    for (int paints = 1;; paints++) {
-      uint64_t copied = fillsCopied;
-      steps.paint(*this, c.root, size.w, size.h, size.scale);
-      if (text == nullptr || !text->Full() || paints == kMaxPaints) break;
-      // Copied fills marked none of their glyphs as used: painted once
-      // more without them, so that MakeRoom keeps all the frame shows.
-      if (fillsCopied != copied) {
-        copyFillsOff = true;
-        steps.paint(*this, c.root, size.w, size.h, size.scale);
-      }
-      text->MakeRoom();
-    }
-    copyFillsOff = false;
-  }
+  if (steps.paint != nullptr) paintMakingRoom(size.w, size.h, size.scale);
   if (stats != nullptr) stats->lap(kLapPaint);
   host->present(scene);
   placeWebViews();

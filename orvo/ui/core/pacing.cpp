@@ -168,20 +168,7 @@ void engine::repaintFrame(float w, float h, float scale) {
   if (steps.reapplyPoses != nullptr) steps.reapplyPoses(*this);
   bool partial =
       !wasUntracked && steps.repaintParts != nullptr && steps.repaintParts(*this, w, h, scale);
-  if (!partial && steps.paint != nullptr) {
-    for (int attempt = 0; attempt < kMaxPaints; attempt++) {
-      if (attempt > 0) text->MakeRoom();
-      uint64_t copied = fillsCopied;
-      steps.paint(*this, c.root, w, h, scale);
-      if (text == nullptr || !text->Full()) break;
-      // As in runFrame: the glyphs of copied fills are marked used first.
-      if (fillsCopied != copied && attempt + 1 < kMaxPaints) {
-        copyFillsOff = true;
-        steps.paint(*this, c.root, w, h, scale);
-      }
-    }
-    copyFillsOff = false;
-  }
+  if (!partial && steps.paint != nullptr) paintMakingRoom(w, h, scale);
   if (stats != nullptr) stats->lap(kLapPaint);
 
   host->present(scene);

@@ -495,6 +495,10 @@ class engine {
   // Paints the existing tree again (only the recorded paint parts when it
   // can) and presents it, without building, layout or commit.
   void repaintFrame(float w, float h, float scale);
+  // Paints the whole frame (frame.cpp); a full glyph atlas is made roomier
+  // and the frame painted again, at most kMaxPaints times in all, after
+  // which the frame is presented as painted.
+  void paintMakingRoom(float w, float h, float scale);
   // What to ask for after a frame: nothing, a tick, a slower tick or a timer.
   void next();
   // Serves one tick in every paceEvery so that `wanted` frames per second
