@@ -1,6 +1,8 @@
 #include "orvo/ui/core/context.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "base/error.h"
@@ -23,6 +25,16 @@ void prefetchLooked(const state* st) {
 
 }  // namespace
 
+elementOwner* newElementOwner(engine* rt) {
+  // A window's engine is made on its UI thread; several windows, or tests,
+  // may make theirs on threads of their own. The deque keeps each owner
+  // where it was made.
+  static std::mutex mu;
+  static std::deque<elementOwner> owners;
+  std::lock_guard lock(mu);
+  return &owners.emplace_back(elementOwner{rt, 0});
+}
+
 void context::reset(base::TimePoint frameTime, float width, float height) {
   rt->epoch++;
   for (state* st : rt->notices) {
@@ -44,7 +56,7 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
     // Handles made with the old owner must never resolve again, even though
     // generations will repeat.
     rt->owner->rt = nullptr;
-    rt->owner = std::make_shared<elementOwner>(elementOwner{rt, 0});
+    rt->owner = newElementOwner(rt);
   }
   rt->owner->generation = generation;
   keySet = false;

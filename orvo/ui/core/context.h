@@ -49,10 +49,18 @@ using chunk = std::array<node, kChunkSize>;
 
 // The owner of element handles: replaced when the 32-bit generation wraps,
 // so a handle from before the wrap never resolves again.
+//
+// Owners live as long as the process (newElementOwner): a handle is copied
+// by every setter of a chain, and holding the owner by plain pointer spares
+// each copy the atomic count a shared owner would take. A detached owner
+// (rt null) answers every handle that still names it with nothing.
 struct elementOwner {
   engine* rt = nullptr;  // none once detached
   uint32_t generation = 0;
 };
+// A new owner for rt's handles, at generation 0; never freed, and never
+// given to another engine.
+elementOwner* newElementOwner(engine* rt);
 
 class context {
  public:

@@ -165,26 +165,26 @@ TEST_F(ContextTest, RareFieldsDoNotReachTheSlotsNextElement) {
 TEST_F(ContextTest, StaleHandlesDoNotResolve) {
   begin(1, 0);
   node* n = c.newElement(Kind::kBox);
-  const elementOwner* owner = rt.owner.get();
+  const elementOwner* owner = rt.owner;
   uint32_t generation = owner->generation;
   EXPECT_EQ(c.resolve(owner, n->serial - 1, generation), n);
   EXPECT_EQ(c.resolve(owner, 5, generation), nullptr);  // beyond used
   begin(1, 1);
   c.newElement(Kind::kBox);
   EXPECT_EQ(c.resolve(owner, 1, generation), nullptr);
-  EXPECT_NE(c.resolve(rt.owner.get(), 1, rt.owner->generation), nullptr);
+  EXPECT_NE(c.resolve(rt.owner, 1, rt.owner->generation), nullptr);
 }
 
 TEST_F(ContextTest, GenerationWrapReplacesTheOwner) {
   rt.epoch = 0xFFFFFFFEull;
   begin(1, 0);
-  std::shared_ptr<elementOwner> before = rt.owner;
+  const elementOwner* before = rt.owner;
   EXPECT_EQ(before->generation, 0xFFFFFFFFu);
   begin(1, 1);
   EXPECT_EQ(before->rt, nullptr);
   EXPECT_NE(rt.owner, before);
   EXPECT_EQ(rt.owner->generation, 0u);
-  EXPECT_EQ(c.resolve(before.get(), 0, 0), nullptr);
+  EXPECT_EQ(c.resolve(before, 0, 0), nullptr);
 }
 
 TEST_F(ContextTest, UnkeyedSiblingsShiftOnInsertionKeyedOnesKeepTheirState) {

@@ -175,7 +175,7 @@ class Element {
   uint32_t gen() const { return gen_; }
 
  private:
-  std::shared_ptr<elementOwner> owner_;
+  elementOwner* owner_ = nullptr;  // lives as long as the process
   uint32_t slot_ = 0;
   uint32_t gen_ = 0;
 };

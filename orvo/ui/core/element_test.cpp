@@ -46,6 +46,20 @@ TEST_F(ElementTest, AnElementOfAClosedWindowDoesNothing) {
   EXPECT_FALSE(Element().Valid());
 }
 
+TEST_F(ElementTest, AnElementKeptPastItsEngineDoesNothing) {
+  // An engine dropped without close (a harness, a window torn down early):
+  // the handle must not reach the freed engine.
+  Element kept;
+  build = [&](context& c) { kept = Element::of(c.newElement(Kind::kBox)); };
+  rt->runFrame();
+  Element copy = kept;
+  rt.reset();
+  EXPECT_FALSE(kept.Valid());
+  EXPECT_FALSE(copy.Width(10).Valid());
+  kept.Children([] { FAIL(); });
+  EXPECT_TRUE(kept == copy);
+}
+
 TEST_F(ElementTest, TheGenerationWrapRetiresEveryEarlierHandle) {
   Element before, after;
   build = [&](context& c) {

@@ -74,6 +74,8 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
 }
 
 engine::~engine() {
+  // Handles kept past an engine that was never closed must not reach it.
+  owner->rt = nullptr;
   if (link == nullptr) return;
   std::lock_guard lock(link->mu);
   link->rt = nullptr;

@@ -101,7 +101,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
 
 class engine {
  public:
-  engine() : c(*this), owner(std::make_shared<elementOwner>(elementOwner{this, 0})) {}
+  engine() : c(*this), owner(newElementOwner(this)) {}
   // Unlinks the window's Context and Services from the host.
   ~engine();
   engine(const engine&) = delete;
@@ -257,7 +257,7 @@ class engine {
 
   context c;  // the build context and node arena
   // The owner of this engine's element handles (replaced at generation wrap).
-  std::shared_ptr<elementOwner> owner;
+  elementOwner* owner;
   // States with value-input marks to clear at the next pass; typing ones
   // move to typedInputs.
   std::vector<state*> notices;

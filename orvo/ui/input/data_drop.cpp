@@ -236,12 +236,11 @@ void startSystemDrag(engine& rt, state& st) {
   // The host calls the completion once, at the end of the drag; when the
   // start fails it does not, and the failure is reported here instead.
   auto finished = std::make_shared<bool>(false);
-  std::weak_ptr<elementOwner> owner = rt.owner;
+  elementOwner* owner = rt.owner;
   auto complete = [owner, done, finished](const transfer::Result& result) {
     if (*finished) return;
     *finished = true;
-    if (std::shared_ptr<elementOwner> o = owner.lock(); o != nullptr && o->rt != nullptr)
-      systemDragEnded(*o->rt);
+    if (owner->rt != nullptr) systemDragEnded(*owner->rt);
     if (done) done(result);
   };
   options.Done = complete;

@@ -288,11 +288,10 @@ void showMenu(engine& rt) {
   if (rt.menus == nullptr || rt.menus->pending == nullptr || rt.host == nullptr) return;
   std::shared_ptr<shownMenu> shown = std::move(rt.menus->pending);
   float zoom = rt.contentZoom == 0 ? 1 : rt.contentZoom;
-  std::weak_ptr<elementOwner> owner = rt.owner;
+  elementOwner* owner = rt.owner;
   rt.host->popupMenu(shown->menu, zoom * shown->x, zoom * shown->y, [owner, shown](int id) {
-    std::shared_ptr<elementOwner> o = owner.lock();
-    if (o == nullptr || o->rt == nullptr) return;
-    menuChosen(*o->rt, *shown, id);
+    if (owner->rt == nullptr) return;
+    menuChosen(*owner->rt, *shown, id);
   });
 }
 
