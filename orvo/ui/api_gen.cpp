@@ -150,525 +150,525 @@ Element Element::Row() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Row();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Column() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Column();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Grid() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Grid();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Wrap() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Wrap();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::WrapReverse() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->WrapReverse();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Reverse() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Reverse();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Gap(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Gap(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::GapX(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->GapX(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::GapY(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->GapY(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Justify(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Justify(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AlignItems(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AlignItems(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AlignSelf(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AlignSelf(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AlignContent(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AlignContent(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Center() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Center();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::JustifyItems(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->JustifyItems(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::JustifySelf(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->JustifySelf(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Direction(ui::Direction d) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDirection(*n, d);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Columns(int count) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Columns(count);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::GridRows(int count) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Rows(count);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ColumnTracks(std::initializer_list<ui::Track> tracks) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ColumnTracks(tracks);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RowTracks(std::initializer_list<ui::Track> tracks) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RowTracks(tracks);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ColumnStart(int line) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ColumnStart(line);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RowStart(int line) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RowStart(line);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ColumnSpan(int span) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ColumnSpan(span);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RowSpan(int span) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RowSpan(span);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Padding(std::initializer_list<float> values) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Padding(values);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PaddingX(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->PaddingX(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PaddingY(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->PaddingY(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PaddingStart(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   paddingStart(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PaddingEnd(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   paddingEnd(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Margin(std::initializer_list<float> values) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Margin(values);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MarginX(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MarginX(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MarginY(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MarginY(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MarginStart(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   marginStart(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MarginEnd(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   marginEnd(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderWidth(std::initializer_list<float> values) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BorderWidth(values);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderStartWidth(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   borderStartWidth(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderEndWidth(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   borderEndWidth(*n, v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Width(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Width(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Height(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Height(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Size(float width, float height) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Size(width, height);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::WidthPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->WidthPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::HeightPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->HeightPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Fill() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Fill();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FillWidth() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FillWidth();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FillHeight() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FillHeight();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MinWidth(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MinWidth(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MinHeight(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MinHeight(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxWidth(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaxWidth(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxHeight(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaxHeight(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MinWidthPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MinWidthPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MinHeightPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MinHeightPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxWidthPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaxWidthPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxHeightPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaxHeightPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Grow(float g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Grow(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Shrink(float s) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Shrink(s);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Basis(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Basis(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BasisPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BasisPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AspectRatio(float ratio) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AspectRatio(ratio);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Hidden(bool hide) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Hidden(hide);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Absolute() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Absolute();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Top(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Top(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Bottom(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Bottom(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TopPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TopPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BottomPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BottomPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Left(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Left(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Right(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Right(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::LeftPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->LeftPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RightPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RightPercent(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Start(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   insetStart(*n, v, /*percent=*/false);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::End(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   insetEnd(*n, v, /*percent=*/false);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::StartPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   insetStart(*n, v, /*percent=*/true);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::EndPercent(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   insetEnd(*n, v, /*percent=*/true);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Attach(ui::Anchor on, ui::Anchor at) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Attach(on, at);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AttachTo(Element target, ui::Anchor on, ui::Anchor at) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AttachTo(nodeFor(n, target), on, at);
-  return Element::of(n);
+  return *this;
 }
 
 std::pair<ui::Anchor, ui::Anchor> Element::AttachedAnchors() const {
@@ -681,973 +681,973 @@ Element Element::AttachedOrigin() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AttachedOrigin();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Sticky() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->sticky = true;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ZIndex(int64_t z) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setZIndex(*n, z);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxLines(int lines) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaxLines(lines);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SingleLine() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->SingleLine();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::NoWrap() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->NoWrap();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Balance() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Balance();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Pretty() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Pretty();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PreserveSpaces() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->PreserveSpaces();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Ellipsis(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Ellipsis(text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Scrollbars(bool shown) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Scrollbars(shown);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::KeepScrollbars(bool keep) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->KeepScrollbars(keep);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ScrollbarInsets(std::initializer_list<float> values) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ScrollbarInsets(values);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ScrollSnap(uint8_t mode) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setScrollSnap(*n, mode);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SnapAlign(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSnapAlign(*n, a, /*horizontal=*/true, /*vertical=*/true);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SnapAlignX(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSnapAlign(*n, a, /*horizontal=*/true, /*vertical=*/false);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SnapAlignY(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSnapAlign(*n, a, /*horizontal=*/false, /*vertical=*/true);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ScrollWith(Element other) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->scrollWith = nodeFor(n, other);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RowWidth(float width) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setRowWidth(*n, width);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TrackScroll(ui::ScrollState* scroll) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   trackScroll(*n, scroll);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions> options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   scrollIntoView(*n, options);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Fit(uint8_t fit) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().fit = fit;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ObjectPosition(float x, float y) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setObjectPosition(*n, x, y);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Background(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Background(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Gradient(const ui::Color& from, const ui::Color& to, float angle) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Gradient(from, to, angle);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::LinearGradient(const ui::LinearGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->LinearGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RadialGradient(const ui::RadialGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RadialGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ConicGradient(const ui::ConicGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ConicGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Stripes(const ui::Color& color, float width, float gap, float angle) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Stripes(color, width, gap, angle);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BorderColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Border(float width, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Border(width, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderStyle(ui::BorderStyle style) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BorderStyle(style);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderLinearGradient(const ui::LinearGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BorderLinearGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BorderConicGradient(const ui::ConicGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BorderConicGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Radius(std::initializer_list<float> values) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Radius(values);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Shadow(float x, float y, float blur, float spread, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Shadow(x, y, blur, spread, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::InsetShadow(float x, float y, float blur, float spread, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->InsetShadow(x, y, blur, spread, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::NoShadow() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->NoShadow();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Dividers(float width, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Dividers(width, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Opacity(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Opacity(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Blur(float radius) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Blur(radius);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Grayscale() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().grayscale = true;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Effect(ui::Effect* effect) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Effect(effect);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Cache() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Cache();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Masks(std::initializer_list<ui::Mask> masks) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Masks(masks);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaskLinearGradient(const ui::LinearGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaskLinearGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaskRadialGradient(const ui::RadialGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaskRadialGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaskConicGradient(const ui::ConicGradient& g) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaskConicGradient(g);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Clip() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Clip();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ClipX() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipX();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ClipY() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipY();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ClipInset(float top, float right, float bottom, float left, float radius) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipInset(top, right, bottom, left, radius);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ClipInsetPercent(float top, float right, float bottom, float left, float radius) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipInsetPercent(top, right, bottom, left, radius);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::BackfaceHidden() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->BackfaceHidden();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Invisible() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Invisible();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Transform(const ui::Transform& t) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Transform(t);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TransformOrigin(float x, float y) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TransformOrigin(x, y);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Translate(float dx, float dy) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Translate(dx, dy);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TranslatePercent(float dx, float dy) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TranslatePercent(dx, dy);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Scale(float sx, float sy) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Scale(sx, sy);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Rotate(float degrees) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Rotate(degrees);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RotateX(float degrees) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RotateX(degrees);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RotateY(float degrees) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->RotateY(degrees);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Skew(float ax, float ay) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Skew(ax, ay);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Perspective(float distance) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Perspective(distance);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Font(std::string_view family) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Font(family);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FontSize(float size) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FontSize(size);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FontWeight(int weight) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FontWeight(weight);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Bold() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Bold();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Italic() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Italic();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TextColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextAlign(ui::Align a) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TextAlign(a);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::LineHeight(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->LineHeight(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FixedLineHeight(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FixedLineHeight(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::LetterSpacing(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->LetterSpacing(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TabSize(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TabSize(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FontFeatures(std::initializer_list<std::string_view> features) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FontFeatures(features);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Lang(std::string_view tag) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Lang(tag);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Underline() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Underline();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::WavyUnderline() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->WavyUnderline();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DottedUnderline() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DottedUnderline();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Strikethrough() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Strikethrough();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DecorationColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DecorationColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DecorationThickness(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DecorationThickness(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::UnderlineOffset(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->UnderlineOffset(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextBackground(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TextBackground(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SelectionColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->SelectionColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::CaretColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->CaretColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextStroke(float width, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TextStroke(width, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextShadow(float x, float y, float blur, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TextShadow(x, y, blur, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FocusRing(bool shown) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FocusRing(shown);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FocusRingColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FocusRingColor(color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FocusRingOffset(float v) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->FocusRingOffset(v);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Cursor(platform::Cursor shape) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Cursor(static_cast<uint8_t>(shape));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DimDisabled(bool dim) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DimDisabled(dim);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Draw(std::function<void(Painter&, ui::Rect)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Draw(std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DrawOver(std::function<void(Painter&, ui::Rect)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DrawOver(std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DrawObjects(std::function<void(Painter&, int, ui::Rect)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DrawObjects(std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ContentTransition(const ui::ContentTransition& t) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ContentTransition(t);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Debug() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Debug();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Focusable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Focusable();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TabStop(bool stop) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TabStop(stop);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Focus() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   focusNode(*n);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AutoFocus() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   autoFocus(*n);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::KeepFocus() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->KeepFocus();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::FocusGroup(ui::Orientation o) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->focusGroup = o;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Disabled(bool disabled) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Disabled(disabled);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::IgnoreInput(bool ignore) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->IgnoreInput(ignore);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PassThrough() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->PassThrough();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::HitTest(std::function<bool(float, float, ui::Rect)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->HitTest(std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::HandleInput(std::function<bool(const InputEvent&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().inputFn = std::move(fn);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ObserveInput(std::function<void(const InputEvent&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().observeFn = std::move(fn);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnClick(std::function<void()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addAction(*n, actionKind::kClick, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnChange(std::function<void()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addAction(*n, actionKind::kChange, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnSubmit(std::function<void()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addAction(*n, actionKind::kSubmit, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addShortcutAction(*n, mods, key, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::HandleTextInput(std::shared_ptr<ui::TextInputClient> client) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setTextInputClient(*n, std::move(client));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextCaret(ui::Rect caret) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setTextCaret(*n, caret);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::InputMethod(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->inputMethodOff = !on;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DragWindow() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->DragWindow();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaximizeButton() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->MaximizeButton();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Modal() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Modal();
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::KeepOpen() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->keepOpen = true;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Drag(std::any value) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDrag(*n, std::move(value));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DragData(const transfer::Data& data) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDragData(*n, [data] { return data; }, {});
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DragData(const transfer::Data& data, const transfer::DragOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDragData(*n, [data] { return data; }, options);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DragDataFrom(std::function<transfer::Data()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDragData(*n, std::move(fn), {});
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::DragDataFrom(std::function<transfer::Data()> fn, const transfer::DragOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDragData(*n, std::move(fn), options);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AcceptData(const transfer::DropOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setAcceptData(*n, options);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Draggable(ui::Point* at, const DraggableOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDraggable(*n, at, options);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ContextMenu(std::function<void(ui::Menu*)> build) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setContextMenu(*n, build);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Menu(std::function<void(ui::Menu*)> build) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setMenuButton(*n, build);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PopoverMenu(std::function<void(ui::Menu*)> build) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPopoverMenu(*n, build);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PopoverMenuButton(std::function<void(ui::Menu*)> build) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPopoverMenuButton(*n, build);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Tooltip(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setTooltip(*n, text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSelectable(*n, /*selectable=*/true);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Unselectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSelectable(*n, /*selectable=*/false);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::CopyData(std::function<transfer::Data(const std::vector<SelectedText>&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().copyData = std::move(fn);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SetChanged() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setChanged(*n);
-  return Element::of(n);
+  return *this;
 }
 
 bool Element::Clicked() const {
@@ -1906,175 +1906,175 @@ Element Element::Role(ui::Role role) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->role = role;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::RoleDescription(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().roleDescription.assign(text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Label(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Label(text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::LabelledBy(Element other) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   labelledBy(n, nodeFor(n, other));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Description(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addDescription(*n, text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Error(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addError(*n, text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Value(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().valueText.assign(text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Range(double min, double max, double value) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setRange(*n, min, max, value);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Level(int level) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().level = level < 0 ? 0 : level;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Checked(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->checked = on ? kChecked : 1;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Mixed() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->checked = 3;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Expanded(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().expanded = on;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Busy(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().busy = on;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Current(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().current = kind;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AutoComplete(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().autoComplete = kind;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::HasPopup(uint8_t kind) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().hasPopup = kind;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Sort(uint8_t direction) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().sort = direction;
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ActiveDescendant(Element other) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().activeDescendant = nodeFor(n, other);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Controls(Element other) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addControls(*n, nodeFor(n, other));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Access(std::function<void(platform::AccessNode*)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->more().accFill = std::move(fn);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AccessHidden(bool hidden) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AccessHidden(hidden);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::AccessDisabled(bool disabled) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AccessDisabled(disabled);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::KeyShortcuts(platform::Modifiers mods, platform::Key key) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addKeyShortcut(*n, mods, key);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Selected(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSelected(*n, on);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SplitReset(float position) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSplitReset(*n, position);
-  return Element::of(n);
+  return *this;
 }
 
 std::optional<float> Element::SplitResetPosition() const {
@@ -2087,119 +2087,119 @@ Element Element::FitColumn(ui::TableLayout* layout, std::string column, std::vec
   ui::node* n = node();
   if (n == nullptr) return Element();
   fitColumn(*n, layout, std::move(column), cells);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Toolbar(std::vector<ui::toolbarItem>* overflow) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setToolbar(*n, overflow);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Browse() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setBrowse(*n);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Step(double step) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setStep(*n, step);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Vertical() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setVertical(*n);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Placeholder(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPlaceholder(*n, text);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::PlaceholderColor(const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPlaceholderColor(*n, color);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Password() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPassword(*n);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::MaxLength(int length) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setMaxLength(*n, length);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::ReadOnly(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setReadOnly(*n, on);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::CaretWidth(float width) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setCaretWidth(*n, width);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Lines(int minimum, int maximum) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setLines(*n, minimum, maximum);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnPaste(std::function<bool(std::string_view)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setOnPaste(*n, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::OnTextKey(std::function<bool(const ui::TextKey&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setOnTextKey(*n, std::move(fn));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TextRanges(std::initializer_list<ui::TextRange> ranges) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setTextRanges(*n, ranges);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::TrackLines(ui::TextLines* lines) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   trackLines(*n, lines);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::SetTextSelection(int anchor, int caret) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setTextSelection(*n, anchor, caret);
-  return Element::of(n);
+  return *this;
 }
 
 std::pair<int, int> Element::TextSelection() const {
@@ -2278,7 +2278,7 @@ Element Element::AnimatePose(const ui::Pose& pose, const ui::Animation& a) const
   ui::node* n = node();
   if (n == nullptr) return Element();
   setPose(*n, pose, a);
-  return Element::of(n);
+  return *this;
 }
 
 float Element::Velocity(const ui::Key& key) const {
@@ -2303,7 +2303,7 @@ Element Element::Transition(const ui::ElementTransition& t) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   registerTransition(*n, t);
-  return Element::of(n);
+  return *this;
 }
 
 bool Element::Transitioning() const {
@@ -2316,7 +2316,7 @@ Element Element::ChildExit(const ui::Motion& m) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   registerChildExit(*n, m);
-  return Element::of(n);
+  return *this;
 }
 
 std::pair<float, float> Context::Size() const {
@@ -2557,21 +2557,21 @@ Element Element::ItemKey(std::function<ui::Key(int)> key) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setItemKey(*n, std::move(key));
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Selection(ui::Selector* selection) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setListSelection(*n, selection);
-  return Element::of(n);
+  return *this;
 }
 
 Element Element::Rows(std::function<void(const ui::ListRow&)> row) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   listRows(*n, std::move(row));
-  return Element::of(n);
+  return *this;
 }
 
 bool ListState::Focus(const Context& ctx) {

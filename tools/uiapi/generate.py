@@ -233,9 +233,11 @@ def definition(op):
         )
     if op.kind == "set":
         body = op.expr or default_call(op)
+        # A handle that resolved names this pass's element already: the
+        # setter hands it on rather than making it again from the node.
         return (
             "Element Element::%s(%s) const {\n  ui::node* n = node();\n  if (n == nullptr) return Element();\n"
-            "  %s;\n  return Element::of(n);\n}\n" % (op.name, op.params, body)
+            "  %s;\n  return *this;\n}\n" % (op.name, op.params, body)
         )
     if op.kind == "query":
         body = op.expr or default_call(op)
