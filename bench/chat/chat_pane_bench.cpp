@@ -81,13 +81,38 @@ void runFrames(benchmark::State& state, int count) {
       static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
 }
 
+// Frames while the last answer streams: each one follows a chunk that the
+// state model put in place of the answer, so the event list is new each
+// frame while every earlier event stays as it was.
+void streamFrames(benchmark::State& state, int count) {
+  chatFrames f(count);
+  for (int i = 0; i < 3; i++) f.frame();
+  const kuvo::appstate::EventList& first = *f.snap.Events;
+  kuvo::zibapi::Event answer = first.back();
+  const std::string start = answer.Text.str();
+  int chunks = 0;
+  for (auto _ : state) {
+    // A long stream starts again now and then, so that the answer's own
+    // length stays that of a reply.
+    answer.Text = ++chunks % 200 == 0 ? start : answer.Text.str() + " more words";
+    f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
+        f.snap.Events->Set(f.snap.Events->size() - 1, answer));
+    f.frame();
+  }
+  state.counters["events"] = count;
+}
+
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
+void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
+void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
 BENCHMARK(BM_ChatDemo)->Name("ChatPaneDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatScreen)->Name("ChatPaneScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -95,5 +120,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("100,000 events / the demo's 2", "ChatPane100000", "ChatPaneDemo2");
   reporter.AddRatio("100,000 events / a screenful of 200", "ChatPane100000", "ChatPaneScreen200");
+  reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
+                    "ChatPaneStream100000", "ChatPaneStreamDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
