@@ -102,7 +102,23 @@ void streamFrames(benchmark::State& state, int count) {
   state.counters["events"] = count;
 }
 
+// Frames that each follow a new message at the end of the history.
+void arrivalFrames(benchmark::State& state, int count) {
+  chatFrames f(count);
+  for (int i = 0; i < 3; i++) f.frame();
+  kuvo::zibapi::Event next = f.snap.Events->back();
+  for (auto _ : state) {
+    next.ID++;
+    next.CreatedAt += kMinuteMs;
+    f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
+    f.frame();
+  }
+  state.counters["events"] = count;
+}
+
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
+void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
+void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
 void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
@@ -111,6 +127,8 @@ void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 BENCHMARK(BM_ChatDemo)->Name("ChatPaneDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatScreen)->Name("ChatPaneScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatArrivalDemo)->Name("ChatPaneArrivalDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatArrival100000)->Name("ChatPaneArrival100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
 
@@ -120,6 +138,8 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("100,000 events / the demo's 2", "ChatPane100000", "ChatPaneDemo2");
   reporter.AddRatio("100,000 events / a screenful of 200", "ChatPane100000", "ChatPaneScreen200");
+  reporter.AddRatio("100,000 events / the demo's 2, a new message each frame",
+                    "ChatPaneArrival100000", "ChatPaneArrivalDemo2");
   reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);

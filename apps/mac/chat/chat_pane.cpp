@@ -62,7 +62,7 @@ std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
   for (const chatRow& row : rows) {
     if (row.kind != chatZib && row.kind != chatOwner) continue;
     std::vector<const zibapi::Attachment*> images;
-    for (const zibapi::Attachment& a : row.event.Attachments) {
+    for (const zibapi::Attachment& a : row.event->Attachments) {
       if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
     }
     int box = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
@@ -71,9 +71,9 @@ std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
   return pics;
 }
 
-std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
+std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap, std::vector<uint32_t>* rowOf) {
   const base::TimePoint at = now();
-  std::vector<chatRow> rows = chatRowsAt(snap, at);
+  std::vector<chatRow> rows = chatRowsAt(snap, at, rowOf);
   // "Today" and "Yesterday" move on at midnight.
   if (std::ranges::any_of(rows, [](const chatRow& row) { return row.kind == chatDay; })) {
     redrawAt(nextLocalDay(at));
@@ -85,16 +85,42 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
   return unlistedCards(snap, chatRowsFor(snap).carded);
 }
 
+namespace {
+
+// A streamed answer rewrites one event of a long history many times a
+// second. When the only events that changed are messages that keep their
+// rows (keepsItsRow), those rows take the new versions where they stand, and
+// nothing else is made again: the walk that finds them skips what the two
+// versions of the list share.
+bool takeRewrittenMessages(chatRowsMade& m, const std::shared_ptr<const appstate::EventList>& now) {
+  constexpr size_t kMostRewritten = 8;
+  if (!m.events || !now || m.rowOf.size() != now->size()) return false;
+  std::vector<size_t> changed;
+  if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
+  for (size_t at : changed) {
+    if (m.rowOf[at] == kNoChatRow || !keepsItsRow((*m.events)[at], (*now)[at])) return false;
+  }
+  // The rows are this memo's own and are read on the UI thread only; a
+  // list builder of the last frame that still holds them reads the newer
+  // messages, as this frame's does.
+  for (size_t at : changed) m.rows->at(m.rowOf[at]).event = now->Shared(at);
+  m.events = now;
+  m.updated++;
+  return true;
+}
+
+}  // namespace
+
 const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   const base::LocalTime today = base::LocalTimeOf(now());
   const std::tuple<int, int, int> day{today.year, today.month, today.day};
   std::string locale = orvo::i18n::Locale();
   chatRowsMade& m = chatMade;
-  if (m.rows && m.events == snap.Events && m.tasks == snap.Tasks && m.day == day &&
-      m.locale == locale && sameOutgoing(m.outgoing, snap.Outgoing)) {
-    return m;
-  }
-  auto rows = std::make_shared<const std::vector<chatRow>>(chatRows(snap));
+  const bool sameRest = m.rows && m.tasks == snap.Tasks && m.day == day && m.locale == locale &&
+                        sameOutgoing(m.outgoing, snap.Outgoing);
+  if (sameRest && m.events == snap.Events) return m;
+  if (sameRest && takeRewrittenMessages(m, snap.Events)) return m;
+  auto rows = std::make_shared<std::vector<chatRow>>(chatRows(snap, &m.rowOf));
   m.events = snap.Events;
   m.tasks = snap.Tasks;
   m.outgoing = snap.Outgoing;
@@ -159,7 +185,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (scrollCard != 0) {
     bool found = false;
     for (size_t i = 0; i < rows.size() && !found; i++) {
-      if (rows[i].kind == chatDay || rows[i].event.ID != scrollCard) continue;
+      if (rows[i].kind == chatDay || rows[i].event->ID != scrollCard) continue;
       chatList.ScrollTo(static_cast<int>(i), ui::kAlignCenter);
       found = true;
     }

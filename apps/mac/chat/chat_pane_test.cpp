@@ -121,6 +121,85 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
   EXPECT_TRUE(shows("one more"));
 }
 
+// A streamed answer rewrites its event in place many times a second: the
+// rows take the new version where they stand, and are the rows a fresh
+// making would give. A rewrite that moves the message, changes its pictures
+// or makes it something else makes the rows again.
+TEST_F(ChatPane, AMessageRewrittenInPlaceUpdatesItsRowAlone) {
+  constexpr int64_t kDay = 1'765'000'000'000;
+  auto event = [](int64_t id, std::string kind, std::string text, int64_t at) {
+    return zibapi::Event{.ID = id, .Kind = std::move(kind), .Text = std::move(text),
+                         .CreatedAt = at, .Type = "reply"};
+  };
+  std::vector<zibapi::Event> history;
+  for (int64_t i = 1; i <= 200; i++)
+    history.push_back(event(i, i % 2 == 1 ? "in" : "out", "message " + std::to_string(i),
+                            kDay + i * 600'000));
+  history[40].Tasks = {7};  // a task report
+  history[40].Kind = "out";
+  history.push_back(zibapi::Event{.ID = 201, .Kind = "withdrawn", .EventID = 12});
+  history.push_back(event(202, "out", "the answer so far", kDay + 203 * 600'000));
+  appstate::Snapshot base;
+  base.Events = std::make_shared<const appstate::EventList>(history);
+
+  using rewrite = std::function<void(zibapi::Event&)>;
+  struct change {
+    const char* name;
+    std::vector<std::pair<size_t, rewrite>> sets;
+    bool inPlace;
+  } cases[] = {
+      {"the answer grows", {{201, [](zibapi::Event& e) { e.Text = e.Text.str() + " and more"; }}}, true},
+      {"the user's message and an answer",
+       {{0, [](zibapi::Event& e) { e.Text = "edited"; }},
+        {101, [](zibapi::Event& e) { e.Text = "also edited"; }}},
+       true},
+      {"an answer gains a picture",
+       {{201, [](zibapi::Event& e) { e.Attachments = {{.ID = "ab", .Kind = "image"}}; }}},
+       false},
+      {"an answer becomes a card",
+       {{201,
+         [](zibapi::Event& e) {
+           e.Type = "approval";
+           e.Approval = zibapi::Approval{.ID = "a1", .Tool = "Bash"};
+         }}},
+       false},
+      {"an answer moves to another day",
+       {{201, [](zibapi::Event& e) { e.CreatedAt += 86'400'000; }}},
+       false},
+      {"a report's text", {{40, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
+      {"a withdrawn message", {{11, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
+  };
+  for (const change& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->chatMade = {};
+    app->chatRowsFor(base);
+    appstate::Snapshot later = base;
+    appstate::EventList events = *base.Events;
+    for (const auto& [at, fn] : c.sets) {
+      zibapi::Event e = events[at];
+      fn(e);
+      events = events.Set(at, e);
+    }
+    later.Events = std::make_shared<const appstate::EventList>(events);
+    const chatRowsMade& made = app->chatRowsFor(later);
+    EXPECT_EQ(made.made, c.inPlace ? 1 : 2);
+    EXPECT_EQ(made.updated, c.inPlace ? 1 : 0);
+    EXPECT_EQ(made.events, later.Events);
+    const std::vector<chatRow> fresh = app->chatRows(later);
+    ASSERT_EQ(made.rows->size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); i++) {
+      const chatRow& got = (*made.rows)[i];
+      EXPECT_EQ(got.kind, fresh[i].kind) << i;
+      EXPECT_EQ(got.key, fresh[i].key) << i;
+      EXPECT_EQ(got.label, fresh[i].label) << i;
+      EXPECT_EQ(got.event->Text.str(), fresh[i].event->Text.str()) << i;
+      if (got.kind == chatZib || got.kind == chatOwner) {
+        EXPECT_EQ(got.event.get(), fresh[i].event.get()) << i << ": shared, not copied";
+      }
+    }
+  }
+}
+
 TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {
   load(std::string(kApprovalWorld));
   ASSERT_TRUE(shows("Approve"));

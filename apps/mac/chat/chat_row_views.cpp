@@ -88,7 +88,7 @@ std::string taskLineText(const chatRow& item) {
 void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& offer,
                       const chatRow& row, const appstate::Snapshot& snap) {
   palette p = colors(ctx);
-  bool highlighted = focusEventID != 0 && row.event.ID == focusEventID;
+  bool highlighted = focusEventID != 0 && row.event->ID == focusEventID;
   switch (row.kind) {
     case chatDay:
       ui::Row(ctx).FillWidth().Justify(ui::kAlignCenter).Padding({8, 0, 0, 0}).Children([&] {
@@ -98,17 +98,17 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
     case chatOwner: {
       palette bubble = p;
       if (highlighted) bubble.line = p.accent;
-      const zibapi::Event& e = row.event;
+      const zibapi::Event& e = *row.event;
       ownerRow(ctx, "chat/" + std::to_string(e.ID), chatTags(e),
                withAttachments(e.Text, 0, e.Files, {}), clockText(e.CreatedAt), "", e.Attachments,
                bubble);
       return;
     }
     case chatSystem:
-      systemLine(ctx, row.label, clockText(row.event.CreatedAt));
+      systemLine(ctx, row.label, clockText(row.event->CreatedAt));
       return;
     case chatCard:
-      cardRow(ctx, row.label, row.event, snap);
+      cardRow(ctx, row.label, *row.event, snap);
       return;
     case chatSending: {
       const appstate::Outgoing& out = row.out;
@@ -132,7 +132,7 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
       break;
   }
   ringed(ui::Column(ctx).FillWidth(), highlighted, p).Children([&] {
-    zibRow(ctx, offer, row.event);
+    zibRow(ctx, offer, *row.event);
   });
 }
 
@@ -281,7 +281,7 @@ void App::taskBlock(const ui::Context& ctx, const std::vector<chatRow>& items) {
               .TextColor(p.accent)
               .Padding({1, 0, 0, 0});
           ui::Text(ctx, taskLineText(item)).FontSize(13).TextColor(p.ink).Grow(1);
-          ui::Text(ctx, clockText(item.event.CreatedAt))
+          ui::Text(ctx, clockText(item.event->CreatedAt))
               .Font("monospace")
               .FontSize(11)
               .TextColor(p.ink3)

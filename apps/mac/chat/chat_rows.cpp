@@ -114,6 +114,7 @@ std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tas
                                    const zibapi::Event& event) {
   std::vector<chatRow> rows;
   std::unordered_map<std::string, size_t> byLine;
+  std::shared_ptr<const zibapi::Event> shared;  // one copy for all the event's rows
   for (int64_t id : event.Tasks) {
     std::string line = taskLine(id, tasks, event);
     if (auto it = byLine.find(line); it != byLine.end()) {
@@ -121,7 +122,8 @@ std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tas
       continue;
     }
     byLine.emplace(line, rows.size());
-    chatRow row{.kind = chatTaskReply, .label = line, .event = event, .tasks = {id}};
+    if (shared == nullptr) shared = std::make_shared<const zibapi::Event>(event);
+    chatRow row{.kind = chatTaskReply, .label = line, .event = shared, .tasks = {id}};
     row.key = std::to_string(event.ID) + "/" + std::to_string(id);
     rows.push_back(std::move(row));
   }
@@ -153,7 +155,7 @@ size_t replyBoundary(const std::vector<chatRow>& rows) {
     const chatRow& row = rows[i];
     bool typed =
         row.kind == chatOwner || row.kind == chatSending ||
-        (row.kind == chatSystem && row.event.Kind == "in" && row.event.Handled == "command");
+        (row.kind == chatSystem && row.event->Kind == "in" && row.event->Handled == "command");
     if (typed) boundary = i + 1;
   }
   return boundary;
@@ -167,7 +169,31 @@ base::Duration elapsedTick(int64_t elapsedMs) {
   return std::chrono::milliseconds(step - elapsed % step);
 }
 
-std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now) {
+const std::shared_ptr<const zibapi::Event>& noChatEvent() {
+  static const auto none = std::make_shared<const zibapi::Event>();
+  return none;
+}
+
+bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later) {
+  auto samePictures = [](const std::vector<zibapi::Attachment>& a,
+                         const std::vector<zibapi::Attachment>& b) {
+    return std::ranges::equal(a, b, [](const zibapi::Attachment& x, const zibapi::Attachment& y) {
+      return x.ID == y.ID && x.Mime == y.Mime && x.Size == y.Size && x.Name == y.Name &&
+             x.Kind == y.Kind;
+    });
+  };
+  // What decides a message's row, its day, its key and whether other rows
+  // read it (withdrawals, decisions and task reports do).
+  return (later.Kind == "in" || later.Kind == "out") && earlier.ID == later.ID &&
+         earlier.Kind == later.Kind && earlier.Type == later.Type &&
+         earlier.CreatedAt == later.CreatedAt && earlier.Handled == later.Handled &&
+         earlier.Via == later.Via && earlier.Tasks.empty() && later.Tasks.empty() &&
+         !isCardEvent(earlier) && !isCardEvent(later) &&
+         samePictures(earlier.Attachments, later.Attachments);
+}
+
+std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now,
+                                std::vector<uint32_t>* rowOf) {
   static const appstate::EventList kNoEvents;
   const appstate::EventList& events = snap.Events ? *snap.Events : kNoEvents;
   outcomeMap outcomes = decisionOutcomes(events);
@@ -182,36 +208,45 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   }
 
   std::vector<chatRow> rows;
+  if (rowOf != nullptr) rowOf->assign(events.size(), kNoChatRow);
   std::string lastDay;
-  for (const zibapi::Event& e : events) {
+  for (size_t i = 0; i < events.size(); i++) {
+    const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
+    const zibapi::Event& e = *shared;
     if (e.Kind != "in" && e.Kind != "out" && e.Kind != "session") continue;
     if (e.Kind == "out" && e.Type == "approval" && e.Approval && e.Approval->Task) continue;
     if (withdrawn.contains(e.ID)) continue;
-    zibapi::Event shown = e;
+    std::optional<zibapi::Event> shown;  // a report naming only the tasks it is the latest for
     if (e.Kind == "out" && !e.Tasks.empty()) {
-      std::erase_if(shown.Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
-      if (shown.Tasks.empty()) continue;
+      shown = e;
+      std::erase_if(shown->Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
+      if (shown->Tasks.empty()) continue;
     }
     addDayRow(rows, lastDay, e.CreatedAt, now);
 
     if (e.Kind == "session") {
-      rows.push_back(chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = e});
+      rows.push_back(
+          chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = shared});
     } else if (e.Kind == "in" && e.Handled == "command") {
-      rows.push_back(chatRow{
-          .kind = chatSystem, .key = e.ID, .label = locales::FormatCommand(e.Text), .event = e});
+      rows.push_back(chatRow{.kind = chatSystem,
+                             .key = e.ID,
+                             .label = locales::FormatCommand(e.Text),
+                             .event = shared});
     } else if (e.Kind == "in" && e.Via == "schedule") {
       rows.push_back(
-          chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = e});
+          chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = shared});
     } else if (e.Kind == "in") {
-      rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = e});
-    } else if (!shown.Tasks.empty()) {
-      for (chatRow& report : taskReplyRows(snap.Tasks, shown))
+      if (rowOf != nullptr) (*rowOf)[i] = static_cast<uint32_t>(rows.size());
+      rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
+    } else if (shown) {
+      for (chatRow& report : taskReplyRows(snap.Tasks, *shown))
         addReportRow(rows, std::move(report));
     } else if (isCardEvent(e)) {
-      rows.push_back(
-          chatRow{.kind = chatCard, .key = e.ID, .label = cardOutcome(outcomes, e), .event = e});
+      rows.push_back(chatRow{
+          .kind = chatCard, .key = e.ID, .label = cardOutcome(outcomes, e), .event = shared});
     } else {
-      rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = e});
+      if (rowOf != nullptr) (*rowOf)[i] = static_cast<uint32_t>(rows.size());
+      rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = shared});
     }
   }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The rows of the main chat, derived afresh on every frame from a snapshot:
-// day separators, the user's and the assistant's messages, one-line notes,
-// card rows, blocks of task reports and the messages on their way. Nothing
-// is cached between frames; each row carries a key that ties it to its list
-// element state across frames.
+// The rows of the main chat, derived from a snapshot: day separators, the
+// user's and the assistant's messages, one-line notes, card rows, blocks of
+// task reports and the messages on their way. Each row carries a key that
+// ties it to its list element state across frames; the chat pane keeps the
+// rows while what they came from stays (chatRowsMade).
 //
 //   for (const chatRow& row : app.chatRows(snap)) chatRowView(ctx, offer, row, snap);
 //
@@ -54,11 +54,17 @@ enum chatKind : int {
 // An event id, or a string such as "day-Today" or "out-<client id>".
 using chatKey = std::variant<int64_t, std::string>;
 
+// The empty event of the rows that show none (day and pending rows).
+const std::shared_ptr<const zibapi::Event>& noChatEvent();
+
 struct chatRow {
   chatKind kind = chatDay;
   chatKey key;
-  std::string label;           // the day label, note, outcome or report line
-  zibapi::Event event;         // empty for day and pending rows
+  std::string label;  // the day label, note, outcome or report line
+  // The event as the chat's event list holds it, shared rather than copied
+  // (a report row's, which names only its own tasks, is a copy); the empty
+  // event for day and pending rows. Never null.
+  std::shared_ptr<const zibapi::Event> event = noChatEvent();
   appstate::Outgoing out;      // the local message of a pending row
   std::vector<int64_t> tasks;  // the tasks of a task report row
   std::vector<chatRow> items;  // the report rows of a block
@@ -83,12 +89,19 @@ struct chatRowsMade {
   std::vector<appstate::Outgoing> outgoing;
   std::string locale;
   std::tuple<int, int, int> day;  // the local date the day labels were worded on
-  std::shared_ptr<const std::vector<chatRow>> rows;
+  std::shared_ptr<std::vector<chatRow>> rows;  // changed in place only by the UI thread
   std::shared_ptr<const std::vector<galleryPic>> pics;
   std::unordered_set<int64_t> carded;  // cardEvents of the events
   size_t boundary = 0;
-  int64_t made = 0;  // how many times rows were made, for the tests that count work
+  // For each event of the list, the row that shows it alone (a message of
+  // the user or of the assistant), or kNoChatRow: a later version of the
+  // list that only rewrites such messages in place (a streamed answer) has
+  // its rows updated where they stand instead of made again.
+  std::vector<uint32_t> rowOf;
+  int64_t made = 0;     // how many times rows were made, for the tests that count work
+  int64_t updated = 0;  // how many times rows took rewritten messages in place
 };
+inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
 using outcomeMap = std::map<std::string, std::string>;
 
@@ -127,8 +140,15 @@ base::Duration elapsedTick(int64_t elapsedMs);
 // when alone in their message, else 236.
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows);
 
-// The rows in display order at now.
-std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now);
+// The rows in display order at now; with rowOf, also each event's row as
+// chatRowsMade::rowOf holds it.
+std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now,
+                                std::vector<uint32_t>* rowOf = nullptr);
+// Whether later, a version of the event earlier stands for, keeps the row
+// that earlier has (the same message of the user or of the assistant, with
+// the same pictures), so that the row can take it without the other rows
+// being made again.
+bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later);
 // The pending cards the chat has no row for: no task named, no card event
 // loaded; in the snapshot's order.
 std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap);

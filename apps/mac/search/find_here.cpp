@@ -42,7 +42,7 @@ findLocal scanned(App& app, const std::vector<std::string>& terms, const appstat
   for (const chatRow& row : *rows) {
     if (row.kind != chatZib && row.kind != chatOwner) continue;
     ++out.visited;
-    if (findMatches(row.event.Text, terms)) out.chat.push_back(&row.event);
+    if (findMatches(row.event->Text, terms)) out.chat.push_back(row.event.get());
   }
   // What the records found are in, for fills run after this step.
   std::shared_ptr<const void> lists[] = {rows, snap.Tasks, snap.OwnerSessions, snap.Task};

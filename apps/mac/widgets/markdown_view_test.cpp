@@ -115,7 +115,8 @@ TEST_F(MarkdownRecord, AnUnchangedAnswerIsNotReadAgain) {
        [this](const base::VersionedText& text) {
          const chatRow row{.kind = chatZib,
                            .key = int64_t{9},
-                           .event = {.ID = 9, .Kind = "out", .Text = text, .Type = "reply"}};
+                           .event = std::make_shared<const zibapi::Event>(zibapi::Event{
+                               .ID = 9, .Kind = "out", .Text = text, .Type = "reply"})};
          view = [this, row](const ui::Context& ctx) {
            app->chatRowView(ctx, std::nullopt, row, appstate::Snapshot{});
          };

@@ -153,6 +153,47 @@ class PersistentList {
     return next;
   }
 
+  // The element at index as the list holds it, shared: a reader may keep it
+  // past the list without copying it. Stops the program on an index past
+  // the end.
+  const Item& Shared(size_t index) const {
+    if (index >= size()) base::Fatal("appstate: persistent list index out of range");
+    const size_t front = frontSize();
+    if (index < front) return front_->sharedAt(front - 1 - index);
+    return sharedAt(index - front);
+  }
+
+  // For a later version of `earlier` (made from it by Set and PushBack), the
+  // positions of earlier's elements that differ, in order, into changed;
+  // false when the two differ in shape (a shorter list, or another number of
+  // elements in front) or in more than limit positions. Elements are told
+  // apart by identity, as versions share them, and the walk passes over
+  // every leaf of 32 the two share, so that it reads a few thousand
+  // pointers for a list of 100,000.
+  bool ChangedSince(const PersistentList& earlier, size_t limit, std::vector<size_t>& changed) const {
+    changed.clear();
+    const size_t front = frontSize();
+    if (earlier.size_ > size_ || earlier.frontSize() != front) return false;
+    if (front > 0 && front_ != earlier.front_) {
+      // The front holds its elements last first.
+      if (!front_->ChangedSince(*earlier.front_, limit, changed)) return false;
+      for (size_t& at : changed) at = front - 1 - at;
+      std::reverse(changed.begin(), changed.end());
+    }
+    for (size_t first = 0; first < earlier.size_; first += kWidth) {
+      const Node* now = leafFor(first);
+      const Node* then = earlier.leafFor(first);
+      if (now == then) continue;
+      const size_t end = std::min(earlier.size_, first + kWidth);
+      for (size_t at = first; at < end; at++) {
+        if (now->items[at & kMask] == then->items[at & kMask]) continue;
+        if (changed.size() == limit) return false;
+        changed.push_back(front + at);
+      }
+    }
+    return true;
+  }
+
   // How many slots (element or child pointers) were copied to make this list
   // from the one PushBack or Set was called on: the work of that change,
   // bounded by the tree's width times its depth whatever the size. For
@@ -186,6 +227,7 @@ class PersistentList {
 
   // An element of this list's own tree, leaving out what is in front.
   const T& treeAt(size_t index) const { return *leafFor(index)->items[index & kMask]; }
+  const Item& sharedAt(size_t index) const { return leafFor(index)->items[index & kMask]; }
 
   size_t frontSize() const { return front_ ? front_->size_ : 0; }
 

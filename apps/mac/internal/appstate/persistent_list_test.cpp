@@ -176,5 +176,57 @@ TEST(PersistentList, PagesInFrontCostThePageNotTheList) {
   }
 }
 
+// Versions made by Set and PushBack tell the positions rewritten from what
+// they share, in the tree, in the tail and in front; a shorter list, another
+// front, or more changes than asked for, answer false.
+TEST(PersistentList, ChangedSinceFindsTheRewrittenPositions) {
+  const IntList big(upTo(40000));
+  const IntList withFront = big.Prepend(upTo(100));
+  struct change {
+    const char* name;
+    IntList earlier;
+    std::vector<size_t> sets;  // positions rewritten, in order
+    int added = 0;             // elements pushed after the rewrites
+  } cases[] = {
+      {"nothing", big, {}},
+      {"the last element, in the tail", big, {39999}},
+      {"the first element, deep in the tree", big, {0}},
+      {"several leaves apart", big, {5, 31, 32, 20000, 39990}},
+      {"in front and behind it", withFront, {3, 150}},
+      {"the same position twice", big, {7, 7}},
+      {"elements added", big, {}, 100},
+      {"added to a short list", IntList(upTo(5)), {}, 40},
+      {"rewritten and added", big, {39999, 5}, 3},
+  };
+  for (const change& c : cases) {
+    SCOPED_TRACE(c.name);
+    IntList later = c.earlier;
+    for (size_t at : c.sets) later = later.Set(at, -1);
+    for (int i = 0; i < c.added; i++) later = later.PushBack(i);
+    std::vector<size_t> want = c.sets;
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    std::vector<size_t> changed = {99};
+    ASSERT_TRUE(later.ChangedSince(c.earlier, 8, changed));
+    EXPECT_EQ(changed, want);
+    EXPECT_EQ(later.Shared(1).get(), c.earlier.Shared(1).get()) << "shared, not copied";
+    for (size_t at : want) EXPECT_EQ(*later.Shared(at), -1);
+  }
+
+  std::vector<size_t> changed;
+  EXPECT_FALSE(big.ChangedSince(big.PushBack(1), 8, changed)) << "a shorter list";
+  EXPECT_FALSE(withFront.ChangedSince(big, 8, changed)) << "a page in front";
+  EXPECT_FALSE(big.Prepend(upTo(100)).ChangedSince(withFront, 8, changed))
+      << "the same values in front, put there apart";
+  IntList many = big;
+  for (size_t at = 0; at < 9; at++) many = many.Set(at * 1000, -1);
+  EXPECT_FALSE(many.ChangedSince(big, 8, changed)) << "more changes than asked for";
+  EXPECT_TRUE(many.ChangedSince(big, 9, changed));
+  EXPECT_EQ(changed.size(), 9u);
+  // Equal values are not the same elements: a list built apart differs
+  // everywhere.
+  EXPECT_FALSE(IntList(upTo(40000)).ChangedSince(big, 8, changed));
+}
+
 }  // namespace
 }  // namespace kuvo::appstate
