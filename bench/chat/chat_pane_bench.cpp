@@ -110,7 +110,8 @@ void arrivalFrames(benchmark::State& state, int count) {
   for (auto _ : state) {
     next.ID++;
     next.CreatedAt += kMinuteMs;
-    f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
+    f.snap.Events =
+        std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
     f.frame();
   }
   state.counters["events"] = count;

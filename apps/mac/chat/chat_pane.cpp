@@ -57,23 +57,25 @@ ui::Key listKey(const chatKey& key) {
 
 }  // namespace
 
+void addGallery(std::vector<galleryPic>& pics, const chatRow& row) {
+  if (row.kind != chatZib && row.kind != chatOwner) return;
+  std::vector<const zibapi::Attachment*> images;
+  for (const zibapi::Attachment& a : row.event->Attachments) {
+    if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
+  }
+  int box = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
+  for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
+}
+
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
   std::vector<galleryPic> pics;
-  for (const chatRow& row : rows) {
-    if (row.kind != chatZib && row.kind != chatOwner) continue;
-    std::vector<const zibapi::Attachment*> images;
-    for (const zibapi::Attachment& a : row.event->Attachments) {
-      if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
-    }
-    int box = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
-    for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
-  }
+  for (const chatRow& row : rows) addGallery(pics, row);
   return pics;
 }
 
-std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap, std::vector<uint32_t>* rowOf) {
+std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap, chatRowsIndex* index) {
   const base::TimePoint at = now();
-  std::vector<chatRow> rows = chatRowsAt(snap, at, rowOf);
+  std::vector<chatRow> rows = chatRowsAt(snap, at, index);
   // "Today" and "Yesterday" move on at midnight.
   if (std::ranges::any_of(rows, [](const chatRow& row) { return row.kind == chatDay; })) {
     redrawAt(nextLocalDay(at));
@@ -88,22 +90,40 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
 namespace {
 
 // A streamed answer rewrites one event of a long history many times a
-// second. When the only events that changed are messages that keep their
-// rows (keepsItsRow), those rows take the new versions where they stand, and
-// nothing else is made again: the walk that finds them skips what the two
-// versions of the list share.
-bool takeRewrittenMessages(chatRowsMade& m, const std::shared_ptr<const appstate::EventList>& now) {
+// second, and new messages come at its end. When the only events that
+// changed are messages that keep their rows (keepsItsRow), and the events
+// added are messages nothing else reads (appendMessageRows), those rows are
+// updated where they stand and nothing else is made again: the walk that
+// finds the changes passes over what the two versions of the list share.
+bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
+                bool& dayAdded) {
   constexpr size_t kMostRewritten = 8;
-  if (!m.events || !now || m.rowOf.size() != now->size()) return false;
+  constexpr size_t kMostAdded = 64;
+  const std::shared_ptr<const appstate::EventList>& now = snap.Events;
+  if (!m.events || !now || m.index.rowOf.size() != m.events->size()) return false;
+  const size_t before = m.events->size();
+  if (now->size() - std::min(now->size(), before) > kMostAdded) return false;
   std::vector<size_t> changed;
   if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
-  for (size_t at : changed) {
-    if (m.rowOf[at] == kNoChatRow || !keepsItsRow((*m.events)[at], (*now)[at])) return false;
+  for (size_t i : changed) {
+    if (m.index.rowOf[i] == kNoChatRow || !keepsItsRow((*m.events)[i], (*now)[i])) return false;
   }
   // The rows are this memo's own and are read on the UI thread only; a
   // list builder of the last frame that still holds them reads the newer
-  // messages, as this frame's does.
-  for (size_t at : changed) m.rows->at(m.rowOf[at]).event = now->Shared(at);
+  // rows, as this frame's does.
+  const size_t kept = m.index.eventRows;
+  if (now->size() > before) {
+    if (!appendMessageRows(*m.rows, m.index, snap, before, at)) return false;
+    std::vector<galleryPic> pics = *m.pics;
+    for (size_t r = kept; r < m.index.eventRows; r++) {
+      addGallery(pics, (*m.rows)[r]);
+      dayAdded = dayAdded || (*m.rows)[r].kind == chatDay;
+    }
+    if (pics.size() != m.pics->size())
+      m.pics = std::make_shared<const std::vector<galleryPic>>(std::move(pics));
+    m.boundary = replyBoundary(*m.rows, kept, m.boundary <= kept ? m.boundary : 0);
+  }
+  for (size_t i : changed) (*m.rows)[m.index.rowOf[i]].event = now->Shared(i);
   m.events = now;
   m.updated++;
   return true;
@@ -112,15 +132,20 @@ bool takeRewrittenMessages(chatRowsMade& m, const std::shared_ptr<const appstate
 }  // namespace
 
 const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
-  const base::LocalTime today = base::LocalTimeOf(now());
+  const base::TimePoint at = now();
+  const base::LocalTime today = base::LocalTimeOf(at);
   const std::tuple<int, int, int> day{today.year, today.month, today.day};
   std::string locale = orvo::i18n::Locale();
   chatRowsMade& m = chatMade;
   const bool sameRest = m.rows && m.tasks == snap.Tasks && m.day == day && m.locale == locale &&
                         sameOutgoing(m.outgoing, snap.Outgoing);
   if (sameRest && m.events == snap.Events) return m;
-  if (sameRest && takeRewrittenMessages(m, snap.Events)) return m;
-  auto rows = std::make_shared<std::vector<chatRow>>(chatRows(snap, &m.rowOf));
+  if (bool dayAdded = false; sameRest && updateRows(m, snap, at, dayAdded)) {
+    // "Today" and "Yesterday" move on at midnight.
+    if (dayAdded) redrawAt(nextLocalDay(at));
+    return m;
+  }
+  auto rows = std::make_shared<std::vector<chatRow>>(chatRows(snap, &m.index));
   m.events = snap.Events;
   m.tasks = snap.Tasks;
   m.outgoing = snap.Outgoing;

@@ -121,20 +121,24 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
   EXPECT_TRUE(shows("one more"));
 }
 
-// A streamed answer rewrites its event in place many times a second: the
-// rows take the new version where they stand, and are the rows a fresh
-// making would give. A rewrite that moves the message, changes its pictures
-// or makes it something else makes the rows again.
-TEST_F(ChatPane, AMessageRewrittenInPlaceUpdatesItsRowAlone) {
+// A streamed answer rewrites its event in place many times a second, and
+// new messages come at the end: the rows take them where they stand, and are
+// the rows a fresh making would give. A rewrite that moves the message,
+// changes its pictures or makes it something else, and an added event that
+// other rows read or that a withdrawal names, make the rows again.
+TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   constexpr int64_t kDay = 1'765'000'000'000;
   auto event = [](int64_t id, std::string kind, std::string text, int64_t at) {
-    return zibapi::Event{.ID = id, .Kind = std::move(kind), .Text = std::move(text),
-                         .CreatedAt = at, .Type = "reply"};
+    return zibapi::Event{.ID = id,
+                         .Kind = std::move(kind),
+                         .Text = std::move(text),
+                         .CreatedAt = at,
+                         .Type = "reply"};
   };
   std::vector<zibapi::Event> history;
   for (int64_t i = 1; i <= 200; i++)
-    history.push_back(event(i, i % 2 == 1 ? "in" : "out", "message " + std::to_string(i),
-                            kDay + i * 600'000));
+    history.push_back(
+        event(i, i % 2 == 1 ? "in" : "out", "message " + std::to_string(i), kDay + i * 600'000));
   history[40].Tasks = {7};  // a task report
   history[40].Kind = "out";
   history.push_back(zibapi::Event{.ID = 201, .Kind = "withdrawn", .EventID = 12});
@@ -143,12 +147,16 @@ TEST_F(ChatPane, AMessageRewrittenInPlaceUpdatesItsRowAlone) {
   base.Events = std::make_shared<const appstate::EventList>(history);
 
   using rewrite = std::function<void(zibapi::Event&)>;
+  const int64_t nextDay = kDay + 86'400'000;
   struct change {
     const char* name;
     std::vector<std::pair<size_t, rewrite>> sets;
     bool inPlace;
+    std::vector<zibapi::Event> added = {};
   } cases[] = {
-      {"the answer grows", {{201, [](zibapi::Event& e) { e.Text = e.Text.str() + " and more"; }}}, true},
+      {"the answer grows",
+       {{201, [](zibapi::Event& e) { e.Text = e.Text.str() + " and more"; }}},
+       true},
       {"the user's message and an answer",
        {{0, [](zibapi::Event& e) { e.Text = "edited"; }},
         {101, [](zibapi::Event& e) { e.Text = "also edited"; }}},
@@ -168,7 +176,22 @@ TEST_F(ChatPane, AMessageRewrittenInPlaceUpdatesItsRowAlone) {
        false},
       {"a report's text", {{40, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
       {"a withdrawn message", {{11, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
+      {"a message added on the next day", {}, true, {event(300, "in", "next", nextDay)}},
+      {"an answer added, another rewritten",
+       {{201, [](zibapi::Event& e) { e.Text = "done"; }}},
+       true,
+       {event(300, "out", "with a picture", nextDay)}},
+      {"a card added",
+       {},
+       false,
+       {zibapi::Event{.ID = 300,
+                      .Kind = "out",
+                      .Type = "approval",
+                      .Approval = zibapi::Approval{.ID = "a2"}}}},
+      {"a report added", {}, false, {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {7}}}},
+      {"a message a withdrawal named", {}, false, {event(12, "in", "again", nextDay)}},
   };
+  cases[8].added[0].Attachments = {{.ID = "cd", .Kind = "image"}};
   for (const change& c : cases) {
     SCOPED_TRACE(c.name);
     app->chatMade = {};
@@ -180,12 +203,15 @@ TEST_F(ChatPane, AMessageRewrittenInPlaceUpdatesItsRowAlone) {
       fn(e);
       events = events.Set(at, e);
     }
+    for (const zibapi::Event& e : c.added) events = events.PushBack(e);
     later.Events = std::make_shared<const appstate::EventList>(events);
     const chatRowsMade& made = app->chatRowsFor(later);
     EXPECT_EQ(made.made, c.inPlace ? 1 : 2);
     EXPECT_EQ(made.updated, c.inPlace ? 1 : 0);
     EXPECT_EQ(made.events, later.Events);
     const std::vector<chatRow> fresh = app->chatRows(later);
+    EXPECT_EQ(made.boundary, replyBoundary(fresh));
+    EXPECT_EQ(made.pics->size(), chatGallery(fresh).size());
     ASSERT_EQ(made.rows->size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); i++) {
       const chatRow& got = (*made.rows)[i];

@@ -85,21 +85,28 @@ TEST_F(ChatRowView, HighlightsByKind) {
   zibapi::Event mine{.ID = 7, .Kind = "in", .Text = "mine"};
   zibapi::Event theirs{.ID = 8, .Kind = "out", .Text = "theirs"};
   app->focusEventID = 7;
-  show(chatRow{.kind = chatOwner, .key = int64_t{7}, .event = std::make_shared<const zibapi::Event>(mine)});
+  show(chatRow{
+      .kind = chatOwner, .key = int64_t{7}, .event = std::make_shared<const zibapi::Event>(mine)});
   EXPECT_NE(borderedIn(p.accent), nullptr);
   app->focusEventID = 8;
-  show(chatRow{.kind = chatOwner, .key = int64_t{7}, .event = std::make_shared<const zibapi::Event>(mine)});
+  show(chatRow{
+      .kind = chatOwner, .key = int64_t{7}, .event = std::make_shared<const zibapi::Event>(mine)});
   EXPECT_EQ(borderedIn(p.accent), nullptr);
-  show(chatRow{.kind = chatZib, .key = int64_t{8}, .event = std::make_shared<const zibapi::Event>(theirs)});
+  show(chatRow{
+      .kind = chatZib, .key = int64_t{8}, .event = std::make_shared<const zibapi::Event>(theirs)});
   EXPECT_EQ(top->first->bg, p.accentSoft);
-  show(chatRow{.kind = chatSystem, .key = int64_t{8}, .label = "note", .event = std::make_shared<const zibapi::Event>(theirs)});
+  show(chatRow{.kind = chatSystem,
+               .key = int64_t{8},
+               .label = "note",
+               .event = std::make_shared<const zibapi::Event>(theirs)});
   EXPECT_NE(top->first->bg, p.accentSoft);
 }
 
 TEST_F(ChatRowView, AnExcerptFoldsTheMessageUntilShowAll) {
   zibapi::Event e{
       .ID = 3, .Kind = "out", .Text = "The whole answer", .Excerpt = "The gist", .Took = 90'500};
-  show(chatRow{.kind = chatZib, .key = int64_t{3}, .event = std::make_shared<const zibapi::Event>(e)});
+  show(chatRow{
+      .kind = chatZib, .key = int64_t{3}, .event = std::make_shared<const zibapi::Event>(e)});
   EXPECT_NE(textNode("Took 1 minute 30 seconds"), nullptr);
   EXPECT_NE(textNode("Show all"), nullptr);
   EXPECT_EQ(textNode("The whole answer"), nullptr);
@@ -109,7 +116,8 @@ TEST_F(ChatRowView, AnExcerptFoldsTheMessageUntilShowAll) {
   EXPECT_NE(textNode("The whole answer"), nullptr);
   e.Excerpt.clear();
   e.Took = 0;
-  show(chatRow{.kind = chatZib, .key = int64_t{3}, .event = std::make_shared<const zibapi::Event>(e)});
+  show(chatRow{
+      .kind = chatZib, .key = int64_t{3}, .event = std::make_shared<const zibapi::Event>(e)});
   EXPECT_EQ(textNode("Show all"), nullptr);
   EXPECT_EQ(textNode("Show less"), nullptr);
 }
@@ -119,20 +127,27 @@ TEST_F(ChatRowView, CardRowsSettledOrInATask) {
   approval.Approval = zibapi::Approval{.ID = "a", .Tool = "Bash", .Summary = "Run the tests"};
   zibapi::Event question{.ID = 5, .Kind = "out", .Type = "question"};
   question.Question = zibapi::Question{.ID = "q", .Item = {.Question = "Which branch?"}};
-  show(chatRow{.kind = chatCard, .key = int64_t{4}, .label = "Approved", .event = std::make_shared<const zibapi::Event>(approval)});
+  show(chatRow{.kind = chatCard,
+               .key = int64_t{4},
+               .label = "Approved",
+               .event = std::make_shared<const zibapi::Event>(approval)});
   EXPECT_EQ(texts(), std::vector<std::string>{"Run the tests · Approved"});
-  show(chatRow{.kind = chatCard, .key = int64_t{5}, .event = std::make_shared<const zibapi::Event>(question)});
+  show(chatRow{.kind = chatCard,
+               .key = int64_t{5},
+               .event = std::make_shared<const zibapi::Event>(question)});
   EXPECT_EQ(texts(), std::vector<std::string>{"Which branch? · Waiting for Kuvo to finish"});
   zibapi::Event bare{.ID = 6, .Kind = "out", .Type = "approval"};
   bare.Approval = zibapi::Approval{.ID = "b"};
-  show(chatRow{.kind = chatCard, .key = int64_t{6}, .event = std::make_shared<const zibapi::Event>(bare)});
+  show(chatRow{
+      .kind = chatCard, .key = int64_t{6}, .event = std::make_shared<const zibapi::Event>(bare)});
   EXPECT_EQ(texts(), std::vector<std::string>{"Approval for Kuvo"});
 
   appstate::Card card;
   card.Item.EventID = 6;
   card.Item.Approval = zibapi::Approval{.ID = "b", .Task = 12};
   snap.Pending = {card};
-  show(chatRow{.kind = chatCard, .key = int64_t{6}, .event = std::make_shared<const zibapi::Event>(bare)});
+  show(chatRow{
+      .kind = chatCard, .key = int64_t{6}, .event = std::make_shared<const zibapi::Event>(bare)});
   EXPECT_EQ(texts(), (std::vector<std::string>{"#12 needs your approval", "", "Open ›"}));
 }
 

@@ -149,16 +149,22 @@ std::string scheduleLine(const zibapi::Event& event) {
   return locales::ChatScheduleName(name);
 }
 
-size_t replyBoundary(const std::vector<chatRow>& rows) {
-  size_t boundary = 0;
-  for (size_t i = 0; i < rows.size(); i++) {
-    const chatRow& row = rows[i];
-    bool typed =
-        row.kind == chatOwner || row.kind == chatSending ||
-        (row.kind == chatSystem && row.event->Kind == "in" && row.event->Handled == "command");
-    if (typed) boundary = i + 1;
+namespace {
+
+bool userWrote(const chatRow& row) {
+  return row.kind == chatOwner || row.kind == chatSending ||
+         (row.kind == chatSystem && row.event->Kind == "in" && row.event->Handled == "command");
+}
+
+}  // namespace
+
+size_t replyBoundary(const std::vector<chatRow>& rows) { return replyBoundary(rows, 0, 0); }
+
+size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before) {
+  for (size_t i = rows.size(); i > kept; i--) {
+    if (userWrote(rows[i - 1])) return i;
   }
-  return boundary;
+  return before;
 }
 
 base::Duration elapsedTick(int64_t elapsedMs) {
@@ -192,8 +198,50 @@ bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later) {
          samePictures(earlier.Attachments, later.Attachments);
 }
 
+namespace {
+
+// A message of the user or of the assistant whose row reads nothing but
+// itself, and which no other row reads.
+bool plainMessage(const zibapi::Event& e) {
+  if (e.Kind == "in") return e.Handled != "command" && e.Via != "schedule";
+  return e.Kind == "out" && e.Tasks.empty() && !isCardEvent(e);
+}
+
+void addSendingRows(std::vector<chatRow>& rows, std::string lastDay, const appstate::Snapshot& snap,
+                    base::TimePoint now) {
+  for (const appstate::Outgoing& out : snap.Outgoing) {
+    addDayRow(rows, lastDay, out.At, now);
+    rows.push_back(chatRow{.kind = chatSending, .key = "out-" + out.ClientID, .out = out});
+  }
+}
+
+}  // namespace
+
+bool appendMessageRows(std::vector<chatRow>& rows, chatRowsIndex& index,
+                       const appstate::Snapshot& snap, size_t from, base::TimePoint now) {
+  if (!snap.Events || from > snap.Events->size() || index.rowOf.size() != from ||
+      index.eventRows > rows.size())
+    return false;
+  const appstate::EventList& events = *snap.Events;
+  for (size_t i = from; i < events.size(); i++) {
+    if (!plainMessage(events[i]) || index.withdrawn.contains(events[i].ID)) return false;
+  }
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
+  index.rowOf.resize(events.size(), kNoChatRow);
+  for (size_t i = from; i < events.size(); i++) {
+    const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
+    addDayRow(rows, index.lastDay, shared->CreatedAt, now);
+    index.rowOf[i] = static_cast<uint32_t>(rows.size());
+    rows.push_back(chatRow{
+        .kind = shared->Kind == "in" ? chatOwner : chatZib, .key = shared->ID, .event = shared});
+  }
+  index.eventRows = rows.size();
+  addSendingRows(rows, index.lastDay, snap, now);
+  return true;
+}
+
 std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now,
-                                std::vector<uint32_t>* rowOf) {
+                                chatRowsIndex* index) {
   static const appstate::EventList kNoEvents;
   const appstate::EventList& events = snap.Events ? *snap.Events : kNoEvents;
   outcomeMap outcomes = decisionOutcomes(events);
@@ -208,6 +256,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   }
 
   std::vector<chatRow> rows;
+  std::vector<uint32_t>* rowOf = index != nullptr ? &index->rowOf : nullptr;
   if (rowOf != nullptr) rowOf->assign(events.size(), kNoChatRow);
   std::string lastDay;
   for (size_t i = 0; i < events.size(); i++) {
@@ -250,10 +299,12 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
     }
   }
 
-  for (const appstate::Outgoing& out : snap.Outgoing) {
-    addDayRow(rows, lastDay, out.At, now);
-    rows.push_back(chatRow{.kind = chatSending, .key = "out-" + out.ClientID, .out = out});
+  if (index != nullptr) {
+    index->withdrawn = withdrawn;
+    index->lastDay = lastDay;
+    index->eventRows = rows.size();
   }
+  addSendingRows(rows, std::move(lastDay), snap, now);
   return rows;
 }
 

@@ -83,25 +83,35 @@ struct galleryPic {
 // The main chat's rows as the page last made them, with what they were made
 // from: the page makes them again only when one of those changes, not on
 // every frame over the whole history.
+inline constexpr uint32_t kNoChatRow = UINT32_MAX;
+
+// What a making of the rows leaves for a later version of the event list to
+// go on from: a list that only rewrites messages in place (a streamed
+// answer) or adds messages at its end has its rows updated where they stand
+// instead of made again.
+struct chatRowsIndex {
+  // For each event, the row that shows it alone (a message of the user or of
+  // the assistant), or kNoChatRow.
+  std::vector<uint32_t> rowOf;
+  std::unordered_set<int64_t> withdrawn;  // the events withdrawn, shown by no row
+  std::string lastDay;                    // the day label over the last event shown
+  size_t eventRows = 0;  // the rows of events, before those of the messages on their way
+};
+
 struct chatRowsMade {
   std::shared_ptr<const appstate::EventList> events;
   std::shared_ptr<const std::vector<zibapi::Task>> tasks;
   std::vector<appstate::Outgoing> outgoing;
   std::string locale;
-  std::tuple<int, int, int> day;  // the local date the day labels were worded on
+  std::tuple<int, int, int> day;               // the local date the day labels were worded on
   std::shared_ptr<std::vector<chatRow>> rows;  // changed in place only by the UI thread
   std::shared_ptr<const std::vector<galleryPic>> pics;
   std::unordered_set<int64_t> carded;  // cardEvents of the events
   size_t boundary = 0;
-  // For each event of the list, the row that shows it alone (a message of
-  // the user or of the assistant), or kNoChatRow: a later version of the
-  // list that only rewrites such messages in place (a streamed answer) has
-  // its rows updated where they stand instead of made again.
-  std::vector<uint32_t> rowOf;
+  chatRowsIndex index;
   int64_t made = 0;     // how many times rows were made, for the tests that count work
-  int64_t updated = 0;  // how many times rows took rewritten messages in place
+  int64_t updated = 0;  // how many times rows were updated in place
 };
-inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
 using outcomeMap = std::map<std::string, std::string>;
 
@@ -131,6 +141,9 @@ std::string scheduleLine(const zibapi::Event& event);
 // send or a command); 0 when there is none. Assistant messages from there
 // on offer quick replies.
 size_t replyBoundary(const std::vector<chatRow>& rows);
+// The same for rows whose first `kept` rows are those of rows that had the
+// boundary `before`, reading only the rows after them.
+size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before);
 // How long until the elapsed time of a running turn reaches its next whole
 // second (in the first minute) or whole minute.
 base::Duration elapsedTick(int64_t elapsedMs);
@@ -139,11 +152,20 @@ base::Duration elapsedTick(int64_t elapsedMs);
 // attachments with an id that are not plain files, on the short side 480
 // when alone in their message, else 236.
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows);
+// The pictures of one row, added to pics.
+void addGallery(std::vector<galleryPic>& pics, const chatRow& row);
 
-// The rows in display order at now; with rowOf, also each event's row as
-// chatRowsMade::rowOf holds it.
+// The rows in display order at now; with index, also what a later version
+// of the events goes on from.
 std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now,
-                                std::vector<uint32_t>* rowOf = nullptr);
+                                chatRowsIndex* index = nullptr);
+// The rows of the events snap's list adds from `from` on, after the rows
+// made for the events before (with their index), when each is a message of
+// the user or of the assistant that nothing else reads (no task report, no
+// card, no withdrawal names it); the rows of the messages on their way
+// follow again. False, with nothing changed, otherwise.
+bool appendMessageRows(std::vector<chatRow>& rows, chatRowsIndex& index,
+                       const appstate::Snapshot& snap, size_t from, base::TimePoint now);
 // Whether later, a version of the event earlier stands for, keeps the row
 // that earlier has (the same message of the user or of the assistant, with
 // the same pictures), so that the row can take it without the other rows

@@ -210,7 +210,10 @@ TEST(ChatRows, RepliesAreOfferedAfterTheUsersLastWords) {
       {"only the assistant", {{.kind = chatZib}, {.kind = chatDay}}, 0},
       {"after a message", {{.kind = chatZib}, {.kind = chatOwner}, {.kind = chatZib}}, 2},
       {"after a pending send", {{.kind = chatOwner}, {.kind = chatSending}}, 2},
-      {"after a command", {{.kind = chatSystem, .event = std::make_shared<const zibapi::Event>(command)}, {.kind = chatZib}}, 1},
+      {"after a command",
+       {{.kind = chatSystem, .event = std::make_shared<const zibapi::Event>(command)},
+        {.kind = chatZib}},
+       1},
       {"a session note is no word of the user", {{.kind = chatOwner}, {.kind = chatSystem}}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(replyBoundary(c.rows), c.want) << c.name;
@@ -226,9 +229,10 @@ TEST(ChatRows, TheGalleryHoldsPicturesWithIds) {
   two.Attachments = {pic("p2", ""), pic("p3", "image")};
   zibapi::Event card = chatEv(3, "out");
   card.Attachments = {pic("p4", "image")};
-  std::vector<chatRow> rows = {{.kind = chatOwner, .event = std::make_shared<const zibapi::Event>(one)},
-                               {.kind = chatZib, .event = std::make_shared<const zibapi::Event>(two)},
-                               {.kind = chatCard, .event = std::make_shared<const zibapi::Event>(card)}};
+  std::vector<chatRow> rows = {
+      {.kind = chatOwner, .event = std::make_shared<const zibapi::Event>(one)},
+      {.kind = chatZib, .event = std::make_shared<const zibapi::Event>(two)},
+      {.kind = chatCard, .event = std::make_shared<const zibapi::Event>(card)}};
   std::vector<std::string> got;
   for (const galleryPic& g : chatGallery(rows))
     got.push_back(fmt::format("{} {}x{}", g.attachment.ID, g.boxX, g.boxY));

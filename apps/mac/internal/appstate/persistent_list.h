@@ -170,7 +170,8 @@ class PersistentList {
   // apart by identity, as versions share them, and the walk passes over
   // every leaf of 32 the two share, so that it reads a few thousand
   // pointers for a list of 100,000.
-  bool ChangedSince(const PersistentList& earlier, size_t limit, std::vector<size_t>& changed) const {
+  bool ChangedSince(const PersistentList& earlier, size_t limit,
+                    std::vector<size_t>& changed) const {
     changed.clear();
     const size_t front = frontSize();
     if (earlier.size_ > size_ || earlier.frontSize() != front) return false;
