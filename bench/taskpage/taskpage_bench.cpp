@@ -84,7 +84,29 @@ void runFrames(benchmark::State& state, int entries) {
   for (auto _ : state) f.frame();
 }
 
+// Frames while the task's last report streams: each follows a new version
+// of the detail (as each fetched revision is), its last entry grown. Making
+// the new version is the engine link's work and is left out of the time.
+void streamFrames(benchmark::State& state, int entries) {
+  pageFrames f(entries);
+  for (int i = 0; i < 3; i++) f.frame();
+  kuvo::zibapi::TaskDetail next = *f.snap.Task;
+  std::vector<kuvo::zibapi::TaskTimelineEntry>& timeline = next.Timeline.value();
+  const std::string start = timeline.back().Text.str();
+  int chunks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kuvo::zibapi::TaskTimelineEntry& last = timeline.back();
+    last.Text = ++chunks % 200 == 0 ? start : last.Text.str() + " more words";
+    f.snap.Task = std::make_shared<const kuvo::zibapi::TaskDetail>(next);
+    state.ResumeTiming();
+    f.frame();
+  }
+}
+
 void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
+void BM_StreamDemo(benchmark::State& state) { streamFrames(state, 2); }
+void BM_Stream20000(benchmark::State& state) { streamFrames(state, 20'000); }
 void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
 void BM_PageDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_Page20000(benchmark::State& state) { runFrames(state, 20'000); }
@@ -93,6 +115,8 @@ BENCHMARK(BM_Page100)->Name("TaskPage100")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page10000)->Name("TaskPage10000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDemo)->Name("TaskPageDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page20000)->Name("TaskPage20000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamDemo)->Name("TaskPageStreamDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stream20000)->Name("TaskPageStream20000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -101,5 +125,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("10,000 entries / 100 entries", "TaskPage10000", "TaskPage100");
   reporter.AddRatio("20,000 entries / the demo's 2", "TaskPage20000", "TaskPageDemo2");
   reporter.AddRatio("20,000 entries / a screenful of 100", "TaskPage20000", "TaskPage100");
+  reporter.AddRatio("20,000 entries / the demo's 2, while the last report streams",
+                    "TaskPageStream20000", "TaskPageStreamDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -108,9 +108,15 @@ std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
   return {std::move(took), pending < 1 ? 0 : std::max(pending, report)};
 }
 
-const std::string& taskRows::key(size_t row) const {
+std::string taskRows::key(size_t row) const {
   const size_t n = entries ? entries->shown.size() : 0;
-  return row < n ? entries->keys[row] : after[row - n].key;
+  if (row >= n) return after[row - n].key;
+  // Worded when the list asks, for the rows it builds: making every key
+  // with the index cost a string per entry of the timeline on every
+  // revision of a streamed report.
+  const size_t i = entries->shown[row];
+  const zibapi::TaskTimelineEntry& e = timelineOf(*entries->detail)[i];
+  return fmt::format("entry:{}:{}:{}", e.At, e.Kind, i);
 }
 
 void taskRows::draw(const ui::Context& ctx, size_t row) const {
@@ -127,13 +133,11 @@ std::shared_ptr<const taskEntries> App::taskEntriesOf(
   const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
   const std::set<int64_t> waiting(queued.begin(), queued.end());
   made->shown.reserve(timeline.size());
-  made->keys.reserve(timeline.size());
   for (size_t i = 0; i < timeline.size(); i++) {
     const zibapi::TaskTimelineEntry& e = timeline[i];
     if (replyKind(e.Kind)) made->replyAt = i + 1;
     if (e.Status == "queued" && waiting.contains(e.ID)) continue;
     made->shown.push_back(i);
-    made->keys.push_back(fmt::format("entry:{}:{}:{}", e.At, e.Kind, i));
   }
   std::tie(made->took, made->turnStart) = turnTimes(timeline);
   made->pics = std::make_shared<const std::vector<galleryPic>>(taskGallery(timeline, waiting));

@@ -45,13 +45,13 @@ struct taskRow {
 
 // What the page's list shows of a task's timeline, made once per change of
 // the task's detail or of its queue, never per frame: the entries shown (a
-// queued message stands in the queue bar instead), their keys, how long
-// each report took and the page's pictures.
+// queued message stands in the queue bar instead), how long each report
+// took and the page's pictures. The rows' keys are worded as the list asks
+// for them (taskRows::key).
 struct taskEntries {
   std::shared_ptr<const zibapi::TaskDetail> detail;
   std::vector<int64_t> queued;  // the queue's ids it was made with, in order
   std::vector<size_t> shown;    // timeline indices, in order
-  std::vector<std::string> keys;
   std::map<size_t, int64_t> took;
   int64_t turnStart = 0;  // turnTimes' second half
   std::shared_ptr<const std::vector<galleryPic>> pics;
@@ -70,7 +70,7 @@ struct taskRows {
   int ringed = -1;
 
   size_t size() const { return (entries ? entries->shown.size() : 0) + after.size(); }
-  const std::string& key(size_t row) const;
+  std::string key(size_t row) const;
   void draw(const orvo::ui::Context& ctx, size_t row) const;
 };
 
