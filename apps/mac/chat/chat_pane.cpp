@@ -92,7 +92,7 @@ namespace {
 // A streamed answer rewrites one event of a long history many times a
 // second, and new messages come at its end. When the only events that
 // changed are messages that keep their rows (keepsItsRow), and the events
-// added are messages nothing else reads (appendMessageRows), those rows are
+// added change no row before them but the cards they settle (appendEventRows), those rows are
 // updated where they stand and nothing else is made again: the walk that
 // finds the changes passes over what the two versions of the list share.
 bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
@@ -113,11 +113,16 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
   // rows, as this frame's does.
   const size_t kept = m.index.eventRows;
   if (now->size() > before) {
-    if (!appendMessageRows(*m.rows, m.index, snap, before, at)) return false;
+    if (!appendEventRows(*m.rows, m.index, snap, before, at)) return false;
     std::vector<galleryPic> pics = *m.pics;
     for (size_t r = kept; r < m.index.eventRows; r++) {
-      addGallery(pics, (*m.rows)[r]);
-      dayAdded = dayAdded || (*m.rows)[r].kind == chatDay;
+      const chatRow& row = (*m.rows)[r];
+      addGallery(pics, row);
+      dayAdded = dayAdded || row.kind == chatDay;
+    }
+    for (size_t i = before; i < now->size(); i++) {
+      if (const zibapi::Event& e = (*now)[i]; e.Kind == "out" && !cardKeys(e).empty())
+        m.carded.insert(e.ID);
     }
     if (pics.size() != m.pics->size())
       m.pics = std::make_shared<const std::vector<galleryPic>>(std::move(pics));

@@ -122,10 +122,11 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
 }
 
 // A streamed answer rewrites its event in place many times a second, and
-// new messages come at the end: the rows take them where they stand, and are
-// the rows a fresh making would give. A rewrite that moves the message,
-// changes its pictures or makes it something else, and an added event that
-// other rows read or that a withdrawal names, make the rows again.
+// new events come at the end: the rows take them where they stand (a
+// decision settling the card it names), and are the rows a fresh making
+// would give. A rewrite that moves the message, changes its pictures or
+// makes it something else, and an added withdrawal or task report, which
+// change rows before them, make the rows again.
 TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   constexpr int64_t kDay = 1'765'000'000'000;
   auto event = [](int64_t id, std::string kind, std::string text, int64_t at) {
@@ -136,11 +137,16 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                          .Type = "reply"};
   };
   std::vector<zibapi::Event> history;
-  for (int64_t i = 1; i <= 200; i++)
+  for (int64_t i = 1; i <= 199; i++)
     history.push_back(
         event(i, i % 2 == 1 ? "in" : "out", "message " + std::to_string(i), kDay + i * 600'000));
   history[40].Tasks = {7};  // a task report
   history[40].Kind = "out";
+  history.push_back(zibapi::Event{.ID = 200,
+                                  .Kind = "out",
+                                  .CreatedAt = kDay + 200 * 600'000,
+                                  .Type = "approval",
+                                  .Approval = zibapi::Approval{.ID = "a0"}});
   history.push_back(zibapi::Event{.ID = 201, .Kind = "withdrawn", .EventID = 12});
   history.push_back(event(202, "out", "the answer so far", kDay + 203 * 600'000));
   appstate::Snapshot base;
@@ -183,13 +189,38 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
        {event(300, "out", "with a picture", nextDay)}},
       {"a card added",
        {},
-       false,
+       true,
        {zibapi::Event{.ID = 300,
                       .Kind = "out",
                       .Type = "approval",
                       .Approval = zibapi::Approval{.ID = "a2"}}}},
       {"a report added", {}, false, {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {7}}}},
-      {"a message a withdrawal named", {}, false, {event(12, "in", "again", nextDay)}},
+      {"a withdrawal added",
+       {},
+       false,
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 201}}},
+      {"a message a withdrawal named", {}, true, {event(12, "in", "again", nextDay)}},
+      {"a card added, then settled",
+       {},
+       true,
+       {zibapi::Event{.ID = 300,
+                      .Kind = "out",
+                      .CreatedAt = nextDay,
+                      .Type = "approval",
+                      .Approval = zibapi::Approval{.ID = "a3"}},
+        zibapi::Event{.ID = 301,
+                      .Kind = "decision",
+                      .Text = "Approved",
+                      .Target = "approval",
+                      .TargetID = "a3"}}},
+      {"an earlier card settled",
+       {},
+       true,
+       {zibapi::Event{.ID = 300,
+                      .Kind = "decision",
+                      .Text = "Denied",
+                      .Target = "approval",
+                      .TargetID = "a0"}}},
   };
   cases[8].added[0].Attachments = {{.ID = "cd", .Kind = "image"}};
   for (const change& c : cases) {
@@ -212,6 +243,7 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
     const std::vector<chatRow> fresh = app->chatRows(later);
     EXPECT_EQ(made.boundary, replyBoundary(fresh));
     EXPECT_EQ(made.pics->size(), chatGallery(fresh).size());
+    EXPECT_EQ(made.carded, cardEvents(*later.Events));
     ASSERT_EQ(made.rows->size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); i++) {
       const chatRow& got = (*made.rows)[i];

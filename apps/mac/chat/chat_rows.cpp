@@ -63,16 +63,31 @@ std::string decisionKey(std::string_view target, std::string_view targetID, std:
   return key;
 }
 
+std::vector<std::string> addOutcome(outcomeMap& outcomes, const zibapi::Event& e) {
+  if (e.Kind != "decision" || e.TargetID.empty()) return {};
+  std::string text = stripLeadingSymbols(e.Text);
+  std::vector<std::string> keys = {
+      decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, false)};
+  if (e.Index) keys.push_back(decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, true));
+  for (const std::string& key : keys) outcomes[key] = text;
+  return keys;
+}
+
 outcomeMap decisionOutcomes(const appstate::EventList& events) {
   outcomeMap outcomes;
-  for (const zibapi::Event& e : events) {
-    if (e.Kind != "decision" || e.TargetID.empty()) continue;
-    std::string text = stripLeadingSymbols(e.Text);
-    outcomes[decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, false)] = text;
-    if (e.Index)
-      outcomes[decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, true)] = text;
-  }
+  for (const zibapi::Event& e : events) addOutcome(outcomes, e);
   return outcomes;
+}
+
+std::vector<std::string> cardKeys(const zibapi::Event& event) {
+  if (event.Type == "approval" && event.Approval)
+    return {decisionKey("approval", event.Approval->ID, "", {}, "", true)};
+  if (event.Type == "question" && event.Question) {
+    const zibapi::Question& q = *event.Question;
+    return {decisionKey("question", q.ID, "", q.Index, "", false),
+            decisionKey("question", q.ID, "", {}, "", true)};
+  }
+  return {};
 }
 
 std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event) {
@@ -200,11 +215,44 @@ bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later) {
 
 namespace {
 
-// A message of the user or of the assistant whose row reads nothing but
-// itself, and which no other row reads.
-bool plainMessage(const zibapi::Event& e) {
-  if (e.Kind == "in") return e.Handled != "command" && e.Via != "schedule";
-  return e.Kind == "out" && e.Tasks.empty() && !isCardEvent(e);
+// Whether the event has rows of its own (a withdrawn one, a decision and an
+// approval a task asked for have none).
+bool hasRows(const zibapi::Event& e, const std::unordered_set<int64_t>& withdrawn) {
+  if (e.Kind != "in" && e.Kind != "out" && e.Kind != "session") return false;
+  if (e.Kind == "out" && e.Type == "approval" && e.Approval && e.Approval->Task) return false;
+  return !withdrawn.contains(e.ID);
+}
+
+// The rows of event i of snap's list, after the rows of the events before
+// it; shown is a report's event naming only the tasks it is the latest for.
+void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                  size_t i, const std::shared_ptr<const zibapi::Event>& shared,
+                  const std::optional<zibapi::Event>& shown, base::TimePoint now) {
+  const zibapi::Event& e = *shared;
+  addDayRow(rows, index.lastDay, e.CreatedAt, now);
+  const auto here = static_cast<uint32_t>(rows.size());
+  if (e.Kind == "session") {
+    rows.push_back(
+        chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = shared});
+  } else if (e.Kind == "in" && e.Handled == "command") {
+    rows.push_back(chatRow{
+        .kind = chatSystem, .key = e.ID, .label = locales::FormatCommand(e.Text), .event = shared});
+  } else if (e.Kind == "in" && e.Via == "schedule") {
+    rows.push_back(
+        chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = shared});
+  } else if (e.Kind == "in") {
+    index.rowOf[i] = here;
+    rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
+  } else if (shown) {
+    for (chatRow& report : taskReplyRows(snap.Tasks, *shown)) addReportRow(rows, std::move(report));
+  } else if (isCardEvent(e)) {
+    for (std::string& key : cardKeys(e)) index.cardRows[std::move(key)].push_back(here);
+    rows.push_back(chatRow{
+        .kind = chatCard, .key = e.ID, .label = cardOutcome(index.outcomes, e), .event = shared});
+  } else {
+    index.rowOf[i] = here;
+    rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = shared});
+  }
 }
 
 void addSendingRows(std::vector<chatRow>& rows, std::string lastDay, const appstate::Snapshot& snap,
@@ -217,23 +265,29 @@ void addSendingRows(std::vector<chatRow>& rows, std::string lastDay, const appst
 
 }  // namespace
 
-bool appendMessageRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                       const appstate::Snapshot& snap, size_t from, base::TimePoint now) {
+bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
+                     const appstate::Snapshot& snap, size_t from, base::TimePoint now) {
   if (!snap.Events || from > snap.Events->size() || index.rowOf.size() != from ||
       index.eventRows > rows.size())
     return false;
   const appstate::EventList& events = *snap.Events;
   for (size_t i = from; i < events.size(); i++) {
-    if (!plainMessage(events[i]) || index.withdrawn.contains(events[i].ID)) return false;
+    const zibapi::Event& e = events[i];
+    // A withdrawal and a task report change rows before them.
+    if (e.Kind == "withdrawn" || (e.Kind == "out" && !e.Tasks.empty())) return false;
   }
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
   index.rowOf.resize(events.size(), kNoChatRow);
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
-    addDayRow(rows, index.lastDay, shared->CreatedAt, now);
-    index.rowOf[i] = static_cast<uint32_t>(rows.size());
-    rows.push_back(chatRow{
-        .kind = shared->Kind == "in" ? chatOwner : chatZib, .key = shared->ID, .event = shared});
+    // A decision settles the cards it names, wherever they stand.
+    for (const std::string& key : addOutcome(index.outcomes, *shared)) {
+      auto cards = index.cardRows.find(key);
+      if (cards == index.cardRows.end()) continue;
+      for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
+    }
+    if (hasRows(*shared, index.withdrawn))
+      addEventRows(rows, index, snap, i, shared, std::nullopt, now);
   }
   index.eventRows = rows.size();
   addSendingRows(rows, index.lastDay, snap, now);
@@ -244,67 +298,35 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
                                 chatRowsIndex* index) {
   static const appstate::EventList kNoEvents;
   const appstate::EventList& events = snap.Events ? *snap.Events : kNoEvents;
-  outcomeMap outcomes = decisionOutcomes(events);
+  chatRowsIndex scratch;
+  chatRowsIndex& ix = index != nullptr ? *index : scratch;
+  ix = chatRowsIndex{};
+  ix.outcomes = decisionOutcomes(events);
+  ix.rowOf.assign(events.size(), kNoChatRow);
 
-  std::unordered_set<int64_t> withdrawn;
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
   for (const zibapi::Event& e : events) {
-    if (e.Kind == "withdrawn" && e.EventID > 0) withdrawn.insert(e.EventID);
+    if (e.Kind == "withdrawn" && e.EventID > 0) ix.withdrawn.insert(e.EventID);
     if (e.Kind == "out") {
       for (int64_t task : e.Tasks) reporter[task] = e.ID;
     }
   }
 
   std::vector<chatRow> rows;
-  std::vector<uint32_t>* rowOf = index != nullptr ? &index->rowOf : nullptr;
-  if (rowOf != nullptr) rowOf->assign(events.size(), kNoChatRow);
-  std::string lastDay;
   for (size_t i = 0; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     const zibapi::Event& e = *shared;
-    if (e.Kind != "in" && e.Kind != "out" && e.Kind != "session") continue;
-    if (e.Kind == "out" && e.Type == "approval" && e.Approval && e.Approval->Task) continue;
-    if (withdrawn.contains(e.ID)) continue;
+    if (!hasRows(e, ix.withdrawn)) continue;
     std::optional<zibapi::Event> shown;  // a report naming only the tasks it is the latest for
     if (e.Kind == "out" && !e.Tasks.empty()) {
       shown = e;
       std::erase_if(shown->Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
       if (shown->Tasks.empty()) continue;
     }
-    addDayRow(rows, lastDay, e.CreatedAt, now);
-
-    if (e.Kind == "session") {
-      rows.push_back(
-          chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = shared});
-    } else if (e.Kind == "in" && e.Handled == "command") {
-      rows.push_back(chatRow{.kind = chatSystem,
-                             .key = e.ID,
-                             .label = locales::FormatCommand(e.Text),
-                             .event = shared});
-    } else if (e.Kind == "in" && e.Via == "schedule") {
-      rows.push_back(
-          chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = shared});
-    } else if (e.Kind == "in") {
-      if (rowOf != nullptr) (*rowOf)[i] = static_cast<uint32_t>(rows.size());
-      rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
-    } else if (shown) {
-      for (chatRow& report : taskReplyRows(snap.Tasks, *shown))
-        addReportRow(rows, std::move(report));
-    } else if (isCardEvent(e)) {
-      rows.push_back(chatRow{
-          .kind = chatCard, .key = e.ID, .label = cardOutcome(outcomes, e), .event = shared});
-    } else {
-      if (rowOf != nullptr) (*rowOf)[i] = static_cast<uint32_t>(rows.size());
-      rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = shared});
-    }
+    addEventRows(rows, ix, snap, i, shared, shown, now);
   }
-
-  if (index != nullptr) {
-    index->withdrawn = withdrawn;
-    index->lastDay = lastDay;
-    index->eventRows = rows.size();
-  }
-  addSendingRows(rows, std::move(lastDay), snap, now);
+  ix.eventRows = rows.size();
+  addSendingRows(rows, ix.lastDay, snap, now);
   return rows;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -83,6 +84,8 @@ struct galleryPic {
 // The main chat's rows as the page last made them, with what they were made
 // from: the page makes them again only when one of those changes, not on
 // every frame over the whole history.
+using outcomeMap = std::map<std::string, std::string>;
+
 inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
 // What a making of the rows leaves for a later version of the event list to
@@ -94,7 +97,10 @@ struct chatRowsIndex {
   // the assistant), or kNoChatRow.
   std::vector<uint32_t> rowOf;
   std::unordered_set<int64_t> withdrawn;  // the events withdrawn, shown by no row
-  std::string lastDay;                    // the day label over the last event shown
+  outcomeMap outcomes;                    // decisionOutcomes of the events
+  // The card rows by the keys their outcomes are looked up under.
+  std::unordered_map<std::string, std::vector<uint32_t>> cardRows;
+  std::string lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
 };
 
@@ -112,8 +118,6 @@ struct chatRowsMade {
   int64_t made = 0;     // how many times rows were made, for the tests that count work
   int64_t updated = 0;  // how many times rows were updated in place
 };
-
-using outcomeMap = std::map<std::string, std::string>;
 
 // The outcome of every "decision" event with a target id, its text without
 // leading symbols; an indexed decision is also kept under the plain key.
@@ -160,12 +164,16 @@ void addGallery(std::vector<galleryPic>& pics, const chatRow& row);
 std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now,
                                 chatRowsIndex* index = nullptr);
 // The rows of the events snap's list adds from `from` on, after the rows
-// made for the events before (with their index), when each is a message of
-// the user or of the assistant that nothing else reads (no task report, no
-// card, no withdrawal names it); the rows of the messages on their way
-// follow again. False, with nothing changed, otherwise.
-bool appendMessageRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                       const appstate::Snapshot& snap, size_t from, base::TimePoint now);
+// made for the events before (with their index); a decision among them
+// settles the card rows it names. The rows of the messages on their way
+// follow again. False, with nothing changed, when an added event changes
+// rows before it otherwise (a withdrawal, a task report).
+bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
+                     const appstate::Snapshot& snap, size_t from, base::TimePoint now);
+// The outcome keys a card is looked up under (cardOutcome).
+std::vector<std::string> cardKeys(const zibapi::Event& event);
+// Adds a "decision" event's outcome (decisionOutcomes); the keys it set.
+std::vector<std::string> addOutcome(outcomeMap& outcomes, const zibapi::Event& event);
 // Whether later, a version of the event earlier stands for, keeps the row
 // that earlier has (the same message of the user or of the assistant, with
 // the same pictures), so that the row can take it without the other rows
