@@ -90,11 +90,12 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
 namespace {
 
 // A streamed answer rewrites one event of a long history many times a
-// second, and new messages come at its end. When the only events that
-// changed are messages that keep their rows (keepsItsRow), and the events
-// added change no row before them but the cards they settle (appendEventRows), those rows are
-// updated where they stand and nothing else is made again: the walk that
-// finds the changes passes over what the two versions of the list share.
+// second, and new events come at its end. When the only events that changed
+// are messages that keep their rows (keepsItsRow), and the events added
+// change no row before them but the cards they settle (appendEventRows),
+// the rows are updated where they stand and nothing else is made again: the
+// walk that finds the changes passes over what the two versions of the list
+// share.
 bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
                 bool& dayAdded) {
   constexpr size_t kMostRewritten = 8;

@@ -81,16 +81,13 @@ struct galleryPic {
   int boxY = 0;
 };
 
-// The main chat's rows as the page last made them, with what they were made
-// from: the page makes them again only when one of those changes, not on
-// every frame over the whole history.
 using outcomeMap = std::map<std::string, std::string>;
 
 inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
 // What a making of the rows leaves for a later version of the event list to
 // go on from: a list that only rewrites messages in place (a streamed
-// answer) or adds messages at its end has its rows updated where they stand
+// answer) or adds events at its end has its rows updated where they stand
 // instead of made again.
 struct chatRowsIndex {
   // For each event, the row that shows it alone (a message of the user or of
@@ -104,6 +101,9 @@ struct chatRowsIndex {
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
 };
 
+// The main chat's rows as the page last made them, with what they were made
+// from: the page makes them again only when one of those changes, not on
+// every frame over the whole history.
 struct chatRowsMade {
   std::shared_ptr<const appstate::EventList> events;
   std::shared_ptr<const std::vector<zibapi::Task>> tasks;
