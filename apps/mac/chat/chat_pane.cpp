@@ -103,7 +103,7 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
   const std::shared_ptr<const appstate::EventList>& now = snap.Events;
   if (!m.events || !now || m.index.rowOf.size() != m.events->size()) return false;
   const size_t before = m.events->size();
-  if (now->size() - std::min(now->size(), before) > kMostAdded) return false;
+  if (now->size() > before + kMostAdded) return false;
   std::vector<size_t> changed;
   if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
   for (size_t i : changed) {
@@ -115,18 +115,21 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
   const size_t kept = m.index.eventRows;
   if (now->size() > before) {
     if (!appendEventRows(*m.rows, m.index, snap, before, at)) return false;
-    std::vector<galleryPic> pics = *m.pics;
+    std::vector<galleryPic> added;
     for (size_t r = kept; r < m.index.eventRows; r++) {
       const chatRow& row = (*m.rows)[r];
-      addGallery(pics, row);
+      addGallery(added, row);
       dayAdded = dayAdded || row.kind == chatDay;
     }
     for (size_t i = before; i < now->size(); i++) {
-      if (const zibapi::Event& e = (*now)[i]; e.Kind == "out" && !cardKeys(e).empty())
-        m.carded.insert(e.ID);
+      if (chatCardEvent((*now)[i])) m.carded.insert((*now)[i].ID);
     }
-    if (pics.size() != m.pics->size())
-      m.pics = std::make_shared<const std::vector<galleryPic>>(std::move(pics));
+    if (!added.empty()) {
+      auto pics = std::make_shared<std::vector<galleryPic>>(*m.pics);
+      pics->insert(pics->end(), std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
+      m.pics = std::move(pics);
+    }
     m.boundary = replyBoundary(*m.rows, kept, m.boundary <= kept ? m.boundary : 0);
   }
   for (size_t i : changed) (*m.rows)[m.index.rowOf[i]].event = now->Shared(i);

@@ -80,6 +80,7 @@ outcomeMap decisionOutcomes(const appstate::EventList& events) {
 }
 
 std::vector<std::string> cardKeys(const zibapi::Event& event) {
+  // A question's indexed key first: cardOutcome takes the first that holds.
   if (event.Type == "approval" && event.Approval)
     return {decisionKey("approval", event.Approval->ID, "", {}, "", true)};
   if (event.Type == "question" && event.Question) {
@@ -91,20 +92,9 @@ std::vector<std::string> cardKeys(const zibapi::Event& event) {
 }
 
 std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event) {
-  auto lookup = [&](const std::string& key) -> const std::string* {
-    auto it = outcomes.find(key);
-    return it == outcomes.end() ? nullptr : &it->second;
-  };
-  if (event.Type == "approval" && event.Approval) {
-    const std::string* text = lookup(decisionKey("approval", event.Approval->ID, "", {}, "", true));
-    return text ? *text : "";
-  }
-  if (event.Type == "question" && event.Question) {
-    const zibapi::Question& q = *event.Question;
-    if (const std::string* text = lookup(decisionKey("question", q.ID, "", q.Index, "", false)))
-      return *text;
-    const std::string* text = lookup(decisionKey("question", q.ID, "", {}, "", true));
-    return text ? *text : "";
+  // The keys in the order they answer: a question's own index first.
+  for (const std::string& key : cardKeys(event)) {
+    if (auto it = outcomes.find(key); it != outcomes.end()) return it->second;
   }
   return "";
 }
@@ -330,10 +320,12 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   return rows;
 }
 
+bool chatCardEvent(const zibapi::Event& event) { return event.Kind == "out" && isCardEvent(event); }
+
 std::unordered_set<int64_t> cardEvents(const appstate::EventList& events) {
   std::unordered_set<int64_t> carded;
   for (const zibapi::Event& e : events) {
-    if (e.Kind == "out" && isCardEvent(e)) carded.insert(e.ID);
+    if (chatCardEvent(e)) carded.insert(e.ID);
   }
   return carded;
 }

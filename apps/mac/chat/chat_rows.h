@@ -170,7 +170,8 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 // rows before it otherwise (a withdrawal, a task report).
 bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
                      const appstate::Snapshot& snap, size_t from, base::TimePoint now);
-// The outcome keys a card is looked up under (cardOutcome).
+// The outcome keys a card is looked up under, in the order cardOutcome
+// tries them; none for an event that is no card.
 std::vector<std::string> cardKeys(const zibapi::Event& event);
 // Adds a "decision" event's outcome (decisionOutcomes); the keys it set.
 std::vector<std::string> addOutcome(outcomeMap& outcomes, const zibapi::Event& event);
@@ -187,5 +188,7 @@ std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap,
                                           const std::unordered_set<int64_t>& carded);
 // The ids of the chat's card events, which the chat's list shows as rows.
 std::unordered_set<int64_t> cardEvents(const appstate::EventList& events);
+// Whether cardEvents counts the event.
+bool chatCardEvent(const zibapi::Event& event);
 
 }  // namespace kuvo::mac
