@@ -117,11 +117,49 @@ void arrivalFrames(benchmark::State& state, int count) {
   state.counters["events"] = count;
 }
 
+// Frames while a task's report streams in. The state model makes a new task
+// list whenever a task changes; every hundredth answer of the history is a
+// report worded from its task's title, and the demo's 13 tasks become 10,000
+// with the long history. Versions of the list are made before the loop, as
+// the state model makes them off this thread.
+void reportFrames(benchmark::State& state, int count, int taskCount) {
+  chatFrames f(count);
+  std::vector<kuvo::zibapi::Event> events(f.snap.Events->begin(), f.snap.Events->end());
+  for (size_t i = 1; i < events.size(); i += 100) {
+    events[i].Tasks = {static_cast<int64_t>(i / 100 % static_cast<size_t>(taskCount)) + 1};
+  }
+  f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(std::move(events));
+  std::vector<kuvo::zibapi::Task> tasks;
+  for (int i = 1; i <= taskCount; i++) {
+    tasks.push_back({.ID = i, .Title = "Refactor the parser, part " + std::to_string(i)});
+  }
+  constexpr int kVersions = 32;
+  std::vector<std::shared_ptr<const std::vector<kuvo::zibapi::Task>>> versions;
+  for (int v = 0; v < kVersions; v++) {
+    tasks[0].LatestReport += " more words";
+    versions.push_back(std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks));
+  }
+  f.snap.Tasks = versions.back();
+  for (int i = 0; i < 3; i++) f.frame();
+  const int64_t madeBefore = f.s.app->chatMade.made;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    f.snap.Tasks = versions[static_cast<size_t>(frames++ % kVersions)];
+    f.frame();
+  }
+  state.counters["events"] = count;
+  state.counters["tasks"] = taskCount;
+  state.counters["rows made/frame"] =
+      static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
+}
+
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
 void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
 void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
+void BM_ChatReportDemo(benchmark::State& state) { reportFrames(state, 2, 13); }
+void BM_ChatReport100000(benchmark::State& state) { reportFrames(state, 100'000, 10'000); }
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
@@ -132,6 +170,8 @@ BENCHMARK(BM_ChatArrivalDemo)->Name("ChatPaneArrivalDemo2")->Unit(benchmark::kMi
 BENCHMARK(BM_ChatArrival100000)->Name("ChatPaneArrival100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportDemo)->Name("ChatPaneReportDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReport100000)->Name("ChatPaneReport100000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -143,5 +183,7 @@ int main(int argc, char** argv) {
                     "ChatPaneArrival100000", "ChatPaneArrivalDemo2");
   reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
+  reporter.AddRatio("100,000 events and 10,000 tasks / the demo's 2 and 13, while a report streams",
+                    "ChatPaneReport100000", "ChatPaneReportDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -146,6 +146,12 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   const std::tuple<int, int, int> day{today.year, today.month, today.day};
   std::string locale = orvo::i18n::Locale();
   chatRowsMade& m = chatMade;
+  // The task list is new whenever any task changes (a report streaming in
+  // changes it many times a second); the rows read only the titles some
+  // reports were worded from.
+  if (m.rows && m.tasks != snap.Tasks && sameTitles(m.index.titles, snap.Tasks)) {
+    m.tasks = snap.Tasks;
+  }
   const bool sameRest = m.rows && m.tasks == snap.Tasks && m.day == day && m.locale == locale &&
                         sameOutgoing(m.outgoing, snap.Outgoing);
   if (sameRest && m.events == snap.Events) return m;

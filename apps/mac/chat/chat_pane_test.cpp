@@ -258,6 +258,70 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   }
 }
 
+// Every change of a task makes a new task list, many times a second while a
+// report streams in. The rows read only the titles that reports without a
+// line of their own were worded from: any other change of the tasks leaves
+// them as they are.
+TEST_F(ChatPane, ATaskChangeMakesTheRowsAgainOnlyWhenAReportLineReadsIt) {
+  auto report = [](int64_t id, std::vector<int64_t> tasks) {
+    return zibapi::Event{.ID = id, .Kind = "out", .Text = "done", .Tasks = std::move(tasks)};
+  };
+  std::vector<zibapi::Event> events = {report(1, {7}), report(2, {9}), report(3, {10})};
+  events[1].TaskLines = {{.Task = 9, .Line = "Its own line"}};
+  auto task = [](int64_t id, std::string title) {
+    return zibapi::Task{.ID = id, .Title = std::move(title)};
+  };
+  const std::vector<zibapi::Task> tasks = {task(7, "Fix the parser"), task(8, "Unnamed by any"),
+                                           task(9, "Has a line")};
+  appstate::Snapshot base;
+  base.Events = std::make_shared<const appstate::EventList>(events);
+  base.Tasks = std::make_shared<const std::vector<zibapi::Task>>(tasks);
+
+  using edit = std::function<void(std::vector<zibapi::Task>&)>;
+  const struct {
+    const char* name;
+    edit change;
+    bool kept;
+  } cases[] = {
+      {"a named task's report and state",
+       [](auto& t) {
+         t[0].LatestReport = "half way";
+         t[0].DisplayState = "working";
+       },
+       true},
+      {"an unnamed task's title", [](auto& t) { t[1].Title = "Renamed"; }, true},
+      {"the title of a task whose report has its own line", [](auto& t) { t[2].Title = "Renamed"; },
+       true},
+      {"a task no report names added", [&](auto& t) { t.push_back(task(11, "New")); }, true},
+      {"a named title", [](auto& t) { t[0].Title = "Fix the lexer"; }, false},
+      {"a named title emptied", [](auto& t) { t[0].Title.clear(); }, false},
+      {"a named task gone", [](auto& t) { t.erase(t.begin()); }, false},
+      {"a task a report named without a title added",
+       [&](auto& t) { t.push_back(task(10, "Late")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->chatMade = {};
+    app->chatRowsFor(base);
+    appstate::Snapshot later = base;
+    std::vector<zibapi::Task> changed = tasks;
+    c.change(changed);
+    later.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(changed));
+    const chatRowsMade& made = app->chatRowsFor(later);
+    EXPECT_EQ(made.made, c.kept ? 1 : 2);
+    const std::vector<chatRow> fresh = app->chatRows(later);
+    ASSERT_EQ(made.rows->size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); i++) {
+      ASSERT_EQ((*made.rows)[i].items.size(), fresh[i].items.size()) << i;
+      for (size_t j = 0; j < fresh[i].items.size(); j++) {
+        EXPECT_EQ((*made.rows)[i].items[j].label, fresh[i].items[j].label) << i << "/" << j;
+      }
+    }
+    // A second frame on the same tasks neither compares nor makes anything.
+    EXPECT_EQ(app->chatRowsFor(later).made, c.kept ? 1 : 2);
+  }
+}
+
 TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {
   load(std::string(kApprovalWorld));
   ASSERT_TRUE(shows("Approve"));

@@ -99,29 +99,67 @@ std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event) 
   return "";
 }
 
-std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
-                     const zibapi::Event& event) {
+namespace {
+
+// The task's first non-blank line in the event, or "".
+std::string_view ownLine(int64_t taskID, const zibapi::Event& event) {
   for (const zibapi::TaskLine& line : event.TaskLines) {
     if (line.Task != taskID) continue;
     std::string_view trimmed = base::TrimSpace(line.Line);
-    if (!trimmed.empty()) return std::string(trimmed);
+    if (!trimmed.empty()) return trimmed;
   }
-  std::string id = std::to_string(taskID);
-  if (tasks) {
-    for (const zibapi::Task& task : *tasks) {
-      if (task.ID == taskID && !task.Title.empty()) return locales::ChatTaskReport(id, task.Title);
-    }
-  }
-  return locales::ChatReport(id);
+  return {};
 }
 
-std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
-                                   const zibapi::Event& event) {
+std::string titledLine(int64_t taskID, std::string_view title) {
+  std::string id = std::to_string(taskID);
+  return title.empty() ? locales::ChatReport(id) : locales::ChatTaskReport(id, title);
+}
+
+// The first non-empty title of a task with the id, or "".
+std::string_view firstTitle(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks) {
+  if (tasks) {
+    for (const zibapi::Task& task : *tasks) {
+      if (task.ID == taskID && !task.Title.empty()) return task.Title;
+    }
+  }
+  return {};
+}
+
+// The tasks' first titles by id, indexed when the first report asks: a long
+// history names most of its tasks, and each would walk the whole list.
+class titleIndex {
+ public:
+  explicit titleIndex(const appstate::SharedList<zibapi::Task>& tasks) : tasks_(tasks) {}
+  std::string_view operator()(int64_t taskID) {
+    if (!indexed_ && tasks_) {
+      for (const zibapi::Task& task : *tasks_) {
+        if (!task.Title.empty()) byID_.try_emplace(task.ID, task.Title);
+      }
+    }
+    indexed_ = true;
+    auto it = byID_.find(taskID);
+    return it == byID_.end() ? std::string_view{} : it->second;
+  }
+
+ private:
+  const appstate::SharedList<zibapi::Task>& tasks_;
+  bool indexed_ = false;
+  std::unordered_map<int64_t, std::string_view> byID_;
+};
+
+template <class TitleOf>
+std::vector<chatRow> replyRows(const zibapi::Event& event, TitleOf&& titleOf, titleMap* titles) {
   std::vector<chatRow> rows;
   std::unordered_map<std::string, size_t> byLine;
   std::shared_ptr<const zibapi::Event> shared;  // one copy for all the event's rows
   for (int64_t id : event.Tasks) {
-    std::string line = taskLine(id, tasks, event);
+    std::string line(ownLine(id, event));
+    if (line.empty()) {
+      std::string_view title = titleOf(id);
+      if (titles != nullptr) titles->try_emplace(id, title);
+      line = titledLine(id, title);
+    }
     if (auto it = byLine.find(line); it != byLine.end()) {
       rows[it->second].tasks.push_back(id);
       continue;
@@ -133,6 +171,34 @@ std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tas
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+}  // namespace
+
+std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
+                     const zibapi::Event& event) {
+  if (std::string_view own = ownLine(taskID, event); !own.empty()) return std::string(own);
+  return titledLine(taskID, firstTitle(taskID, tasks));
+}
+
+std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
+                                   const zibapi::Event& event, titleMap* titles) {
+  return replyRows(
+      event, [&](int64_t id) { return firstTitle(id, tasks); }, titles);
+}
+
+bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks) {
+  if (titles.empty()) return true;
+  std::unordered_map<int64_t, std::string_view> now;
+  if (tasks) {
+    for (const zibapi::Task& task : *tasks) {
+      if (!task.Title.empty() && titles.contains(task.ID)) now.try_emplace(task.ID, task.Title);
+    }
+  }
+  return std::ranges::all_of(titles, [&](const auto& entry) {
+    auto it = now.find(entry.first);
+    return (it == now.end() ? std::string_view{} : it->second) == entry.second;
+  });
 }
 
 std::string dayLabel(int64_t ms, base::TimePoint now) {
@@ -213,11 +279,13 @@ bool hasRows(const zibapi::Event& e, const std::unordered_set<int64_t>& withdraw
   return !withdrawn.contains(e.ID);
 }
 
-// The rows of event i of snap's list, after the rows of the events before
-// it; shown is a report's event naming only the tasks it is the latest for.
-void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
-                  size_t i, const std::shared_ptr<const zibapi::Event>& shared,
-                  const std::optional<zibapi::Event>& shown, base::TimePoint now) {
+// The rows of event i of the list (shared), after the rows of the events
+// before it; shown is a report's event naming only the tasks it is the
+// latest for, its lines worded with the titles of titleOf.
+void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
+                  const std::shared_ptr<const zibapi::Event>& shared,
+                  const std::optional<zibapi::Event>& shown, titleIndex& titleOf,
+                  base::TimePoint now) {
   const zibapi::Event& e = *shared;
   addDayRow(rows, index.lastDay, e.CreatedAt, now);
   const auto here = static_cast<uint32_t>(rows.size());
@@ -234,7 +302,8 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, const appsta
     index.rowOf[i] = here;
     rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
   } else if (shown) {
-    for (chatRow& report : taskReplyRows(snap.Tasks, *shown)) addReportRow(rows, std::move(report));
+    for (chatRow& report : replyRows(*shown, titleOf, &index.titles))
+      addReportRow(rows, std::move(report));
   } else if (isCardEvent(e)) {
     for (std::string& key : cardKeys(e)) index.cardRows[std::move(key)].push_back(here);
     rows.push_back(chatRow{
@@ -268,6 +337,7 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
   }
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
   index.rowOf.resize(events.size(), kNoChatRow);
+  titleIndex titleOf(snap.Tasks);  // never asked: no report is added here
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     // A decision settles the cards it names, wherever they stand.
@@ -277,7 +347,7 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
       for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
     }
     if (hasRows(*shared, index.withdrawn))
-      addEventRows(rows, index, snap, i, shared, std::nullopt, now);
+      addEventRows(rows, index, i, shared, std::nullopt, titleOf, now);
   }
   index.eventRows = rows.size();
   addSendingRows(rows, index.lastDay, snap, now);
@@ -303,6 +373,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   }
 
   std::vector<chatRow> rows;
+  titleIndex titleOf(snap.Tasks);
   for (size_t i = 0; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     const zibapi::Event& e = *shared;
@@ -313,7 +384,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
       std::erase_if(shown->Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
       if (shown->Tasks.empty()) continue;
     }
-    addEventRows(rows, ix, snap, i, shared, shown, now);
+    addEventRows(rows, ix, i, shared, shown, titleOf, now);
   }
   ix.eventRows = rows.size();
   addSendingRows(rows, ix.lastDay, snap, now);

@@ -85,6 +85,10 @@ using outcomeMap = std::map<std::string, std::string>;
 
 inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
+// The titles report rows were worded from, by task: the task's first
+// non-empty title, or "" where no task had one.
+using titleMap = std::unordered_map<int64_t, std::string>;
+
 // What a making of the rows leaves for a later version of the event list to
 // go on from: a list that only rewrites messages in place (a streamed
 // answer) or adds events at its end has its rows updated where they stand
@@ -99,6 +103,9 @@ struct chatRowsIndex {
   std::unordered_map<std::string, std::vector<uint32_t>> cardRows;
   std::string lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
+  // The only part of the task list the rows read: a new task list that
+  // gives the same titles (sameTitles) leaves every row as it is.
+  titleMap titles;
 };
 
 // The main chat's rows as the page last made them, with what they were made
@@ -133,9 +140,12 @@ std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event);
 // the task's title, else the plain "New report" line.
 std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
                      const zibapi::Event& event);
-// One row per distinct line; tasks with equal lines share a row.
+// One row per distinct line; tasks with equal lines share a row. The titles
+// the lines were worded from are added to titles, when given.
 std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
-                                   const zibapi::Event& event);
+                                   const zibapi::Event& event, titleMap* titles = nullptr);
+// Whether tasks gives every task of titles the title recorded there.
+bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks);
 // "Today", "Yesterday", the month and day, or the full date, in local time.
 std::string dayLabel(int64_t ms, base::TimePoint now);
 // "Scheduled task · <name>", or "Scheduled task" without a name.
