@@ -117,13 +117,9 @@ void arrivalFrames(benchmark::State& state, int count) {
   state.counters["events"] = count;
 }
 
-// Frames while a task's report streams in. The state model makes a new task
-// list whenever a task changes; every hundredth answer of the history is a
-// report worded from its task's title, and the demo's 13 tasks become 10,000
-// with the long history. Versions of the list are made before the loop, as
-// the state model makes them off this thread.
-void reportFrames(benchmark::State& state, int count, int taskCount) {
-  chatFrames f(count);
+// Every hundredth answer of the history made a report worded from its task's
+// title; the demo's 13 tasks become 10,000 with the long history.
+std::vector<kuvo::zibapi::Task> reportWorld(chatFrames& f, int taskCount) {
   std::vector<kuvo::zibapi::Event> events(f.snap.Events->begin(), f.snap.Events->end());
   for (size_t i = 1; i < events.size(); i += 100) {
     events[i].Tasks = {static_cast<int64_t>(i / 100 % static_cast<size_t>(taskCount)) + 1};
@@ -133,13 +129,30 @@ void reportFrames(benchmark::State& state, int count, int taskCount) {
   for (int i = 1; i <= taskCount; i++) {
     tasks.push_back({.ID = i, .Title = "Refactor the parser, part " + std::to_string(i)});
   }
+  f.snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+  return tasks;
+}
+
+void countMade(benchmark::State& state, const chatFrames& f, int64_t madeBefore, int64_t frames,
+               int count, int taskCount) {
+  state.counters["events"] = count;
+  state.counters["tasks"] = taskCount;
+  state.counters["rows made/frame"] =
+      static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
+}
+
+// Frames while a task's report streams in: the state model makes a new task
+// list whenever a task changes. Versions of the list are made before the
+// loop, as the state model makes them off this thread.
+void reportFrames(benchmark::State& state, int count, int taskCount) {
+  chatFrames f(count);
+  std::vector<kuvo::zibapi::Task> tasks = reportWorld(f, taskCount);
   constexpr int kVersions = 32;
   std::vector<std::shared_ptr<const std::vector<kuvo::zibapi::Task>>> versions;
   for (int v = 0; v < kVersions; v++) {
     tasks[0].LatestReport += " more words";
     versions.push_back(std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks));
   }
-  f.snap.Tasks = versions.back();
   for (int i = 0; i < 3; i++) f.frame();
   const int64_t madeBefore = f.s.app->chatMade.made;
   int64_t frames = 0;
@@ -147,10 +160,28 @@ void reportFrames(benchmark::State& state, int count, int taskCount) {
     f.snap.Tasks = versions[static_cast<size_t>(frames++ % kVersions)];
     f.frame();
   }
-  state.counters["events"] = count;
-  state.counters["tasks"] = taskCount;
-  state.counters["rows made/frame"] =
-      static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
+  countMade(state, f, madeBefore, frames, count, taskCount);
+}
+
+// Frames that each follow a task's new report at the end of the history: it
+// takes the task from the report before it, so every row is made again.
+void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
+  chatFrames f(count);
+  reportWorld(f, taskCount);
+  for (int i = 0; i < 3; i++) f.frame();
+  kuvo::zibapi::Event next = f.snap.Events->back();
+  next.Kind = "out";
+  const int64_t madeBefore = f.s.app->chatMade.made;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    next.ID++;
+    next.CreatedAt += kMinuteMs;
+    next.Tasks = {frames++ % taskCount + 1};
+    f.snap.Events =
+        std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
+    f.frame();
+  }
+  countMade(state, f, madeBefore, frames, count, taskCount);
 }
 
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
@@ -160,6 +191,10 @@ void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
 void BM_ChatReportDemo(benchmark::State& state) { reportFrames(state, 2, 13); }
 void BM_ChatReport100000(benchmark::State& state) { reportFrames(state, 100'000, 10'000); }
+void BM_ChatReportArrivalDemo(benchmark::State& state) { reportArrivalFrames(state, 2, 13); }
+void BM_ChatReportArrival100000(benchmark::State& state) {
+  reportArrivalFrames(state, 100'000, 10'000);
+}
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
@@ -172,6 +207,12 @@ BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicr
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportDemo)->Name("ChatPaneReportDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReport100000)->Name("ChatPaneReport100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportArrivalDemo)
+    ->Name("ChatPaneReportArrivalDemo2")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportArrival100000)
+    ->Name("ChatPaneReportArrival100000")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -185,5 +226,8 @@ int main(int argc, char** argv) {
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
   reporter.AddRatio("100,000 events and 10,000 tasks / the demo's 2 and 13, while a report streams",
                     "ChatPaneReport100000", "ChatPaneReportDemo2");
+  reporter.AddRatio(
+      "100,000 events and 10,000 tasks / the demo's 2 and 13, a new report each frame",
+      "ChatPaneReportArrival100000", "ChatPaneReportArrivalDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

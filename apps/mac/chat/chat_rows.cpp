@@ -27,18 +27,29 @@ std::chrono::year_month_day dateOf(const base::LocalTime& t) {
                                      std::chrono::day(static_cast<unsigned>(t.day)));
 }
 
+// Whether an event's field reads text. A history of 100,000 events asks this
+// many times per event, and comparing a std::string with a literal calls
+// memcmp before it compares lengths.
+bool fieldIs(const std::string& field, std::string_view text) {
+  return std::string_view(field) == text;
+}
+
 bool isCardEvent(const zibapi::Event& event) {
-  return (event.Type == "approval" && event.Approval) ||
-         (event.Type == "question" && event.Question);
+  return (fieldIs(event.Type, "approval") && event.Approval) ||
+         (fieldIs(event.Type, "question") && event.Question);
 }
 
 // The day separator before an event or a pending send made at ms, when its
 // day differs from the last one shown.
-void addDayRow(std::vector<chatRow>& rows, std::string& lastDay, int64_t ms, base::TimePoint now) {
-  if (ms <= 0) return;
+void addDayRow(std::vector<chatRow>& rows, chatDayMark& lastDay, int64_t ms, base::TimePoint now) {
+  if (ms <= 0 || (ms >= lastDay.from && ms < lastDay.until)) return;
   std::string label = dayLabel(ms, now);
-  if (label == lastDay) return;
-  lastDay = label;
+  lastDay.from = ms;
+  lastDay.until = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      nextLocalDay(instantOfChatMs(ms)).time_since_epoch())
+                      .count();
+  if (label == lastDay.label) return;
+  lastDay.label = label;
   rows.push_back(chatRow{.kind = chatDay, .key = "day-" + label, .label = label});
 }
 
@@ -64,7 +75,7 @@ std::string decisionKey(std::string_view target, std::string_view targetID, std:
 }
 
 std::vector<std::string> addOutcome(outcomeMap& outcomes, const zibapi::Event& e) {
-  if (e.Kind != "decision" || e.TargetID.empty()) return {};
+  if (!fieldIs(e.Kind, "decision") || e.TargetID.empty()) return {};
   std::string text = stripLeadingSymbols(e.Text);
   std::vector<std::string> keys = {
       decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, false)};
@@ -81,9 +92,9 @@ outcomeMap decisionOutcomes(const appstate::EventList& events) {
 
 std::vector<std::string> cardKeys(const zibapi::Event& event) {
   // A question's indexed key first: cardOutcome takes the first that holds.
-  if (event.Type == "approval" && event.Approval)
+  if (fieldIs(event.Type, "approval") && event.Approval)
     return {decisionKey("approval", event.Approval->ID, "", {}, "", true)};
-  if (event.Type == "question" && event.Question) {
+  if (fieldIs(event.Type, "question") && event.Question) {
     const zibapi::Question& q = *event.Question;
     return {decisionKey("question", q.ID, "", q.Index, "", false),
             decisionKey("question", q.ID, "", {}, "", true)};
@@ -224,7 +235,8 @@ namespace {
 
 bool userWrote(const chatRow& row) {
   return row.kind == chatOwner || row.kind == chatSending ||
-         (row.kind == chatSystem && row.event->Kind == "in" && row.event->Handled == "command");
+         (row.kind == chatSystem && fieldIs(row.event->Kind, "in") &&
+          fieldIs(row.event->Handled, "command"));
 }
 
 }  // namespace
@@ -261,7 +273,7 @@ bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later) {
   };
   // What decides a message's row, its day, its key and whether other rows
   // read it (withdrawals, decisions and task reports do).
-  return (later.Kind == "in" || later.Kind == "out") && earlier.ID == later.ID &&
+  return (fieldIs(later.Kind, "in") || fieldIs(later.Kind, "out")) && earlier.ID == later.ID &&
          earlier.Kind == later.Kind && earlier.Type == later.Type &&
          earlier.CreatedAt == later.CreatedAt && earlier.Handled == later.Handled &&
          earlier.Via == later.Via && earlier.Tasks.empty() && later.Tasks.empty() &&
@@ -274,8 +286,10 @@ namespace {
 // Whether the event has rows of its own (a withdrawn one, a decision and an
 // approval a task asked for have none).
 bool hasRows(const zibapi::Event& e, const std::unordered_set<int64_t>& withdrawn) {
-  if (e.Kind != "in" && e.Kind != "out" && e.Kind != "session") return false;
-  if (e.Kind == "out" && e.Type == "approval" && e.Approval && e.Approval->Task) return false;
+  if (!fieldIs(e.Kind, "in") && !fieldIs(e.Kind, "out") && !fieldIs(e.Kind, "session"))
+    return false;
+  if (fieldIs(e.Kind, "out") && fieldIs(e.Type, "approval") && e.Approval && e.Approval->Task)
+    return false;
   return !withdrawn.contains(e.ID);
 }
 
@@ -289,16 +303,16 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
   const zibapi::Event& e = *shared;
   addDayRow(rows, index.lastDay, e.CreatedAt, now);
   const auto here = static_cast<uint32_t>(rows.size());
-  if (e.Kind == "session") {
+  if (fieldIs(e.Kind, "session")) {
     rows.push_back(
         chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = shared});
-  } else if (e.Kind == "in" && e.Handled == "command") {
+  } else if (fieldIs(e.Kind, "in") && fieldIs(e.Handled, "command")) {
     rows.push_back(chatRow{
         .kind = chatSystem, .key = e.ID, .label = locales::FormatCommand(e.Text), .event = shared});
-  } else if (e.Kind == "in" && e.Via == "schedule") {
+  } else if (fieldIs(e.Kind, "in") && fieldIs(e.Via, "schedule")) {
     rows.push_back(
         chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = shared});
-  } else if (e.Kind == "in") {
+  } else if (fieldIs(e.Kind, "in")) {
     index.rowOf[i] = here;
     rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
   } else if (shown) {
@@ -314,7 +328,7 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
   }
 }
 
-void addSendingRows(std::vector<chatRow>& rows, std::string lastDay, const appstate::Snapshot& snap,
+void addSendingRows(std::vector<chatRow>& rows, chatDayMark lastDay, const appstate::Snapshot& snap,
                     base::TimePoint now) {
   for (const appstate::Outgoing& out : snap.Outgoing) {
     addDayRow(rows, lastDay, out.At, now);
@@ -333,7 +347,7 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
   for (size_t i = from; i < events.size(); i++) {
     const zibapi::Event& e = events[i];
     // A withdrawal and a task report change rows before them.
-    if (e.Kind == "withdrawn" || (e.Kind == "out" && !e.Tasks.empty())) return false;
+    if (fieldIs(e.Kind, "withdrawn") || (fieldIs(e.Kind, "out") && !e.Tasks.empty())) return false;
   }
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
   index.rowOf.resize(events.size(), kNoChatRow);
@@ -366,8 +380,8 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
   for (const zibapi::Event& e : events) {
-    if (e.Kind == "withdrawn" && e.EventID > 0) ix.withdrawn.insert(e.EventID);
-    if (e.Kind == "out") {
+    if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) ix.withdrawn.insert(e.EventID);
+    if (fieldIs(e.Kind, "out")) {
       for (int64_t task : e.Tasks) reporter[task] = e.ID;
     }
   }
@@ -379,7 +393,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
     const zibapi::Event& e = *shared;
     if (!hasRows(e, ix.withdrawn)) continue;
     std::optional<zibapi::Event> shown;  // a report naming only the tasks it is the latest for
-    if (e.Kind == "out" && !e.Tasks.empty()) {
+    if (fieldIs(e.Kind, "out") && !e.Tasks.empty()) {
       shown = e;
       std::erase_if(shown->Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
       if (shown->Tasks.empty()) continue;
@@ -391,7 +405,9 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   return rows;
 }
 
-bool chatCardEvent(const zibapi::Event& event) { return event.Kind == "out" && isCardEvent(event); }
+bool chatCardEvent(const zibapi::Event& event) {
+  return fieldIs(event.Kind, "out") && isCardEvent(event);
+}
 
 std::unordered_set<int64_t> cardEvents(const appstate::EventList& events) {
   std::unordered_set<int64_t> carded;

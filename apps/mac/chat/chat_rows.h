@@ -85,6 +85,16 @@ using outcomeMap = std::map<std::string, std::string>;
 
 inline constexpr uint32_t kNoChatRow = UINT32_MAX;
 
+// The day label over the last event shown, and a span of instants on that
+// local day: from the first event under the label to the next midnight. A
+// long history has hundreds of events a day, and an event inside the span
+// needs no label worded to know it takes none.
+struct chatDayMark {
+  std::string label;
+  int64_t from = 0;
+  int64_t until = 0;
+};
+
 // The titles report rows were worded from, by task: the task's first
 // non-empty title, or "" where no task had one.
 using titleMap = std::unordered_map<int64_t, std::string>;
@@ -101,7 +111,7 @@ struct chatRowsIndex {
   outcomeMap outcomes;                    // decisionOutcomes of the events
   // The card rows by the keys their outcomes are looked up under.
   std::unordered_map<std::string, std::vector<uint32_t>> cardRows;
-  std::string lastDay;   // the day label over the last event shown
+  chatDayMark lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
   // The only part of the task list the rows read: a new task list that
   // gives the same titles (sameTitles) leaves every row as it is.
