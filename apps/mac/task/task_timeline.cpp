@@ -10,6 +10,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_send.h"
+#include "apps/mac/task/tasks.h"
 #include "apps/mac/views/formatting.h"
 #include "apps/mac/views/palette.h"
 #include "apps/mac/widgets/widgets.h"
@@ -22,8 +23,6 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 namespace {
-
-bool reportKind(std::string_view kind) { return kind == "report" || kind == "review"; }
 
 void badgeView(const ui::Context& ctx, const entryBadge& badge, const palette& p) {
   if (badge.label.empty()) return;

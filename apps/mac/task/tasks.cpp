@@ -38,31 +38,60 @@ const std::vector<zibapi::TaskTimelineEntry>& timelineOf(const zibapi::TaskDetai
   return detail.Timeline ? *detail.Timeline : kNone;
 }
 
-bool replyKind(const std::string& kind) { return kind == "owner" || kind == "zib"; }
+// A timeline of 20,000 entries is walked on every revision of a streamed
+// report: the kinds are compared by length first, which comparing a
+// std::string with a literal does not do.
+bool replyKind(std::string_view kind) { return kind == "owner" || kind == "zib"; }
 
-bool reportKind(const std::string& kind) { return kind == "report" || kind == "review"; }
-
-// The whole page's pictures in timeline order, with the box each is shown in.
-std::vector<galleryPic> taskGallery(const std::vector<zibapi::TaskTimelineEntry>& timeline,
-                                    const std::set<int64_t>& queued) {
-  std::vector<galleryPic> pics;
-  for (const zibapi::TaskTimelineEntry& e : timeline) {
-    if (e.Status == "queued" && queued.contains(e.ID)) continue;
-    if (e.Kind == "zib" && !e.Note.empty()) continue;
-    std::vector<const zibapi::Attachment*> images;
-    for (const zibapi::Attachment& a : e.Attachments) {
-      if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
-    }
-    bool report = reportKind(e.Kind);
-    int boxY = report ? kReportBoxY : images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
-    for (const zibapi::Attachment* a : images) {
-      pics.push_back({.attachment = *a, .boxX = report ? kReportBoxX : 0, .boxY = boxY});
-    }
-  }
-  return pics;
+bool waitsInQueue(const zibapi::TaskTimelineEntry& e, const std::set<int64_t>& queued) {
+  return std::string_view(e.Status) == "queued" && queued.contains(e.ID);
 }
 
+// An entry's pictures for the page's gallery, with the box each is shown in.
+void addTaskPics(std::vector<galleryPic>& pics, const zibapi::TaskTimelineEntry& e) {
+  if (e.Attachments.empty() || (std::string_view(e.Kind) == "zib" && !e.Note.empty())) return;
+  std::vector<const zibapi::Attachment*> images;
+  for (const zibapi::Attachment& a : e.Attachments) {
+    if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
+  }
+  bool report = reportKind(e.Kind);
+  int boxY = report ? kReportBoxY : images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
+  for (const zibapi::Attachment* a : images) {
+    pics.push_back({.attachment = *a, .boxX = report ? kReportBoxX : 0, .boxY = boxY});
+  }
+}
+
+// turnTimes an entry at a time, so that the page's one pass over a long
+// timeline takes it along.
+struct turnClock {
+  tookTimes took;
+  int64_t pending = 0;   // the earliest message still waiting for its turn
+  int64_t answered = 0;  // the earliest message the next report answers
+  int64_t report = 0;    // the last report
+
+  void add(size_t i, const zibapi::TaskTimelineEntry& e) {
+    const std::string_view status = e.Status;
+    if (std::string_view(e.Kind) == "report") {
+      if (answered > 0) {
+        int64_t from = std::max(answered, report);
+        if (from < e.At) took.emplace_back(i, e.At - from);
+      }
+      answered = 0;
+      report = e.At;
+    } else if (replyKind(e.Kind)) {
+      if (status == "sent" || status == "sending") {
+        if (pending == 0 || e.At < pending) pending = e.At;
+      } else if (status == "answered" || status.empty()) {
+        if (answered == 0 || e.At < answered) answered = e.At;
+      }
+    }
+  }
+  int64_t start() const { return pending < 1 ? 0 : std::max(pending, report); }
+};
+
 }  // namespace
+
+bool reportKind(std::string_view kind) { return kind == "report" || kind == "review"; }
 
 zibapi::QueueView taskQueueView(const appstate::Snapshot& snap, int64_t taskID) {
   return snap.Queue ? snap.Queue->Task(taskID) : zibapi::QueueView{};
@@ -82,30 +111,15 @@ bool askedToDecide(const zibapi::TaskDetail* detail, int64_t queued) {
                      [&](std::string_view phrase) { return text.find(phrase) != text.npos; });
 }
 
-std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
-    const std::vector<zibapi::TaskTimelineEntry>& timeline) {
-  std::map<size_t, int64_t> took;
-  int64_t pending = 0;   // the earliest message still waiting for its turn
-  int64_t answered = 0;  // the earliest message the next report answers
-  int64_t report = 0;    // the last report
-  for (size_t i = 0; i < timeline.size(); i++) {
-    const zibapi::TaskTimelineEntry& e = timeline[i];
-    if (e.Kind == "report") {
-      if (answered > 0) {
-        int64_t from = std::max(answered, report);
-        if (from < e.At) took[i] = e.At - from;
-      }
-      answered = 0;
-      report = e.At;
-    } else if (replyKind(e.Kind)) {
-      if (e.Status == "sent" || e.Status == "sending") {
-        if (pending == 0 || e.At < pending) pending = e.At;
-      } else if (e.Status == "answered" || e.Status.empty()) {
-        if (answered == 0 || e.At < answered) answered = e.At;
-      }
-    }
-  }
-  return {std::move(took), pending < 1 ? 0 : std::max(pending, report)};
+std::pair<tookTimes, int64_t> turnTimes(const std::vector<zibapi::TaskTimelineEntry>& timeline) {
+  turnClock clock;
+  for (size_t i = 0; i < timeline.size(); i++) clock.add(i, timeline[i]);
+  return {std::move(clock.took), clock.start()};
+}
+
+int64_t tookAt(const tookTimes& took, size_t i) {
+  auto it = std::ranges::lower_bound(took, i, {}, &std::pair<size_t, int64_t>::first);
+  return it != took.end() && it->first == i ? it->second : 0;
 }
 
 std::string taskRows::key(size_t row) const {
@@ -133,14 +147,20 @@ std::shared_ptr<const taskEntries> App::taskEntriesOf(
   const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
   const std::set<int64_t> waiting(queued.begin(), queued.end());
   made->shown.reserve(timeline.size());
+  turnClock clock;
+  std::vector<galleryPic> pics;
+  // One pass: a revision of a long timeline reads each entry once.
   for (size_t i = 0; i < timeline.size(); i++) {
     const zibapi::TaskTimelineEntry& e = timeline[i];
+    clock.add(i, e);
     if (replyKind(e.Kind)) made->replyAt = i + 1;
-    if (e.Status == "queued" && waiting.contains(e.ID)) continue;
+    if (waitsInQueue(e, waiting)) continue;
     made->shown.push_back(i);
+    addTaskPics(pics, e);
   }
-  std::tie(made->took, made->turnStart) = turnTimes(timeline);
-  made->pics = std::make_shared<const std::vector<galleryPic>>(taskGallery(timeline, waiting));
+  made->took = std::move(clock.took);
+  made->turnStart = clock.start();
+  made->pics = std::make_shared<const std::vector<galleryPic>>(std::move(pics));
   made->detail = std::move(detail);
   made->queued = std::move(queued);
   taskShown = made;
@@ -216,10 +236,9 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
       };
     }
     gallery = entries->pics;
-    auto t = entries->took.find(i);
     timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                  t == entries->took.end() ? 0 : t->second,
-                  i >= entries->replyAt ? offer : std::nullopt, reply, entry);
+                  tookAt(entries->took, i), i >= entries->replyAt ? offer : std::nullopt, reply,
+                  entry);
     gallery.reset();
   };
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +42,9 @@ struct taskRow {
   std::function<void(const orvo::ui::Context&)> draw;
 };
 
+// How long reports took, by timeline index, in the order of the timeline.
+using tookTimes = std::vector<std::pair<size_t, int64_t>>;
+
 // What the page's list shows of a task's timeline, made once per change of
 // the task's detail or of its queue, never per frame: the entries shown (a
 // queued message stands in the queue bar instead), how long each report
@@ -52,7 +54,7 @@ struct taskEntries {
   std::shared_ptr<const zibapi::TaskDetail> detail;
   std::vector<int64_t> queued;  // the queue's ids it was made with, in order
   std::vector<size_t> shown;    // timeline indices, in order
-  std::map<size_t, int64_t> took;
+  tookTimes took;
   int64_t turnStart = 0;  // turnTimes' second half
   std::shared_ptr<const std::vector<galleryPic>> pics;
   size_t replyAt = 0;  // the entries from here on may be answered inline
@@ -74,6 +76,9 @@ struct taskRows {
   void draw(const orvo::ui::Context& ctx, size_t row) const;
 };
 
+// Whether a timeline entry of the kind is the agent's report or review.
+bool reportKind(std::string_view kind);
+
 // The task's queue view in the snapshot: its entry, or an empty view.
 zibapi::QueueView taskQueueView(const appstate::Snapshot& snap, int64_t taskID);
 // How many of the task's messages wait in its queue.
@@ -85,7 +90,8 @@ bool askedToDecide(const zibapi::TaskDetail* detail, int64_t queued);
 
 // How long each report took, by timeline index, and when the current turn
 // began (Unix milliseconds; 0 when no message of the user waits).
-std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
-    const std::vector<zibapi::TaskTimelineEntry>& timeline);
+std::pair<tookTimes, int64_t> turnTimes(const std::vector<zibapi::TaskTimelineEntry>& timeline);
+// How long the report at timeline index i took; 0 when not known.
+int64_t tookAt(const tookTimes& took, size_t i);
 
 }  // namespace kuvo::mac

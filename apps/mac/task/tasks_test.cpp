@@ -27,12 +27,12 @@ TEST(TurnTimes, ReportsTakeFromTheEarliestAnsweredMessage) {
                                               timelineItem("report", 4000),
                                               timelineItem("owner", 5000, "sent")};
   auto [took, start] = turnTimes(t);
-  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 3000}}));
+  EXPECT_EQ(took, (tookTimes{{1, 3000}}));
   EXPECT_EQ(start, 5000);
 
   t.push_back(timelineItem("report", 9000));
   std::tie(took, start) = turnTimes(t);
-  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 3000}})) << "nothing answered before it";
+  EXPECT_EQ(took, (tookTimes{{1, 3000}})) << "nothing answered before it";
   EXPECT_EQ(start, 9000) << "the later of the pending message and the last report";
 
   // An engine note counts as a message; a report after an earlier report
@@ -41,8 +41,11 @@ TEST(TurnTimes, ReportsTakeFromTheEarliestAnsweredMessage) {
       turnTimes({timelineItem("zib", 1000, ""), timelineItem("report", 2000),
                  timelineItem("owner", 1500, "answered"), timelineItem("note", 100, "answered"),
                  timelineItem("owner", 50, "queued"), timelineItem("report", 2600)});
-  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 1000}, {5, 600}}));
+  EXPECT_EQ(took, (tookTimes{{1, 1000}, {5, 600}}));
   EXPECT_EQ(start, 0);
+  EXPECT_EQ(tookAt(took, 5), 600);
+  EXPECT_EQ(tookAt(took, 2), 0) << "no report there";
+  EXPECT_EQ(tookAt(took, 9), 0) << "past the timeline";
 }
 
 TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
