@@ -92,8 +92,9 @@ namespace {
 // A streamed answer rewrites one event of a long history many times a
 // second, and new events come at its end. When the only events that changed
 // are messages that keep their rows (keepsItsRow), and the events added
-// change no row before them but the cards they settle (appendEventRows),
-// the rows are updated where they stand and nothing else is made again: the
+// change no row before them but the cards they settle and the report rows
+// they take tasks from (appendEventRows), the rows are updated where they
+// stand and nothing else is made again: the
 // walk that finds the changes passes over what the two versions of the list
 // share.
 bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
@@ -112,9 +113,16 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
   // The rows are this memo's own and are read on the UI thread only; a
   // list builder of the last frame that still holds them reads the newer
   // rows, as this frame's does.
-  const size_t kept = m.index.eventRows;
+  size_t kept = m.index.eventRows;
   if (now->size() > before) {
-    if (!appendEventRows(*m.rows, m.index, snap, before, at)) return false;
+    // The rows a new report takes its tasks from may go: report rows, which
+    // stood among the kept ones, hold no pictures and are not the user's.
+    std::vector<uint32_t> removed;
+    if (!appendEventRows(*m.rows, m.index, snap, before, at, removed)) return false;
+    const auto gone =
+        static_cast<size_t>(std::ranges::lower_bound(removed, m.boundary) - removed.begin());
+    const size_t earlier = m.boundary <= kept ? m.boundary - gone : 0;
+    kept -= removed.size();
     std::vector<galleryPic> added;
     for (size_t r = kept; r < m.index.eventRows; r++) {
       const chatRow& row = (*m.rows)[r];
@@ -130,7 +138,7 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
                    std::make_move_iterator(added.end()));
       m.pics = std::move(pics);
     }
-    m.boundary = replyBoundary(*m.rows, kept, m.boundary <= kept ? m.boundary : 0);
+    m.boundary = replyBoundary(*m.rows, kept, earlier);
   }
   for (size_t i : changed) (*m.rows)[m.index.rowOf[i]].event = now->Shared(i);
   m.events = now;

@@ -123,10 +123,11 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
 
 // A streamed answer rewrites its event in place many times a second, and
 // new events come at the end: the rows take them where they stand (a
-// decision settling the card it names), and are the rows a fresh making
-// would give. A rewrite that moves the message, changes its pictures or
-// makes it something else, and an added withdrawal or task report, which
-// change rows before them, make the rows again.
+// decision settling the card it names, a report taking its task from the
+// row of the report before), and are the rows a fresh making would give. A
+// rewrite that moves the message, changes its pictures or makes it
+// something else, an added withdrawal, and a report whose task's earlier
+// row shares its event or its day with no other, make the rows again.
 TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   constexpr int64_t kDay = 1'765'000'000'000;
   auto event = [](int64_t id, std::string kind, std::string text, int64_t at) {
@@ -142,6 +143,11 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
         event(i, i % 2 == 1 ? "in" : "out", "message " + std::to_string(i), kDay + i * 600'000));
   history[40].Tasks = {7};  // a task report
   history[40].Kind = "out";
+  history[60].Tasks = {8, 10};  // a report of two tasks, a row for each
+  history[60].Kind = "out";
+  history[120].Tasks = {9};  // a report alone on its day
+  history[120].Kind = "out";
+  history[120].CreatedAt = kDay - 5 * 86'400'000;
   history.push_back(zibapi::Event{.ID = 200,
                                   .Kind = "out",
                                   .CreatedAt = kDay + 200 * 600'000,
@@ -194,7 +200,36 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                       .Kind = "out",
                       .Type = "approval",
                       .Approval = zibapi::Approval{.ID = "a2"}}}},
-      {"a report added", {}, false, {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {7}}}},
+      {"a report of a task a report showed alone",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "out", .CreatedAt = nextDay, .Tasks = {7}}}},
+      {"a report of a new task and a message",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {11, 11}},
+        event(301, "in", "ok", nextDay)}},
+      {"an approval a task asked for takes its report's task",
+       {},
+       true,
+       {zibapi::Event{.ID = 300,
+                      .Kind = "out",
+                      .Type = "approval",
+                      .Approval = zibapi::Approval{.ID = "a4", .Task = 7},
+                      .Tasks = {7}}}},
+      {"a report of one task of a report of two",
+       {},
+       false,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {8}}}},
+      {"a report of the task of a report alone on its day",
+       {},
+       false,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {9}}}},
+      {"two added reports of one task",
+       {},
+       false,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {12}},
+        zibapi::Event{.ID = 301, .Kind = "out", .Tasks = {12}}}},
       {"a withdrawal added",
        {},
        false,
@@ -223,6 +258,39 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                       .TargetID = "a0"}}},
   };
   cases[8].added[0].Attachments = {{.ID = "cd", .Kind = "image"}};
+  // The rows and what they go on from are those a fresh making gives.
+  auto expectFresh = [&](const appstate::Snapshot& later) {
+    const chatRowsMade& made = app->chatMade;
+    EXPECT_EQ(made.events, later.Events);
+    chatRowsIndex index;
+    const std::vector<chatRow> fresh = app->chatRows(later, &index);
+    EXPECT_EQ(made.index.rowOf, index.rowOf);
+    EXPECT_EQ(made.index.cardRows, index.cardRows);
+    EXPECT_EQ(made.index.reported, index.reported);
+    EXPECT_EQ(made.index.eventRows, index.eventRows);
+    EXPECT_EQ(made.index.lastDay.label, index.lastDay.label);
+    EXPECT_EQ(made.boundary, replyBoundary(fresh));
+    EXPECT_EQ(made.pics->size(), chatGallery(fresh).size());
+    EXPECT_EQ(made.carded, cardEvents(*later.Events));
+    ASSERT_EQ(made.rows->size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); i++) {
+      const chatRow& got = (*made.rows)[i];
+      EXPECT_EQ(got.kind, fresh[i].kind) << i;
+      EXPECT_EQ(got.key, fresh[i].key) << i;
+      EXPECT_EQ(got.label, fresh[i].label) << i;
+      EXPECT_EQ(got.event->Text.str(), fresh[i].event->Text.str()) << i;
+      ASSERT_EQ(got.items.size(), fresh[i].items.size()) << i;
+      for (size_t j = 0; j < fresh[i].items.size(); j++) {
+        EXPECT_EQ(got.items[j].key, fresh[i].items[j].key) << i << "/" << j;
+        EXPECT_EQ(got.items[j].label, fresh[i].items[j].label) << i << "/" << j;
+        EXPECT_EQ(got.items[j].tasks, fresh[i].items[j].tasks) << i << "/" << j;
+        EXPECT_EQ(got.items[j].event->Tasks, fresh[i].items[j].event->Tasks) << i << "/" << j;
+      }
+      if (got.kind == chatZib || got.kind == chatOwner) {
+        EXPECT_EQ(got.event.get(), fresh[i].event.get()) << i << ": shared, not copied";
+      }
+    }
+  };
   for (const change& c : cases) {
     SCOPED_TRACE(c.name);
     app->chatMade = {};
@@ -239,23 +307,22 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
     const chatRowsMade& made = app->chatRowsFor(later);
     EXPECT_EQ(made.made, c.inPlace ? 1 : 2);
     EXPECT_EQ(made.updated, c.inPlace ? 1 : 0);
-    EXPECT_EQ(made.events, later.Events);
-    const std::vector<chatRow> fresh = app->chatRows(later);
-    EXPECT_EQ(made.boundary, replyBoundary(fresh));
-    EXPECT_EQ(made.pics->size(), chatGallery(fresh).size());
-    EXPECT_EQ(made.carded, cardEvents(*later.Events));
-    ASSERT_EQ(made.rows->size(), fresh.size());
-    for (size_t i = 0; i < fresh.size(); i++) {
-      const chatRow& got = (*made.rows)[i];
-      EXPECT_EQ(got.kind, fresh[i].kind) << i;
-      EXPECT_EQ(got.key, fresh[i].key) << i;
-      EXPECT_EQ(got.label, fresh[i].label) << i;
-      EXPECT_EQ(got.event->Text.str(), fresh[i].event->Text.str()) << i;
-      if (got.kind == chatZib || got.kind == chatOwner) {
-        EXPECT_EQ(got.event.get(), fresh[i].event.get()) << i << ": shared, not copied";
-      }
-    }
+    expectFresh(later);
   }
+
+  // Reports one after another, each taking its task from the one before.
+  app->chatMade = {};
+  app->chatRowsFor(base);
+  appstate::Snapshot later = base;
+  int64_t id = 300;
+  for (int64_t task : {7, 7, 11, 7, 11}) {
+    SCOPED_TRACE(task);
+    later.Events = std::make_shared<const appstate::EventList>(
+        later.Events->PushBack(zibapi::Event{.ID = id++, .Kind = "out", .Tasks = {task}}));
+    app->chatRowsFor(later);
+    expectFresh(later);
+  }
+  EXPECT_EQ(app->chatMade.made, 1);
 }
 
 // Every change of a task makes a new task list, many times a second while a

@@ -316,8 +316,11 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
     index.rowOf[i] = here;
     rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
   } else if (shown) {
-    for (chatRow& report : replyRows(*shown, titleOf, &index.titles))
+    for (chatRow& report : replyRows(*shown, titleOf, &index.titles)) {
       addReportRow(rows, std::move(report));
+      const auto block = static_cast<uint32_t>(rows.size() - 1);
+      for (int64_t task : rows.back().items.back().tasks) index.reported[task] = block;
+    }
   } else if (isCardEvent(e)) {
     for (std::string& key : cardKeys(e)) index.cardRows[std::move(key)].push_back(here);
     rows.push_back(chatRow{
@@ -338,20 +341,118 @@ void addSendingRows(std::vector<chatRow>& rows, chatDayMark lastDay, const appst
 
 }  // namespace
 
+namespace {
+
+bool namesTasks(const zibapi::Event& e) { return fieldIs(e.Kind, "out") && !e.Tasks.empty(); }
+
+// A report row that a later report of its one task takes away: where it
+// stands in its block.
+struct supersededRow {
+  uint32_t block;
+  size_t item;
+};
+
+// The report rows that the reports among events from `from` on take their
+// tasks from, found without changing anything, with the blocks they leave
+// empty. False when taking them would change more than those rows (see
+// appendEventRows) or two added events report one task.
+bool findSuperseded(const std::vector<chatRow>& rows, const chatRowsIndex& index,
+                    const appstate::EventList& events, size_t from,
+                    std::vector<supersededRow>& taken, std::vector<uint32_t>& emptied) {
+  std::unordered_set<int64_t> named;
+  std::unordered_map<uint32_t, size_t> takenFrom;  // block: its rows taken
+  for (size_t i = from; i < events.size(); i++) {
+    const zibapi::Event& e = events[i];
+    if (fieldIs(e.Kind, "withdrawn")) return false;
+    if (!namesTasks(e)) continue;
+    std::unordered_set<int64_t> own(e.Tasks.begin(), e.Tasks.end());
+    for (int64_t task : own) {
+      if (!named.insert(task).second) return false;
+      auto at = index.reported.find(task);
+      if (at == index.reported.end()) continue;
+      const uint32_t block = at->second;
+      if (block >= index.eventRows || rows[block].kind != chatTasks) return false;
+      const std::vector<chatRow>& items = rows[block].items;
+      auto item = std::ranges::find_if(items, [&](const chatRow& r) {
+        return std::ranges::find(r.tasks, task) != r.tasks.end();
+      });
+      if (item == items.end() || item->tasks.size() != 1) return false;
+      // Every row of an event shares its copy of the event: the event must
+      // show nothing else, or its other rows would change too.
+      if (std::ranges::count_if(items, [&](const chatRow& r) { return r.event == item->event; }) !=
+          1)
+        return false;
+      taken.push_back({block, static_cast<size_t>(item - items.begin())});
+      takenFrom[block]++;
+    }
+  }
+  for (const auto& [block, count] : takenFrom) {
+    if (count == rows[block].items.size()) emptied.push_back(block);
+  }
+  std::ranges::sort(emptied);
+  for (size_t k = 0; k < emptied.size(); k++) {
+    const uint32_t b = emptied[k];
+    if (k > 0 && b - emptied[k - 1] <= 2) return false;
+    const bool last = b + 1 >= index.eventRows;
+    const chatKind before = b > 0 ? rows[b - 1].kind : chatZib;
+    const chatKind after = last ? chatZib : rows[b + 1].kind;
+    // A fresh making would merge the blocks either side, or give no label
+    // to a day left without rows.
+    if (before == chatTasks && after == chatTasks) return false;
+    if (before == chatDay && (last || after == chatDay)) return false;
+  }
+  return true;
+}
+
+// Takes the superseded rows out, empty blocks and all, and moves what the
+// index says of the rows after them.
+void takeSuperseded(std::vector<chatRow>& rows, chatRowsIndex& index,
+                    std::vector<supersededRow>& taken, const std::vector<uint32_t>& emptied,
+                    std::vector<uint32_t>& removed) {
+  // Later items first, so that the places of the earlier ones hold.
+  std::ranges::sort(taken, [](const supersededRow& a, const supersededRow& b) {
+    return std::tie(a.block, a.item) > std::tie(b.block, b.item);
+  });
+  for (const supersededRow& t : taken) {
+    chatRow& block = rows[t.block];
+    for (int64_t task : block.items[t.item].tasks) index.reported.erase(task);
+    block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(t.item));
+    if (!block.items.empty()) block.key = "tasks/" + std::get<std::string>(block.items[0].key);
+  }
+  if (emptied.empty()) return;
+  for (auto b = emptied.rbegin(); b != emptied.rend(); ++b) {
+    rows.erase(rows.begin() + *b);
+  }
+  auto moved = [&](uint32_t r) {
+    return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
+  };
+  for (uint32_t& r : index.rowOf) {
+    if (r != kNoChatRow) r = moved(r);
+  }
+  for (auto& [key, cards] : index.cardRows) {
+    for (uint32_t& r : cards) r = moved(r);
+  }
+  for (auto& [task, block] : index.reported) block = moved(block);
+  index.eventRows -= emptied.size();
+  removed.insert(removed.end(), emptied.begin(), emptied.end());
+}
+
+}  // namespace
+
 bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                     const appstate::Snapshot& snap, size_t from, base::TimePoint now) {
+                     const appstate::Snapshot& snap, size_t from, base::TimePoint now,
+                     std::vector<uint32_t>& removed) {
   if (!snap.Events || from > snap.Events->size() || index.rowOf.size() != from ||
       index.eventRows > rows.size())
     return false;
   const appstate::EventList& events = *snap.Events;
-  for (size_t i = from; i < events.size(); i++) {
-    const zibapi::Event& e = events[i];
-    // A withdrawal and a task report change rows before them.
-    if (fieldIs(e.Kind, "withdrawn") || (fieldIs(e.Kind, "out") && !e.Tasks.empty())) return false;
-  }
+  std::vector<supersededRow> taken;
+  std::vector<uint32_t> emptied;
+  if (!findSuperseded(rows, index, events, from, taken, emptied)) return false;
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
+  takeSuperseded(rows, index, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
-  titleIndex titleOf(snap.Tasks);  // never asked: no report is added here
+  titleIndex titleOf(snap.Tasks);
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     // A decision settles the cards it names, wherever they stand.
@@ -360,8 +461,12 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
       if (cards == index.cardRows.end()) continue;
       for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
     }
-    if (hasRows(*shared, index.withdrawn))
-      addEventRows(rows, index, i, shared, std::nullopt, titleOf, now);
+    if (!hasRows(*shared, index.withdrawn)) continue;
+    // No later added event reports its tasks (findSuperseded): a report
+    // shows them all.
+    std::optional<zibapi::Event> shown;
+    if (namesTasks(*shared)) shown = *shared;
+    addEventRows(rows, index, i, shared, shown, titleOf, now);
   }
   index.eventRows = rows.size();
   addSendingRows(rows, index.lastDay, snap, now);
@@ -381,7 +486,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
   for (const zibapi::Event& e : events) {
     if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) ix.withdrawn.insert(e.EventID);
-    if (fieldIs(e.Kind, "out")) {
+    if (namesTasks(e)) {
       for (int64_t task : e.Tasks) reporter[task] = e.ID;
     }
   }
@@ -393,7 +498,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
     const zibapi::Event& e = *shared;
     if (!hasRows(e, ix.withdrawn)) continue;
     std::optional<zibapi::Event> shown;  // a report naming only the tasks it is the latest for
-    if (fieldIs(e.Kind, "out") && !e.Tasks.empty()) {
+    if (namesTasks(e)) {
       shown = e;
       std::erase_if(shown->Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
       if (shown->Tasks.empty()) continue;

@@ -116,6 +116,9 @@ struct chatRowsIndex {
   // The only part of the task list the rows read: a new task list that
   // gives the same titles (sameTitles) leaves every row as it is.
   titleMap titles;
+  // For each task a report row shows, the block row holding that row: a
+  // later report of the task takes it from there.
+  std::unordered_map<int64_t, uint32_t> reported;
 };
 
 // The main chat's rows as the page last made them, with what they were made
@@ -185,11 +188,16 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
                                 chatRowsIndex* index = nullptr);
 // The rows of the events snap's list adds from `from` on, after the rows
 // made for the events before (with their index); a decision among them
-// settles the card rows it names. The rows of the messages on their way
-// follow again. False, with nothing changed, when an added event changes
-// rows before it otherwise (a withdrawal, a task report).
+// settles the card rows it names, and a task report takes its tasks from
+// the rows of the reports before. The rows of the messages on their way
+// follow again. The rows that went, in ascending order, are added to
+// removed. False, with nothing changed, when an added event changes rows
+// before it otherwise: a withdrawal, and a report whose tasks' earlier rows
+// show other tasks too, or leave a day label over nothing or two blocks of
+// reports side by side.
 bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                     const appstate::Snapshot& snap, size_t from, base::TimePoint now);
+                     const appstate::Snapshot& snap, size_t from, base::TimePoint now,
+                     std::vector<uint32_t>& removed);
 // The outcome keys a card is looked up under, in the order cardOutcome
 // tries them; none for an event that is no card.
 std::vector<std::string> cardKeys(const zibapi::Event& event);
