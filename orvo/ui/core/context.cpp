@@ -14,13 +14,10 @@
 namespace orvo::ui {
 namespace {
 
-// The fields every lookup of a state touches: identity, and the per-pass
-// drag and drop it clears.
+// The line every lookup of a state reads: its identity, and whether the
+// per-pass drag and drop needs clearing.
 void prefetchLooked(const state* st) {
-  if (st == nullptr) return;
-  const auto* from = reinterpret_cast<const char*>(st);
-  const auto* to = reinterpret_cast<const char*>(&st->clicks);
-  prefetchBytes(from, static_cast<size_t>(to - from));
+  if (st != nullptr) __builtin_prefetch(st);
 }
 
 }  // namespace

@@ -95,8 +95,11 @@ struct state {
   uint64_t born = 0;        // frame in which the state was created
   uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
   int lookedPass = 0;
-  // --- Interaction: per-pass drag and drop, cleared at every lookup (kept
-  // beside the identity, which every lookup touches too) ---
+  // --- Interaction: per-pass drag and drop, cleared by the first lookup
+  // after a pass that set one of them. Every writer sets dragHeld, so that
+  // a lookup reads only the identity's line for the many elements that set
+  // none; the drag value shares that line and is tested itself ---
+  bool dragHeld = false;
   std::any dragValue;
   std::function<std::any()> dragFn;
   std::function<bool(const std::any&)> accepts;

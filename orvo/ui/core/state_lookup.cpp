@@ -53,11 +53,14 @@ std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
   st->lookedPass = st->pass;
   st->seen = frame;
   st->pass = pass;
-  st->dragValue.reset();
-  st->dragFn = nullptr;
-  st->accepts = nullptr;
-  st->dataSource.reset();
-  st->dataTarget.reset();
+  if (st->dragHeld || st->dragValue.has_value()) {
+    st->dragHeld = false;
+    st->dragValue.reset();
+    st->dragFn = nullptr;
+    st->accepts = nullptr;
+    st->dataSource.reset();
+    st->dataTarget.reset();
+  }
   return {st, duplicate};
 }
 
