@@ -226,8 +226,7 @@ void context::rekey(node* n, const ui::Key& key) {
     state* old = n->st;
     if (old->lookedSeen != 0) {
       // It existed before this pass: leave it to pruning unless built again.
-      old->seen = old->lookedSeen;
-      old->pass = old->lookedPass;
+      rt->noteBuilt(*old, old->lookedSeen, old->lookedPass);
     } else {
       rt->dropState(old);
     }

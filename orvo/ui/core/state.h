@@ -83,6 +83,10 @@ struct stateSlot {
   uint64_t id = 0;           // st's id
   uint32_t first = kNoSlot;  // the first child built under it, last time
   uint32_t next = kNoSlot;   // the sibling built right after it, last time
+  // st's seen and pass, changed with them (engine::noteBuilt), so that the
+  // pruning walk tells a built state from the table without reading it.
+  uint64_t seen = 0;
+  int pass = 0;
 };
 
 struct state {
