@@ -85,6 +85,39 @@ void prefetchCommitted(const state& st) {
   prefetchBytes(from, static_cast<size_t>(to - from));
 }
 
+// The bits of a node whose subtree the commit may skip (skipCommit).
+constexpr uint8_t kSkipBits = kLayCommit | kLayReplayed;
+
+// What the commit reads first of an element and what the skip check reads
+// of its state, a line each: the identity (the slot), its committed ink
+// and hit range, the clip it came in, its box and switches, and the scope
+// and page it was committed in.
+void prefetchSkipCheck(const state& st) {
+  __builtin_prefetch(&st.slot);
+  __builtin_prefetch(&st.ink);
+  __builtin_prefetch(&st.clips);
+  __builtin_prefetch(&st.flags);
+  __builtin_prefetch(&st.page);
+}
+
+// A skipped subtree takes a few loads, each a miss on a large page, and the
+// walk goes on at its next sibling, not at the records after it in the
+// arena. The sibling's walked fields were asked for at the element before,
+// so its state can be asked for now, and the walked fields and ink of the
+// sibling after it. Kept out of GCC's interprocedural analysis, which
+// counts a prefetch as no effect, finds the function pure and drops its
+// calls.
+[[gnu::noipa]] void prefetchSiblings(const node& n) {
+  const node* next = n.next;
+  if (next == nullptr) return;
+  if (next->st != nullptr) prefetchSkipCheck(*next->st);
+  if (const node* after = next->next) {
+    __builtin_prefetch(after);
+    __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
+    __builtin_prefetch(&after->ink);
+  }
+}
+
 // No known start in the last commit's hit list.
 constexpr uint32_t kNoHits = UINT32_MAX;
 
@@ -179,8 +212,7 @@ bool engine::motionAround() const {
 
 bool engine::skipCommit(node& n, state& st, bool invisibleAbove, const Rect& clip,
                         uint32_t prevFrom) {
-  constexpr uint8_t kBits = kLayCommit | kLayReplayed;
-  if ((n.lay & kBits) != kBits || prevFrom == kNoHits || lifting) return false;
+  if ((n.lay & kSkipBits) != kSkipBits || prevFrom == kNoHits || lifting) return false;
   if (n.parent != nullptr && (n.parent->world.Set || n.parent->id == kOverlayId)) return false;
   if (n.id == kOverlayId || st.clipIn != clip || st.x != n.x || st.y != n.y || st.w != n.w ||
       st.h != n.h || st.scope != commitScope.modal || st.page != commitPage)
@@ -222,6 +254,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (st == nullptr) return;
   const uint32_t parentPrev = prevBase, parentCur = curBase;
   const uint32_t prevFrom = parentPrev != kNoHits ? parentPrev + st->hitOff : kNoHits;
+  if (skipping && (n->lay & kSkipBits) == kSkipBits) prefetchSiblings(*n);
   if (skipping && skipCommit(*n, *st, invisibleAbove, clip, prevFrom)) return;
   commitWalked++;
   const Rect clipIn = clip;
@@ -393,13 +426,23 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     stages().commitByZ(*this, *n, st->invisible, inner);
   } else {
     stickyRanges sticky;
+    // Most elements have neither absolute nor sticky children: the second
+    // walk, which on a long list reads every child's record again, is taken
+    // only when the first met one.
+    bool later = false;
     for (node* child = n->first; child != nullptr; child = child->next) {
-      if ((child->flags & kFlagAbsolute) != 0) continue;
+      if ((child->flags & kFlagAbsolute) != 0) {
+        later = true;
+        continue;
+      }
       int before = static_cast<int>(hits.size());
       commitElement(child, st->invisible, inner);
-      if (child->sticky) sticky.add(before, static_cast<int>(hits.size()));
+      if (child->sticky) {
+        later = true;
+        sticky.add(before, static_cast<int>(hits.size()));
+      }
     }
-    for (node* child = n->first; child != nullptr; child = child->next) {
+    for (node* child = later ? n->first : nullptr; child != nullptr; child = child->next) {
       if ((child->flags & kFlagAbsolute) != 0) {
         commitElement(child, st->invisible, inner);
       } else if (child->sticky) {

@@ -14,13 +14,10 @@
 namespace orvo::ui {
 namespace {
 
-// The fields every lookup of a state touches: identity, and the per-pass
-// drag and drop it clears.
+// The line every lookup of a state reads: its identity, and whether the
+// per-pass drag and drop needs clearing.
 void prefetchLooked(const state* st) {
-  if (st == nullptr) return;
-  const auto* from = reinterpret_cast<const char*>(st);
-  const auto* to = reinterpret_cast<const char*>(&st->clicks);
-  prefetchBytes(from, static_cast<size_t>(to - from));
+  if (st != nullptr) __builtin_prefetch(st);
 }
 
 }  // namespace
@@ -101,9 +98,17 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
 node* context::alloc() {
   if (used / kChunkSize == static_cast<int>(chunks.size()))
     chunks.push_back(std::make_unique<chunk>());
-  // The record a few allocations ahead, which resetNode will rewrite whole.
+  // The record a few allocations ahead, which resetNode will rewrite whole,
+  // and for a nearer one, whose record has come in by then, the blocks its
+  // reset lets go of: its text's heap block, which freeing it writes, and
+  // its layout, beside which make_shared keeps the count.
   if (int ahead = used + kPrefetchRecords; ahead < static_cast<int>(chunks.size()) * kChunkSize)
     prefetchBytes(at(ahead), sizeof(node));
+  if (int near = used + kPrefetchRecords / 2; near < static_cast<int>(chunks.size()) * kChunkSize) {
+    const node* n = at(near);
+    __builtin_prefetch(n->text.data(), 1);
+    if (const text::Layout* l = n->tl.get()) __builtin_prefetch(l, 1);
+  }
   node* n = at(used);
   used++;
   resetNode(*n);
@@ -229,8 +234,7 @@ void context::rekey(node* n, const ui::Key& key) {
     state* old = n->st;
     if (old->lookedSeen != 0) {
       // It existed before this pass: leave it to pruning unless built again.
-      old->seen = old->lookedSeen;
-      old->pass = old->lookedPass;
+      rt->noteBuilt(*old, old->lookedSeen, old->lookedPass);
     } else {
       rt->dropState(old);
     }

@@ -243,6 +243,9 @@ class engine {
   // free entries, reused first.
   std::vector<stateSlot> slots;
   std::vector<uint32_t> freeSlots;
+  // Sets the frame and pass in which st was last built, in the state and
+  // in its slot.
+  void noteBuilt(state& st, uint64_t seen, int pass);
   // How lookState found its states: through a hint, by hashing the id, or
   // not at all (made). Counts only grow.
   struct {

@@ -83,6 +83,10 @@ struct stateSlot {
   uint64_t id = 0;           // st's id
   uint32_t first = kNoSlot;  // the first child built under it, last time
   uint32_t next = kNoSlot;   // the sibling built right after it, last time
+  // st's seen and pass, changed with them (engine::noteBuilt), so that the
+  // pruning walk tells a built state from the table without reading it.
+  uint64_t seen = 0;
+  int pass = 0;
 };
 
 struct state {
@@ -95,8 +99,11 @@ struct state {
   uint64_t born = 0;        // frame in which the state was created
   uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
   int lookedPass = 0;
-  // --- Interaction: per-pass drag and drop, cleared at every lookup (kept
-  // beside the identity, which every lookup touches too) ---
+  // --- Interaction: per-pass drag and drop, cleared by the first lookup
+  // after a pass that set one of them. Every writer sets dragHeld, so that
+  // a lookup reads only the identity's line for the many elements that set
+  // none; the drag value shares that line and is tested itself ---
+  bool dragHeld = false;
   std::any dragValue;
   std::function<std::any()> dragFn;
   std::function<bool(const std::any&)> accepts;

@@ -51,13 +51,15 @@ std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
   st->rt = this;
   st->lookedSeen = st->seen;
   st->lookedPass = st->pass;
-  st->seen = frame;
-  st->pass = pass;
-  st->dragValue.reset();
-  st->dragFn = nullptr;
-  st->accepts = nullptr;
-  st->dataSource.reset();
-  st->dataTarget.reset();
+  noteBuilt(*st, frame, pass);
+  if (st->dragHeld || st->dragValue.has_value()) {
+    st->dragHeld = false;
+    st->dragValue.reset();
+    st->dragFn = nullptr;
+    st->accepts = nullptr;
+    st->dataSource.reset();
+    st->dataTarget.reset();
+  }
   return {st, duplicate};
 }
 
@@ -69,7 +71,15 @@ void engine::takeSlot(state& st) {
     st.slot = freeSlots.back();
     freeSlots.pop_back();
   }
-  slots[st.slot] = stateSlot{.st = &st, .id = st.id};
+  slots[st.slot] = stateSlot{.st = &st, .id = st.id, .seen = st.seen, .pass = st.pass};
+}
+
+void engine::noteBuilt(state& st, uint64_t seen, int pass) {
+  st.seen = seen;
+  st.pass = pass;
+  if (st.slot >= slots.size() || slots[st.slot].st != &st) return;
+  slots[st.slot].seen = seen;
+  slots[st.slot].pass = pass;
 }
 
 void engine::packSlots() {
@@ -82,7 +92,7 @@ void engine::packSlots() {
   for (const stateSlot& s : slots) {
     if (s.st == nullptr) continue;
     s.st->slot = static_cast<uint32_t>(packed.size());
-    packed.push_back(stateSlot{.st = s.st, .id = s.id});
+    packed.push_back(stateSlot{.st = s.st, .id = s.id, .seen = s.seen, .pass = s.pass});
   }
   slots = std::move(packed);
   freeSlots.clear();
@@ -152,10 +162,13 @@ void engine::prune() {
     recycle(std::move(owned));
   };
   if (allSlotted()) {
-    // The walk reads the dense table; only the dropped states are hashed.
+    // The walk reads the dense table, whose entries say which states were
+    // built; only the others are read, and only the dropped ones hashed.
     for (size_t i = 0; i < slots.size(); i++) {
-      state* st = slots[i].st;
-      if (st == nullptr || built(*st) || keptAlive(*st)) continue;
+      const stateSlot& s = slots[i];
+      if (s.st == nullptr || (s.seen == frame && s.pass == pass)) continue;
+      state* st = s.st;
+      if (built(*st) || keptAlive(*st)) continue;
       auto found = states.find(st->id);
       std::unique_ptr<state> owned = std::move(found->second);
       states.erase(found);

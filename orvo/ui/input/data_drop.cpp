@@ -284,6 +284,7 @@ void setDragData(node& n, std::function<transfer::Data()> fn, const transfer::Dr
   n.flags |= kFlagDraggable | kFlagTracksHover;
   if (n.st == nullptr) return;
   n.st->dataSource = dataSourceRec{std::move(fn), o};
+  n.st->dragHeld = true;
   engine* rt = dropEngine(n);
   if (rt != nullptr && rt->drag != nullptr && rt->drag->src == n.id) {
     rt->drag->elem = &n;
@@ -292,7 +293,9 @@ void setDragData(node& n, std::function<transfer::Data()> fn, const transfer::Dr
 }
 
 void setAcceptData(node& n, const transfer::DropOptions& options) {
-  if (n.st != nullptr) n.st->dataTarget = options;
+  if (n.st == nullptr) return;
+  n.st->dataTarget = options;
+  n.st->dragHeld = true;
 }
 
 std::optional<transfer::Drop> askDataDropped(node& n) {

@@ -329,6 +329,7 @@ void setDrag(node& n, std::any value) {
     if (!rt->drag->native) rt->drag->value = value;
   }
   n.st->dragValue = std::move(value);
+  n.st->dragHeld = true;
 }
 
 bool askDragging(node& n) {

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "orvo/ui/core/api_support.h"
 #include "orvo/ui/core/context.h"
 #include "orvo/ui/core/frame_test_support.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/state.h"
+#include "orvo/ui/input/data_drop.h"
 #include "orvo/ui/input/pointer.h"
 #include "orvo/ui/list/list_state.h"
 #include "orvo/ui/paint/paint.h"
@@ -247,6 +250,46 @@ TEST(ValueDragEdges, ADragNearAnEdgeScrollsByHalfTheDepthIntoTheBand) {
     s.rt.drag = std::make_unique<valueDrag>();
     dragScroll(s.rt);
     EXPECT_DOUBLE_EQ(scroller->st->scrollY, k.after);
+  }
+}
+
+// The lookup clears the per-pass drag and drop only after a pass that set
+// some of it: whichever setter wrote it, a frame that sets nothing finds
+// nothing left from the frame before, and one that sets it again has it.
+class PerPassDrag : public frametest::frameFixture {};
+
+TEST_F(PerPassDrag, WhatAFrameSetIsGoneInTheNextFrameThatSetsNothing) {
+  struct setter {
+    const char* name;
+    std::function<void(node&)> set;
+  };
+  const std::vector<setter> setters = {
+      {"drag value", [](node& n) { setDrag(n, std::any(5)); }},
+      {"drag data", [](node& n) { setDragData(n, [] { return transfer::Data{}; }, {}); }},
+      {"drop target", [](node& n) { setAcceptData(n, transfer::DropOptions{}); }},
+  };
+  // One element per setter; each frame sets all of them or none.
+  std::vector<bool> sets = {true, false, false, true};
+  size_t at = 0;
+  std::vector<state*> states(setters.size());
+  build = [&](context& c) {
+    for (size_t i = 0; i < setters.size(); i++) {
+      node* n = box(c)->Height(20);
+      if (sets[at]) setters[i].set(*n);
+      states[i] = n->st;
+    }
+  };
+  for (at = 0; at < sets.size(); at++) {
+    rt->runFrame();
+    for (size_t i = 0; i < setters.size(); i++) {
+      SCOPED_TRACE(std::string(setters[i].name) + ", frame " + std::to_string(at));
+      const state* st = states[i];
+      ASSERT_NE(st, nullptr);
+      bool held =
+          st->dragValue.has_value() || st->dataSource.has_value() || st->dataTarget.has_value();
+      EXPECT_EQ(held, sets[at]);
+      EXPECT_EQ(st->dragHeld, sets[at]);
+    }
   }
 }
 

@@ -154,6 +154,13 @@ void layoutBox(node& e, float w, float h) {
   if (const node* far = e.c->ahead(e, kPrefetchRecords)) prefetchBytes(far, sizeof(nodeWalk));
   if (const node* near = e.c->ahead(e, kPrefetchStates); near != nullptr && near->st != nullptr)
     __builtin_prefetch(&near->st->lay);
+  // For a nearer text, the layout its replay takes a reference to: the
+  // count sits beside the layout (make_shared), and on a large page both
+  // are far from anything the walk read lately.
+  if (const node* next = e.c->ahead(e, kPrefetchStates / 2);
+      next != nullptr && next->kind == Kind::kText && next->st != nullptr) {
+    if (const text::Layout* l = next->st->lay.tl.get()) __builtin_prefetch(l, 1);
+  }
   rt.laySeq++;
   e.laid = rt.laySeq;
   const layoutRecord& r = e.st->lay;

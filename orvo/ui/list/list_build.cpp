@@ -153,6 +153,7 @@ node* listFrame::build(int i) {
       ListState* owner = link != nullptr ? link->s : nullptr;
       return owner != nullptr ? std::any(owner->frame.dragValue(i)) : std::any();
     };
+    r->st->dragHeld = true;
     noteDragSource(rt, *r);
   }
   rowBuild saved = rb;

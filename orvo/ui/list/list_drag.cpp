@@ -113,6 +113,7 @@ void listFrame::reorder() {
     const rowDrag* d = asRowDrag(v);
     return d != nullptr && d->s == me;
   };
+  e->st->dragHeld = true;
   heldDrop held;
   if (!valueOver(rt, *e->st, held)) return;
   const rowDrag* d = asRowDrag(held.value);
