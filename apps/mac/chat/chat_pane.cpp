@@ -94,9 +94,8 @@ namespace {
 // are messages that keep their rows (keepsItsRow), and the events added
 // change no row before them but the cards they settle and the report rows
 // they take tasks from (appendEventRows), the rows are updated where they
-// stand and nothing else is made again: the
-// walk that finds the changes passes over what the two versions of the list
-// share.
+// stand and nothing else is made again: the walk that finds the changes
+// passes over what the two versions of the list share.
 bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
                 bool& dayAdded) {
   constexpr size_t kMostRewritten = 8;

@@ -127,16 +127,6 @@ std::string titledLine(int64_t taskID, std::string_view title) {
   return title.empty() ? locales::ChatReport(id) : locales::ChatTaskReport(id, title);
 }
 
-// The first non-empty title of a task with the id, or "".
-std::string_view firstTitle(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks) {
-  if (tasks) {
-    for (const zibapi::Task& task : *tasks) {
-      if (task.ID == taskID && !task.Title.empty()) return task.Title;
-    }
-  }
-  return {};
-}
-
 // The tasks' first titles by id, indexed when the first report asks: a long
 // history names most of its tasks, and each would walk the whole list.
 class titleIndex {
@@ -159,8 +149,10 @@ class titleIndex {
   std::unordered_map<int64_t, std::string_view> byID_;
 };
 
-template <class TitleOf>
-std::vector<chatRow> replyRows(const zibapi::Event& event, TitleOf&& titleOf, titleMap* titles) {
+// A report's rows, one per distinct line; tasks with equal lines share a
+// row. A task's line is its first non-blank line in the event, else its
+// title, else the plain "New report" line; the titles are added to titles.
+std::vector<chatRow> replyRows(const zibapi::Event& event, titleIndex& titleOf, titleMap& titles) {
   std::vector<chatRow> rows;
   std::unordered_map<std::string, size_t> byLine;
   std::shared_ptr<const zibapi::Event> shared;  // one copy for all the event's rows
@@ -168,7 +160,7 @@ std::vector<chatRow> replyRows(const zibapi::Event& event, TitleOf&& titleOf, ti
     std::string line(ownLine(id, event));
     if (line.empty()) {
       std::string_view title = titleOf(id);
-      if (titles != nullptr) titles->try_emplace(id, title);
+      titles.try_emplace(id, title);
       line = titledLine(id, title);
     }
     if (auto it = byLine.find(line); it != byLine.end()) {
@@ -185,18 +177,6 @@ std::vector<chatRow> replyRows(const zibapi::Event& event, TitleOf&& titleOf, ti
 }
 
 }  // namespace
-
-std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
-                     const zibapi::Event& event) {
-  if (std::string_view own = ownLine(taskID, event); !own.empty()) return std::string(own);
-  return titledLine(taskID, firstTitle(taskID, tasks));
-}
-
-std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
-                                   const zibapi::Event& event, titleMap* titles) {
-  return replyRows(
-      event, [&](int64_t id) { return firstTitle(id, tasks); }, titles);
-}
 
 bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks) {
   if (titles.empty()) return true;
@@ -316,7 +296,7 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
     index.rowOf[i] = here;
     rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
   } else if (shown) {
-    for (chatRow& report : replyRows(*shown, titleOf, &index.titles)) {
+    for (chatRow& report : replyRows(*shown, titleOf, index.titles)) {
       addReportRow(rows, std::move(report));
       const auto block = static_cast<uint32_t>(rows.size() - 1);
       for (int64_t task : rows.back().items.back().tasks) index.reported[task] = block;

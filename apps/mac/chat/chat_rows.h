@@ -149,14 +149,6 @@ std::string decisionKey(std::string_view target, std::string_view targetID, std:
 // The outcome of an approval or question event; empty when none is known.
 std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event);
 
-// The report line of one task: its first non-blank line in the event, else
-// the task's title, else the plain "New report" line.
-std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
-                     const zibapi::Event& event);
-// One row per distinct line; tasks with equal lines share a row. The titles
-// the lines were worded from are added to titles, when given.
-std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
-                                   const zibapi::Event& event, titleMap* titles = nullptr);
 // Whether tasks gives every task of titles the title recorded there.
 bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks);
 // "Today", "Yesterday", the month and day, or the full date, in local time.
