@@ -57,14 +57,20 @@ ui::Key listKey(const chatKey& key) {
 
 }  // namespace
 
-void addGallery(std::vector<galleryPic>& pics, const chatRow& row) {
-  if (row.kind != chatZib && row.kind != chatOwner) return;
+void addPictures(std::vector<galleryPic>& pics, const std::vector<zibapi::Attachment>& attachments,
+                 int boxX, int boxY) {
   std::vector<const zibapi::Attachment*> images;
-  for (const zibapi::Attachment& a : row.event->Attachments) {
+  for (const zibapi::Attachment& a : attachments) {
     if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
   }
-  int box = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
-  for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
+  if (boxY == 0) boxY = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
+  for (const zibapi::Attachment* a : images) {
+    pics.push_back({.attachment = *a, .boxX = boxX, .boxY = boxY});
+  }
+}
+
+void addGallery(std::vector<galleryPic>& pics, const chatRow& row) {
+  if (row.kind == chatZib || row.kind == chatOwner) addPictures(pics, row.event->Attachments);
 }
 
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {

@@ -53,6 +53,9 @@ void addDayRow(std::vector<chatRow>& rows, chatDayMark& lastDay, int64_t ms, bas
   rows.push_back(chatRow{.kind = chatDay, .key = "day-" + label, .label = label});
 }
 
+// A block of reports is keyed by its first row.
+std::string blockKey(const chatRow& first) { return "tasks/" + std::get<std::string>(first.key); }
+
 // Appends one report row: it joins the block just before, or opens one.
 void addReportRow(std::vector<chatRow>& rows, chatRow report) {
   if (!rows.empty() && rows.back().kind == chatTasks) {
@@ -60,7 +63,7 @@ void addReportRow(std::vector<chatRow>& rows, chatRow report) {
     return;
   }
   chatRow block{.kind = chatTasks};
-  block.key = "tasks/" + std::get<std::string>(report.key);
+  block.key = blockKey(report);
   block.items.push_back(std::move(report));
   rows.push_back(std::move(block));
 }
@@ -319,10 +322,6 @@ void addSendingRows(std::vector<chatRow>& rows, chatDayMark lastDay, const appst
   }
 }
 
-}  // namespace
-
-namespace {
-
 bool namesTasks(const zibapi::Event& e) { return fieldIs(e.Kind, "out") && !e.Tasks.empty(); }
 
 // A report row that a later report of its one task takes away: where it
@@ -397,7 +396,7 @@ void takeSuperseded(std::vector<chatRow>& rows, chatRowsIndex& index,
     chatRow& block = rows[t.block];
     for (int64_t task : block.items[t.item].tasks) index.reported.erase(task);
     block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(t.item));
-    if (!block.items.empty()) block.key = "tasks/" + std::get<std::string>(block.items[0].key);
+    if (!block.items.empty()) block.key = blockKey(block.items[0]);
   }
   if (emptied.empty()) return;
   for (auto b = emptied.rbegin(); b != emptied.rend(); ++b) {

@@ -173,6 +173,11 @@ base::Duration elapsedTick(int64_t elapsedMs);
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows);
 // The pictures of one row, added to pics.
 void addGallery(std::vector<galleryPic>& pics, const chatRow& row);
+// The attachments shown as pictures (not files, and with an id), added to
+// pics in boxes of boxX by boxY; a boxY of 0 takes the short side for one
+// picture alone or for several.
+void addPictures(std::vector<galleryPic>& pics, const std::vector<zibapi::Attachment>& attachments,
+                 int boxX = 0, int boxY = 0);
 
 // The rows in display order at now; with index, also what a later version
 // of the events goes on from.

@@ -50,14 +50,10 @@ bool waitsInQueue(const zibapi::TaskTimelineEntry& e, const std::set<int64_t>& q
 // An entry's pictures for the page's gallery, with the box each is shown in.
 void addTaskPics(std::vector<galleryPic>& pics, const zibapi::TaskTimelineEntry& e) {
   if (e.Attachments.empty() || (std::string_view(e.Kind) == "zib" && !e.Note.empty())) return;
-  std::vector<const zibapi::Attachment*> images;
-  for (const zibapi::Attachment& a : e.Attachments) {
-    if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
-  }
-  bool report = reportKind(e.Kind);
-  int boxY = report ? kReportBoxY : images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
-  for (const zibapi::Attachment* a : images) {
-    pics.push_back({.attachment = *a, .boxX = report ? kReportBoxX : 0, .boxY = boxY});
+  if (reportKind(e.Kind)) {
+    addPictures(pics, e.Attachments, kReportBoxX, kReportBoxY);
+  } else {
+    addPictures(pics, e.Attachments);
   }
 }
 
