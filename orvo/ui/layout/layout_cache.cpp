@@ -94,13 +94,16 @@ constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0
          static_cast<uint64_t>(h) << 56;
 }
 
-// Everything the memo compares besides the text, parent, index and child
-// count: the layout style (as the fold of its writes, see layoutStyle), the
-// ellipsis, the masked flags, the kind, hidden and sticky, the media size,
-// the grid tracks and the span string.
+// Everything the memo compares besides the parent, index and child count:
+// the text, the layout style (as the fold of its writes, see layoutStyle),
+// the ellipsis, the masked flags, the kind, hidden and sticky, the media
+// size, the grid tracks and the span string. The text goes in by hash rather
+// than as a copy, so that the comparison reads the element's text alone and
+// not a second heap block kept in the state.
 uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>& media,
                       std::string_view spans) {
   inputHash h;
+  h.add(std::string_view(e.text));
   h.add(e.styleWrites);
   h.add(static_cast<uint64_t>(flags) | static_cast<uint64_t>(static_cast<uint8_t>(e.kind)) << 32 |
         static_cast<uint64_t>(e.hidden) << 40 | static_cast<uint64_t>(e.sticky) << 48);
@@ -227,20 +230,19 @@ constexpr size_t kPrefetchTextBytes = 256;
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
   // Records a few elements ahead, then for a nearer one (whose record was
-  // asked for earlier) its memo and the heap blocks the compare reads: the
-  // text and the shadows; and for the nearest the memo's copy of the text,
-  // whose pointer the memo's prefetch has brought in by then.
+  // asked for earlier) the lines of its memo the comparison reads (all but
+  // the replay's) and the heap blocks the compare reads: the text and the
+  // shadows.
   if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords))
     prefetchBytes(far, static_cast<size_t>(far->memoEnd() - reinterpret_cast<const char*>(far)));
   if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
       near != nullptr && near->st != nullptr) {
-    prefetchBytes(&near->st->lay, sizeof(layoutRecord));
+    const layoutRecord& lay = near->st->lay;
+    prefetchBytes(&lay.layout, static_cast<size_t>(reinterpret_cast<const char*>(&lay + 1) -
+                                                   reinterpret_cast<const char*>(&lay.layout)));
     prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
     prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
   }
-  if (const node* next = e.c->ahead(e, kPrefetchStates / 2); next != nullptr && next->st != nullptr)
-    prefetchBytes(next->st->lay.text.data(),
-                  std::min(next->st->lay.text.size(), kPrefetchTextBytes));
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.
@@ -264,10 +266,9 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   const std::string& spans = e.kind == Kind::kText && e.first == nullptr ? textSpans(e) : noSpans;
   uint64_t inputs = layoutInputs(e, flags, media, spans);
   bool unchanged = fresh && inputs == r.inputs && parentId == r.parent && index == r.index &&
-                   e.nchild == r.nchild && e.text == r.text;
+                   e.nchild == r.nchild;
   if (!unchanged) {
     r.inputs = inputs;
-    r.text = e.text;
     r.parent = parentId;
     r.index = index;
     r.nchild = e.nchild;

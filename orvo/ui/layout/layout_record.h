@@ -43,17 +43,18 @@ struct heldText {
 // The text style bits that change how a text is laid out.
 inline constexpr uint32_t kTextLayoutBits = 0x8866f;
 
-// The layout memo's record of one element. The inputs are not copied: the
-// element's text is kept as it was (compared exactly), and everything else
-// the memo compares (the layout style, the masked flags, the media size, the
-// grid tracks and the span string) is kept as one 64-bit hash, and the
-// layout-relevant part of the text style as another (layout_cache.cpp).
+// The layout memo's record of one element. The inputs are not copied:
+// everything the memo compares (the text, the layout style, the masked
+// flags, the media size, the grid tracks and the span string) is kept as one
+// 64-bit hash, and the layout-relevant part of the text style as another
+// (layout_cache.cpp).
 //
 // The fields are ordered by the walk that reads them: the first cache line
 // holds what replaying a stored box reads (an element's own size, layout and
-// content size, and the box its parent placed it in), the next ones what the
-// comparison reads, so that each walk over a large page fetches as few lines
-// of the state as it can.
+// content size, and the box its parent placed it in), the second all that
+// the comparison reads and writes, and the third the measurements a reused
+// element takes back, so that each walk over a large page fetches as few
+// lines of the state as it can.
 struct alignas(64) layoutRecord {
   // --- Replay (layout.cpp, layout_cache.cpp) ---
   scene::Rect box;  // the box as the parent placed it
@@ -62,19 +63,20 @@ struct alignas(64) layoutRecord {
   std::shared_ptr<const text::Layout> tl;
   bool sized = false;  // a stored result exists for w x h
   bool boxed = false;  // the parent's layout laid it out
-  bool measuredOK = false;
-  uint8_t intrOK = 0;
   // --- Comparison (layout_cache.cpp) ---
-  uint64_t layout = 0;  // the layout pass that last compared it
-  bool ok = false;      // the inputs below are valid
-  int32_t index = 0, nchild = 0;
+  alignas(64) uint64_t layout = 0;  // the layout pass that last compared it
   uint64_t parent = 0;
-  uint64_t inputs = 0;  // hash of the layout inputs besides the text
+  uint64_t inputs = 0;  // hash of the layout inputs
   uint64_t ts = 0;      // hash of the layout-relevant text style
   uint64_t commit = 0;  // hash of the commit inputs of a plain element, 0 otherwise
-  std::string text;
-  measuredCache measured;
+  int32_t index = 0, nchild = 0;
+  bool ok = false;  // the inputs above are valid
+  bool measuredOK = false;
+  uint8_t intrOK = 0;
+  // --- Measurements (layout_cache.cpp) ---
+  alignas(64) measuredCache measured;
 };
+static_assert(sizeof(layoutRecord) <= 192, "the memo's record must stay within three cache lines");
 
 // The node flags the memo compares: scrolling, clipping, absolute,
 // selectable text and invisible.
