@@ -209,8 +209,8 @@ static_assert(sizeof(nodeWalk) <= 128, "the walked fields must stay within two c
 
 // Layout inputs, embedded in the node so that they read as its own fields.
 //
-// Every write of a field between the text and the ellipsis is followed by
-// noteStyle on that field: the setters do it, and so does the toolkit where
+// Every write of a field before the text is followed by noteStyle on that
+// field: the setters do it, and so does the toolkit where
 // it writes them itself. noteStyle folds the field's place and its new value
 // into styleWrites, in order, while the record is being built and still in
 // cache. The same writes in the same order leave the same values, so the
@@ -218,8 +218,6 @@ static_assert(sizeof(nodeWalk) <= 128, "the walked fields must stay within two c
 // instead of reading the whole style back cold (layout_cache.cpp). A write
 // left unnoted would let the memo replay a stale layout.
 struct layoutStyle {
-  std::string text;
-  uint64_t styleWrites = 0;  // the fold of the noted writes; 0 for none
   bool row = false, wrap = false, reverse = false, wrapReverse = false;
   uint8_t dir = 0;      // kDirRTL, kDirExplicit
   uint8_t logical = 0;  // which physical sides hold logical start/end values
@@ -241,10 +239,14 @@ struct layoutStyle {
   bool baselines = false;
   int maxLines = 0;
   bool single = false, noWrap = false, balance = false, pretty = false, keepSpaces = false;
+  // What the layout memo reads of the style closes it, so that its lines run
+  // on into the memo's fields of the node (memoBegin).
+  std::string text;
   std::string ellipsis;
+  uint64_t styleWrites = 0;  // the fold of the noted writes; 0 for none
 
   // Records the value just written to one or more of the fields above
-  // (after the text); a field of an array or a length is noted whole. Only
+  // (before the text); a field of an array or a length is noted whole. Only
   // the fields themselves can be noted: a field's place is its address, so
   // a temporary (a cast, a converted value) would not compile.
   template <class... Field>
@@ -309,21 +311,25 @@ inline constexpr uint32_t kTextShadow = 0x100000;
 // Text style; a property whose bit of `set` is clear comes from the nearest
 // ancestor that sets it. Its names are pooled (style_name.h): a style every
 // element carries stays small and copies without the heap.
+//
+// The properties that change how a text is laid out (kTextLayoutBits) come
+// first: the layout memo reads those and stops at the colour.
 struct textStyle {
   uint32_t set = 0;
   styleName family;
   float size = 0;
   int weight = 0;
   bool italic = false;
-  Color color;
-  float lineHeight = 0;
   bool fixedLine = false;
   Align align = 0;
-  bool underline = false, wavy = false, dotted = false, solid = false;
-  bool strike = false;
+  float lineHeight = 0;
   float spacing = 0;
   styleName features;
   styleName lang;
+  float tabSize = 0;
+  Color color;
+  bool underline = false, wavy = false, dotted = false, solid = false;
+  bool strike = false;
   Color decoColor;
   float decoThick = 0;
   float decoOffset = 0;
@@ -333,7 +339,6 @@ struct textStyle {
   Color caret;
   float strokeWidth = 0;
   Color strokeColor;
-  float tabSize = 0;
   struct {
     float x = 0, y = 0, blur = 0;
     Color color;
@@ -495,10 +500,11 @@ struct nodeExtra {
 };
 
 struct alignas(64) node : nodeWalk, layoutStyle {
-  // --- Read by the layout memo every frame, after the layout style: the
-  // commit inputs of a plain element and what makes an element more than
-  // plain (layout_cache.cpp), gathered so that the comparison reads a few
-  // cache lines rather than the whole record. Each field's owner is named
+  // --- Read by the layout memo every frame, after the text, ellipsis and
+  // style fold that close the layout style: the commit inputs of a plain
+  // element and what makes an element more than plain (layout_cache.cpp),
+  // gathered so that the comparison reads one run of cache lines besides
+  // nodeWalk rather than the whole record. Each field's owner is named
   // where it is not the core. ---
   int nchild = 0;
   int32_t zIndex = 0;
@@ -550,9 +556,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   std::vector<Track> cols, rows;  // grid tracks; storage kept
   measuredCache measured;         // this frame's measurements (layout_values.h)
   textStyle ts;
-  // The end of what the memo reads: walks that compare records prefetch up
-  // to here.
-  const char* memoEnd() const { return reinterpret_cast<const char*>(&epoch); }
+  // What the memo reads after nodeWalk, from the text to the text style's
+  // layout-relevant part: walks that compare records prefetch it.
+  const char* memoBegin() const { return reinterpret_cast<const char*>(&text); }
+  const char* memoEnd() const { return reinterpret_cast<const char*>(&ts.color); }
 
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node

@@ -233,8 +233,10 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   // asked for earlier) the lines of its memo the comparison reads (all but
   // the replay's) and the heap blocks the compare reads: the text and the
   // shadows.
-  if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords))
-    prefetchBytes(far, static_cast<size_t>(far->memoEnd() - reinterpret_cast<const char*>(far)));
+  if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords)) {
+    prefetchBytes(far, sizeof(nodeWalk));
+    prefetchBytes(far->memoBegin(), static_cast<size_t>(far->memoEnd() - far->memoBegin()));
+  }
   if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
       near != nullptr && near->st != nullptr) {
     const layoutRecord& lay = near->st->lay;
