@@ -80,7 +80,7 @@ TEST_F(Setters, OneToFourForm) {
       EXPECT_EQ(n->pad, c.want);
       EXPECT_EQ(n->margin, c.want);
       EXPECT_EQ(n->border, c.want);
-      EXPECT_EQ(n->barInset, c.want);
+      EXPECT_EQ(n->extra().barInset, c.want);
       EXPECT_EQ(n->logical, 0) << "the whole-box setters forget the logical sides";
     });
   }

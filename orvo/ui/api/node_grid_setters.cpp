@@ -42,22 +42,22 @@ node* node::Grid() {
 }
 
 node* node::Columns(int n) {
-  fillFr(cols, n);
+  fillFr(moreExtra().cols, n);
   return this;
 }
 
 node* node::Rows(int n) {
-  fillFr(rows, n);
+  fillFr(moreExtra().rows, n);
   return this;
 }
 
 node* node::ColumnTracks(std::initializer_list<Track> tracks) {
-  cols.assign(tracks.begin(), tracks.end());
+  moreExtra().cols.assign(tracks.begin(), tracks.end());
   return this;
 }
 
 node* node::RowTracks(std::initializer_list<Track> tracks) {
-  rows.assign(tracks.begin(), tracks.end());
+  moreExtra().rows.assign(tracks.begin(), tracks.end());
   return this;
 }
 

@@ -454,7 +454,7 @@ node* node::ClipY() {
 }
 
 node* node::ScrollbarInsets(std::initializer_list<float> values) {
-  barInset = sides(values);
+  moreExtra().barInset = sides(values);
   return this;
 }
 

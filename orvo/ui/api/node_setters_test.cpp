@@ -304,8 +304,10 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   n.ink = {1, 2, 3, 4};
   n.depth = 5;
   n.rowIndex = 9;
-  n.scrollBase = 3;
-  n.runes = {1, 2};
+  n.moreExtra().scrollBase = 3;
+  n.moreExtra().runes = {1, 2};
+  n.moreExtra().barInset = {1, 2, 3, 4};
+  n.moreExtra().cols.push_back(Fr(1));
   n.epoch = 12;
   n.moreExtra().key = Key("k");
   n.moreExtra().widget = "Slider";
@@ -346,6 +348,11 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(extra.valueInput, nullptr);
   EXPECT_TRUE(extra.frags.empty());
   EXPECT_GE(extra.frags.capacity(), 1u);  // the fragments' storage stays
+  EXPECT_EQ(extra.scrollBase, fresh.extra().scrollBase);
+  EXPECT_EQ(extra.runes, fresh.extra().runes);
+  EXPECT_EQ(extra.barInset, fresh.extra().barInset);
+  EXPECT_TRUE(extra.cols.empty());
+  EXPECT_GE(extra.cols.capacity(), 1u);  // and so does the tracks'
   EXPECT_EQ(n.ts.set, fresh.ts.set);
   EXPECT_EQ(n.ts.size, fresh.ts.size);
   EXPECT_EQ(n.ts.spacing, fresh.ts.spacing);
@@ -365,8 +372,6 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(n.ink, fresh.ink);
   EXPECT_EQ(n.depth, fresh.depth);
   EXPECT_EQ(n.rowIndex, fresh.rowIndex);
-  EXPECT_EQ(n.scrollBase, fresh.scrollBase);
-  EXPECT_EQ(n.runes, fresh.runes);
   EXPECT_EQ(n.epoch, fresh.epoch);
 }
 

@@ -364,7 +364,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if ((n->flags & kScrollFlags) != 0) {
     st->contentW = n->contentW;
     st->contentH = n->contentH;
-    st->barInset = n->barInset;
+    st->barInset = n->extra().barInset;
     st->barWidth = paintLook.scrollbarWidth();
   }
   st->hideScrollbars = (n->barsFrom != nullptr ? n->barsFrom : n)->hideScrollbars;

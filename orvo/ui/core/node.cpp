@@ -31,20 +31,24 @@ void nodeExtra::clear() {
   std::vector<GradientStop> stops = std::move(grad.Stops);
   std::unique_ptr<gradients> kept = std::move(grads);
   std::vector<scene::Rect> keptFrags = std::move(frags);
+  std::vector<Track> keptCols = std::move(cols);
+  std::vector<Track> keptRows = std::move(rows);
   stops.clear();
   if (kept != nullptr) kept->clear();
   keptFrags.clear();
+  keptCols.clear();
+  keptRows.clear();
   *this = nodeExtra{};
   grad.Stops = std::move(stops);
   grads = std::move(kept);
   frags = std::move(keptFrags);
+  cols = std::move(keptCols);
+  rows = std::move(keptRows);
 }
 
 void resetNode(node& n) {
   std::vector<shadow> shadows = std::move(n.shadows);
   std::vector<Span> spans = std::move(n.spans);
-  std::vector<Track> cols = std::move(n.cols);
-  std::vector<Track> rows = std::move(n.rows);
   std::unique_ptr<clipping> clips = std::move(n.clipSettings);
   std::unique_ptr<nodeRare> rare = std::move(n.rareBlock);
   // Only a slot whose element wrote the block pays for clearing it.
@@ -53,8 +57,6 @@ void resetNode(node& n) {
   if (extra != nullptr && n.extraSet) extra->clear();
   shadows.clear();
   spans.clear();
-  cols.clear();
-  rows.clear();
   if (clips != nullptr) clips->clear();
   // Destroying and constructing in place writes every field once; assigning
   // a fresh record would build a temporary and move each field across.
@@ -62,8 +64,6 @@ void resetNode(node& n) {
   std::construct_at(&n);
   n.shadows = std::move(shadows);
   n.spans = std::move(spans);
-  n.cols = std::move(cols);
-  n.rows = std::move(rows);
   n.clipSettings = std::move(clips);
   n.rareBlock = std::move(rare);
   n.extraBlock = std::move(extra);

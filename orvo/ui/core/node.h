@@ -473,13 +473,17 @@ struct nodeRare {
   float rotate = 0;  // an icon's rotation in degrees, as given
 };
 
-// What some elements set that neither the layout memo nor the commit reads:
-// the key, the widget's name, the label, the subtree's theme, the
-// gradients, a layer effect, a value binding and inline fragments. Kept out of the node so that the
-// record a frame resets stays small, and apart from nodeRare so that an element with only a key or
-// a label is still one the commit may skip, and clearing the block for the next element costs a few
-// cache lines. Read through node::extra(), which answers the defaults for an element that set none,
-// and written through node::moreExtra().
+// What some elements set: the key, the widget's name, the label, the
+// subtree's theme, the gradients, a layer effect, a value binding, inline
+// fragments and text ranges, grid tracks, list and scroll-bar settings and a
+// text-input client. The layout memo reads the tracks and the client, and
+// the commit the client and the scroll-bar insets, only of an element that
+// wrote the block. Kept out of the node so that the record a frame resets
+// stays small, and apart from nodeRare so that an element with only a key
+// or a label is still one the commit may skip, and clearing the block for
+// the next element costs a few cache lines. Read through node::extra(),
+// which answers the defaults for an element that set none, and written
+// through node::moreExtra().
 struct nodeExtra {
   Key key;             // unset when unkeyed
   std::string widget;  // name of the widget that created state under this id
@@ -494,8 +498,21 @@ struct nodeExtra {
   void (*valueInput)(node& n) = nullptr;  // the binding function
   // --- Layout: an inline element's fragments in its text (inline_text.cpp) ---
   std::vector<scene::Rect> frags;  // storage kept
+  // An inline element's text range in its parent's text: start, end.
+  std::array<int64_t, 2> runes{};
+  // --- Layout: grid tracks ---
+  std::vector<Track> cols, rows;  // storage kept
+  // --- Lists (list_build.cpp, list_layout.cpp) and scroll bars ---
+  listSpec* spec = nullptr;  // a List made without a row builder, in this pass
+  float gridFit = 0;         // a grid list's least cell width
+  double scrollBase = 0;     // content offset subtracted from the vertical scroll
+  std::array<float, 4> barInset{};
+  // The element's own text-input client (HandleTextInput; text fields set
+  // their editor's); a reveal shows its caret.
+  std::shared_ptr<ui::TextInputClient> textClient;
 
-  // Back to the defaults, keeping the storage of the gradients and fragments.
+  // Back to the defaults, keeping the storage of the gradients, fragments
+  // and tracks.
   void clear();
 };
 
@@ -549,12 +566,8 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool opacitySet = false;
   bool undimmed = false;  // not dimmed when disabled
   bool extraSet = false;  // this pass's element wrote extraBlock
-  // The element's own text-input client (HandleTextInput; text fields set
-  // their editor's); a reveal shows its caret.
-  std::shared_ptr<ui::TextInputClient> textClient;
-  // --- Layout: grid tracks and the measurements the memo restores ---
-  std::vector<Track> cols, rows;  // grid tracks; storage kept
-  measuredCache measured;         // this frame's measurements (layout_values.h)
+  // --- Layout: the measurements the memo restores ---
+  measuredCache measured;  // this frame's measurements (layout_values.h)
   textStyle ts;
   // What the memo reads after nodeWalk, from the text to the text style's
   // layout-relevant part: walks that compare records prefetch it.
@@ -622,14 +635,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // --- Lists (list_build.cpp, list_layout.cpp) ---
   bool listRow = false;      // a row element of a list
   int rowIndex = -1;         // its row
-  listSpec* spec = nullptr;  // a List made without a row builder, in this pass
-  float gridFit = 0;         // a grid list's least cell width
-
-  // --- Layout: laid-out box and measurement cache ---
-  std::array<float, 4> barInset{};
-  // An inline element's text range in its parent's text: start, end.
-  std::array<int64_t, 2> runes{};
-  double scrollBase = 0;  // content offset subtracted from the vertical scroll
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.
@@ -876,6 +881,11 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool PressedOutside();
   bool PressedInside();
 };
+
+// An odd number of cache lines: the same field of consecutive records then
+// falls into every set of a cache rather than a few, so that a walk reading
+// one field of every record keeps the cache's whole capacity.
+static_assert(sizeof(node) / 64 % 2 == 1, "a record must span an odd number of cache lines");
 
 // Resets n to a fresh record, keeping the storage of its reusable lists.
 void resetNode(node& n);

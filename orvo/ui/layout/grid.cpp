@@ -98,8 +98,8 @@ int spanOf(int16_t span, int declared, int index) {
 placement gridPlace(node& e, gridScratch& s) {
   placement p;
   p.from = s.items.size();
-  const int declaredCols = static_cast<int>(e.cols.size());
-  const int declaredRows = static_cast<int>(e.rows.size());
+  const int declaredCols = static_cast<int>(e.extra().cols.size());
+  const int declaredRows = static_cast<int>(e.extra().rows.size());
   int d = std::max(declaredCols, 1);
   for (node* c = e.first; c != nullptr; c = c->next) {
     if (isAbsolute(*c) || c->hidden) continue;
@@ -363,7 +363,7 @@ void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, floa
     node& item = *it.e;
     if (item.width.u == 1) {
       c.min = c.max = clampW(item, item.width.v, Auto) + marginX(item);
-    } else if (needsMeasuring(e.cols, it.col, it.colSpan, minMode, available)) {
+    } else if (needsMeasuring(e.extra().cols, it.col, it.colSpan, minMode, available)) {
       c.min = intrinsic(item, /*max=*/false) + marginX(item);
       c.max = intrinsic(item, /*max=*/true) + marginX(item);
     }
@@ -372,7 +372,7 @@ void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, floa
   auto n = static_cast<size_t>(p.cols);
   std::span<float> base(s.f.data() + at, n);
   std::span<float> limit(s.f.data() + at + n, n);
-  sizeTracks(e.cols, p.cols, std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt),
+  sizeTracks(e.extra().cols, p.cols, std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt),
              minMode, e.justify == kAlignUnset, base, limit, available, e.gapX);
   s.cs.resize(csAt);
 }
@@ -486,7 +486,7 @@ std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
     s.cs[csAt + k].min += grow;
     s.cs[csAt + k].max += grow;
   }
-  sizeTracks(e.rows, p.rows, std::span<const contrib>(s.cs.data() + csAt, count), /*minMode=*/false,
+  sizeTracks(e.extra().rows, p.rows, std::span<const contrib>(s.cs.data() + csAt, count), /*minMode=*/false,
              e.alignContent == kAlignUnset, std::span<float>(s.f.data() + rowAt, rows),
              std::span<float>(s.f.data() + rowAt + rows, rows), h, e.gapY);
   s.cs.resize(csAt);

@@ -119,7 +119,7 @@ std::pair<double, double> scrollOffsets(node& e) {
     rt.animating = true;
   double sx = st.scrollX;
   if (scrollX && isRTL(e)) sx = std::max(0.0, e.contentW - e.w) - st.scrollX;
-  return {sx, st.scrollY - e.scrollBase};
+  return {sx, st.scrollY - e.extra().scrollBase};
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>&
   h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
   // Lists go in as one word each (see inputHash).
-  for (const std::vector<Track>* tracks : {&e.cols, &e.rows}) {
+  for (const std::vector<Track>* tracks : {&e.extra().cols, &e.extra().rows}) {
     h.add(static_cast<uint64_t>(tracks->size()));
     if (tracks->empty()) continue;
     inputHash list;
@@ -158,7 +158,7 @@ bool plainForCommit(const node& e) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
   return !e.rareSet && !e.contentSet && !e.poseSet && !e.lift && !e.zOrder && e.zIndex == 0 &&
-         !e.sticky && e.popover == nullptr && e.attach == 0 && e.textClient == nullptr &&
+         !e.sticky && e.popover == nullptr && e.attach == 0 && e.extra().textClient == nullptr &&
          (e.flags & kSpecial) == 0 && e.focusGroup == Orientation::kNone && !e.maximizeButton &&
          (e.clipSettings == nullptr || !e.clipSettings->active()) && e.scrollWith == nullptr &&
          e.leaving == 0 && !e.ghosts && !e.ghostCopy && e.list == nullptr && e.rowsOf == nullptr &&

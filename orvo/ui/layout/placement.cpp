@@ -208,7 +208,7 @@ scene::Vec2 flowOrigin(const node& e) {
     if ((p.flags & kFlagScrollX) != 0 && isRTL(p))
       sx = std::max(0.0, p.contentW - p.w) - p.st->scrollX;
     o.X -= static_cast<float>(sx);
-    o.Y -= static_cast<float>(p.st->scrollY - p.scrollBase);
+    o.Y -= static_cast<float>(p.st->scrollY - p.extra().scrollBase);
   }
   return {o.X + e.x, o.Y + e.y};
 }

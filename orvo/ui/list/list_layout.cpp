@@ -299,7 +299,7 @@ void listLayout::run() {
   if (f_.grid) {
     // The grid view lays out this many cells a row in the next build.
     float gapX = std::max(0.0f, e_.gapX);
-    float cell = e_.gridFit + gapX;
+    float cell = e_.extra().gridFit + gapX;
     int columns = cell > 0 ? std::max(1, static_cast<int>(std::floor((innerW_ + gapX) / cell))) : 1;
     if (columns != s_.columns) {
       s_.columns = columns;
@@ -325,7 +325,7 @@ void listLayout::run() {
     e_.contentW = w_;
     e_.contentH = h_;
     if (rt.hooks.layoutAbsolute) rt.hooks.layoutAbsolute(e_);
-    e_.scrollBase = 0;
+    if (e_.extraSet) e_.moreExtra().scrollBase = 0;
     st.scrollY = 0;
     s_.remember(e_, 0, -1, /*end=*/true, 0, built);
     return;
@@ -409,7 +409,7 @@ void listLayout::run() {
 
   e_.contentW = innerW_ + padL + padR;
   e_.contentH = content;
-  e_.scrollBase = offset;
+  e_.moreExtra().scrollBase = offset;
   st.scrollY = offset;
   if (ScrollState* track = st.track; track != nullptr) {
     track->X = static_cast<float>(st.scrollX);

@@ -368,7 +368,7 @@ TEST_F(ListLayoutTest, AGridListCountsItsColumnsFromItsWidth) {
     auto build = [&] {
       node* e = h.box()->Width(c.width)->Height(300)->GapX(c.gap);
       e->flags |= kFlagScrollY;
-      e->gridFit = c.cell;
+      e->moreExtra().gridFit = c.cell;
       buildList(
           h.rt.c, *e, *e, &grid, 20, [&](const ListRow&) { h.box()->Height(20); }, kListGrid);
     };

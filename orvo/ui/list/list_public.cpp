@@ -19,7 +19,7 @@ namespace orvo::ui {
 namespace {
 
 // The pending List of e in this pass, or none.
-listSpec* waitingList(node& e) { return e.extra().widget == "List" ? e.spec : nullptr; }
+listSpec* waitingList(node& e) { return e.extra().widget == "List" ? e.extra().spec : nullptr; }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ node* buildPublicList(context& c, ListState* s, int n, std::initializer_list<row
   // afresh every pass, so a Rows call of an earlier pass never counts
   // against this one.
   e->st->valueBinding = listSpec{.state = s, .count = n};
-  e->spec = std::any_cast<listSpec>(&e->st->valueBinding);
+  e->moreExtra().spec = std::any_cast<listSpec>(&e->st->valueBinding);
   return e;
 }
 

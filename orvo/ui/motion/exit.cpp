@@ -196,8 +196,10 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.focusTo = nullptr;
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
-  c.textClient = nullptr;
-  if (c.extraSet) c.moreExtra().valueInput = nullptr;
+  if (c.extraSet) {
+    c.moreExtra().textClient = nullptr;
+    c.moreExtra().valueInput = nullptr;
+  }
   c.ghosts = false;
   c.lift = false;
   c.poseSet = false;

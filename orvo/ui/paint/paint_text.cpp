@@ -287,13 +287,13 @@ scene::Affine Painter::inlineTransform(int64_t at) const {
   for (;;) {
     const node* inside = nullptr;
     for (const node* c = owner->first; c != nullptr; c = c->next) {
-      if (base + c->runes[0] <= at && at < base + c->runes[1]) {
+      if (base + c->extra().runes[0] <= at && at < base + c->extra().runes[1]) {
         inside = c;
         break;
       }
     }
     if (inside == nullptr) break;
-    base += inside->runes[0];
+    base += inside->extra().runes[0];
     owner = inside;
   }
   if (owner == inlineText) return {};

@@ -197,8 +197,8 @@ TEST(TextStages, InlineTransformsMoveTheirGlyphsAndDecorations) {
   node inner;
   para.first = &link;
   link.first = &inner;
-  link.runes = {2, 6};   // "cdef" in the paragraph
-  inner.runes = {2, 4};  // "ef" in the link
+  link.moreExtra().runes = {2, 6};   // "cdef" in the paragraph
+  inner.moreExtra().runes = {2, 4};  // "ef" in the link
   link.Translate(10, 0);
   link.world = scene::Translation(10, 0);
   inner.world = scene::Translation(10, 5);

@@ -72,10 +72,11 @@ void runScrollTo(engine& rt, node& e, ScrollState& s) {
 // The text-input client's caret, relative to the element, when it has one
 // of positive height.
 std::optional<scene::Rect> caretOf(const node& e) {
-  if (e.textClient == nullptr) return std::nullopt;
-  platform::TextSelection sel = e.textClient->Selection();
+  TextInputClient* client = e.extra().textClient.get();
+  if (client == nullptr) return std::nullopt;
+  platform::TextSelection sel = client->Selection();
   int caret = sel.Caret();
-  TextInputBounds b = e.textClient->BoundsForRange({caret, caret});
+  TextInputBounds b = client->BoundsForRange({caret, caret});
   if (!(b.Rect.H > 0)) return std::nullopt;
   return scene::Rect{b.Rect.X, b.Rect.Y, std::max(1.0f, b.Rect.W), b.Rect.H};
 }
@@ -265,7 +266,7 @@ void revealNode(node& target, const ScrollIntoViewOptions& o) {
     adoptScroll(*a);
     double mx = maxX(*a);
     double my = maxY(*a);
-    double yc = y + a->scrollBase;
+    double yc = y + a->extra().scrollBase;
     bool rtl = isRTL(*a);
     bool mirrored = rtl && scrollsX(*a);
     double physical = mirrored ? mx - st.scrollX : st.scrollX;
@@ -288,7 +289,7 @@ void revealNode(node& target, const ScrollIntoViewOptions& o) {
     float inside = y - child->y;
     if (std::optional<float> pinned = jumpTo(rt, *a, *child, *e, storedX, ny)) {
       y = *pinned + inside;
-      yc = y + a->scrollBase;
+      yc = y + a->extra().scrollBase;
     }
     double shown = mirrored ? mx - st.scrollX : st.scrollX;
     x = static_cast<float>(x - shown + a->x);

@@ -170,7 +170,7 @@ TEST_F(ScrollTest, RevealShowsAnInputClientsCaret) {
     s.children(scroller, [&] {
       s.box()->Height(100);
       field = s.box()->Height(600);
-      field->textClient = client;
+      field->moreExtra().textClient = client;
     });
     if (ask) Element::of(field).ScrollIntoView({});
   };

@@ -123,7 +123,7 @@ void Painter::scrollbars(node& e) {
   }
   const paintTheme& look = rt->paintLook;
   barGeometry g = scrollBars(e.flags, (e.dir & kDirRTL) != 0, {e.x, e.y, e.w, e.h}, contentW,
-                             contentH, offsetX, offsetY, look.scrollbarWidth(), e.barInset);
+                             contentH, offsetX, offsetY, look.scrollbarWidth(), e.extra().barInset);
   if (g.vertical.shows)
     scrollThumbFill(false, dragged && !rt->dragHorizontal, g.vertical.thumb, look.Scrollbar);
   if (g.horizontal.shows)

@@ -274,7 +274,7 @@ void placeSnaps(node& e) {
   double my = (e.flags & kFlagScrollY) != 0 ? std::max(0.0, e.contentH - e.h) : 0;
   for (const node* c = e.first; c != nullptr; c = c->next) {
     if (isAbsolute(*c)) continue;
-    collect(s, e, *c, c->x, c->y + e.scrollBase, mx, my);
+    collect(s, e, *c, c->x, c->y + e.extra().scrollBase, mx, my);
   }
   double x = st.scrollX, y = st.scrollY;
   if (s.reveal != 0) {

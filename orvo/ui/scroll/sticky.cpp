@@ -113,7 +113,7 @@ std::pair<float, float> stickyShift(const node& e, originFn origin, float x, flo
     double sx = p.st->scrollX;
     if (scrollX && isRTL(p)) sx = std::max(0.0, p.contentW - p.w) - sx;
     left -= static_cast<float>(sx);
-    top -= static_cast<float>(p.st->scrollY - p.scrollBase);
+    top -= static_cast<float>(p.st->scrollY - p.extra().scrollBase);
     width = std::max(width, static_cast<float>(p.contentW) - padBorderX(p));
     height = std::max(height, static_cast<float>(p.contentH) - padBorderY(p));
   }

@@ -64,12 +64,12 @@ void appendChildSpans(const node& e, std::vector<Span>& out) {
 
 void inlineCutsOf(const node& e, int64_t base, std::vector<std::pair<int64_t, int64_t>>& out) {
   for (const node* c = e.first; c != nullptr; c = c->next) {
-    if (c->hidden || c->runes[0] == c->runes[1]) continue;
+    if (c->hidden || c->extra().runes[0] == c->extra().runes[1]) continue;
     if (c->accessHidden) {
-      out.emplace_back(base + c->runes[0], base + c->runes[1]);
+      out.emplace_back(base + c->extra().runes[0], base + c->extra().runes[1]);
       continue;
     }
-    inlineCutsOf(*c, base + c->runes[0], out);
+    inlineCutsOf(*c, base + c->extra().runes[0], out);
   }
 }
 
@@ -86,11 +86,11 @@ void inlineText(node& e) {
   auto n = static_cast<int64_t>(base::RuneCount(composed));
   for (node* c = e.first; c != nullptr; c = c->next) {
     if (c->hidden) {
-      c->runes = {n, n};
+      c->moreExtra().runes = {n, n};
       continue;
     }
     auto count = static_cast<int64_t>(base::RuneCount(c->text));
-    c->runes = {n, n + count};
+    c->moreExtra().runes = {n, n + count};
     composed += c->text;
     n += count;
   }
@@ -262,7 +262,7 @@ void placeInline(node& root, node& e, int64_t base) {
   for (node* c = e.first; c != nullptr; c = c->next) {
     std::vector<scene::Rect>& frags = c->moreExtra().frags;
     frags.clear();
-    int64_t a = base + c->runes[0], b = base + c->runes[1];
+    int64_t a = base + c->extra().runes[0], b = base + c->extra().runes[1];
     if (root.tl != nullptr && a < b) {
       for (const scene::Rect& r : root.tl->SelectionOn(a, b, text::ToEnd::No)) {
         if (r.W <= 0 && r.H <= 0) continue;
@@ -285,7 +285,7 @@ void placeInline(node& root, node& e, int64_t base) {
       c->w = x1 - x0;
       c->h = y1 - y0;
     }
-    placeInline(root, *c, base + c->runes[0]);
+    placeInline(root, *c, base + c->extra().runes[0]);
   }
 }
 

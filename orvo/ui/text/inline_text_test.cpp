@@ -85,7 +85,7 @@ TEST_F(InlineText, PhraseWithALinkComposesOneTextWithFragmentsPerLine) {
     frame();
     frame();
     EXPECT_EQ(root->text, "Read the " + tc.link + ".") << tc.link;
-    EXPECT_EQ(link->runes, (std::array<int64_t, 2>{9, tc.end})) << tc.link;
+    EXPECT_EQ(link->extra().runes, (std::array<int64_t, 2>{9, tc.end})) << tc.link;
     const state& linkState = *link->st;
     ASSERT_EQ(linkState.frags.size(), tc.fragments) << tc.link;
     // The link's box is the union of its fragments, in window coordinates.
@@ -135,8 +135,8 @@ TEST_F(InlineText, HiddenDisabledAndTransparentChildren) {
   };
   frame();
   EXPECT_EQ(root->text, "abcdefg");
-  EXPECT_EQ(hidden->runes, (std::array<int64_t, 2>{2, 2}));
-  EXPECT_EQ(after->runes, (std::array<int64_t, 2>{2, 4}));
+  EXPECT_EQ(hidden->extra().runes, (std::array<int64_t, 2>{2, 2}));
+  EXPECT_EQ(after->extra().runes, (std::array<int64_t, 2>{2, 4}));
   EXPECT_TRUE(hidden->st->frags.empty());
   const std::vector<Span>& runs = root->st->richSpans->inlineSpans;
   ASSERT_EQ(runs.size(), 5u);
@@ -197,9 +197,9 @@ TEST_F(InlineText, NestedChildrenComposeInsideOut) {
   };
   frame();
   EXPECT_EQ(root->text, "abcdefg");
-  EXPECT_EQ(middle->runes, (std::array<int64_t, 2>{2, 6}));
+  EXPECT_EQ(middle->extra().runes, (std::array<int64_t, 2>{2, 6}));
   // A nested range counts from its parent's text.
-  EXPECT_EQ(link->runes, (std::array<int64_t, 2>{2, 4}));
+  EXPECT_EQ(link->extra().runes, (std::array<int64_t, 2>{2, 4}));
   ASSERT_EQ(link->st->frags.size(), 1u);
   EXPECT_EQ(link->st->frags[0].X, root->x + 40);
   EXPECT_EQ(link->st->frags[0].W, 20);

@@ -451,16 +451,20 @@ void textInputAdapter::release() {
 // --- Elements ---
 
 void setTextInputClient(node& n, std::shared_ptr<TextInputClient> client) {
-  n.textClient = std::move(client);
-  if (n.textClient == nullptr) return;
+  if (client == nullptr) {
+    if (n.extraSet) n.moreExtra().textClient = nullptr;
+    return;
+  }
+  n.moreExtra().textClient = std::move(client);
   n.flags |= kFlagFocusable | kFlagTracksHover;
 }
 
 void commitTextClient(state& st, const node& n) {
-  if (st.textClient != n.textClient) {
+  const std::shared_ptr<TextInputClient>& client = n.extra().textClient;
+  if (st.textClient != client) {
     if (st.textAdapter != nullptr) st.textAdapter->release();
     st.textAdapter.reset();
-    st.textClient = n.textClient;
+    st.textClient = client;
   }
   if (st.textClient != nullptr && st.textAdapter == nullptr)
     st.textAdapter = std::make_shared<textInputAdapter>(st.rt, st.id, st.textClient);

@@ -201,7 +201,7 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
   }
   editor& ed = *st.editor;
   if (ed.client == nullptr) ed.client = std::make_shared<widgetTextInput>(&ed, &rt, n->id);
-  n->textClient = ed.client;
+  n->moreExtra().textClient = ed.client;
   ed.value = value;
   ed.multiline = multiline;
   if (multiline && ed.area == nullptr) ed.area = std::make_unique<area>(textSystem(rt));

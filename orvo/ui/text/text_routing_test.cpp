@@ -32,7 +32,7 @@ struct routingBench {
         [this](context& c) {
           node* field = c.newElement(Kind::kBox)->Height(20)->Focusable();
           field->flags |= kFlagTextField;
-          field->textClient = client;
+          field->moreExtra().textClient = client;
           fieldID = field->id;
           node* raw = c.newElement(Kind::kBox)->Height(20)->Focusable();
           rawID = raw->id;
