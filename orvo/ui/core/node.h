@@ -633,8 +633,8 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool expandable = false;
 
   // --- Lists (list_build.cpp, list_layout.cpp) ---
-  bool listRow = false;      // a row element of a list
-  int rowIndex = -1;         // its row
+  bool listRow = false;  // a row element of a list
+  int rowIndex = -1;     // its row
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.

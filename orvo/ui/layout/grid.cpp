@@ -372,8 +372,9 @@ void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, floa
   auto n = static_cast<size_t>(p.cols);
   std::span<float> base(s.f.data() + at, n);
   std::span<float> limit(s.f.data() + at + n, n);
-  sizeTracks(e.extra().cols, p.cols, std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt),
-             minMode, e.justify == kAlignUnset, base, limit, available, e.gapX);
+  sizeTracks(e.extra().cols, p.cols,
+             std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt), minMode,
+             e.justify == kAlignUnset, base, limit, available, e.gapX);
   s.cs.resize(csAt);
 }
 
@@ -486,8 +487,9 @@ std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
     s.cs[csAt + k].min += grow;
     s.cs[csAt + k].max += grow;
   }
-  sizeTracks(e.extra().rows, p.rows, std::span<const contrib>(s.cs.data() + csAt, count), /*minMode=*/false,
-             e.alignContent == kAlignUnset, std::span<float>(s.f.data() + rowAt, rows),
+  sizeTracks(e.extra().rows, p.rows, std::span<const contrib>(s.cs.data() + csAt, count),
+             /*minMode=*/false, e.alignContent == kAlignUnset,
+             std::span<float>(s.f.data() + rowAt, rows),
              std::span<float>(s.f.data() + rowAt + rows, rows), h, e.gapY);
   s.cs.resize(csAt);
 

@@ -113,6 +113,11 @@ TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
          n->Grid()->ColumnTracks({Fixed(10), Fixed(10.0f + static_cast<float>(v))});
        }},
       {"ellipsis", [](node* n, int v) { n->Ellipsis(v == 0 ? "..." : "--."); }},
+      // Texts of one length that differ past their first eight bytes.
+      {"text",
+       [](node* n, int v) {
+         n->text = v == 0 ? "a text that ends in one" : "a text that ends in two";
+       }},
       {"wrap",
        [](node* n, int v) {
          if (v != 0) n->Wrap();
