@@ -130,6 +130,7 @@ std::vector<kuvo::zibapi::Task> reportWorld(chatFrames& f, int taskCount) {
     tasks.push_back({.ID = i, .Title = "Refactor the parser, part " + std::to_string(i)});
   }
   f.snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+  f.snap.TaskTitles = kuvo::appstate::TitlesOf(tasks, nullptr);
   return tasks;
 }
 
@@ -142,22 +143,28 @@ void countMade(benchmark::State& state, const chatFrames& f, int64_t madeBefore,
 }
 
 // Frames while a task's report streams in: the state model makes a new task
-// list whenever a task changes. Versions of the list are made before the
+// list whenever a task changes. Versions of the list, with the map of
+// titles the state model keeps while no title changes, are made before the
 // loop, as the state model makes them off this thread.
 void reportFrames(benchmark::State& state, int count, int taskCount) {
   chatFrames f(count);
   std::vector<kuvo::zibapi::Task> tasks = reportWorld(f, taskCount);
   constexpr int kVersions = 32;
-  std::vector<std::shared_ptr<const std::vector<kuvo::zibapi::Task>>> versions;
+  std::vector<kuvo::appstate::Snapshot> versions;
   for (int v = 0; v < kVersions; v++) {
     tasks[0].LatestReport += " more words";
-    versions.push_back(std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks));
+    kuvo::appstate::Snapshot next = f.snap;
+    next.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+    next.TaskTitles = kuvo::appstate::TitlesOf(tasks, f.snap.TaskTitles);
+    versions.push_back(std::move(next));
   }
   for (int i = 0; i < 3; i++) f.frame();
   const int64_t madeBefore = f.s.app->chatMade.made;
   int64_t frames = 0;
   for (auto _ : state) {
-    f.snap.Tasks = versions[static_cast<size_t>(frames++ % kVersions)];
+    const kuvo::appstate::Snapshot& next = versions[static_cast<size_t>(frames++ % kVersions)];
+    f.snap.Tasks = next.Tasks;
+    f.snap.TaskTitles = next.TaskTitles;
     f.frame();
   }
   countMade(state, f, madeBefore, frames, count, taskCount);

@@ -161,9 +161,18 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   chatRowsMade& m = chatMade;
   // The task list is new whenever any task changes (a report streaming in
   // changes it many times a second); the rows read only the titles some
-  // reports were worded from.
-  if (m.rows && m.tasks != snap.Tasks && sameTitles(m.index.titles, snap.Tasks)) {
-    m.tasks = snap.Tasks;
+  // reports were worded from, and the state model keeps its map of titles
+  // while none changes.
+  if (m.rows && m.tasks != snap.Tasks) {
+    bool same = snap.TaskTitles != nullptr && m.taskTitles == snap.TaskTitles;
+    if (!same) {
+      m.titleChecks++;
+      same = sameTitles(m.index.titles, snap);
+    }
+    if (same) {
+      m.tasks = snap.Tasks;
+      m.taskTitles = snap.TaskTitles;
+    }
   }
   const bool sameRest = m.rows && m.tasks == snap.Tasks && m.day == day && m.locale == locale &&
                         sameOutgoing(m.outgoing, snap.Outgoing);
@@ -176,6 +185,7 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   auto rows = std::make_shared<std::vector<chatRow>>(chatRows(snap, &m.index));
   m.events = snap.Events;
   m.tasks = snap.Tasks;
+  m.taskTitles = snap.TaskTitles;
   m.outgoing = snap.Outgoing;
   m.locale = std::move(locale);
   m.day = day;

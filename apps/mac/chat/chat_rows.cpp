@@ -130,14 +130,19 @@ std::string titledLine(int64_t taskID, std::string_view title) {
   return title.empty() ? locales::ChatReport(id) : locales::ChatTaskReport(id, title);
 }
 
-// The tasks' first titles by id, indexed when the first report asks: a long
-// history names most of its tasks, and each would walk the whole list.
+// The tasks' first titles by id: the state model's map of them, or one
+// indexed when the first report asks (a long history names most of its
+// tasks, and each would walk the whole list).
 class titleIndex {
  public:
-  explicit titleIndex(const appstate::SharedList<zibapi::Task>& tasks) : tasks_(tasks) {}
+  explicit titleIndex(const appstate::Snapshot& snap) : snap_(snap) {}
   std::string_view operator()(int64_t taskID) {
-    if (!indexed_ && tasks_) {
-      for (const zibapi::Task& task : *tasks_) {
+    if (snap_.TaskTitles) {
+      auto it = snap_.TaskTitles->find(taskID);
+      return it == snap_.TaskTitles->end() ? std::string_view{} : it->second;
+    }
+    if (!indexed_ && snap_.Tasks) {
+      for (const zibapi::Task& task : *snap_.Tasks) {
         if (!task.Title.empty()) byID_.try_emplace(task.ID, task.Title);
       }
     }
@@ -147,7 +152,7 @@ class titleIndex {
   }
 
  private:
-  const appstate::SharedList<zibapi::Task>& tasks_;
+  const appstate::Snapshot& snap_;
   bool indexed_ = false;
   std::unordered_map<int64_t, std::string_view> byID_;
 };
@@ -181,18 +186,11 @@ std::vector<chatRow> replyRows(const zibapi::Event& event, titleIndex& titleOf, 
 
 }  // namespace
 
-bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks) {
+bool sameTitles(const titleMap& titles, const appstate::Snapshot& snap) {
   if (titles.empty()) return true;
-  std::unordered_map<int64_t, std::string_view> now;
-  if (tasks) {
-    for (const zibapi::Task& task : *tasks) {
-      if (!task.Title.empty() && titles.contains(task.ID)) now.try_emplace(task.ID, task.Title);
-    }
-  }
-  return std::ranges::all_of(titles, [&](const auto& entry) {
-    auto it = now.find(entry.first);
-    return (it == now.end() ? std::string_view{} : it->second) == entry.second;
-  });
+  titleIndex titleOf(snap);
+  return std::ranges::all_of(
+      titles, [&](const auto& entry) { return titleOf(entry.first) == entry.second; });
 }
 
 std::string dayLabel(int64_t ms, base::TimePoint now) {
@@ -431,7 +429,7 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
   takeSuperseded(rows, index, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
-  titleIndex titleOf(snap.Tasks);
+  titleIndex titleOf(snap);
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     // A decision settles the cards it names, wherever they stand.
@@ -471,7 +469,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   }
 
   std::vector<chatRow> rows;
-  titleIndex titleOf(snap.Tasks);
+  titleIndex titleOf(snap);
   for (size_t i = 0; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     const zibapi::Event& e = *shared;

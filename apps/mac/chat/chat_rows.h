@@ -31,6 +31,7 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/clock.h"
@@ -114,7 +115,8 @@ struct chatRowsIndex {
   chatDayMark lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
   // The only part of the task list the rows read: a new task list that
-  // gives the same titles (sameTitles) leaves every row as it is.
+  // gives the same titles (sameTitles, or the state model's same map of
+  // titles) leaves every row as it is.
   titleMap titles;
   // For each task a report row shows, the block row holding that row: a
   // later report of the task takes it from there.
@@ -127,6 +129,7 @@ struct chatRowsIndex {
 struct chatRowsMade {
   std::shared_ptr<const appstate::EventList> events;
   std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::shared_ptr<const appstate::TaskTitleMap> taskTitles;  // the titles of tasks, or null
   std::vector<appstate::Outgoing> outgoing;
   std::string locale;
   std::tuple<int, int, int> day;               // the local date the day labels were worded on
@@ -135,8 +138,9 @@ struct chatRowsMade {
   std::unordered_set<int64_t> carded;  // cardEvents of the events
   size_t boundary = 0;
   chatRowsIndex index;
-  int64_t made = 0;     // how many times rows were made, for the tests that count work
-  int64_t updated = 0;  // how many times rows were updated in place
+  int64_t made = 0;         // how many times rows were made, for the tests that count work
+  int64_t updated = 0;      // how many times rows were updated in place
+  int64_t titleChecks = 0;  // how many times a new task list's titles were compared one by one
 };
 
 // The outcome of every "decision" event with a target id, its text without
@@ -149,8 +153,8 @@ std::string decisionKey(std::string_view target, std::string_view targetID, std:
 // The outcome of an approval or question event; empty when none is known.
 std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event);
 
-// Whether tasks gives every task of titles the title recorded there.
-bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks);
+// Whether snap's tasks give every task of titles the title recorded there.
+bool sameTitles(const titleMap& titles, const appstate::Snapshot& snap);
 // "Today", "Yesterday", the month and day, or the full date, in local time.
 std::string dayLabel(int64_t ms, base::TimePoint now);
 // "Scheduled task · <name>", or "Scheduled task" without a name.
