@@ -196,6 +196,7 @@ void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
 void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
 void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
+void BM_ChatStreamScreen(benchmark::State& state) { streamFrames(state, 200); }
 void BM_ChatReportDemo(benchmark::State& state) { reportFrames(state, 2, 13); }
 void BM_ChatReport100000(benchmark::State& state) { reportFrames(state, 100'000, 10'000); }
 void BM_ChatReportArrivalDemo(benchmark::State& state) { reportArrivalFrames(state, 2, 13); }
@@ -212,6 +213,7 @@ BENCHMARK(BM_ChatArrivalDemo)->Name("ChatPaneArrivalDemo2")->Unit(benchmark::kMi
 BENCHMARK(BM_ChatArrival100000)->Name("ChatPaneArrival100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamScreen)->Name("ChatPaneStreamScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportDemo)->Name("ChatPaneReportDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReport100000)->Name("ChatPaneReport100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportArrivalDemo)
@@ -231,6 +233,8 @@ int main(int argc, char** argv) {
                     "ChatPaneArrival100000", "ChatPaneArrivalDemo2");
   reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
+  reporter.AddRatio("100,000 events / a screenful of 200, while the last answer streams",
+                    "ChatPaneStream100000", "ChatPaneStreamScreen200");
   reporter.AddRatio("100,000 events and 10,000 tasks / the demo's 2 and 13, while a report streams",
                     "ChatPaneReport100000", "ChatPaneReportDemo2");
   reporter.AddRatio(
