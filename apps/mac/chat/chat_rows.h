@@ -123,6 +123,31 @@ struct chatRowsIndex {
   std::unordered_map<int64_t, uint32_t> reported;
 };
 
+// Rows kept across frames and changed where they stand. Each row lives in a
+// box of its own: a report arriving takes an earlier report's row out of a
+// history of 100,000 rows, and a list of the rows themselves would move
+// every row after it.
+class chatRowList {
+ public:
+  chatRowList() = default;
+  explicit chatRowList(std::vector<chatRow> rows);
+
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  // Stops the program on an index past the end.
+  chatRow& operator[](size_t i);
+  const chatRow& operator[](size_t i) const;
+  chatRow& back() { return (*this)[size() - 1]; }
+  void push_back(chatRow row) { rows_.push_back(std::make_unique<chatRow>(std::move(row))); }
+  // Takes out the row at i; the rows after it move up by one.
+  void erase(size_t i);
+  // Takes out the rows from n on.
+  void truncate(size_t n);
+
+ private:
+  std::vector<std::unique_ptr<chatRow>> rows_;
+};
+
 // The main chat's rows as the page last made them, with what they were made
 // from: the page makes them again only when one of those changes, not on
 // every frame over the whole history.
@@ -132,8 +157,8 @@ struct chatRowsMade {
   std::shared_ptr<const appstate::TaskTitleMap> taskTitles;  // the titles of tasks, or null
   std::vector<appstate::Outgoing> outgoing;
   std::string locale;
-  std::tuple<int, int, int> day;               // the local date the day labels were worded on
-  std::shared_ptr<std::vector<chatRow>> rows;  // changed in place only by the UI thread
+  std::tuple<int, int, int> day;      // the local date the day labels were worded on
+  std::shared_ptr<chatRowList> rows;  // changed in place only by the UI thread
   std::shared_ptr<const std::vector<galleryPic>> pics;
   std::unordered_set<int64_t> carded;  // cardEvents of the events
   size_t boundary = 0;
@@ -167,6 +192,7 @@ size_t replyBoundary(const std::vector<chatRow>& rows);
 // The same for rows whose first `kept` rows are those of rows that had the
 // boundary `before`, reading only the rows after them.
 size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before);
+size_t replyBoundary(const chatRowList& rows, size_t kept, size_t before);
 // How long until the elapsed time of a running turn reaches its next whole
 // second (in the first minute) or whole minute.
 base::Duration elapsedTick(int64_t elapsedMs);
@@ -196,9 +222,8 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 // before it otherwise: a withdrawal, and a report whose tasks' earlier rows
 // show other tasks too, or leave a day label over nothing or two blocks of
 // reports side by side.
-bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                     const appstate::Snapshot& snap, size_t from, base::TimePoint now,
-                     std::vector<uint32_t>& removed);
+bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                     size_t from, base::TimePoint now, std::vector<uint32_t>& removed);
 // The outcome keys a card is looked up under, in the order cardOutcome
 // tries them; none for an event that is no card.
 std::vector<std::string> cardKeys(const zibapi::Event& event);
