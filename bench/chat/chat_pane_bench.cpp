@@ -130,6 +130,7 @@ std::vector<kuvo::zibapi::Task> reportWorld(chatFrames& f, int taskCount) {
     tasks.push_back({.ID = i, .Title = "Refactor the parser, part " + std::to_string(i)});
   }
   f.snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+  f.snap.TaskTitles = kuvo::appstate::TitlesOf(tasks, nullptr);
   return tasks;
 }
 
@@ -142,22 +143,28 @@ void countMade(benchmark::State& state, const chatFrames& f, int64_t madeBefore,
 }
 
 // Frames while a task's report streams in: the state model makes a new task
-// list whenever a task changes. Versions of the list are made before the
+// list whenever a task changes. Versions of the list, with the map of
+// titles the state model keeps while no title changes, are made before the
 // loop, as the state model makes them off this thread.
 void reportFrames(benchmark::State& state, int count, int taskCount) {
   chatFrames f(count);
   std::vector<kuvo::zibapi::Task> tasks = reportWorld(f, taskCount);
   constexpr int kVersions = 32;
-  std::vector<std::shared_ptr<const std::vector<kuvo::zibapi::Task>>> versions;
+  std::vector<kuvo::appstate::Snapshot> versions;
   for (int v = 0; v < kVersions; v++) {
     tasks[0].LatestReport += " more words";
-    versions.push_back(std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks));
+    kuvo::appstate::Snapshot next = f.snap;
+    next.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+    next.TaskTitles = kuvo::appstate::TitlesOf(tasks, f.snap.TaskTitles);
+    versions.push_back(std::move(next));
   }
   for (int i = 0; i < 3; i++) f.frame();
   const int64_t madeBefore = f.s.app->chatMade.made;
   int64_t frames = 0;
   for (auto _ : state) {
-    f.snap.Tasks = versions[static_cast<size_t>(frames++ % kVersions)];
+    const kuvo::appstate::Snapshot& next = versions[static_cast<size_t>(frames++ % kVersions)];
+    f.snap.Tasks = next.Tasks;
+    f.snap.TaskTitles = next.TaskTitles;
     f.frame();
   }
   countMade(state, f, madeBefore, frames, count, taskCount);
@@ -189,6 +196,7 @@ void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
 void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
 void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
+void BM_ChatStreamScreen(benchmark::State& state) { streamFrames(state, 200); }
 void BM_ChatReportDemo(benchmark::State& state) { reportFrames(state, 2, 13); }
 void BM_ChatReport100000(benchmark::State& state) { reportFrames(state, 100'000, 10'000); }
 void BM_ChatReportArrivalDemo(benchmark::State& state) { reportArrivalFrames(state, 2, 13); }
@@ -205,6 +213,7 @@ BENCHMARK(BM_ChatArrivalDemo)->Name("ChatPaneArrivalDemo2")->Unit(benchmark::kMi
 BENCHMARK(BM_ChatArrival100000)->Name("ChatPaneArrival100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamScreen)->Name("ChatPaneStreamScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportDemo)->Name("ChatPaneReportDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReport100000)->Name("ChatPaneReport100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportArrivalDemo)
@@ -224,6 +233,8 @@ int main(int argc, char** argv) {
                     "ChatPaneArrival100000", "ChatPaneArrivalDemo2");
   reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
+  reporter.AddRatio("100,000 events / a screenful of 200, while the last answer streams",
+                    "ChatPaneStream100000", "ChatPaneStreamScreen200");
   reporter.AddRatio("100,000 events and 10,000 tasks / the demo's 2 and 13, while a report streams",
                     "ChatPaneReport100000", "ChatPaneReportDemo2");
   reporter.AddRatio(

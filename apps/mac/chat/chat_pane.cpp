@@ -33,7 +33,7 @@ int64_t chatUnixMs(base::TimePoint t) {
 // What the chat list's rows are drawn from, shared with its row builder.
 struct chatBuilt {
   appstate::Snapshot snap;
-  std::shared_ptr<const std::vector<chatRow>> rows;
+  std::shared_ptr<const chatRowList> rows;
   size_t boundary = 0;
   std::optional<replyOffer> offer;
   std::shared_ptr<const std::vector<galleryPic>> pics;
@@ -161,9 +161,18 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   chatRowsMade& m = chatMade;
   // The task list is new whenever any task changes (a report streaming in
   // changes it many times a second); the rows read only the titles some
-  // reports were worded from.
-  if (m.rows && m.tasks != snap.Tasks && sameTitles(m.index.titles, snap.Tasks)) {
-    m.tasks = snap.Tasks;
+  // reports were worded from, and the state model keeps its map of titles
+  // while none changes.
+  if (m.rows && m.tasks != snap.Tasks) {
+    bool same = snap.TaskTitles != nullptr && m.taskTitles == snap.TaskTitles;
+    if (!same) {
+      m.titleChecks++;
+      same = sameTitles(m.index.titles, snap);
+    }
+    if (same) {
+      m.tasks = snap.Tasks;
+      m.taskTitles = snap.TaskTitles;
+    }
   }
   const bool sameRest = m.rows && m.tasks == snap.Tasks && m.day == day && m.locale == locale &&
                         sameOutgoing(m.outgoing, snap.Outgoing);
@@ -173,16 +182,17 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
     if (dayAdded) redrawAt(nextLocalDay(at));
     return m;
   }
-  auto rows = std::make_shared<std::vector<chatRow>>(chatRows(snap, &m.index));
+  std::vector<chatRow> rows = chatRows(snap, &m.index);
   m.events = snap.Events;
   m.tasks = snap.Tasks;
+  m.taskTitles = snap.TaskTitles;
   m.outgoing = snap.Outgoing;
   m.locale = std::move(locale);
   m.day = day;
-  m.boundary = replyBoundary(*rows);
+  m.boundary = replyBoundary(rows);
   m.carded = snap.Events ? cardEvents(*snap.Events) : std::unordered_set<int64_t>{};
-  m.pics = std::make_shared<const std::vector<galleryPic>>(chatGallery(*rows));
-  m.rows = std::move(rows);
+  m.pics = std::make_shared<const std::vector<galleryPic>>(chatGallery(rows));
+  m.rows = std::make_shared<chatRowList>(std::move(rows));
   m.made++;
   return m;
 }
@@ -194,7 +204,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const chatRowsMade& made = chatRowsFor(snap);
   auto built = std::make_shared<chatBuilt>(
       chatBuilt{.snap = snap, .rows = made.rows, .boundary = made.boundary, .pics = made.pics});
-  const std::vector<chatRow>& rows = *built->rows;
+  const chatRowList& rows = *built->rows;
   if (!snap.Progress.Running()) {
     built->offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
   }

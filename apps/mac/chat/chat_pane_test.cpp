@@ -328,7 +328,8 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
 // Every change of a task makes a new task list, many times a second while a
 // report streams in. The rows read only the titles that reports without a
 // line of their own were worded from: any other change of the tasks leaves
-// them as they are.
+// them as they are. With the state model's map of titles, a new list that
+// keeps the map is not read at all.
 TEST_F(ChatPane, ATaskChangeMakesTheRowsAgainOnlyWhenAReportLineReadsIt) {
   auto report = [](int64_t id, std::vector<int64_t> tasks) {
     return zibapi::Event{.ID = id, .Kind = "out", .Text = "done", .Tasks = std::move(tasks)};
@@ -349,44 +350,57 @@ TEST_F(ChatPane, ATaskChangeMakesTheRowsAgainOnlyWhenAReportLineReadsIt) {
     const char* name;
     edit change;
     bool kept;
+    bool titlesKept;  // the state model's map of titles stays
   } cases[] = {
       {"a named task's report and state",
        [](auto& t) {
          t[0].LatestReport = "half way";
          t[0].DisplayState = "working";
        },
-       true},
-      {"an unnamed task's title", [](auto& t) { t[1].Title = "Renamed"; }, true},
+       true, true},
+      {"a task without a title added", [&](auto& t) { t.push_back(task(12, "")); }, true, true},
+      {"an unnamed task's title", [](auto& t) { t[1].Title = "Renamed"; }, true, false},
       {"the title of a task whose report has its own line", [](auto& t) { t[2].Title = "Renamed"; },
-       true},
-      {"a task no report names added", [&](auto& t) { t.push_back(task(11, "New")); }, true},
-      {"a named title", [](auto& t) { t[0].Title = "Fix the lexer"; }, false},
-      {"a named title emptied", [](auto& t) { t[0].Title.clear(); }, false},
-      {"a named task gone", [](auto& t) { t.erase(t.begin()); }, false},
+       true, false},
+      {"a task no report names added", [&](auto& t) { t.push_back(task(11, "New")); }, true, false},
+      {"a named title", [](auto& t) { t[0].Title = "Fix the lexer"; }, false, false},
+      {"a named title emptied", [](auto& t) { t[0].Title.clear(); }, false, false},
+      {"a named task gone", [](auto& t) { t.erase(t.begin()); }, false, false},
       {"a task a report named without a title added",
-       [&](auto& t) { t.push_back(task(10, "Late")); }, false},
+       [&](auto& t) { t.push_back(task(10, "Late")); }, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    app->chatMade = {};
-    app->chatRowsFor(base);
-    appstate::Snapshot later = base;
-    std::vector<zibapi::Task> changed = tasks;
-    c.change(changed);
-    later.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(changed));
-    const chatRowsMade& made = app->chatRowsFor(later);
-    EXPECT_EQ(made.made, c.kept ? 1 : 2);
-    const std::vector<chatRow> fresh = app->chatRows(later);
-    ASSERT_EQ(made.rows->size(), fresh.size());
-    for (size_t i = 0; i < fresh.size(); i++) {
-      ASSERT_EQ((*made.rows)[i].items.size(), fresh[i].items.size()) << i;
-      for (size_t j = 0; j < fresh[i].items.size(); j++) {
-        EXPECT_EQ((*made.rows)[i].items[j].label, fresh[i].items[j].label) << i << "/" << j;
+  for (const bool withTitles : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(withTitles ? "with the state model's titles" : "from the tasks alone");
+      if (withTitles) base.TaskTitles = appstate::TitlesOf(tasks, nullptr);
+      app->chatMade = {};
+      app->chatRowsFor(base);
+      appstate::Snapshot later = base;
+      std::vector<zibapi::Task> changed = tasks;
+      c.change(changed);
+      if (withTitles) {
+        later.TaskTitles = appstate::TitlesOf(changed, base.TaskTitles);
+        EXPECT_EQ(later.TaskTitles == base.TaskTitles, c.titlesKept);
       }
+      later.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(changed));
+      const chatRowsMade& made = app->chatRowsFor(later);
+      EXPECT_EQ(made.made, c.kept ? 1 : 2);
+      EXPECT_EQ(made.titleChecks, withTitles && c.titlesKept ? 0 : 1)
+          << "a kept map of titles is not compared title by title";
+      const std::vector<chatRow> fresh = app->chatRows(later);
+      ASSERT_EQ(made.rows->size(), fresh.size());
+      for (size_t i = 0; i < fresh.size(); i++) {
+        ASSERT_EQ((*made.rows)[i].items.size(), fresh[i].items.size()) << i;
+        for (size_t j = 0; j < fresh[i].items.size(); j++) {
+          EXPECT_EQ((*made.rows)[i].items[j].label, fresh[i].items[j].label) << i << "/" << j;
+        }
+      }
+      // A second frame on the same tasks neither compares nor makes anything.
+      const int64_t checks = made.titleChecks;
+      EXPECT_EQ(app->chatRowsFor(later).made, c.kept ? 1 : 2);
+      EXPECT_EQ(made.titleChecks, checks);
     }
-    // A second frame on the same tasks neither compares nor makes anything.
-    EXPECT_EQ(app->chatRowsFor(later).made, c.kept ? 1 : 2);
-  }
 }
 
 TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {

@@ -10,6 +10,7 @@
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/views/formatting.h"
+#include "base/error.h"
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
 
@@ -39,9 +40,13 @@ bool isCardEvent(const zibapi::Event& event) {
          (fieldIs(event.Type, "question") && event.Question);
 }
 
+// The row makers below write into the rows of a fresh making (a
+// std::vector<chatRow>) and into the kept ones (a chatRowList) alike.
+
 // The day separator before an event or a pending send made at ms, when its
 // day differs from the last one shown.
-void addDayRow(std::vector<chatRow>& rows, chatDayMark& lastDay, int64_t ms, base::TimePoint now) {
+template <class Rows>
+void addDayRow(Rows& rows, chatDayMark& lastDay, int64_t ms, base::TimePoint now) {
   if (ms <= 0 || (ms >= lastDay.from && ms < lastDay.until)) return;
   std::string label = dayLabel(ms, now);
   lastDay.from = ms;
@@ -57,7 +62,8 @@ void addDayRow(std::vector<chatRow>& rows, chatDayMark& lastDay, int64_t ms, bas
 std::string blockKey(const chatRow& first) { return "tasks/" + std::get<std::string>(first.key); }
 
 // Appends one report row: it joins the block just before, or opens one.
-void addReportRow(std::vector<chatRow>& rows, chatRow report) {
+template <class Rows>
+void addReportRow(Rows& rows, chatRow report) {
   if (!rows.empty() && rows.back().kind == chatTasks) {
     rows.back().items.push_back(std::move(report));
     return;
@@ -69,6 +75,30 @@ void addReportRow(std::vector<chatRow>& rows, chatRow report) {
 }
 
 }  // namespace
+
+chatRowList::chatRowList(std::vector<chatRow> rows) {
+  rows_.reserve(rows.size());
+  for (chatRow& row : rows) push_back(std::move(row));
+}
+
+chatRow& chatRowList::operator[](size_t i) {
+  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
+  return *rows_[i];
+}
+
+const chatRow& chatRowList::operator[](size_t i) const {
+  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
+  return *rows_[i];
+}
+
+void chatRowList::erase(size_t i) {
+  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void chatRowList::truncate(size_t n) {
+  if (n < rows_.size()) rows_.resize(n);
+}
 
 std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,
                         std::optional<int64_t> index, std::string_view, bool plain) {
@@ -130,14 +160,19 @@ std::string titledLine(int64_t taskID, std::string_view title) {
   return title.empty() ? locales::ChatReport(id) : locales::ChatTaskReport(id, title);
 }
 
-// The tasks' first titles by id, indexed when the first report asks: a long
-// history names most of its tasks, and each would walk the whole list.
+// The tasks' first titles by id: the state model's map of them, or one
+// indexed when the first report asks (a long history names most of its
+// tasks, and each would walk the whole list).
 class titleIndex {
  public:
-  explicit titleIndex(const appstate::SharedList<zibapi::Task>& tasks) : tasks_(tasks) {}
+  explicit titleIndex(const appstate::Snapshot& snap) : snap_(snap) {}
   std::string_view operator()(int64_t taskID) {
-    if (!indexed_ && tasks_) {
-      for (const zibapi::Task& task : *tasks_) {
+    if (snap_.TaskTitles) {
+      auto it = snap_.TaskTitles->find(taskID);
+      return it == snap_.TaskTitles->end() ? std::string_view{} : it->second;
+    }
+    if (!indexed_ && snap_.Tasks) {
+      for (const zibapi::Task& task : *snap_.Tasks) {
         if (!task.Title.empty()) byID_.try_emplace(task.ID, task.Title);
       }
     }
@@ -147,7 +182,7 @@ class titleIndex {
   }
 
  private:
-  const appstate::SharedList<zibapi::Task>& tasks_;
+  const appstate::Snapshot& snap_;
   bool indexed_ = false;
   std::unordered_map<int64_t, std::string_view> byID_;
 };
@@ -181,18 +216,11 @@ std::vector<chatRow> replyRows(const zibapi::Event& event, titleIndex& titleOf, 
 
 }  // namespace
 
-bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks) {
+bool sameTitles(const titleMap& titles, const appstate::Snapshot& snap) {
   if (titles.empty()) return true;
-  std::unordered_map<int64_t, std::string_view> now;
-  if (tasks) {
-    for (const zibapi::Task& task : *tasks) {
-      if (!task.Title.empty() && titles.contains(task.ID)) now.try_emplace(task.ID, task.Title);
-    }
-  }
-  return std::ranges::all_of(titles, [&](const auto& entry) {
-    auto it = now.find(entry.first);
-    return (it == now.end() ? std::string_view{} : it->second) == entry.second;
-  });
+  titleIndex titleOf(snap);
+  return std::ranges::all_of(
+      titles, [&](const auto& entry) { return titleOf(entry.first) == entry.second; });
 }
 
 std::string dayLabel(int64_t ms, base::TimePoint now) {
@@ -226,11 +254,20 @@ bool userWrote(const chatRow& row) {
 
 size_t replyBoundary(const std::vector<chatRow>& rows) { return replyBoundary(rows, 0, 0); }
 
-size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before) {
+template <class Rows>
+size_t lastUserRow(const Rows& rows, size_t kept, size_t before) {
   for (size_t i = rows.size(); i > kept; i--) {
     if (userWrote(rows[i - 1])) return i;
   }
   return before;
+}
+
+size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before) {
+  return lastUserRow(rows, kept, before);
+}
+
+size_t replyBoundary(const chatRowList& rows, size_t kept, size_t before) {
+  return lastUserRow(rows, kept, before);
 }
 
 base::Duration elapsedTick(int64_t elapsedMs) {
@@ -279,7 +316,8 @@ bool hasRows(const zibapi::Event& e, const std::unordered_set<int64_t>& withdraw
 // The rows of event i of the list (shared), after the rows of the events
 // before it; shown is a report's event naming only the tasks it is the
 // latest for, its lines worded with the titles of titleOf.
-void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
+template <class Rows>
+void addEventRows(Rows& rows, chatRowsIndex& index, size_t i,
                   const std::shared_ptr<const zibapi::Event>& shared,
                   const std::optional<zibapi::Event>& shown, titleIndex& titleOf,
                   base::TimePoint now) {
@@ -314,7 +352,8 @@ void addEventRows(std::vector<chatRow>& rows, chatRowsIndex& index, size_t i,
   }
 }
 
-void addSendingRows(std::vector<chatRow>& rows, chatDayMark lastDay, const appstate::Snapshot& snap,
+template <class Rows>
+void addSendingRows(Rows& rows, chatDayMark lastDay, const appstate::Snapshot& snap,
                     base::TimePoint now) {
   for (const appstate::Outgoing& out : snap.Outgoing) {
     addDayRow(rows, lastDay, out.At, now);
@@ -335,7 +374,7 @@ struct supersededRow {
 // tasks from, found without changing anything, with the blocks they leave
 // empty. False when taking them would change more than those rows (see
 // appendEventRows) or two added events report one task.
-bool findSuperseded(const std::vector<chatRow>& rows, const chatRowsIndex& index,
+bool findSuperseded(const chatRowList& rows, const chatRowsIndex& index,
                     const appstate::EventList& events, size_t from,
                     std::vector<supersededRow>& taken, std::vector<uint32_t>& emptied) {
   std::unordered_set<int64_t> named;
@@ -385,9 +424,8 @@ bool findSuperseded(const std::vector<chatRow>& rows, const chatRowsIndex& index
 
 // Takes the superseded rows out, empty blocks and all, and moves what the
 // index says of the rows after them.
-void takeSuperseded(std::vector<chatRow>& rows, chatRowsIndex& index,
-                    std::vector<supersededRow>& taken, const std::vector<uint32_t>& emptied,
-                    std::vector<uint32_t>& removed) {
+void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<supersededRow>& taken,
+                    const std::vector<uint32_t>& emptied, std::vector<uint32_t>& removed) {
   // Later items first, so that the places of the earlier ones hold.
   std::ranges::sort(taken, [](const supersededRow& a, const supersededRow& b) {
     return std::tie(a.block, a.item) > std::tie(b.block, b.item);
@@ -400,7 +438,7 @@ void takeSuperseded(std::vector<chatRow>& rows, chatRowsIndex& index,
   }
   if (emptied.empty()) return;
   for (auto b = emptied.rbegin(); b != emptied.rend(); ++b) {
-    rows.erase(rows.begin() + *b);
+    rows.erase(*b);
   }
   auto moved = [&](uint32_t r) {
     return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
@@ -418,9 +456,8 @@ void takeSuperseded(std::vector<chatRow>& rows, chatRowsIndex& index,
 
 }  // namespace
 
-bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                     const appstate::Snapshot& snap, size_t from, base::TimePoint now,
-                     std::vector<uint32_t>& removed) {
+bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                     size_t from, base::TimePoint now, std::vector<uint32_t>& removed) {
   if (!snap.Events || from > snap.Events->size() || index.rowOf.size() != from ||
       index.eventRows > rows.size())
     return false;
@@ -428,10 +465,10 @@ bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
   std::vector<supersededRow> taken;
   std::vector<uint32_t> emptied;
   if (!findSuperseded(rows, index, events, from, taken, emptied)) return false;
-  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index.eventRows), rows.end());
+  rows.truncate(index.eventRows);
   takeSuperseded(rows, index, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
-  titleIndex titleOf(snap.Tasks);
+  titleIndex titleOf(snap);
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     // A decision settles the cards it names, wherever they stand.
@@ -471,7 +508,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   }
 
   std::vector<chatRow> rows;
-  titleIndex titleOf(snap.Tasks);
+  titleIndex titleOf(snap);
   for (size_t i = 0; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
     const zibapi::Event& e = *shared;

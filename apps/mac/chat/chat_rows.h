@@ -31,6 +31,7 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/clock.h"
@@ -114,11 +115,37 @@ struct chatRowsIndex {
   chatDayMark lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
   // The only part of the task list the rows read: a new task list that
-  // gives the same titles (sameTitles) leaves every row as it is.
+  // gives the same titles (sameTitles, or the state model's same map of
+  // titles) leaves every row as it is.
   titleMap titles;
   // For each task a report row shows, the block row holding that row: a
   // later report of the task takes it from there.
   std::unordered_map<int64_t, uint32_t> reported;
+};
+
+// Rows kept across frames and changed where they stand. Each row lives in a
+// box of its own: a report arriving takes an earlier report's row out of a
+// history of 100,000 rows, and a list of the rows themselves would move
+// every row after it.
+class chatRowList {
+ public:
+  chatRowList() = default;
+  explicit chatRowList(std::vector<chatRow> rows);
+
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  // Stops the program on an index past the end.
+  chatRow& operator[](size_t i);
+  const chatRow& operator[](size_t i) const;
+  chatRow& back() { return (*this)[size() - 1]; }
+  void push_back(chatRow row) { rows_.push_back(std::make_unique<chatRow>(std::move(row))); }
+  // Takes out the row at i; the rows after it move up by one.
+  void erase(size_t i);
+  // Takes out the rows from n on.
+  void truncate(size_t n);
+
+ private:
+  std::vector<std::unique_ptr<chatRow>> rows_;
 };
 
 // The main chat's rows as the page last made them, with what they were made
@@ -127,16 +154,18 @@ struct chatRowsIndex {
 struct chatRowsMade {
   std::shared_ptr<const appstate::EventList> events;
   std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::shared_ptr<const appstate::TaskTitleMap> taskTitles;  // the titles of tasks, or null
   std::vector<appstate::Outgoing> outgoing;
   std::string locale;
-  std::tuple<int, int, int> day;               // the local date the day labels were worded on
-  std::shared_ptr<std::vector<chatRow>> rows;  // changed in place only by the UI thread
+  std::tuple<int, int, int> day;      // the local date the day labels were worded on
+  std::shared_ptr<chatRowList> rows;  // changed in place only by the UI thread
   std::shared_ptr<const std::vector<galleryPic>> pics;
   std::unordered_set<int64_t> carded;  // cardEvents of the events
   size_t boundary = 0;
   chatRowsIndex index;
-  int64_t made = 0;     // how many times rows were made, for the tests that count work
-  int64_t updated = 0;  // how many times rows were updated in place
+  int64_t made = 0;         // how many times rows were made, for the tests that count work
+  int64_t updated = 0;      // how many times rows were updated in place
+  int64_t titleChecks = 0;  // how many times a new task list's titles were compared one by one
 };
 
 // The outcome of every "decision" event with a target id, its text without
@@ -149,8 +178,8 @@ std::string decisionKey(std::string_view target, std::string_view targetID, std:
 // The outcome of an approval or question event; empty when none is known.
 std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event);
 
-// Whether tasks gives every task of titles the title recorded there.
-bool sameTitles(const titleMap& titles, const appstate::SharedList<zibapi::Task>& tasks);
+// Whether snap's tasks give every task of titles the title recorded there.
+bool sameTitles(const titleMap& titles, const appstate::Snapshot& snap);
 // "Today", "Yesterday", the month and day, or the full date, in local time.
 std::string dayLabel(int64_t ms, base::TimePoint now);
 // "Scheduled task · <name>", or "Scheduled task" without a name.
@@ -163,6 +192,7 @@ size_t replyBoundary(const std::vector<chatRow>& rows);
 // The same for rows whose first `kept` rows are those of rows that had the
 // boundary `before`, reading only the rows after them.
 size_t replyBoundary(const std::vector<chatRow>& rows, size_t kept, size_t before);
+size_t replyBoundary(const chatRowList& rows, size_t kept, size_t before);
 // How long until the elapsed time of a running turn reaches its next whole
 // second (in the first minute) or whole minute.
 base::Duration elapsedTick(int64_t elapsedMs);
@@ -192,9 +222,8 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 // before it otherwise: a withdrawal, and a report whose tasks' earlier rows
 // show other tasks too, or leave a day label over nothing or two blocks of
 // reports side by side.
-bool appendEventRows(std::vector<chatRow>& rows, chatRowsIndex& index,
-                     const appstate::Snapshot& snap, size_t from, base::TimePoint now,
-                     std::vector<uint32_t>& removed);
+bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                     size_t from, base::TimePoint now, std::vector<uint32_t>& removed);
 // The outcome keys a card is looked up under, in the order cardOutcome
 // tries them; none for an event that is no card.
 std::vector<std::string> cardKeys(const zibapi::Event& event);

@@ -81,6 +81,14 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   std::vector<const zibapi::Task*> announce;
   SharedList<zibapi::Task> stored =
       std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  std::shared_ptr<const TaskTitleMap> kept;
+  {
+    std::lock_guard lock(mu_);
+    kept = taskArea_.taskTitles;
+  }
+  // Readers that word text from titles compare the maps by identity; a
+  // refresh that raced this one leaves a map that still gives these titles.
+  std::shared_ptr<const TaskTitleMap> titles = TitlesOf(*stored, kept);
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
@@ -96,6 +104,7 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     taskArea_.tasksReady = true;
     taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
+    taskArea_.taskTitles = std::move(titles);
     ticket = findArea_.index->Ticket();
   }
   // Ten thousand tasks take milliseconds to index: not while the state's

@@ -242,6 +242,7 @@ base::Result<void> State::Unpair() {
     taskArea_.pendingReady = false;
     taskArea_.frameCount = 0;
     taskArea_.tasks = std::make_shared<const std::vector<zibapi::Task>>();
+    taskArea_.taskTitles = TitlesOf({}, nullptr);
     findArea_.index->SetTasks(taskArea_.tasks);
     taskArea_.tasksReady = false;
     taskArea_.taskNoticed.clear();

@@ -168,8 +168,8 @@ class PersistentList {
   // false when the two differ in shape (a shorter list, or another number of
   // elements in front) or in more than limit positions. Elements are told
   // apart by identity, as versions share them, and the walk passes over
-  // every leaf of 32 the two share, so that it reads a few thousand
-  // pointers for a list of 100,000.
+  // every subtree the two share, so that one element rewritten in a list of
+  // 100,000 costs the few nodes on its path.
   bool ChangedSince(const PersistentList& earlier, size_t limit,
                     std::vector<size_t>& changed) const {
     changed.clear();
@@ -181,18 +181,19 @@ class PersistentList {
       for (size_t& at : changed) at = front - 1 - at;
       std::reverse(changed.begin(), changed.end());
     }
-    for (size_t first = 0; first < earlier.size_; first += kWidth) {
-      const Node* now = leafFor(first);
-      const Node* then = earlier.leafFor(first);
-      if (now == then) continue;
-      const size_t end = std::min(earlier.size_, first + kWidth);
-      for (size_t at = first; at < end; at++) {
-        if (now->items[at & kMask] == then->items[at & kMask]) continue;
-        if (changed.size() == limit) return false;
-        changed.push_back(front + at);
-      }
+    if (earlier.size_ == 0) return true;
+    // A tree's shape follows from its size alone: earlier's tree is the
+    // leftmost subtree of this one at earlier's height.
+    const size_t treeEnd = earlier.tailOffset();
+    if (treeEnd > 0) {
+      const Node* now = root_.get();
+      for (size_t level = shift_; level > earlier.shift_; level -= kBits)
+        now = now->children[0].get();
+      const Span span{.first = 0, .end = treeEnd, .front = front, .limit = limit};
+      if (!changedIn(now, earlier.root_.get(), earlier.shift_, span, changed)) return false;
     }
-    return true;
+    const Span tail{.first = treeEnd, .end = earlier.size_, .front = front, .limit = limit};
+    return changedIn(leafFor(treeEnd), earlier.tail_.get(), 0, tail, changed);
   }
 
   // How many slots (element or child pointers) were copied to make this list
@@ -224,6 +225,40 @@ class PersistentList {
     for (size_t level = shift_; level > 0; level -= kBits)
       node = node->children[(index >> level) & kMask].get();
     return node;
+  }
+
+  // The elements from first to end of a node and of the node of an earlier
+  // version that stands where it does, for ChangedSince.
+  struct Span {
+    size_t first = 0;
+    size_t end = 0;
+    size_t front = 0;  // the elements in front, added to the positions found
+    size_t limit = 0;
+  };
+
+  // Adds the positions where node now's elements differ from then's, both
+  // at level (0 for a leaf); false past the limit.
+  static bool changedIn(const Node* now, const Node* then, size_t level, const Span& span,
+                        std::vector<size_t>& changed) {
+    if (now == then) return true;
+    if (level == 0) {
+      const size_t end = std::min(span.end, span.first + kWidth);
+      for (size_t at = span.first; at < end; at++) {
+        if (now->items[at & kMask] == then->items[at & kMask]) continue;
+        if (changed.size() == span.limit) return false;
+        changed.push_back(span.front + at);
+      }
+      return true;
+    }
+    for (size_t k = 0; k < then->children.size(); k++) {
+      Span child = span;
+      child.first = span.first + (k << level);
+      if (child.first >= span.end) break;
+      if (!changedIn(now->children[k].get(), then->children[k].get(), level - kBits, child,
+                     changed))
+        return false;
+    }
+    return true;
   }
 
   // An element of this list's own tree, leaving out what is in front.

@@ -197,6 +197,7 @@ TEST(PersistentList, ChangedSinceFindsTheRewrittenPositions) {
       {"elements added", big, {}, 100},
       {"added to a short list", IntList(upTo(5)), {}, 40},
       {"rewritten and added", big, {39999, 5}, 3},
+      {"rewritten, then added past a full tree", IntList(upTo(1056)), {3, 1050}, 40},
   };
   for (const change& c : cases) {
     SCOPED_TRACE(c.name);

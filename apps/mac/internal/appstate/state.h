@@ -46,6 +46,7 @@
 #include "apps/mac/internal/appstate/review_view.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
 #include "apps/mac/internal/zibapi/events/events.h"
 #include "apps/mac/internal/zibapi/identity/credentials.h"
@@ -134,6 +135,8 @@ struct Snapshot {
   int PendingCount = 0;
   bool PendingReady = false;
   SharedList<zibapi::Task> Tasks;  // shared
+  // The titles of Tasks (TitlesOf), the same map while no title changes.
+  std::shared_ptr<const TaskTitleMap> TaskTitles;
   std::map<int64_t, bool> TaskUnread;
   std::shared_ptr<const zibapi::TaskDetail> Task;  // shared
   int64_t TaskID = 0;

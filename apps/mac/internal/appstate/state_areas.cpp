@@ -29,7 +29,10 @@ void LinkArea::Fill(appstate::Snapshot& s) const {
   s.PairingError = Localized(pairingError);
 }
 
-TaskArea::TaskArea() : tasks(emptyList<zibapi::Task>()), taskDirs(emptyList<std::string>()) {}
+TaskArea::TaskArea()
+    : tasks(emptyList<zibapi::Task>()),
+      taskTitles(TitlesOf({}, nullptr)),
+      taskDirs(emptyList<std::string>()) {}
 
 int TaskArea::OpenCards() const {
   if (!pendingReady) return frameCount;
@@ -42,6 +45,7 @@ void TaskArea::Fill(appstate::Snapshot& s) const {
   s.Pending = pending;
   for (Card& card : s.Pending) card.Error = Localized(card.Error);
   s.Tasks = tasks;
+  s.TaskTitles = taskTitles;
   s.TaskUnread = taskUnread;
   s.Task = task;
   s.TaskID = taskID;

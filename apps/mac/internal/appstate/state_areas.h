@@ -28,6 +28,7 @@
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/internal/appstate/skills_view.h"
+#include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
@@ -107,6 +108,7 @@ struct TaskArea {
   int frameCount = 0;
   bool pendingReady = false;
   SharedList<zibapi::Task> tasks;
+  std::shared_ptr<const TaskTitleMap> taskTitles;  // TitlesOf(tasks)
   bool tasksReady = false;
   std::map<int64_t, std::string> taskNoticed;  // the last notified note per task
   std::map<int64_t, bool> taskUnread;

@@ -231,6 +231,8 @@ void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSe
 void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
                                std::shared_ptr<const EventList> events) {
   std::lock_guard lock(state.mu_);
+  state.taskArea_.taskTitles =
+      TitlesOf(tasks ? *tasks : std::vector<zibapi::Task>{}, state.taskArea_.taskTitles);
   state.taskArea_.tasks = std::move(tasks);
   state.chatArea_.events.Replace(std::move(events));
 }

@@ -149,6 +149,33 @@ TEST_F(TasksFixture, ReadPositionBelongsToOneTask) {
                                                       "/api/tasks/1"}));
 }
 
+// The snapshot's map of titles describes its task list and stays the same
+// object across "tasks" frames that change no title, as a report streaming in
+// does.
+TEST_F(TasksFixture, TasksFramesKeepTheMapOfTitlesWhileNoTitleChanges) {
+  auto frame = [this](const std::vector<zibapi::Task>& tasks) {
+    base::Result<std::string> payload = zibapi::EncodeRecord(zibapi::TaskList{.Tasks = tasks});
+    ASSERT_TRUE(payload);
+    state().HandleFrame(base::Background(), "tasks", *payload);
+  };
+  state().RefreshTasks(base::Background());
+  const Snapshot first = state().Snapshot();
+  ASSERT_NE(first.TaskTitles, nullptr);
+  EXPECT_EQ(*first.TaskTitles, (TaskTitleMap{{1, "Fix"}, {2, "Quiet"}, {3, "Old"}}));
+  std::vector<zibapi::Task> tasks = *first.Tasks;
+  tasks[0].LatestReport += " and more";
+  frame(tasks);
+  const Snapshot streamed = state().Snapshot();
+  EXPECT_NE(streamed.Tasks, first.Tasks);
+  EXPECT_EQ(streamed.Tasks->at(0).LatestReport, tasks[0].LatestReport);
+  EXPECT_EQ(streamed.TaskTitles, first.TaskTitles);
+  tasks[1].Title = "Loud";
+  frame(tasks);
+  const Snapshot renamed = state().Snapshot();
+  EXPECT_NE(renamed.TaskTitles, first.TaskTitles);
+  EXPECT_EQ(renamed.TaskTitles->at(2), "Loud");
+}
+
 // "tasks" frames read the open task again only when its own record moved:
 // frames that repeat the list or change other tasks read nothing, and a
 // report streaming in chunks costs at most one read per chunk (fewer while a
