@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/nav/list_changes.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {
@@ -28,12 +29,23 @@ using taskRefs = std::vector<const zibapi::Task*>;
 // The cached split of the engine's task list into open and other tasks,
 // each in the column's order, by address into `of`. of keeps the split list
 // alive, so comparing the pointer recognises the very list the state model
-// handed out before, and the addresses stay valid.
+// handed out before, and the addresses stay valid. A new list that differs
+// in a few tasks takes the order of the one before and moves those tasks
+// alone; one that differs in many is sorted whole.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
   taskRefs active;
   taskRefs closed;
-  int64_t sorts = 0;  // how many times a list was sorted, for the benchmark
+  int64_t sorts = 0;  // how many times an order was made
+  // When the last new list differed in few tasks from the one before
+  // (from): how, so that the groups made from `from` move those alone.
+  appstate::SharedList<zibapi::Task> from;
+  std::optional<listChanges> changes;
+  // For the benchmark and the tests that count work: orders made by sorting
+  // a whole list, tasks placed one by one, and the comparisons that took.
+  int64_t whole = 0;
+  int64_t placed = 0;
+  int64_t compared = 0;
 };
 
 // The task groups of one frame, each in its drawing order. Report tasks are

@@ -27,6 +27,8 @@ void App::setTaskSort(const std::string& order) {
   lastSplit.of = nullptr;
   lastSplit.active.clear();
   lastSplit.closed.clear();
+  lastSplit.from = nullptr;
+  lastSplit.changes.reset();
   writePreference(files.taskSort, order.empty() ? "recent" : order, /*isDefault=*/false,
                   atDefault::kWrite);
 }
