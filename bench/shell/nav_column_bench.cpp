@@ -1,15 +1,15 @@
 // One frame of the navigation column over 5,000 tasks (as in the app, the
 // keyboard order is made only when an arrow key asks for it; a frame reads
-// the row keys the column made when its groups changed): once with the
-// state model handing out the very same task list every frame (the
-// column's split is cached, so nothing is sorted), once with a new list
-// every frame (sorted and split again). The ratio is what the cache saves
-// per frame. Then a frame of the column over a long history of 10,000 tasks
-// next to the demo's 13, both with the same list every frame: the column
-// should cost what it shows, not what the history holds. Last, the column
-// with its needs-you group unfolded over 2,000 tasks asking for the user,
-// next to the demo's 3. Then new lists as the state model makes them while
-// a report streams, a whole copy of the records with one task's report
+// the rows the column made when its groups changed): once with the state
+// model handing out the very same task list every frame (the column's split
+// is cached, so nothing is sorted), once with a new list every frame (a copy
+// made in the frame, compared with the one before). The ratio is what the
+// cache saves per frame. Then a frame of the column over a long history of
+// 10,000 tasks next to the demo's 13, both with the same list every frame:
+// the column should cost what it shows, not what the history holds. Then the
+// column with its needs-you group unfolded over 2,000 tasks asking for the
+// user, next to the demo's 3. Last, new lists as the state model makes them
+// while a report streams, a whole copy of the records with one task's report
 // moved on, made before the frames run: 10,000 tasks next to the demo's 13.
 // Text runs on the deterministic test engine.
 //
@@ -76,9 +76,9 @@ struct columnFrames {
           s.app->frameSnap = snap;
           s.app->navColumn(ctx, *snap);
           // The keyboard order is made when an arrow key asks for it; a
-          // frame reads the row keys the column made when its groups last
+          // frame reads the rows the column made when its groups last
           // changed.
-          benchmark::DoNotOptimize(s.app->itemsMade.keys.get());
+          benchmark::DoNotOptimize(s.app->itemsMade.items.get());
         }) {
     snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
   }

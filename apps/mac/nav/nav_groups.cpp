@@ -62,13 +62,38 @@ std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks) {
 
 namespace {
 
+// The number of word among words, from 1; 0 for any other.
+uint8_t wordNumber(std::string_view word, std::initializer_list<std::string_view> words) {
+  uint8_t n = 1;
+  for (std::string_view w : words) {
+    if (w == word) return n;
+    n++;
+  }
+  return 0;
+}
+
 // Everything the column's order and groups read of a task; the row reads
 // the record itself.
-bool sameForGroups(const zibapi::Task& a, const zibapi::Task& b) {
-  return a.ID == b.ID && a.CreatedAt == b.CreatedAt && a.ReportedAt == b.ReportedAt &&
-         a.Pinned == b.Pinned && a.Later == b.Later && a.Decide == b.Decide &&
-         a.DirWait.has_value() == b.DirWait.has_value() && a.Status == b.Status &&
-         a.DisplayState == b.DisplayState && busyInBackground(a) == busyInBackground(b);
+taskFacts factsOf(const zibapi::Task& task) {
+  const uint8_t flags = (task.Pinned ? 1 : 0) | (task.Later ? 2 : 0) | (task.Decide ? 4 : 0) |
+                        (task.DirWait.has_value() ? 8 : 0) | (busyInBackground(task) ? 16 : 0);
+  return {
+      .id = task.ID,
+      .createdAt = task.CreatedAt,
+      .reportedAt = task.ReportedAt,
+      .record = &task,
+      .flags = flags,
+      .status =
+          wordNumber(task.Status, {"idle", "running", "closed", "stopped", "stopping", "closing"}),
+      .display = wordNumber(task.DisplayState, {"", "done", "working", "waiting", "error", "idle"}),
+  };
+}
+
+bool sameFacts(const taskFacts& a, const taskFacts& b) {
+  return a.id == b.id && a.createdAt == b.createdAt && a.reportedAt == b.reportedAt &&
+         a.flags == b.flags && a.status == b.status && a.display == b.display &&
+         (a.status != 0 || a.record->Status == b.record->Status) &&
+         (a.display != 0 || a.record->DisplayState == b.record->DisplayState);
 }
 
 // Whether a done task folds under Earlier: quiet for a day, and nothing
@@ -108,11 +133,31 @@ std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi:
   auto less = [this](const zibapi::Task* a, const zibapi::Task* b) {
     return taskColumnBefore(a, b);
   };
+  std::vector<taskFacts> facts;
+  facts.reserve(now.size());
+  // The fields read lie on several cache lines of records a few hundred
+  // bytes long: asking for those of the records a little ahead lets the
+  // reads overlap rather than wait for memory one after the other.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < now.size(); i++) {
+    if (i + kAhead < now.size()) {
+      const zibapi::Task& ahead = now[i + kAhead];
+      __builtin_prefetch(&ahead.DisplayState);
+      __builtin_prefetch(&ahead.Pinned);
+      __builtin_prefetch(&ahead.Status);
+      __builtin_prefetch(&ahead.CreatedAt);
+      __builtin_prefetch(&ahead.Background);
+      // An optional's flag follows its value.
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.DirWait + 1) - 1);
+    }
+    facts.push_back(factsOf(now[i]));
+  }
   std::optional<listChanges> changes;
-  if (tasks && !before.empty() &&
+  if (tasks && !before.empty() && lastSplit.facts.size() == before.size() &&
       lastSplit.active.size() + lastSplit.closed.size() == before.size()) {
     changes = listChangesOf(
-        before, now, now.size() / 8 + 4, [](const zibapi::Task& t) { return t.ID; }, sameForGroups);
+        lastSplit.facts, facts, now.size() / 8 + 4, [](const taskFacts& f) { return f.id; },
+        sameFacts);
   }
   if (changes) {
     lastSplit.active = keptRefs(lastSplit.active, before, now, *changes);
@@ -140,6 +185,7 @@ std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi:
     lastSplit.from = nullptr;
   }
   lastSplit.changes = std::move(changes);
+  lastSplit.facts = std::move(facts);
   lastSplit.sorts++;
   lastSplit.of = tasks;
   return {lastSplit.active, lastSplit.closed};

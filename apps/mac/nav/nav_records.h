@@ -26,6 +26,21 @@ namespace kuvo::mac {
 // it rather than copying thousands of task records.
 using taskRefs = std::vector<const zibapi::Task*>;
 
+// What the column's order and groups read of one task record, in a few
+// bytes: a new list is compared with these rather than with the records
+// before, which thousands of records make slow to read again. The status
+// and the display state are numbered among the engine's words; another word
+// (0) is compared in the record itself.
+struct taskFacts {
+  int64_t id = 0;
+  int64_t createdAt = 0;
+  int64_t reportedAt = 0;
+  const zibapi::Task* record = nullptr;
+  uint8_t flags = 0;  // pinned, later, decide, waiting for its folder, busy in the background
+  uint8_t status = 0;
+  uint8_t display = 0;
+};
+
 // The cached split of the engine's task list into open and other tasks,
 // each in the column's order, by address into `of`. of keeps the split list
 // alive, so comparing the pointer recognises the very list the state model
@@ -34,6 +49,7 @@ using taskRefs = std::vector<const zibapi::Task*>;
 // alone; one that differs in many is sorted whole.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
+  std::vector<taskFacts> facts;  // by index into *of
   taskRefs active;
   taskRefs closed;
   int64_t sorts = 0;  // how many times an order was made
@@ -113,6 +129,9 @@ struct navItem {
   bool card = false;    // a task row whose task an open card asks about
   bool unread = false;  // a report row's task has an unread report
   bool boxed = false, boxTop = false, boxBottom = false, rule = false;
+  // A row without a record of its own: its place among the rows of its kind,
+  // which tells it apart from them.
+  int place = 0;
 };
 
 // One asking row of the needs-you group: an open card, a waiting session or
@@ -149,7 +168,6 @@ struct navItemsMade {
   bool sessionsLoaded = false;
   std::shared_ptr<const std::vector<std::string>> unreachable;
   std::shared_ptr<const std::vector<navItem>> items;
-  std::shared_ptr<const std::vector<std::string>> keys;  // the rows' identities
   int64_t made = 0;
 };
 
