@@ -5,7 +5,11 @@
 // new list every frame, as after each sessions poll that changed something.
 // Then the frame between polls, when the snapshot hands out the same list:
 // 2,000 sessions next to the demo's 4 (fewer rows than the column holds)
-// and next to 40, a screenful. Text runs on the deterministic test engine.
+// and next to 40, a screenful. Last, a new list every frame as a poll makes
+// it, a whole copy of the records with one session's state and time moved
+// on, over 2,000 sessions next to 10: the lists are made before the frames
+// run, so a frame costs what the group makes of them. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -84,17 +88,55 @@ void runFrames(benchmark::State& state, int count, bool newListEachFrame = true)
   state.counters["sessions"] = count;
 }
 
+// Two versions of the list, a copy each, one session's state and time
+// apart; the frames hand them out in turn.
+void runChanges(benchmark::State& state, int count) {
+  using list = std::vector<kuvo::zibapi::OwnerSession>;
+  groupFrames f(count, false);
+  list changed = f.list;
+  kuvo::zibapi::OwnerSession& moved = changed[static_cast<size_t>(count / 2)];
+  moved.State = moved.State == "working" ? "waiting" : "working";
+  moved.Since += kMinuteMs;
+  const std::shared_ptr<const list> versions[] = {std::make_shared<const list>(f.list),
+                                                  std::make_shared<const list>(changed)};
+  size_t next = 0;
+  auto frame = [&] {
+    f.snap.OwnerSessions = versions[next++ % 2];
+    f.frame();
+  };
+  frame();
+  frame();
+  const kuvo::mac::sessionsMade& made = f.s.app->sessionSplit;
+  const int64_t sorts = made.sorts;
+  const int64_t placed = made.placed;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    frame();
+    frames++;
+  }
+  state.counters["sessions"] = count;
+  state.counters["whole sorts/frame"] =
+      static_cast<double>(made.sorts - sorts) / static_cast<double>(frames);
+  state.counters["placed/frame"] =
+      static_cast<double>(made.placed - placed) / static_cast<double>(frames);
+}
+
 void BM_Sessions10(benchmark::State& state) { runFrames(state, 10); }
 void BM_Sessions1000(benchmark::State& state) { runFrames(state, 1000); }
 void BM_SameDemo(benchmark::State& state) { runFrames(state, 4, false); }
 void BM_SameScreen(benchmark::State& state) { runFrames(state, 40, false); }
 void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 
+void BM_Changed10(benchmark::State& state) { runChanges(state, 10); }
+void BM_Changed2000(benchmark::State& state) { runChanges(state, 2000); }
+
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sessions1000)->Name("SessionsGroup1000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameDemo)->Name("SessionsGroupSameDemo4")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameScreen)->Name("SessionsGroupSameScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Changed10)->Name("SessionsGroupChanged10")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Changed2000)->Name("SessionsGroupChanged2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -105,5 +147,7 @@ int main(int argc, char** argv) {
                     "SessionsGroupSameDemo4");
   reporter.AddRatio("2,000 sessions / a screenful of 40, same list", "SessionsGroupSame2000",
                     "SessionsGroupSameScreen40");
+  reporter.AddRatio("2,000 sessions / 10, one changed in each new list", "SessionsGroupChanged2000",
+                    "SessionsGroupChanged10");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

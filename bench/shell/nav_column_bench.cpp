@@ -1,14 +1,17 @@
 // One frame of the navigation column over 5,000 tasks (as in the app, the
 // keyboard order is made only when an arrow key asks for it; a frame reads
-// the row keys the column made when its groups changed): once with the
-// state model handing out the very same task list every frame (the
-// column's split is cached, so nothing is sorted), once with a new list
-// every frame (sorted and split again). The ratio is what the cache saves
-// per frame. Then a frame of the column over a long history of 10,000 tasks
-// next to the demo's 13, both with the same list every frame: the column
-// should cost what it shows, not what the history holds. Last, the column
-// with its needs-you group unfolded over 2,000 tasks asking for the user,
-// next to the demo's 3. Text runs on the deterministic test engine.
+// the rows the column made when its groups changed): once with the state
+// model handing out the very same task list every frame (the column's split
+// is cached, so nothing is sorted), once with a new list every frame (a copy
+// made in the frame, compared with the one before). The ratio is what the
+// cache saves per frame. Then a frame of the column over a long history of
+// 10,000 tasks next to the demo's 13, both with the same list every frame:
+// the column should cost what it shows, not what the history holds. Then the
+// column with its needs-you group unfolded over 2,000 tasks asking for the
+// user, next to the demo's 3. Last, new lists as the state model makes them
+// while a report streams, a whole copy of the records with one task's report
+// moved on, made before the frames run: 10,000 tasks next to the demo's 13.
+// Text runs on the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
 
@@ -73,9 +76,9 @@ struct columnFrames {
           s.app->frameSnap = snap;
           s.app->navColumn(ctx, *snap);
           // The keyboard order is made when an arrow key asks for it; a
-          // frame reads the row keys the column made when its groups last
+          // frame reads the rows the column made when its groups last
           // changed.
-          benchmark::DoNotOptimize(s.app->itemsMade.keys.get());
+          benchmark::DoNotOptimize(s.app->itemsMade.items.get());
         }) {
     snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks(count));
   }
@@ -123,10 +126,45 @@ void runNeeds(benchmark::State& state, int count) {
       static_cast<double>(f.s.app->snapshotCopies - copiesBefore) / static_cast<double>(frames);
 }
 
+// Two versions of the list, a copy each, one task's latest report apart
+// (which brings it to the top of its group); the frames hand them out in
+// turn.
+void runChanges(benchmark::State& state, int count) {
+  using list = std::vector<kuvo::zibapi::Task>;
+  columnFrames f(count, false);
+  list changed = *f.snap->Tasks;
+  kuvo::zibapi::Task& reported = changed[static_cast<size_t>(count / 2)];
+  reported.ReportedAt = kNowMs;
+  reported.LatestReport = "Step two is done";
+  const std::shared_ptr<const list> versions[] = {std::make_shared<const list>(*f.snap->Tasks),
+                                                  std::make_shared<const list>(changed)};
+  size_t next = 0;
+  auto frame = [&] {
+    f.snap->Tasks = versions[next++ % 2];
+    f.frame();
+  };
+  frame();
+  frame();
+  const kuvo::mac::taskSplit& split = f.s.app->lastSplit;
+  const int64_t whole = split.whole;
+  const int64_t placed = split.placed;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    frame();
+    frames++;
+  }
+  state.counters["whole sorts/frame"] =
+      static_cast<double>(split.whole - whole) / static_cast<double>(frames);
+  state.counters["placed/frame"] =
+      static_cast<double>(split.placed - placed) / static_cast<double>(frames);
+}
+
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }
 void BM_NewList(benchmark::State& state) { runFrames(state, 5000, true); }
 void BM_Demo(benchmark::State& state) { runFrames(state, kDemoTasks, false); }
 void BM_Long(benchmark::State& state) { runFrames(state, 10'000, false); }
+void BM_ChangedDemo(benchmark::State& state) { runChanges(state, kDemoTasks); }
+void BM_Changed10000(benchmark::State& state) { runChanges(state, 10'000); }
 void BM_NeedsDemo(benchmark::State& state) { runNeeds(state, 3); }
 void BM_NeedsLong(benchmark::State& state) { runNeeds(state, 2000); }
 
@@ -136,6 +174,8 @@ BENCHMARK(BM_Demo)->Name("NavColumnDemo13")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Long)->Name("NavColumn10000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsDemo)->Name("NavColumnNeedsOpen3")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsLong)->Name("NavColumnNeedsOpen2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedDemo)->Name("NavColumnChanged13")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Changed10000)->Name("NavColumnChanged10000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -145,5 +185,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("10,000 tasks / the demo's 13", "NavColumn10000", "NavColumnDemo13");
   reporter.AddRatio("needs-you unfolded: 2,000 asking / the demo's 3", "NavColumnNeedsOpen2000",
                     "NavColumnNeedsOpen3");
+  reporter.AddRatio("one task changed in each new list: 10,000 tasks / the demo's 13",
+                    "NavColumnChanged10000", "NavColumnChanged13");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,9 @@ taskRefs withoutTasks(taskRefs list, const taskRefs& drop);
 // Whether a report task waits for the user: a decision, a reply, or a look
 // at its error. The asking ones come first in the needs-you group.
 bool reportAsks(const zibapi::Task& task);
+// The needs-you order of report tasks: the asking ones first, then recent
+// activity first, equal times by the higher id.
+bool reportBefore(const zibapi::Task& a, const zibapi::Task& b);
 // (running, rest) in the given order; running has its pinned tasks first.
 std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks);
 
@@ -92,6 +96,9 @@ void taskPlace(const orvo::ui::Context& ctx, bool highlighted, bool working,
 std::vector<appstate::Card> openCards(const appstate::Snapshot& snap);
 // The task the card's approval names; 0 without one (questions never have one).
 int64_t cardTask(const appstate::Card& card);
+// The tasks the open cards' approvals name: those cards ask about them, so
+// they are no report tasks.
+std::set<int64_t> cardedTasks(const appstate::Snapshot& snap);
 // "Run a command", "Confirm a plan" or "Kuvo has a question".
 std::string cardKindTitle(const appstate::Card& card);
 // One line of what the card is about; empty for a plan.

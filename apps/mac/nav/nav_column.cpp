@@ -223,21 +223,11 @@ const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItem
     if (apps > 0) items->push_back({.kind = navItemKind::kApps});
   }
   sessionItems(*items, snap);
-  auto keys = std::make_shared<std::vector<std::string>>();
-  keys->reserve(items->size());
   // Rows of the same kind without a record of their own are told apart by
   // their place among their kind.
   std::map<navItemKind, int> seen;
-  for (const navItem& item : *items) {
-    std::string key = std::to_string(static_cast<int>(item.kind));
-    if (item.task != nullptr) {
-      key += ":" + std::to_string(item.task->ID);
-    } else if (item.session != nullptr) {
-      key += ":" + item.session->ID;
-    } else {
-      key += "#" + std::to_string(seen[item.kind]++);
-    }
-    keys->push_back(std::move(key));
+  for (navItem& item : *items) {
+    if (item.task == nullptr && item.session == nullptr) item.place = seen[item.kind]++;
   }
   made.groups = groups;
   made.sessions = sessions;
@@ -251,7 +241,6 @@ const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItem
   made.sessionsLoaded = snap.SessionsLoaded;
   made.unreachable = snap.Unreachable;
   made.items = std::move(items);
-  made.keys = std::move(keys);
   made.made++;
   return made;
 }
@@ -278,8 +267,20 @@ ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const
   // The list builds rows it had not built yet while it lays out, after this
   // function: the rows keep the snapshot their records live in.
   auto items = made.items;
-  auto keys = made.keys;
-  list.Key = [keys](int i) { return ui::Key((*keys)[static_cast<size_t>(i)]); };
+  // A row's identity is worded when the list asks for it, for the rows it
+  // builds, rather than for thousands of rows each time they are made.
+  list.Key = [items](int i) {
+    const navItem& item = (*items)[static_cast<size_t>(i)];
+    std::string key = std::to_string(static_cast<int>(item.kind));
+    if (item.task != nullptr) {
+      key += ":" + std::to_string(item.task->ID);
+    } else if (item.session != nullptr) {
+      key += ":" + item.session->ID;
+    } else {
+      key += "#" + std::to_string(item.place);
+    }
+    return ui::Key(key);
+  };
   return ui::List(ctx, &list, static_cast<int>(items->size()),
                   {[this, items, kept = std::move(snap)](const ui::ListRow& r) {
                     const size_t i = static_cast<size_t>(r.Index);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/nav/list_changes.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/review/review.h"
 #include "apps/mac/shell/app.h"
@@ -58,28 +60,134 @@ std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks) {
   return {pinnedFirst(std::move(running)), std::move(rest)};
 }
 
+namespace {
+
+// The number of word among words, from 1; 0 for any other.
+uint8_t wordNumber(std::string_view word, std::initializer_list<std::string_view> words) {
+  uint8_t n = 1;
+  for (std::string_view w : words) {
+    if (w == word) return n;
+    n++;
+  }
+  return 0;
+}
+
+// Everything the column's order and groups read of a task; the row reads
+// the record itself.
+taskFacts factsOf(const zibapi::Task& task) {
+  const uint8_t flags = (task.Pinned ? 1 : 0) | (task.Later ? 2 : 0) | (task.Decide ? 4 : 0) |
+                        (task.DirWait.has_value() ? 8 : 0) | (busyInBackground(task) ? 16 : 0);
+  return {
+      .id = task.ID,
+      .createdAt = task.CreatedAt,
+      .reportedAt = task.ReportedAt,
+      .record = &task,
+      .flags = flags,
+      .status =
+          wordNumber(task.Status, {"idle", "running", "closed", "stopped", "stopping", "closing"}),
+      .display = wordNumber(task.DisplayState, {"", "done", "working", "waiting", "error", "idle"}),
+  };
+}
+
+bool sameFacts(const taskFacts& a, const taskFacts& b) {
+  return a.id == b.id && a.createdAt == b.createdAt && a.reportedAt == b.reportedAt &&
+         a.flags == b.flags && a.status == b.status && a.display == b.display &&
+         (a.status != 0 || a.record->Status == b.record->Status) &&
+         (a.display != 0 || a.record->DisplayState == b.record->DisplayState);
+}
+
+// Whether a done task folds under Earlier: quiet for a day, and nothing
+// keeping it among the recent rows. One recent only for its time lowers
+// until to when it folds.
+bool foldsEarlier(const zibapi::Task& task, const std::set<int64_t>& carded, int64_t open,
+                  int64_t cutoff, const appstate::Snapshot& snap, int64_t& until) {
+  const bool quiet = task.Status == "idle" &&
+                     (task.DisplayState.empty() || task.DisplayState == "done") && !task.Pinned &&
+                     !task.Decide && !snap.TaskUnread.contains(task.ID) &&
+                     !carded.contains(task.ID) && task.ID != open;
+  if (quiet && taskLastAt(task) >= cutoff) {
+    // Recent only for its time: it folds away a day after its last report.
+    const int64_t folds = taskLastAt(task) + kEarlierAfterMs + 1;
+    until = until == 0 ? folds : std::min(until, folds);
+    return false;
+  }
+  return quiet;
+}
+
+}  // namespace
+
+bool App::taskColumnBefore(const zibapi::Task* a, const zibapi::Task* b) const {
+  // Equal for the order, the place in the list decides, so that the order is
+  // one however it was reached.
+  if (taskSortedBefore(taskSort, *a, *b)) return true;
+  return !taskSortedBefore(taskSort, *b, *a) && a < b;
+}
+
 std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi::Task>& tasks) {
   // The state model hands out the very same list until it changes, so the
   // pointer tells whether the sort can be skipped.
-  if (tasks && !tasks->empty() && tasks == lastSplit.of)
-    return {lastSplit.active, lastSplit.closed};
-  // A new list sorts the records' addresses; the records stay where the
-  // snapshot holds them.
-  taskRefs sorted;
-  if (tasks) {
-    sorted.reserve(tasks->size());
-    for (const zibapi::Task& task : *tasks) sorted.push_back(&task);
+  if (tasks && tasks == lastSplit.of) return {lastSplit.active, lastSplit.closed};
+  static const std::vector<zibapi::Task> none;
+  const std::vector<zibapi::Task>& now = tasks ? *tasks : none;
+  const std::vector<zibapi::Task>& before = lastSplit.of ? *lastSplit.of : none;
+  auto less = [this](const zibapi::Task* a, const zibapi::Task* b) {
+    return taskColumnBefore(a, b);
+  };
+  std::vector<taskFacts> facts;
+  facts.reserve(now.size());
+  // The fields read lie on several cache lines of records a few hundred
+  // bytes long: asking for those of the records a little ahead lets the
+  // reads overlap rather than wait for memory one after the other.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < now.size(); i++) {
+    if (i + kAhead < now.size()) {
+      const zibapi::Task& ahead = now[i + kAhead];
+      __builtin_prefetch(&ahead.DisplayState);
+      __builtin_prefetch(&ahead.Pinned);
+      __builtin_prefetch(&ahead.Status);
+      __builtin_prefetch(&ahead.CreatedAt);
+      __builtin_prefetch(&ahead.Background);
+      // An optional's flag follows its value.
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.DirWait + 1) - 1);
+    }
+    facts.push_back(factsOf(now[i]));
   }
-  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task* a, const zibapi::Task* b) {
-    return taskSortedBefore(taskSort, *a, *b);
-  });
+  std::optional<listChanges> changes;
+  if (tasks && !before.empty() && lastSplit.facts.size() == before.size() &&
+      lastSplit.active.size() + lastSplit.closed.size() == before.size()) {
+    changes = listChangesOf(
+        lastSplit.facts, facts, now.size() / 8 + 4, [](const taskFacts& f) { return f.id; },
+        sameFacts);
+  }
+  if (changes) {
+    lastSplit.active = keptRefs(lastSplit.active, before, now, *changes);
+    lastSplit.closed = keptRefs(lastSplit.closed, before, now, *changes);
+    for (size_t i : changes->placed) {
+      const zibapi::Task* task = &now[i];
+      placeRef(taskActive(*task) ? lastSplit.active : lastSplit.closed, task, less,
+               lastSplit.compared);
+    }
+    lastSplit.placed += static_cast<int64_t>(changes->placed.size());
+    lastSplit.from = lastSplit.of;
+  } else {
+    // A new list sorts the records' addresses; the records stay where the
+    // snapshot holds them.
+    taskRefs sorted;
+    sorted.reserve(now.size());
+    for (const zibapi::Task& task : now) sorted.push_back(&task);
+    std::sort(sorted.begin(), sorted.end(), less);
+    lastSplit.active.clear();
+    lastSplit.closed.clear();
+    for (const zibapi::Task* task : sorted) {
+      (taskActive(*task) ? lastSplit.active : lastSplit.closed).push_back(task);
+    }
+    lastSplit.whole++;
+    lastSplit.from = nullptr;
+  }
+  lastSplit.changes = std::move(changes);
+  lastSplit.facts = std::move(facts);
   lastSplit.sorts++;
   lastSplit.of = tasks;
-  lastSplit.active.clear();
-  lastSplit.closed.clear();
-  for (const zibapi::Task* task : sorted) {
-    (taskActive(*task) ? lastSplit.active : lastSplit.closed).push_back(task);
-  }
   return {lastSplit.active, lastSplit.closed};
 }
 
@@ -96,23 +204,12 @@ std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
   for (const appstate::Card& card : snap.Pending) {
     if (card.Open()) carded.insert(cardTask(card));
   }
-  const int64_t at = unixMilli(now());
-  const int64_t cutoff = at - kEarlierAfterMs;
+  const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
   const int64_t open = selectedTask();
   taskRefs recent;
   taskRefs earlier;
   for (const zibapi::Task* task : done) {
-    bool quiet = task->Status == "idle" &&
-                 (task->DisplayState.empty() || task->DisplayState == "done") && !task->Pinned &&
-                 !task->Decide && !snap.TaskUnread.contains(task->ID) &&
-                 !carded.contains(task->ID) && task->ID != open;
-    if (quiet && taskLastAt(*task) >= cutoff) {
-      // Recent only for its time: it folds away a day after its last report.
-      const int64_t folds = taskLastAt(*task) + kEarlierAfterMs + 1;
-      until = until == 0 ? folds : std::min(until, folds);
-      quiet = false;
-    }
-    (quiet ? earlier : recent).push_back(task);
+    (foldsEarlier(*task, carded, open, cutoff, snap, until) ? earlier : recent).push_back(task);
   }
   return {pinnedFirst(std::move(recent)), std::move(earlier)};
 }
@@ -139,8 +236,19 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
     foldFrame(m.until);
     return m.groups;
   }
-  m.until = 0;
-  m.groups = makeTaskGroups(snap, m.until);
+  // A new list that differs in a few tasks from the one the groups were
+  // made from moves those tasks alone, when nothing else they read changed.
+  splitTasks(snap.Tasks);
+  const bool follows =
+      m.made > 0 && snap.Tasks && lastSplit.changes && m.tasks && lastSplit.from == m.tasks &&
+      m.sorts + 1 == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
+      (m.until == 0 || at < m.until) && m.carded == carded && m.unread == snap.TaskUnread;
+  if (follows) {
+    moveTaskGroups(m.groups, carded, snap, m.until);
+  } else {
+    m.until = 0;
+    m.groups = makeTaskGroups(snap, m.until);
+  }
   foldFrame(m.until);
   m.tasks = snap.Tasks;
   m.sorts = lastSplit.sorts;
@@ -167,6 +275,51 @@ navTaskGroups App::makeTaskGroups(const appstate::Snapshot& snap, int64_t& until
   groups.recent = std::move(recent);
   groups.earlier = std::move(earlier);
   return groups;
+}
+
+void App::moveTaskGroups(navTaskGroups& groups, const std::set<int64_t>& carded,
+                         const appstate::Snapshot& snap, int64_t& until) {
+  const std::vector<zibapi::Task>& before = *lastSplit.from;
+  const std::vector<zibapi::Task>& tasks = *lastSplit.of;
+  const listChanges& changes = *lastSplit.changes;
+  for (taskRefs* group : {&groups.reports, &groups.running, &groups.recent, &groups.earlier,
+                          &groups.later, &groups.closed}) {
+    *group = keptRefs(*group, before, tasks, changes);
+  }
+  groups.hadActive = !lastSplit.active.empty();
+  auto column = [this](const zibapi::Task* a, const zibapi::Task* b) {
+    return taskColumnBefore(a, b);
+  };
+  // Running and recent tasks have the pinned ones first.
+  auto pinned = [this](const zibapi::Task* a, const zibapi::Task* b) {
+    if (a->Pinned != b->Pinned) return a->Pinned;
+    return taskColumnBefore(a, b);
+  };
+  // Reports equal for their order keep their order in the list.
+  auto report = [](const zibapi::Task* a, const zibapi::Task* b) {
+    if (reportBefore(*a, *b)) return true;
+    return !reportBefore(*b, *a) && a < b;
+  };
+  const std::set<int64_t> reportCarded = cardedTasks(snap);
+  const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
+  const int64_t open = selectedTask();
+  int64_t& compared = lastSplit.compared;
+  for (size_t i : changes.placed) {
+    const zibapi::Task* task = &tasks[i];
+    if (isReport(*task, reportCarded, snap)) {
+      placeRef(groups.reports, task, report, compared);
+    } else if (laterResting(*task)) {
+      placeRef(groups.later, task, column, compared);
+    } else if (!taskActive(*task)) {
+      placeRef(groups.closed, task, column, compared);
+    } else if (taskUnderway(*task)) {
+      placeRef(groups.running, task, pinned, compared);
+    } else if (foldsEarlier(*task, carded, open, cutoff, snap, until)) {
+      placeRef(groups.earlier, task, column, compared);
+    } else {
+      placeRef(groups.recent, task, pinned, compared);
+    }
+  }
 }
 
 std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {

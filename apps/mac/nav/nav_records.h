@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/nav/list_changes.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {
@@ -25,15 +26,42 @@ namespace kuvo::mac {
 // it rather than copying thousands of task records.
 using taskRefs = std::vector<const zibapi::Task*>;
 
+// What the column's order and groups read of one task record, in a few
+// bytes: a new list is compared with these rather than with the records
+// before, which thousands of records make slow to read again. The status
+// and the display state are numbered among the engine's words; another word
+// (0) is compared in the record itself.
+struct taskFacts {
+  int64_t id = 0;
+  int64_t createdAt = 0;
+  int64_t reportedAt = 0;
+  const zibapi::Task* record = nullptr;
+  uint8_t flags = 0;  // pinned, later, decide, waiting for its folder, busy in the background
+  uint8_t status = 0;
+  uint8_t display = 0;
+};
+
 // The cached split of the engine's task list into open and other tasks,
 // each in the column's order, by address into `of`. of keeps the split list
 // alive, so comparing the pointer recognises the very list the state model
-// handed out before, and the addresses stay valid.
+// handed out before, and the addresses stay valid. A new list that differs
+// in a few tasks takes the order of the one before and moves those tasks
+// alone; one that differs in many is sorted whole.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
+  std::vector<taskFacts> facts;  // by index into *of
   taskRefs active;
   taskRefs closed;
-  int64_t sorts = 0;  // how many times a list was sorted, for the benchmark
+  int64_t sorts = 0;  // how many times an order was made
+  // When the last new list differed in few tasks from the one before
+  // (from): how, so that the groups made from `from` move those alone.
+  appstate::SharedList<zibapi::Task> from;
+  std::optional<listChanges> changes;
+  // For the benchmark and the tests that count work: orders made by sorting
+  // a whole list, tasks placed one by one, and the comparisons that took.
+  int64_t whole = 0;
+  int64_t placed = 0;
+  int64_t compared = 0;
 };
 
 // The task groups of one frame, each in its drawing order. Report tasks are
@@ -101,6 +129,9 @@ struct navItem {
   bool card = false;    // a task row whose task an open card asks about
   bool unread = false;  // a report row's task has an unread report
   bool boxed = false, boxTop = false, boxBottom = false, rule = false;
+  // A row without a record of its own: its place among the rows of its kind,
+  // which tells it apart from them.
+  int place = 0;
 };
 
 // One asking row of the needs-you group: an open card, a waiting session or
@@ -137,7 +168,6 @@ struct navItemsMade {
   bool sessionsLoaded = false;
   std::shared_ptr<const std::vector<std::string>> unreachable;
   std::shared_ptr<const std::vector<navItem>> items;
-  std::shared_ptr<const std::vector<std::string>> keys;  // the rows' identities
   int64_t made = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -271,6 +272,152 @@ TEST_F(Nav, TheGroupsOfTheColumn) {
   EXPECT_TRUE(later.empty());
   EXPECT_EQ(navIDs(active), (std::vector<int64_t>{1, 7}));
   EXPECT_EQ(navIDs(shut), std::vector<int64_t>{3});
+}
+
+// A new list from the engine derives the groups from the ones before:
+// whatever changed, they are the groups a fresh derivation makes, and the
+// work follows the tasks that changed, not the length of the list.
+class NavChanges : public Nav {
+ protected:
+  using list = std::vector<zibapi::Task>;
+
+  // Running, done (some of the last day, most older), closed, put aside,
+  // pinned, asking, in error, and one with background work.
+  list many(int count) {
+    const int64_t at = nowMs();
+    list out;
+    for (int i = 1; i <= count; i++) {
+      zibapi::Task t = navTask(i, "idle", at - static_cast<int64_t>(i) * kHour / 2);
+      t.DisplayState = "done";
+      if (i % 9 == 0) t.Status = "running";
+      if (i % 4 == 0) t.Status = "closed";
+      if (i % 11 == 0) t.Later = true;
+      if (i % 13 == 0) t.Pinned = true;
+      if (i % 17 == 0) t.Decide = true;
+      if (i % 19 == 0) t.DisplayState = "error";
+      if (i % 23 == 0) t.Background = {{.Kind = "command", .Service = false}};
+      out.push_back(std::move(t));
+    }
+    return out;
+  }
+
+  const navTaskGroups& show(list tasks) {
+    shown.Tasks = listOf(std::move(tasks));
+    return app->taskGroupsFor(shown);
+  }
+
+  // The groups made from the shown list alone, the caches left as they were.
+  void expectFresh(const navTaskGroups& got, const std::string& what) {
+    const taskSplit split = app->lastSplit;
+    const navGroupsMade made = app->groupsMade;
+    app->lastSplit = {};
+    app->groupsMade = {};
+    const navTaskGroups want = app->taskGroupsFor(shown);
+    app->lastSplit = split;
+    app->groupsMade = made;
+    EXPECT_EQ(navIDs(got.reports), navIDs(want.reports)) << what;
+    EXPECT_EQ(navIDs(got.running), navIDs(want.running)) << what;
+    EXPECT_EQ(navIDs(got.recent), navIDs(want.recent)) << what;
+    EXPECT_EQ(navIDs(got.earlier), navIDs(want.earlier)) << what;
+    EXPECT_EQ(navIDs(got.later), navIDs(want.later)) << what;
+    EXPECT_EQ(navIDs(got.closed), navIDs(want.closed)) << what;
+    EXPECT_EQ(got.hadActive, want.hadActive) << what;
+    // The groups point into the new list.
+    for (const taskRefs* group :
+         {&got.reports, &got.running, &got.recent, &got.earlier, &got.later, &got.closed}) {
+      for (const zibapi::Task* task : *group) {
+        EXPECT_TRUE(task >= shown.Tasks->data() && task < shown.Tasks->data() + shown.Tasks->size())
+            << what;
+      }
+    }
+  }
+
+  appstate::Snapshot shown;
+};
+
+TEST_F(NavChanges, EveryChangeDerivesWhatAFreshListMakes) {
+  const int64_t at = nowMs();
+  struct {
+    const char* what;
+    std::function<void(list&)> change;
+    int64_t placed;  // tasks placed one by one; -1: the list is sorted whole
+  } cases[] = {
+      {"nothing", [](list&) {}, 0},
+      {"a title and a report",
+       [](list& l) {
+         l[4].Title = "Renamed";
+         l[4].LatestReport = "x";
+       },
+       0},
+      {"a report now", [at](list& l) { l[30].ReportedAt = at; }, 1},
+      {"running, then done", [](list& l) { l[8].Status = "idle"; }, 1},
+      {"done, then running", [](list& l) { l[1].Status = "running"; }, 1},
+      {"pinned", [](list& l) { l[5].Pinned = true; }, 1},
+      {"put aside", [](list& l) { l[6].Later = true; }, 1},
+      {"asking", [](list& l) { l[2].Decide = true; }, 1},
+      {"in error", [](list& l) { l[2].DisplayState = "error"; }, 1},
+      {"background work", [](list& l) { l[2].Background = {{.Kind = "agent"}}; }, 1},
+      {"a service alone", [](list& l) { l[2].Background = {{.Kind = "web", .Service = true}}; }, 0},
+      {"closed", [](list& l) { l[9].Status = "closed"; }, 1},
+      {"two times swapped", [](list& l) { std::swap(l[3].CreatedAt, l[20].CreatedAt); }, 2},
+      {"one added", [at](list& l) { l.insert(l.begin() + 7, navTask(500, "running", at)); }, 1},
+      {"one removed", [](list& l) { l.erase(l.begin() + 12); }, 0},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[40]); }, 0},
+      {"many",
+       [](list& l) {
+         for (auto& t : l) t.CreatedAt -= 1;
+       },
+       -1},
+      {"none", [](list& l) { l.clear(); }, -1},
+  };
+  for (const auto& c : cases) {
+    show(many(60));
+    list changed = many(60);
+    c.change(changed);
+    const taskSplit before = app->lastSplit;
+    const navTaskGroups& got = show(std::move(changed));
+    expectFresh(got, c.what);
+    if (c.placed < 0) {
+      EXPECT_EQ(app->lastSplit.whole, before.whole + 1) << c.what;
+    } else {
+      EXPECT_EQ(app->lastSplit.whole, before.whole) << c.what;
+      EXPECT_EQ(app->lastSplit.placed - before.placed, c.placed) << c.what;
+    }
+  }
+}
+
+// What the groups read besides the list, changed with it: the groups are
+// made afresh, and equal what a fresh list makes.
+TEST_F(NavChanges, TheSelectionTheCardsAndTheUnreadTakeEffect) {
+  struct {
+    const char* what;
+    std::function<void(App&, appstate::Snapshot&)> change;
+  } cases[] = {
+      {"a task chosen", [](App& a, appstate::Snapshot&) { a.sel = "task:3"; }},
+      {"a card open", [](App&, appstate::Snapshot& s) { s.Pending = {navApproval("ap", 2)}; }},
+      {"an unread report", [](App&, appstate::Snapshot& s) { s.TaskUnread[1] = true; }},
+  };
+  for (const auto& c : cases) {
+    app->sel.clear();
+    shown = {};
+    show(many(60));
+    c.change(*app, shown);
+    list changed = many(60);
+    changed[10].Status = "running";
+    expectFresh(show(std::move(changed)), c.what);
+  }
+}
+
+TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
+  list tasks = many(10'000);
+  show(tasks);
+  const taskSplit before = app->lastSplit;
+  tasks[5000].ReportedAt = nowMs();
+  const navTaskGroups& got = show(tasks);
+  EXPECT_EQ(app->lastSplit.whole, before.whole) << "not sorted whole";
+  EXPECT_EQ(app->lastSplit.placed - before.placed, 1);
+  EXPECT_LE(app->lastSplit.compared - before.compared, 2 * 15) << "binary searches among 10,000";
+  expectFresh(got, "one of 10,000");
 }
 
 TEST_F(Nav, TheKeyboardOrderAndItsMoves) {

@@ -44,9 +44,6 @@ bool reportAsks(const zibapi::Task& task) {
 
 taskRefs App::reportTasks(const appstate::Snapshot& snap) { return taskGroupsFor(snap).reports; }
 
-namespace {
-
-// The tasks an open card stands for: it asks about them itself.
 std::set<int64_t> cardedTasks(const appstate::Snapshot& snap) {
   std::set<int64_t> carded;
   for (const appstate::Card& card : snap.Pending) {
@@ -57,7 +54,13 @@ std::set<int64_t> cardedTasks(const appstate::Snapshot& snap) {
   return carded;
 }
 
-}  // namespace
+bool reportBefore(const zibapi::Task& a, const zibapi::Task& b) {
+  if (asks(a) != asks(b)) return asks(a);
+  int64_t at = std::max(a.CreatedAt, a.ReportedAt);
+  int64_t bt = std::max(b.CreatedAt, b.ReportedAt);
+  if (at != bt) return at > bt;
+  return a.ID > b.ID;
+}
 
 bool App::isReport(const zibapi::Task& task, const std::set<int64_t>& carded,
                    const appstate::Snapshot& snap) {
@@ -81,14 +84,9 @@ taskRefs App::findReportTasks(const appstate::Snapshot& snap) {
   for (const zibapi::Task& task : *snap.Tasks) {
     if (isReport(task, carded, snap)) reports.push_back(&task);
   }
-  std::stable_sort(reports.begin(), reports.end(),
-                   [](const zibapi::Task* a, const zibapi::Task* b) {
-                     if (asks(*a) != asks(*b)) return asks(*a);
-                     int64_t at = std::max(a->CreatedAt, a->ReportedAt);
-                     int64_t bt = std::max(b->CreatedAt, b->ReportedAt);
-                     if (at != bt) return at > bt;
-                     return a->ID > b->ID;
-                   });
+  std::stable_sort(
+      reports.begin(), reports.end(),
+      [](const zibapi::Task* a, const zibapi::Task* b) { return reportBefore(*a, *b); });
   return reports;
 }
 

@@ -25,8 +25,11 @@ void App::setTaskSort(const std::string& order) {
   taskSort = order;
   // The column sorts again on its next frame even when the list is the same.
   lastSplit.of = nullptr;
+  lastSplit.facts.clear();
   lastSplit.active.clear();
   lastSplit.closed.clear();
+  lastSplit.from = nullptr;
+  lastSplit.changes.reset();
   writePreference(files.taskSort, order.empty() ? "recent" : order, /*isDefault=*/false,
                   atDefault::kWrite);
 }

@@ -157,7 +157,7 @@ void App::sessionHeader(const ui::Context& ctx, bool conversation, bool hasMessa
                        relative(session.Since);
   std::string title = session.Title.empty() ? session.Repo : session.Title;
   std::string subtitle = session.Title.empty() ? detail : session.Repo + " · " + detail;
-  if (snap.OwnerSessions && sessionLabels(*snap.OwnerSessions).hosts) {
+  if (snap.OwnerSessions && sessionSplitFor(snap).labels.hosts) {
     subtitle += " · " + session.Host;
   }
   ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignCenter).Children([&] {

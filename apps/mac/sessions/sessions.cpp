@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
-#include <set>
+#include <optional>
 
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/nav/list_changes.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/views/icons.h"
@@ -98,26 +99,83 @@ std::string_view sessionLabelSet::of(std::string_view id) const {
   return found == labels.end() ? std::string_view() : std::string_view(found->second);
 }
 
-sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions) {
-  std::map<std::string, int, std::less<>> pairs;
-  std::set<std::string_view> hosts;
-  auto pairKey = [](const zibapi::OwnerSession& s) {
-    std::string key = s.Repo;
-    key += '\0';
-    key += s.Agent;
-    return key;
+namespace {
+
+std::string pairKey(const zibapi::OwnerSession& s) {
+  std::string key = s.Repo;
+  key += '\0';
+  key += s.Agent;
+  return key;
+}
+
+std::string labelOf(const sessionLabelSet& set, const zibapi::OwnerSession& s) {
+  std::string label = s.Repo;
+  auto pair = set.pairs.find(pairKey(s));
+  if (pair != set.pairs.end() && pair->second >= 2) label += " #" + std::string(shortID(s.ID));
+  return label;
+}
+
+// The group's order of a and b, given their repositories lower-cased.
+bool sessionBefore(std::string_view foldA, const zibapi::OwnerSession& a, std::string_view foldB,
+                   const zibapi::OwnerSession& b) {
+  if (foldA != foldB) return foldA < foldB;
+  int ra = stateRank(a.State), rb = stateRank(b.State);
+  if (ra != rb) return ra < rb;
+  if (a.Since != b.Since) return a.Since > b.Since;
+  return a.ID < b.ID;
+}
+
+// Everything the order and the labels read of a session.
+bool sameForGroup(const zibapi::OwnerSession& a, const zibapi::OwnerSession& b) {
+  return a.ID == b.ID && a.Since == b.Since && a.State == b.State && a.Repo == b.Repo &&
+         a.Agent == b.Agent && a.Host == b.Host;
+}
+
+// Takes the sessions that went or changed out of set and puts those that
+// came or changed in; a pair of repository and agent that comes to share or
+// stops sharing labels all its sessions again. False when an id of now
+// stands twice, which only a fresh derivation words as it should.
+bool relabel(sessionLabelSet& set, const std::vector<zibapi::OwnerSession>& before,
+             const std::vector<zibapi::OwnerSession>& now, const listChanges& changes) {
+  std::map<std::string, bool> wasShared;  // the pairs touched, by key
+  auto count = [&](const zibapi::OwnerSession& s, int by) {
+    std::string key = pairKey(s);
+    auto pair = set.pairs.try_emplace(key, 0).first;
+    wasShared.try_emplace(std::move(key), pair->second >= 2);
+    if ((pair->second += by) == 0) set.pairs.erase(pair);
+    auto host = set.hostCount.try_emplace(s.Host, 0).first;
+    if ((host->second += by) == 0) set.hostCount.erase(host);
   };
-  for (const zibapi::OwnerSession& s : sessions) {
-    pairs[pairKey(s)]++;
-    hosts.insert(s.Host);
+  for (size_t j = 0; j < before.size(); j++) {
+    if (changes.kept[j] >= 0) continue;
+    count(before[j], -1);
+    set.labels.erase(before[j].ID);
   }
+  for (size_t i : changes.placed) count(now[i], 1);
+  for (size_t i : changes.placed) set.labels.insert_or_assign(now[i].ID, labelOf(set, now[i]));
+  for (const auto& [key, was] : wasShared) {
+    auto pair = set.pairs.find(key);
+    if (was == (pair != set.pairs.end() && pair->second >= 2)) continue;
+    const std::string_view repo = std::string_view(key).substr(0, key.find('\0'));
+    const std::string_view agent = std::string_view(key).substr(repo.size() + 1);
+    for (const zibapi::OwnerSession& s : now) {
+      if (s.Repo == repo && s.Agent == agent) set.labels.insert_or_assign(s.ID, labelOf(set, s));
+    }
+  }
+  set.hosts = set.hostCount.size() > 1;
+  return set.labels.size() == now.size();
+}
+
+}  // namespace
+
+sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions) {
   sessionLabelSet out;
-  out.hosts = hosts.size() > 1;
   for (const zibapi::OwnerSession& s : sessions) {
-    std::string label = s.Repo;
-    if (pairs[pairKey(s)] >= 2) label += " #" + std::string(shortID(s.ID));
-    out.labels.insert_or_assign(s.ID, std::move(label));
+    out.pairs[pairKey(s)]++;
+    out.hostCount[s.Host]++;
   }
+  out.hosts = out.hostCount.size() > 1;
+  for (const zibapi::OwnerSession& s : sessions) out.labels.insert_or_assign(s.ID, labelOf(out, s));
   return out;
 }
 
@@ -129,13 +187,7 @@ sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions) {
   std::vector<size_t> order(sessions.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    if (repos[x] != repos[y]) return repos[x] < repos[y];
-    const zibapi::OwnerSession& a = sessions[x];
-    const zibapi::OwnerSession& b = sessions[y];
-    int ra = stateRank(a.State), rb = stateRank(b.State);
-    if (ra != rb) return ra < rb;
-    if (a.Since != b.Since) return a.Since > b.Since;
-    return a.ID < b.ID;
+    return sessionBefore(repos[x], sessions[x], repos[y], sessions[y]);
   });
   sessionRefs out;
   out.reserve(order.size());
@@ -143,13 +195,50 @@ sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions) {
   return out;
 }
 
+void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now) {
+  static const std::vector<zibapi::OwnerSession> none;
+  const std::vector<zibapi::OwnerSession>& before = m.of ? *m.of : none;
+  // Matching by id needs the ids of the list before to be unique: every
+  // one of them has a label then.
+  std::optional<listChanges> changes;
+  if (m.made > 0 && m.labels.labels.size() == before.size() && m.sorted.size() == before.size()) {
+    changes = listChangesOf(
+        before, now, now.size() / 8 + 4,
+        [](const zibapi::OwnerSession& s) { return std::string_view(s.ID); }, sameForGroup);
+  }
+  if (changes && relabel(m.labels, before, now, *changes)) {
+    // Sessions equal for the order keep their order in the list.
+    auto less = [](const zibapi::OwnerSession* x, const zibapi::OwnerSession* y) {
+      const std::string foldX = base::ToLowerASCII(x->Repo);
+      const std::string foldY = base::ToLowerASCII(y->Repo);
+      if (sessionBefore(foldX, *x, foldY, *y)) return true;
+      return !sessionBefore(foldY, *y, foldX, *x) && x < y;
+    };
+    m.sorted = keptRefs(m.sorted, before, now, *changes);
+    for (size_t i : changes->placed) placeRef(m.sorted, &now[i], less, m.compared);
+    m.placed += static_cast<int64_t>(changes->placed.size());
+    return;
+  }
+  m.sorted = sortSessions(now);
+  m.labels = sessionLabels(now);
+  m.sorts++;
+}
+
 std::pair<sessionRefs, sessionRefs> App::splitSessions(
     const std::vector<zibapi::OwnerSession>& sessions) {
+  return foldSessions(sortSessions(sessions));
+}
+
+std::pair<sessionRefs, sessionRefs> App::foldSessions(const sessionRefs& sorted) {
+  constexpr std::string_view kSession = "session:";
+  const std::string_view chosen =
+      sel.starts_with(kSession) ? std::string_view(sel).substr(kSession.size()) : "";
+  const bool chosenSession = sel.starts_with(kSession);
   sessionRefs current;
   sessionRefs earlier;
-  for (const zibapi::OwnerSession* s : sortSessions(sessions)) {
-    const bool folded =
-        s->State == "done" && s->Seen && !openedHere.contains(s->ID) && sel != "session:" + s->ID;
+  for (const zibapi::OwnerSession* s : sorted) {
+    const bool folded = s->State == "done" && s->Seen && !openedHere.contains(s->ID) &&
+                        !(chosenSession && s->ID == chosen);
     (folded ? earlier : current).push_back(s);
   }
   return {std::move(current), std::move(earlier)};
@@ -295,8 +384,8 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   }
   const std::vector<zibapi::OwnerSession>& sessions =
       snap.OwnerSessions ? *snap.OwnerSessions : none;
-  std::tie(m.current, m.earlier) = splitSessions(sessions);
-  m.labels = sessionLabels(sessions);
+  if (m.made == 0 || m.of != snap.OwnerSessions) orderSessions(m, sessions);
+  std::tie(m.current, m.earlier) = foldSessions(m.sorted);
   m.of = snap.OwnerSessions;
   m.sel = sel;
   m.opened = openedHere.size();

@@ -51,6 +51,10 @@ std::string firstChars(std::string_view text, size_t n);
 struct sessionLabelSet {
   std::map<std::string, std::string, std::less<>> labels;
   bool hosts = false;
+  // How many sessions each repository and agent ("repository\0agent") and
+  // each host has: what the labels of a changed list are worked out from.
+  std::map<std::string, int, std::less<>> pairs;
+  std::map<std::string, int, std::less<>> hostCount;
 
   // The label of id; empty when it is not listed.
   std::string_view of(std::string_view id) const;
@@ -66,16 +70,28 @@ inline constexpr std::chrono::seconds kSessionTimes{60};
 
 // The Sessions group's order, split and labels as last made, and what they
 // were made from: made again only when the list, the selection or the
-// sessions opened in this run change, not on every frame.
+// sessions opened in this run change, not on every frame. A new list that
+// differs in a few sessions moves those into the order and the labels as
+// they were; one that differs in many is sorted and labelled afresh.
 struct sessionsMade {
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> of;
   std::string sel;
-  size_t opened = 0;  // how many sessions were opened in this run
+  size_t opened = 0;   // how many sessions were opened in this run
+  sessionRefs sorted;  // *of in the group's order
   sessionRefs current;
   sessionRefs earlier;
   sessionLabelSet labels;
-  int64_t made = 0;  // how many times, for the tests that count work
+  // How many times, for the tests that count work: made, lists sorted
+  // whole, sessions placed one by one, and comparisons placing them took.
+  int64_t made = 0;
+  int64_t sorts = 0;
+  int64_t placed = 0;
+  int64_t compared = 0;
 };
+
+// The order and the labels of now, derived from those m holds for the list
+// before (m.of) when few sessions differ, else made afresh.
+void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now);
 
 // A 7 x 7 dot: filled for waiting and working, a ring otherwise.
 orvo::ui::Element stateDot(const orvo::ui::Context& ctx, std::string_view state);

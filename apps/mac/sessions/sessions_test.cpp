@@ -166,5 +166,127 @@ TEST_F(SessionOrder, TheKeyboardOrderTakesTheSessionsAfterNeedsYou) {
   EXPECT_EQ(app->navOrder(snap).back(), "waiting-session:q");
 }
 
+// A new list derives the group from the one before: whatever changed, the
+// order, the fold and the labels are those a fresh derivation makes, and the
+// work follows the sessions that changed, not the length of the list.
+class SessionChanges : public testing::appFixture {
+ protected:
+  using list = std::vector<zibapi::OwnerSession>;
+
+  // Five repositories (two differing only in case), two agents, two hosts,
+  // every state, some finished and seen.
+  static list many(int count) {
+    const char* states[] = {"working", "done", "waiting", "done"};
+    list out;
+    for (int i = 0; i < count; i++) {
+      zibapi::OwnerSession s =
+          listed(std::to_string(100'000 + i),
+                 (i % 7 == 0 ? "Repo" : "repo") + std::to_string(i % 5), states[i % 4], 1000 - i,
+                 i % 3 == 0 ? "codex" : "claude", i % 2 == 0 ? "studio" : "laptop");
+      s.Seen = i % 8 == 1 || i % 8 == 3;
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+
+  const sessionsMade& show(list sessions) {
+    snap.OwnerSessions = std::make_shared<const list>(std::move(sessions));
+    return app->sessionSplitFor(snap);
+  }
+
+  // The group as made from the snapshot's list alone.
+  void expectFresh(const sessionsMade& m, const std::string& what) {
+    const list& now = *snap.OwnerSessions;
+    auto [current, earlier] = app->splitSessions(now);
+    EXPECT_EQ(m.current, current) << what;
+    EXPECT_EQ(m.earlier, earlier) << what;
+    const sessionLabelSet labels = sessionLabels(now);
+    EXPECT_EQ(m.labels.labels, labels.labels) << what;
+    EXPECT_EQ(m.labels.hosts, labels.hosts) << what;
+    EXPECT_EQ(m.labels.pairs, labels.pairs) << what;
+    EXPECT_EQ(m.labels.hostCount, labels.hostCount) << what;
+  }
+
+  appstate::Snapshot snap;
+};
+
+TEST_F(SessionChanges, EveryChangeDerivesWhatAFreshListMakes) {
+  make();
+  struct {
+    const char* what;
+    std::function<void(list&)> change;
+    int64_t placed;  // sessions placed one by one; -1: the list is sorted whole
+  } cases[] = {
+      {"nothing", [](list&) {}, 0},
+      {"a title", [](list& l) { l[5].Title = "Renamed"; }, 0},
+      {"seen, folding it away", [](list& l) { l[5].Seen = true; }, 0},
+      {"a state, moving it up", [](list& l) { l[5].State = "waiting"; }, 1},
+      {"a state, unfolding it", [](list& l) { l[1].State = "working"; }, 1},
+      {"two times, swapping them", [](list& l) { std::swap(l[4].Since, l[8].Since); }, 2},
+      {"one added", [](list& l) { l.insert(l.begin() + 3, listed("new", "repo2", "done", 7)); }, 1},
+      {"one added at the end", [](list& l) { l.push_back(listed("end", "zeta", "working", 9)); },
+       1},
+      {"one removed", [](list& l) { l.erase(l.begin() + 7); }, 0},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[39]); }, 0},
+      {"a repository in capitals", [](list& l) { l[10].Repo = "REPO0"; }, 1},
+      {"a repository renamed", [](list& l) { l[12].Repo = "other"; }, 1},
+      // 100006 and 100036 are the two codex sessions of repo1.
+      {"a pair no longer shared", [](list& l) { l.erase(l.begin() + 36); }, 0},
+      {"one host left",
+       [](list& l) {
+         for (auto& s : l) s.Host = "studio";
+       },
+       -1},
+      {"a host added", [](list& l) { l[2].Host = "mini"; }, 1},
+      {"many",
+       [](list& l) {
+         for (auto& s : l) s.Since += 5;
+       },
+       -1},
+      {"an id twice", [](list& l) { l.push_back(l[3]); }, -1},
+      {"none", [](list& l) { l.clear(); }, -1},
+  };
+  for (const auto& c : cases) {
+    show(many(40));
+    list changed = many(40);
+    c.change(changed);
+    const sessionsMade before = app->sessionSplit;
+    const sessionsMade& m = show(std::move(changed));
+    expectFresh(m, c.what);
+    if (c.placed < 0) {
+      EXPECT_EQ(m.sorts, before.sorts + 1) << c.what;
+    } else {
+      EXPECT_EQ(m.sorts, before.sorts) << c.what;
+      EXPECT_EQ(m.placed - before.placed, c.placed) << c.what;
+    }
+  }
+}
+
+TEST_F(SessionChanges, TheChosenAndTheOpenedStayUnfolded) {
+  make();
+  list sessions = many(40);
+  show(sessions);
+  app->sel = "session:" + sessions[1].ID;
+  app->openedHere[sessions[3].ID] = sessions[3].Since;
+  sessions[9].State = "done";
+  expectFresh(show(sessions), "chosen and opened");
+  app->sel = "task:1";
+  expectFresh(show(sessions), "another page chosen");
+}
+
+TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
+  make();
+  list sessions = many(2000);
+  show(sessions);
+  const sessionsMade before = app->sessionSplit;
+  sessions[1234].State = "waiting";
+  sessions[1234].Since = 5000;
+  const sessionsMade& m = show(sessions);
+  EXPECT_EQ(m.sorts, before.sorts) << "not sorted whole";
+  EXPECT_EQ(m.placed - before.placed, 1);
+  EXPECT_LE(m.compared - before.compared, 16) << "a binary search among 2,000";
+  expectFresh(m, "one of 2,000");
+}
+
 }  // namespace
 }  // namespace kuvo::mac
