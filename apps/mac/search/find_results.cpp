@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -355,6 +356,61 @@ std::vector<const pending*> newestFirst(std::initializer_list<const std::vector<
   return out;
 }
 
+// The results of each task, found by sorting them by task rather than by a
+// table entry per result: a query that nearly every task matches groups
+// ten thousand of them every keystroke.
+struct byTaskOf {
+  // By position: the position of its task's first result, its own for the
+  // first and for a result of no task.
+  std::vector<size_t> head;
+  // By position: whether it is its task's first result with a folder, the
+  // one the folder counts read.
+  std::vector<uint8_t> firstWithDir;
+};
+
+constexpr size_t kFewRuns = 8;
+
+byTaskOf groupsOf(const std::vector<const pending*>& all) {
+  std::vector<std::pair<int64_t, size_t>> byTask;  // task, position
+  byTask.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->task != 0) byTask.emplace_back(all[i]->task, i);
+  }
+  // The list is a few runs in task order (the titles in the task list's,
+  // the open task's entries), merged at the cost of a pass each; a list of
+  // many is sorted.
+  std::vector<size_t> runEnds;
+  for (size_t i = 1; i < byTask.size() && runEnds.size() <= kFewRuns; ++i) {
+    if (byTask[i] < byTask[i - 1]) runEnds.push_back(i);
+  }
+  if (runEnds.size() > kFewRuns) {
+    std::sort(byTask.begin(), byTask.end());
+  } else {
+    runEnds.push_back(byTask.size());
+    for (size_t r = 0; r + 1 < runEnds.size(); ++r) {
+      std::inplace_merge(byTask.begin(), byTask.begin() + static_cast<std::ptrdiff_t>(runEnds[r]),
+                         byTask.begin() + static_cast<std::ptrdiff_t>(runEnds[r + 1]));
+    }
+  }
+  byTaskOf out{.head = std::vector<size_t>(all.size()),
+                 .firstWithDir = std::vector<uint8_t>(all.size(), 0)};
+  std::iota(out.head.begin(), out.head.end(), size_t{0});
+  for (size_t from = 0; from < byTask.size();) {
+    bool dirSeen = false;
+    size_t to = from;
+    for (; to < byTask.size() && byTask[to].first == byTask[from].first; ++to) {
+      const size_t i = byTask[to].second;
+      out.head[i] = byTask[from].second;
+      if (!dirSeen && !all[i]->dir.empty()) {
+        out.firstWithDir[i] = 1;
+        dirSeen = true;
+      }
+    }
+    from = to;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
@@ -522,8 +578,10 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   for (findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
   for (pending& p : rest) p.rank = 2;
   {
+    // The open page's results have no repeats left: their keys are only
+    // needed when a later list may repeat one.
     dropSeen drop(named);
-    drop(kept);
+    if (!chatMain.empty() || !rest.empty()) drop(kept);
     drop(chatMain);
     drop(rest);
   }
@@ -564,38 +622,35 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     findMainHidden = static_cast<int64_t>(found.chat.total().value() + elsewhere.size());
     std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
   }
+  byTaskOf groups = groupsOf(all);
   {
     std::unordered_map<std::string_view, int64_t> counts;
-    std::unordered_set<int64_t> counted;
-    counted.reserve(all.size());
-    for (const pending* p : all) {
-      if (p->task == 0 || p->dir.empty() || !counted.insert(p->task).second) continue;
-      if (keeps(p->closed, p->shut)) ++counts[p->dir];
+    for (size_t i = 0; i < all.size(); ++i) {
+      const pending* p = all[i];
+      if (groups.firstWithDir[i] != 0 && keeps(p->closed, p->shut)) ++counts[p->dir];
     }
     findDirHits.emplace();
     for (const auto& [dir, n] : counts) findDirHits->emplace(std::string(dir), n);
   }
   if (!findDir.empty()) {
     std::erase_if(all, [this](const pending* p) { return p->dir != findDir; });
+    groups = groupsOf(all);
   }
 
   // One result per task, its first hit taking the task's later ones into
   // its `more`; then the open ones first or alone, as the filters ask, and
   // the first 60 of those made.
   std::vector<const pending*> heads;
-  std::unordered_map<int64_t, size_t> headOf;  // task: its head in heads
-  headOf.reserve(all.size());
   heads.reserve(all.size());
+  std::vector<size_t> placeOf(all.size());  // by position in all: its head's place in heads
   std::vector<std::pair<size_t, const pending*>> members;  // the head's place, a later hit
-  for (const pending* p : all) {
-    if (p->task != 0) {
-      auto [it, fresh] = headOf.try_emplace(p->task, heads.size());
-      if (!fresh) {
-        members.emplace_back(it->second, p);
-        continue;
-      }
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (groups.head[i] != i) {
+      members.emplace_back(placeOf[groups.head[i]], all[i]);
+      continue;
     }
-    heads.push_back(p);
+    placeOf[i] = heads.size();
+    heads.push_back(all[i]);
   }
   // The results shown, in order: a head and its place in heads, or one of
   // the chat's matches taken as it comes (no place).
