@@ -291,6 +291,17 @@ class dropSeen {
   std::unordered_set<pendingKey, pendingKeyHash> seen_;
 };
 
+// Whether the list is the open task's entries, each older than the one
+// before: their keys differ by time, so none repeats another.
+bool apartInTime(const std::vector<pending>& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].from != pending::kind::entry || (i > 0 && list[i].at >= list[i - 1].at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool newer(const pending* a, const pending* b) { return a->at > b->at; }
 
 // The chat's matches newest first, read only as far as they are taken:
@@ -359,7 +370,7 @@ std::vector<const pending*> newestFirst(std::initializer_list<const std::vector<
 // The results of each task, found by sorting them by task rather than by a
 // table entry per result: a query that nearly every task matches groups
 // ten thousand of them every keystroke.
-struct byTaskOf {
+struct taskRuns {
   // By position: the position of its task's first result, its own for the
   // first and for a result of no task.
   std::vector<size_t> head;
@@ -370,7 +381,7 @@ struct byTaskOf {
 
 constexpr size_t kFewRuns = 8;
 
-byTaskOf groupsOf(const std::vector<const pending*>& all) {
+taskRuns groupsOf(const std::vector<const pending*>& all) {
   std::vector<std::pair<int64_t, size_t>> byTask;  // task, position
   byTask.reserve(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
@@ -392,8 +403,8 @@ byTaskOf groupsOf(const std::vector<const pending*>& all) {
                          byTask.begin() + static_cast<std::ptrdiff_t>(runEnds[r + 1]));
     }
   }
-  byTaskOf out{.head = std::vector<size_t>(all.size()),
-                 .firstWithDir = std::vector<uint8_t>(all.size(), 0)};
+  taskRuns out{.head = std::vector<size_t>(all.size()),
+               .firstWithDir = std::vector<uint8_t>(all.size(), 0)};
   std::iota(out.head.begin(), out.head.end(), size_t{0});
   for (size_t from = 0; from < byTask.size();) {
     bool dirSeen = false;
@@ -507,7 +518,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   for (findHit& hit : remoteHere) hereRemote.push_back(pendingOf(hit));
   {
     dropSeen drop(named);
-    drop(hereLocal);
+    if (!hereRemote.empty() || !apartInTime(hereLocal)) drop(hereLocal);
     drop(hereRemote);
   }
   const std::vector<const pending*> here = newestFirst({&hereLocal, &hereRemote});
@@ -622,7 +633,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     findMainHidden = static_cast<int64_t>(found.chat.total().value() + elsewhere.size());
     std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
   }
-  byTaskOf groups = groupsOf(all);
+  taskRuns groups = groupsOf(all);
   {
     std::unordered_map<std::string_view, int64_t> counts;
     for (size_t i = 0; i < all.size(); ++i) {
