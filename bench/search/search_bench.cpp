@@ -39,6 +39,7 @@ const worldSize& sizeOf(int64_t arg) { return arg == 0 ? kDemo : kLarge; }
 
 constexpr int64_t kNowMs = 1772867040000;
 constexpr const char* kQuery = "deploy Login fix";
+constexpr size_t kShownMost = 60;  // the modal's results at most
 
 // Words that read like a conversation; one text in 50 (the first among
 // them) holds all three terms.
@@ -156,8 +157,13 @@ void keystroke(benchmark::State& state, bool indexed, const char* query = kQuery
     shown = hits.size();
   }
   state.counters["results"] = static_cast<double>(shown);
-  state.counters["visited"] =
-      static_cast<double>(f.app->findLocally(kuvo::mac::findTerms(query), snap).visited);
+  // What find-in-page reads (every chat match), and what the keystroke
+  // reads: the chat's newest as far as the modal shows (60), the rest
+  // counted.
+  const std::vector<std::string> terms = kuvo::mac::findTerms(query);
+  state.counters["visited"] = static_cast<double>(f.app->findLocally(terms, snap).visited);
+  state.counters["keyVisited"] =
+      static_cast<double>(f.app->findLocally(terms, snap, kShownMost, !main).visited);
 }
 void BM_Keystroke(benchmark::State& state) { keystroke(state, true); }
 void BM_KeystrokeScanning(benchmark::State& state) { keystroke(state, false); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -290,6 +291,17 @@ class dropSeen {
   std::unordered_set<pendingKey, pendingKeyHash> seen_;
 };
 
+// Whether the list is the open task's entries, each older than the one
+// before: their keys differ by time, so none repeats another.
+bool apartInTime(const std::vector<pending>& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].from != pending::kind::entry || (i > 0 && list[i].at >= list[i - 1].at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool newer(const pending* a, const pending* b) { return a->at > b->at; }
 
 // The chat's matches newest first, read only as far as they are taken:
@@ -351,6 +363,61 @@ std::vector<const pending*> newestFirst(std::initializer_list<const std::vector<
       if (best == runs.size() || newer(runs[r][next[r]], runs[best][next[best]])) best = r;
     }
     out.push_back(runs[best][next[best]++]);
+  }
+  return out;
+}
+
+// The results of each task, found by sorting them by task rather than by a
+// table entry per result: a query that nearly every task matches groups
+// ten thousand of them every keystroke.
+struct taskRuns {
+  // By position: the position of its task's first result, its own for the
+  // first and for a result of no task.
+  std::vector<size_t> head;
+  // By position: whether it is its task's first result with a folder, the
+  // one the folder counts read.
+  std::vector<uint8_t> firstWithDir;
+};
+
+constexpr size_t kFewRuns = 8;
+
+taskRuns groupsOf(const std::vector<const pending*>& all) {
+  std::vector<std::pair<int64_t, size_t>> byTask;  // task, position
+  byTask.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->task != 0) byTask.emplace_back(all[i]->task, i);
+  }
+  // The list is a few runs in task order (the titles in the task list's,
+  // the open task's entries), merged at the cost of a pass each; a list of
+  // many is sorted.
+  std::vector<size_t> runEnds;
+  for (size_t i = 1; i < byTask.size() && runEnds.size() <= kFewRuns; ++i) {
+    if (byTask[i] < byTask[i - 1]) runEnds.push_back(i);
+  }
+  if (runEnds.size() > kFewRuns) {
+    std::sort(byTask.begin(), byTask.end());
+  } else {
+    runEnds.push_back(byTask.size());
+    for (size_t r = 0; r + 1 < runEnds.size(); ++r) {
+      std::inplace_merge(byTask.begin(), byTask.begin() + static_cast<std::ptrdiff_t>(runEnds[r]),
+                         byTask.begin() + static_cast<std::ptrdiff_t>(runEnds[r + 1]));
+    }
+  }
+  taskRuns out{.head = std::vector<size_t>(all.size()),
+               .firstWithDir = std::vector<uint8_t>(all.size(), 0)};
+  std::iota(out.head.begin(), out.head.end(), size_t{0});
+  for (size_t from = 0; from < byTask.size();) {
+    bool dirSeen = false;
+    size_t to = from;
+    for (; to < byTask.size() && byTask[to].first == byTask[from].first; ++to) {
+      const size_t i = byTask[to].second;
+      out.head[i] = byTask[from].second;
+      if (!dirSeen && !all[i]->dir.empty()) {
+        out.firstWithDir[i] = 1;
+        dirSeen = true;
+      }
+    }
+    from = to;
   }
   return out;
 }
@@ -451,7 +518,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   for (findHit& hit : remoteHere) hereRemote.push_back(pendingOf(hit));
   {
     dropSeen drop(named);
-    drop(hereLocal);
+    if (!hereRemote.empty() || !apartInTime(hereLocal)) drop(hereLocal);
     drop(hereRemote);
   }
   const std::vector<const pending*> here = newestFirst({&hereLocal, &hereRemote});
@@ -522,8 +589,10 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   for (findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
   for (pending& p : rest) p.rank = 2;
   {
+    // The open page's results have no repeats left: their keys are only
+    // needed when a later list may repeat one.
     dropSeen drop(named);
-    drop(kept);
+    if (!chatMain.empty() || !rest.empty()) drop(kept);
     drop(chatMain);
     drop(rest);
   }
@@ -564,38 +633,35 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     findMainHidden = static_cast<int64_t>(found.chat.total().value() + elsewhere.size());
     std::erase_if(all, [](const pending* p) { return chatKeyed(*p); });
   }
+  taskRuns groups = groupsOf(all);
   {
     std::unordered_map<std::string_view, int64_t> counts;
-    std::unordered_set<int64_t> counted;
-    counted.reserve(all.size());
-    for (const pending* p : all) {
-      if (p->task == 0 || p->dir.empty() || !counted.insert(p->task).second) continue;
-      if (keeps(p->closed, p->shut)) ++counts[p->dir];
+    for (size_t i = 0; i < all.size(); ++i) {
+      const pending* p = all[i];
+      if (groups.firstWithDir[i] != 0 && keeps(p->closed, p->shut)) ++counts[p->dir];
     }
     findDirHits.emplace();
     for (const auto& [dir, n] : counts) findDirHits->emplace(std::string(dir), n);
   }
   if (!findDir.empty()) {
     std::erase_if(all, [this](const pending* p) { return p->dir != findDir; });
+    groups = groupsOf(all);
   }
 
   // One result per task, its first hit taking the task's later ones into
   // its `more`; then the open ones first or alone, as the filters ask, and
   // the first 60 of those made.
   std::vector<const pending*> heads;
-  std::unordered_map<int64_t, size_t> headOf;  // task: its head in heads
-  headOf.reserve(all.size());
   heads.reserve(all.size());
+  std::vector<size_t> placeOf(all.size());  // by position in all: its head's place in heads
   std::vector<std::pair<size_t, const pending*>> members;  // the head's place, a later hit
-  for (const pending* p : all) {
-    if (p->task != 0) {
-      auto [it, fresh] = headOf.try_emplace(p->task, heads.size());
-      if (!fresh) {
-        members.emplace_back(it->second, p);
-        continue;
-      }
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (groups.head[i] != i) {
+      members.emplace_back(placeOf[groups.head[i]], all[i]);
+      continue;
     }
-    heads.push_back(p);
+    placeOf[i] = heads.size();
+    heads.push_back(all[i]);
   }
   // The results shown, in order: a head and its place in heads, or one of
   // the chat's matches taken as it comes (no place).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +221,99 @@ TEST_F(FindResults, GroupingFiltersAndTheCap) {
   app->sel = "new";
   snap.Find = {};
   EXPECT_EQ(app->findResults(snap).size(), 60u);
+}
+
+// An entry of the open task repeated at the same time and kind is one
+// result; one of the same time and another kind is its own.
+TEST_F(FindResults, TheOpenTasksRepeatedEntriesAreOne) {
+  tasks({findTaskOf(5, "other", "/d")});
+  openTask(5, "idle",
+           {{.Kind = "zib", .At = 10, .Text = "gamma a"},
+            {.Kind = "zib", .At = 20, .Text = "gamma b"},
+            {.Kind = "zib", .At = 20, .Text = "gamma b again"},
+            {.Kind = "owner", .At = 20, .Text = "gamma c"},
+            {.Kind = "zib", .At = 30, .Text = "gamma d"}});
+  app->findText = "gamma";
+  for (const char* scope : {"here", "all"}) {
+    app->findScope = scope;
+    std::vector<findHit> hits = app->findResults(snap);
+    if (std::string_view(scope) == "all") {
+      ASSERT_EQ(hits.size(), 1u) << "one result for the task";
+      hits.insert(hits.begin() + 1, hits[0].more.begin(), hits[0].more.end());
+    }
+    EXPECT_EQ(whos(hits), (std::vector<std::string>{"Kuvo@30", "You@20", "Kuvo@20", "Kuvo@10"}))
+        << scope;
+  }
+}
+
+// Tasks listed in any order group as they are listed: each task's first
+// result heads it, a task listed twice is one result, and a folder counts
+// a task by its first result with a folder, the open task's entries when
+// its title did not match.
+TEST_F(FindResults, TasksGroupAsListedInAnyOrder) {
+  struct listing {
+    const char* name;
+    std::vector<int64_t> ids;
+  };
+  const listing listings[] = {
+      {"in order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"backwards", {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"shuffled, one twice", {7, 2, 11, 5, 1, 9, 12, 3, 5, 8, 10, 4, 6}},
+  };
+  struct query {
+    const char* text;
+    bool titles;  // whether the titles match, or only the open task's entries
+  };
+  for (const listing& l : listings) {
+    for (const query& q : {query{"alpha", true}, query{"beta", false}}) {
+      std::vector<zibapi::Task> list;
+      for (int64_t id : l.ids) {
+        list.push_back(findTaskOf(id, "alpha " + std::to_string(id), "/d/" + std::to_string(id % 3),
+                                  id % 4 == 0, 100 + id));
+      }
+      tasks(list);
+      app->sel = "new";
+      openTask(5, "idle",
+               {{.Kind = "zib", .At = 10, .Text = "beta one"},
+                {.Kind = "owner", .At = 20, .Text = "alpha beta two"},
+                {.Kind = "zib", .At = 30, .Text = "alpha beta three"}},
+               "/d/other");
+      app->findText = q.text;
+      answer({engineHit("task", 5, 20, "owner", "alpha beta two"),
+              engineHit("task", 7, 40, "zib", "alpha beta"),
+              engineHit("task", 7, 50, "zib", "alpha beta")});
+      const std::vector<findHit> hits = app->findResults(snap);
+      std::vector<int64_t> order;
+      std::vector<size_t> more;
+      for (const findHit& h : hits) {
+        order.push_back(h.task);
+        more.push_back(h.more.size());
+      }
+      std::vector<int64_t> want;
+      std::vector<size_t> wantMore;
+      std::map<std::string, int64_t> wantDirs;
+      if (q.titles) {
+        for (int64_t id : l.ids) {
+          if (id % 4 == 0 || std::find(want.begin(), want.end(), id) != want.end()) continue;
+          want.push_back(id);
+          // Its entries or engine hits, and its title listed again.
+          const auto listed = std::count(l.ids.begin(), l.ids.end(), id);
+          wantMore.push_back((id == 5 || id == 7 ? 2 : 0) + static_cast<size_t>(listed) - 1);
+          ++wantDirs["/d/" + std::to_string(id % 3)];
+        }
+      } else {
+        // The open task's three entries (one the engine repeats) and task
+        // 7's two engine hits, newest first.
+        want = {7, 5};
+        wantMore = {1, 2};
+        wantDirs = {{"/d/1", 1}, {"/d/other", 1}};
+      }
+      EXPECT_EQ(order, want) << l.name << " " << q.text;
+      EXPECT_EQ(more, wantMore) << l.name << " " << q.text;
+      EXPECT_EQ(*app->findDirHits, wantDirs) << l.name << " " << q.text;
+      EXPECT_EQ(app->findHidden, q.titles ? 3 : 0) << l.name << " " << q.text;
+    }
+  }
 }
 
 TEST_F(FindResults, FolderChips) {
