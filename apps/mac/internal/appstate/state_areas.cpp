@@ -44,6 +44,7 @@ void TaskArea::Fill(appstate::Snapshot& s) const {
   s.Tasks = tasks;
   s.TaskUnread = taskUnread;
   s.Task = task;
+  s.TaskKept = taskKept;
   s.TaskID = taskID;
   s.TaskLoading = taskLoading;
   s.TaskError = Localized(taskError);
