@@ -2,10 +2,10 @@
 // 10,000 entries, as a multiple of the same page with 100; and with 20,000
 // entries as a multiple of the demo's task of 2, still and while its last
 // report streams. The list builds only the rows in view and a revision
-// reads only the entries it changed, so against a screenful of 100 the
-// ratios show what still grows with the timeline; against the demo's 2
-// they add the rows a full screen draws. Text runs on the deterministic
-// test engine.
+// reads only the entries it changed, so against 100 entries the ratios
+// show what still grows with the timeline; against the demo's 2 they add
+// the rows a full screen draws and lays out. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/taskpage/taskpage_bench
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("20,000 entries / a screenful of 100", "TaskPage20000", "TaskPage100");
   reporter.AddRatio("20,000 entries / the demo's 2, while the last report streams",
                     "TaskPageStream20000", "TaskPageStreamDemo2");
-  reporter.AddRatio("20,000 entries / a screenful of 100, while the last report streams",
+  reporter.AddRatio("20,000 entries / 100 entries, while the last report streams",
                     "TaskPageStream20000", "TaskPageStream100");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
