@@ -1,9 +1,11 @@
 // One frame of a task's page (header, list and footer) with a timeline of
 // 10,000 entries, as a multiple of the same page with 100; and with 20,000
-// entries as a multiple of the demo's task of 2. The list builds
-// only the rows in view, so the ratio shows what still grows with the
-// timeline: the rows' keys, the pictures and the one pass of turn times.
-// Text runs on the deterministic test engine.
+// entries as a multiple of the demo's task of 2, still and while its last
+// report streams. The list builds only the rows in view and a revision
+// reads only the entries it changed, so against 100 entries the ratios
+// show what still grows with the timeline; against the demo's 2 they add
+// the rows a full screen draws and lays out. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/taskpage/taskpage_bench
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
@@ -85,8 +88,10 @@ void runFrames(benchmark::State& state, int entries) {
 }
 
 // Frames while the task's last report streams: each follows a new version
-// of the detail (as each fetched revision is), its last entry grown. Making
-// the new version is the engine link's work and is left out of the time.
+// of the detail (as each fetched revision is), its last entry grown, with
+// what the state tells of the entries it keeps. Making the new version,
+// comparing it with the last and freeing the one before are the engine
+// link's work and are left out of the time.
 void streamFrames(benchmark::State& state, int entries) {
   pageFrames f(entries);
   for (int i = 0; i < 3; i++) f.frame();
@@ -94,11 +99,17 @@ void streamFrames(benchmark::State& state, int entries) {
   std::vector<kuvo::zibapi::TaskTimelineEntry>& timeline = next.Timeline.value();
   const std::string start = timeline.back().Text.str();
   int chunks = 0;
+  // The state holds the read before the newest until the next one
+  // replaces it: the page only lets go of it.
+  std::shared_ptr<const kuvo::zibapi::TaskDetail> was;
   for (auto _ : state) {
     state.PauseTiming();
     kuvo::zibapi::TaskTimelineEntry& last = timeline.back();
     last.Text = ++chunks % 200 == 0 ? start : last.Text.str() + " more words";
-    f.snap.Task = std::make_shared<const kuvo::zibapi::TaskDetail>(next);
+    was = f.snap.Task;
+    auto read = std::make_shared<const kuvo::zibapi::TaskDetail>(next);
+    f.snap.TaskKept = kuvo::appstate::TaskLineage::After(f.snap.Task, f.snap.TaskKept.get(), *read);
+    f.snap.Task = std::move(read);
     state.ResumeTiming();
     f.frame();
   }
@@ -106,6 +117,7 @@ void streamFrames(benchmark::State& state, int entries) {
 
 void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
 void BM_StreamDemo(benchmark::State& state) { streamFrames(state, 2); }
+void BM_Stream100(benchmark::State& state) { streamFrames(state, 100); }
 void BM_Stream20000(benchmark::State& state) { streamFrames(state, 20'000); }
 void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
 void BM_PageDemo(benchmark::State& state) { runFrames(state, 2); }
@@ -116,6 +128,7 @@ BENCHMARK(BM_Page10000)->Name("TaskPage10000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDemo)->Name("TaskPageDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page20000)->Name("TaskPage20000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamDemo)->Name("TaskPageStreamDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stream100)->Name("TaskPageStream100")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stream20000)->Name("TaskPageStream20000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -127,5 +140,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("20,000 entries / a screenful of 100", "TaskPage20000", "TaskPage100");
   reporter.AddRatio("20,000 entries / the demo's 2, while the last report streams",
                     "TaskPageStream20000", "TaskPageStreamDemo2");
+  reporter.AddRatio("20,000 entries / 100 entries, while the last report streams",
+                    "TaskPageStream20000", "TaskPageStream100");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -80,6 +80,8 @@ struct galleryPic {
   zibapi::Attachment attachment;
   int boxX = 0;
   int boxY = 0;
+
+  bool operator==(const galleryPic&) const = default;
 };
 
 using outcomeMap = std::map<std::string, std::string>;

@@ -61,8 +61,10 @@ bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail&
   }
   std::string_view text = base::TrimSpace(message.Text);
   if (text.empty()) return false;
-  for (const zibapi::TaskTimelineEntry& entry :
-       detail.Timeline.value_or(std::vector<zibapi::TaskTimelineEntry>{})) {
+  if (!detail.Timeline) return false;
+  // Not value_or: that copies the whole timeline, on every frame while the
+  // message waits to show.
+  for (const zibapi::TaskTimelineEntry& entry : *detail.Timeline) {
     if (entry.Kind == "owner" && entry.At >= message.At - kShownSlackMs &&
         base::TrimSpace(entry.Text) == text) {
       return true;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -58,9 +59,9 @@ void addTaskPics(std::vector<galleryPic>& pics, const zibapi::TaskTimelineEntry&
 }
 
 // turnTimes an entry at a time, so that the page's one pass over a long
-// timeline takes it along.
+// timeline takes it along, and goes on from a mark.
 struct turnClock {
-  tookTimes took;
+  tookTimes took;        // since the pass began
   int64_t pending = 0;   // the earliest message still waiting for its turn
   int64_t answered = 0;  // the earliest message the next report answers
   int64_t report = 0;    // the last report
@@ -84,6 +85,20 @@ struct turnClock {
   }
   int64_t start() const { return pending < 1 ? 0 : std::max(pending, report); }
 };
+
+// The list of was from which made takes over: its first kept items, then
+// those of this pass; was's own list when that is what they come to.
+template <typename T>
+std::shared_ptr<const std::vector<T>> goOn(const std::shared_ptr<const std::vector<T>>& was,
+                                           size_t kept, std::vector<T> added) {
+  if (was != nullptr && std::ranges::equal(std::span(*was).subspan(kept), added)) return was;
+  std::vector<T> out;
+  out.reserve(kept + added.size());
+  if (was != nullptr) out.assign(was->begin(), was->begin() + static_cast<ptrdiff_t>(kept));
+  out.insert(out.end(), std::make_move_iterator(added.begin()),
+             std::make_move_iterator(added.end()));
+  return std::make_shared<const std::vector<T>>(std::move(out));
+}
 
 }  // namespace
 
@@ -118,48 +133,88 @@ int64_t tookAt(const tookTimes& took, size_t i) {
   return it != took.end() && it->first == i ? it->second : 0;
 }
 
+size_t taskEntries::size() const { return timelineOf(*detail).size() - hidden.size(); }
+
+size_t taskEntries::at(size_t row) const {
+  size_t i = row;
+  for (size_t h : hidden) {
+    if (h > i) break;
+    i++;
+  }
+  return i;
+}
+
+std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi::TaskDetail> detail,
+                                                   std::vector<int64_t> queued,
+                                                   const taskEntries* was, size_t same) {
+  constexpr size_t kEvery = taskEntries::kMarkEvery;
+  auto made = std::make_shared<taskEntries>();
+  made->made = (was != nullptr ? was->made : 0) + 1;
+  if (was != nullptr && (was->queued != queued || was->marks == nullptr)) was = nullptr;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
+  // The pass starts at the last mark before the first entry that changed.
+  const size_t mark = was != nullptr ? std::min(same / kEvery, was->marks->size() - 1) : 0;
+  const taskMark from = was != nullptr ? (*was->marks)[mark] : taskMark{};
+  turnClock clock{.pending = from.pending, .answered = from.answered, .report = from.report};
+  made->replyAt = from.replyAt;
+  if (was != nullptr) {
+    made->hidden.assign(was->hidden.begin(),
+                        was->hidden.begin() + static_cast<ptrdiff_t>(from.hidden));
+  }
+  const std::set<int64_t> waiting(queued.begin(), queued.end());
+  std::vector<galleryPic> pics;  // of the entries this pass reads
+  std::vector<taskMark> marks;   // after the one it starts at
+  const size_t start = mark * kEvery;
+  for (size_t i = start; i <= timeline.size(); i++) {
+    if (i % kEvery == 0 && i > start) {
+      marks.push_back({clock.pending, clock.answered, clock.report, made->replyAt,
+                       from.took + clock.took.size(), from.pics + pics.size(),
+                       made->hidden.size()});
+    }
+    if (i == timeline.size()) break;
+    const zibapi::TaskTimelineEntry& e = timeline[i];
+    clock.add(i, e);
+    if (replyKind(e.Kind)) made->replyAt = i + 1;
+    if (waitsInQueue(e, waiting)) {
+      made->hidden.push_back(i);
+      continue;
+    }
+    addTaskPics(pics, e);
+  }
+  made->read = timeline.size() - start;
+  if (was == nullptr) marks.insert(marks.begin(), taskMark{});
+  made->marks = goOn(was != nullptr ? was->marks : nullptr, mark + 1, std::move(marks));
+  made->took = goOn(was != nullptr ? was->took : nullptr, from.took, std::move(clock.took));
+  made->pics = goOn(was != nullptr ? was->pics : nullptr, from.pics, std::move(pics));
+  made->turnStart = clock.start();
+  made->detail = std::move(detail);
+  made->queued = std::move(queued);
+  return made;
+}
+
 std::string taskRows::key(size_t row) const {
-  const size_t n = entries ? entries->shown.size() : 0;
+  const size_t n = entries ? entries->size() : 0;
   if (row >= n) return after[row - n].key;
   // Worded when the list asks, for the rows it builds: making every key
   // with the index cost a string per entry of the timeline on every
   // revision of a streamed report.
-  const size_t i = entries->shown[row];
+  const size_t i = entries->at(row);
   const zibapi::TaskTimelineEntry& e = timelineOf(*entries->detail)[i];
   return fmt::format("entry:{}:{}:{}", e.At, e.Kind, i);
 }
 
 void taskRows::draw(const ui::Context& ctx, size_t row) const {
-  const size_t n = entries ? entries->shown.size() : 0;
+  const size_t n = entries ? entries->size() : 0;
   if (row < n) return entry(ctx, row);
   if (row - n < after.size()) after[row - n].draw(ctx);
 }
 
 std::shared_ptr<const taskEntries> App::taskEntriesOf(
-    std::shared_ptr<const zibapi::TaskDetail> detail, std::vector<int64_t> queued) {
+    std::shared_ptr<const zibapi::TaskDetail> detail, std::vector<int64_t> queued,
+    const appstate::TaskLineage* kept) {
   if (taskShown && taskShown->detail == detail && taskShown->queued == queued) return taskShown;
-  auto made = std::make_shared<taskEntries>();
-  made->made = (taskShown ? taskShown->made : 0) + 1;
-  const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
-  const std::set<int64_t> waiting(queued.begin(), queued.end());
-  made->shown.reserve(timeline.size());
-  turnClock clock;
-  std::vector<galleryPic> pics;
-  // One pass: a revision of a long timeline reads each entry once.
-  for (size_t i = 0; i < timeline.size(); i++) {
-    const zibapi::TaskTimelineEntry& e = timeline[i];
-    clock.add(i, e);
-    if (replyKind(e.Kind)) made->replyAt = i + 1;
-    if (waitsInQueue(e, waiting)) continue;
-    made->shown.push_back(i);
-    addTaskPics(pics, e);
-  }
-  made->took = std::move(clock.took);
-  made->turnStart = clock.start();
-  made->pics = std::make_shared<const std::vector<galleryPic>>(std::move(pics));
-  made->detail = std::move(detail);
-  made->queued = std::move(queued);
-  taskShown = made;
+  const size_t same = taskShown && kept != nullptr ? kept->Keeps(taskShown->detail) : 0;
+  taskShown = makeTaskEntries(std::move(detail), std::move(queued), taskShown.get(), same);
   return taskShown;
 }
 
@@ -186,7 +241,8 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
   for (const zibapi::QueueItem& item : queue.Items.value_or(std::vector<zibapi::QueueItem>{})) {
     queued.push_back(item.ID);
   }
-  std::shared_ptr<const taskEntries> entries = taskEntriesOf(detail, std::move(queued));
+  std::shared_ptr<const taskEntries> entries =
+      taskEntriesOf(detail, std::move(queued), snap.TaskKept.get());
   out.entries = entries;
 
   std::optional<replyOffer> offer;
@@ -203,8 +259,8 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
   // they wait to be shown.
   const bool finding = !findSpot.sel.empty() && findSpot.sel == taskSel(taskID);
   if (!taskJump.empty() || finding) {
-    for (size_t row = 0; row < entries->shown.size(); row++) {
-      const zibapi::TaskTimelineEntry& e = timeline[entries->shown[row]];
+    for (size_t row = 0; row < entries->size(); row++) {
+      const zibapi::TaskTimelineEntry& e = timeline[entries->at(row)];
       const int index = static_cast<int>(row);
       if (!e.Ref.empty() && e.Ref == taskJump) {
         taskList.ScrollTo(index, ui::kAlignStart);
@@ -217,7 +273,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
     }
   }
   out.entry = [this, entries, taskID, offer, live](const ui::Context& ctx, size_t row) {
-    const size_t i = entries->shown[row];
+    const size_t i = entries->at(row);
     const std::shared_ptr<const zibapi::TaskDetail>& detail = entries->detail;
     const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
     std::function<void(const std::string&)> reply;
@@ -233,7 +289,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
     }
     gallery = entries->pics;
     timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                  tookAt(entries->took, i), i >= entries->replyAt ? offer : std::nullopt, reply,
+                  tookAt(*entries->took, i), i >= entries->replyAt ? offer : std::nullopt, reply,
                   entry);
     gallery.reset();
   };

@@ -45,22 +45,58 @@ struct taskRow {
 // How long reports took, by timeline index, in the order of the timeline.
 using tookTimes = std::vector<std::pair<size_t, int64_t>>;
 
+// Where the pass over a timeline stood before an entry: a later revision
+// that keeps the entries before it goes on from there.
+struct taskMark {
+  int64_t pending = 0;   // turnTimes' earliest message still waiting
+  int64_t answered = 0;  // and the earliest the next report answers
+  int64_t report = 0;    // and the last report
+  size_t replyAt = 0;
+  size_t took = 0;    // reports timed so far
+  size_t pics = 0;    // pictures so far
+  size_t hidden = 0;  // entries in the queue bar so far
+
+  bool operator==(const taskMark&) const = default;
+};
+
 // What the page's list shows of a task's timeline, made once per change of
 // the task's detail or of its queue, never per frame: the entries shown (a
 // queued message stands in the queue bar instead), how long each report
 // took and the page's pictures. The rows' keys are worded as the list asks
-// for them (taskRows::key).
+// for them (taskRows::key). A revision of a long timeline goes on from the
+// last one and reads only the entries after those it keeps; what it derives
+// equals what a pass over the whole timeline gives, and the lists it does
+// not change are shared with the last one.
 struct taskEntries {
+  // A mark stands before every this many entries: a revision reads fewer
+  // than this many of the entries it keeps.
+  static constexpr size_t kMarkEvery = 32;
+
   std::shared_ptr<const zibapi::TaskDetail> detail;
   std::vector<int64_t> queued;  // the queue's ids it was made with, in order
-  std::vector<size_t> shown;    // timeline indices, in order
-  tookTimes took;
+  std::vector<size_t> hidden;   // timeline indices in the queue bar, in order
+  std::shared_ptr<const tookTimes> took;
   int64_t turnStart = 0;  // turnTimes' second half
   std::shared_ptr<const std::vector<galleryPic>> pics;
   size_t replyAt = 0;  // the entries from here on may be answered inline
-  // How many times an index was made, for the tests that count work.
+  std::shared_ptr<const std::vector<taskMark>> marks;  // before entry 0, kMarkEvery, ...
+  // How many times an index was made and how many entries the last making
+  // read, for the tests that count work.
   int64_t made = 0;
+  size_t read = 0;
+
+  // The entries shown, and the timeline index of the row-th of them.
+  size_t size() const;
+  size_t at(size_t row) const;
 };
+
+// The entries of detail's timeline shown with the queue's ids queued. With
+// was, made for an earlier detail whose first same entries this one keeps
+// (and for the same queue), it reads only the entries from the last mark
+// before them on.
+std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi::TaskDetail> detail,
+                                                   std::vector<int64_t> queued,
+                                                   const taskEntries* was, size_t same);
 
 // The rows of one frame: the timeline's entries, drawn on demand, then the
 // few rows after them (messages on their way, the empty and "decide" rows,
@@ -71,7 +107,7 @@ struct taskRows {
   std::vector<taskRow> after;
   int ringed = -1;
 
-  size_t size() const { return (entries ? entries->shown.size() : 0) + after.size(); }
+  size_t size() const { return (entries ? entries->size() : 0) + after.size(); }
   std::string key(size_t row) const;
   void draw(const orvo::ui::Context& ctx, size_t row) const;
 };

@@ -3,12 +3,15 @@
 
 #include "apps/mac/task/tasks.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_test_engine.h"
@@ -78,6 +81,110 @@ TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
   };
   for (const auto& r : refusals) EXPECT_FALSE(askedToDecide(&r.detail, r.queued)) << r.name;
   EXPECT_FALSE(askedToDecide(nullptr, 0));
+}
+
+// A task's timeline read again and again, every read a new copy of every
+// entry: each revision's entries, gone on from the last revision as far as
+// the read keeps it, equal a pass over the whole timeline, and the entries
+// read follow what the read changed.
+TEST(TaskEntries, ARevisionReadsWhatChangedAndEqualsAWholePass) {
+  constexpr size_t kEvery = taskEntries::kMarkEvery;
+  auto picture = [](int n) {
+    return zibapi::Attachment{.ID = fmt::format("{:032x}", n), .Mime = "image/png"};
+  };
+  zibapi::TaskDetail detail;
+  detail.Task.ID = 7;
+  std::vector<zibapi::TaskTimelineEntry> t;
+  for (int i = 0; i < 300; i++) {
+    const char* kinds[] = {"owner", "report", "zib", "review"};
+    const char* statuses[] = {"answered", "", "sent", "queued"};
+    zibapi::TaskTimelineEntry e =
+        timelineItem(kinds[i % 4], 1000 + i * 10, statuses[i % 4 == 0 ? i / 4 % 4 : 1], "", i + 1);
+    e.Text = "entry " + std::to_string(i);
+    if (i % 7 == 0) e.Attachments = {picture(i)};
+    if (i % 8 == 2) e.Note = "allow";
+    t.push_back(std::move(e));
+  }
+  detail.Timeline = t;
+  using change = std::function<void(zibapi::TaskDetail&, std::vector<int64_t>&)>;
+  auto last = [](zibapi::TaskDetail& d) -> zibapi::TaskTimelineEntry& {
+    return d.Timeline->back();
+  };
+  struct {
+    const char* name;
+    change apply;
+    size_t changedFrom;  // the first entry the read changes
+  } revisions[] = {
+      {"the last review grows",
+       [&](auto& d, auto&) { last(d).Text = last(d).Text.str() + " more"; }, 299},
+      {"it grows again", [&](auto& d, auto&) { last(d).Text = last(d).Text.str() + " words"; },
+       299},
+      {"an entry added",
+       [](auto& d, auto&) {
+         d.Timeline->push_back(timelineItem("owner", 5000, "sent", "next", 301));
+       },
+       300},
+      {"a report answers it",
+       [](auto& d, auto&) { d.Timeline->push_back(timelineItem("report", 5100, "", "done", 302)); },
+       301},
+      {"a picture added to it",
+       [&](auto& d, auto&) { last(d).Attachments.push_back(picture(999)); }, 301},
+      {"an entry in the middle rewritten",
+       [](auto& d, auto&) { (*d.Timeline)[150].Status = "sending"; }, 150},
+      {"entries removed", [](auto& d, auto&) { d.Timeline->resize(250); }, 250},
+      {"two messages queued",
+       [](auto&, auto& q) {
+         q = {13, 45};
+       },
+       250},
+      {"the last entry rewritten while it waits",
+       [&](auto& d, auto&) { last(d).Text = "rewritten"; }, 249},
+      {"the task switched", [](auto& d, auto&) { d.Task.ID = 8; }, 0},
+  };
+  std::vector<int64_t> queued;
+  auto read = std::make_shared<const zibapi::TaskDetail>(detail);
+  std::shared_ptr<const appstate::TaskLineage> lineage;
+  std::shared_ptr<const taskEntries> was = makeTaskEntries(read, queued, nullptr, 0);
+  for (const auto& r : revisions) {
+    std::vector<int64_t> nowQueued = queued;
+    r.apply(detail, nowQueued);
+    // As a read makes them: no text shares a buffer with the last read's.
+    zibapi::TaskDetail copy = detail;
+    for (zibapi::TaskTimelineEntry& e : *copy.Timeline) e.Text = e.Text.str();
+    auto next = std::make_shared<const zibapi::TaskDetail>(std::move(copy));
+    lineage = appstate::TaskLineage::After(read, lineage.get(), *next);
+    const size_t same = lineage ? lineage->Keeps(read) : 0;
+    EXPECT_EQ(same, r.changedFrom) << r.name;
+
+    std::shared_ptr<const taskEntries> made = makeTaskEntries(next, nowQueued, was.get(), same);
+    std::shared_ptr<const taskEntries> whole = makeTaskEntries(next, nowQueued, nullptr, 0);
+    const size_t n = next->Timeline->size();
+    EXPECT_EQ(whole->read, n) << r.name;
+    EXPECT_EQ(made->hidden, whole->hidden) << r.name;
+    EXPECT_EQ(*made->took, *whole->took) << r.name;
+    EXPECT_EQ(*whole->took, turnTimes(*next->Timeline).first) << r.name;
+    EXPECT_EQ(made->turnStart, whole->turnStart) << r.name;
+    EXPECT_EQ(*made->pics, *whole->pics) << r.name;
+    EXPECT_EQ(made->replyAt, whole->replyAt) << r.name;
+    EXPECT_EQ(*made->marks, *whole->marks) << r.name;
+    ASSERT_EQ(made->size(), whole->size()) << r.name;
+    for (size_t row = 0; row < made->size(); row++) {
+      ASSERT_EQ(made->at(row), whole->at(row)) << r.name << " row " << row;
+    }
+    if (nowQueued == queued) {
+      EXPECT_GE(made->read, n - same) << r.name;
+      EXPECT_LT(made->read, n - same + kEvery) << r.name;
+      EXPECT_EQ(made->took == was->took, *made->took == *was->took) << r.name;
+      EXPECT_EQ(made->pics == was->pics, *made->pics == *was->pics)
+          << r.name << ": the lists are shared while they stay";
+    } else {
+      EXPECT_EQ(made->read, n) << r.name << ": the queue may hide any entry";
+    }
+    queued = nowQueued;
+    read = next;
+    was = made;
+  }
+  EXPECT_EQ(was->hidden, (std::vector<size_t>{12, 44}));
 }
 
 TEST(CollapseSpace, RunsBecomeOneSpace) {
@@ -218,9 +325,13 @@ TEST_F(TaskPage, ALongTimelineIsIndexedOncePerDetailAndDrawnOnlyInView) {
   EXPECT_GT(drawnEntries(), 0);
   EXPECT_LT(drawnEntries(), 100) << "only the rows in view of " << kEntries;
 
+  std::shared_ptr<const zibapi::TaskDetail> before = snap.Task;
   snap.Task = longDetail("newer still");
+  snap.TaskKept = appstate::TaskLineage::After(before, nullptr, *snap.Task);
   frame();
   EXPECT_EQ(app->taskShown->made, made + 1) << "a new detail is indexed once";
+  EXPECT_LT(app->taskShown->read, taskEntries::kMarkEvery)
+      << "from the mark before the one entry the read changed";
   frame();
   EXPECT_EQ(app->taskShown->made, made + 1);
   EXPECT_TRUE(shows("newer still"));

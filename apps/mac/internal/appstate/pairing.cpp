@@ -256,6 +256,8 @@ base::Result<void> State::Unpair() {
     seatArea_.queue = std::make_shared<const zibapi::Queue>();
     taskArea_.taskID = 0;
     taskArea_.task = nullptr;
+    taskArea_.taskKept = nullptr;
+    taskArea_.taskWas = nullptr;
     findArea_.index->SetTask(nullptr);
     taskArea_.taskError.clear();
     chatArea_.events.Replace(nullptr);

@@ -139,6 +139,9 @@ struct Snapshot {
   std::shared_ptr<const TaskTitleMap> TaskTitles;
   std::map<int64_t, bool> TaskUnread;
   std::shared_ptr<const zibapi::TaskDetail> Task;  // shared
+  // What Task keeps of the task's details read before it; null: nothing
+  // known, as in a snapshot made by hand.
+  std::shared_ptr<const TaskLineage> TaskKept;  // shared
   int64_t TaskID = 0;
   bool TaskLoading = false;
   std::string TaskError;

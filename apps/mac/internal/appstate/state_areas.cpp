@@ -48,6 +48,7 @@ void TaskArea::Fill(appstate::Snapshot& s) const {
   s.TaskTitles = taskTitles;
   s.TaskUnread = taskUnread;
   s.Task = task;
+  s.TaskKept = taskKept;
   s.TaskID = taskID;
   s.TaskLoading = taskLoading;
   s.TaskError = Localized(taskError);

@@ -28,6 +28,7 @@
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/internal/appstate/skills_view.h"
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
@@ -113,6 +114,11 @@ struct TaskArea {
   std::map<int64_t, std::string> taskNoticed;  // the last notified note per task
   std::map<int64_t, bool> taskUnread;
   std::shared_ptr<const zibapi::TaskDetail> task;
+  std::shared_ptr<const TaskLineage> taskKept;  // what task keeps of the reads before it
+  // The read before task, which the page lets go of on its next frame: held
+  // here, a long timeline is freed by the read that replaces it, outside
+  // the lock, and not on the page's thread.
+  std::shared_ptr<const zibapi::TaskDetail> taskWas;
   int64_t taskID = 0;
   bool taskLoading = false;
   std::string taskError;

@@ -77,14 +77,17 @@ void State::setTaskError(std::string note) {
 }
 
 void State::OpenTask(const base::Context& ctx, int64_t task) {
+  std::shared_ptr<const zibapi::TaskDetail> was;  // freed after the lock
   {
     std::lock_guard lock(mu_);
+    was = std::move(taskArea_.taskWas);
     if (task != taskArea_.taskFromID) {
       taskArea_.taskFromID = 0;
       taskArea_.taskFrom = 0;
     }
     taskArea_.taskID = task;
     taskArea_.task.reset();
+    taskArea_.taskKept.reset();
     findArea_.index->SetTask(nullptr);
     taskArea_.taskLoading = true;
     taskArea_.taskError.clear();
@@ -95,10 +98,13 @@ void State::OpenTask(const base::Context& ctx, int64_t task) {
 }
 
 void State::CloseTaskView() {
+  std::shared_ptr<const zibapi::TaskDetail> was;  // freed after the lock
   {
     std::lock_guard lock(mu_);
+    was = std::move(taskArea_.taskWas);
     taskArea_.taskID = 0;
     taskArea_.task.reset();
+    taskArea_.taskKept.reset();
     findArea_.index->SetTask(nullptr);
     taskArea_.taskLoading = false;
     taskArea_.taskError.clear();
@@ -120,12 +126,18 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   std::shared_ptr<API> api;
   int64_t from = 0;
   int64_t sends = 0;
+  std::shared_ptr<const zibapi::TaskDetail> was;
+  std::shared_ptr<const TaskLineage> wasKept;
   {
     std::lock_guard lock(mu_);
     if (linkArea_.api == nullptr) return;
     api = linkArea_.api;
     if (task == taskArea_.taskFromID) from = taskArea_.taskFrom;
     sends = taskArea_.taskSends;
+    if (task == taskArea_.taskID) {
+      was = taskArea_.task;
+      wasKept = taskArea_.taskKept;
+    }
   }
   base::Result<zibapi::TaskDetail> detail =
       from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
@@ -144,14 +156,22 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   }
   const bool unseen = detail->Task.Unseen;
   const std::string report = detail->Task.LatestReport;
+  // Compared while no reader waits: the page then reads only the entries
+  // this read changed. Whatever was stored meanwhile, what the new detail
+  // keeps of the one read before stays true.
+  std::shared_ptr<const TaskLineage> kept =
+      TaskLineage::After(std::move(was), wasKept.get(), *detail);
   bool open = false;
   std::shared_ptr<const zibapi::TaskDetail> stored;
+  std::shared_ptr<const zibapi::TaskDetail> dropped;  // freed after the lock
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
     if (task == taskArea_.taskID) {
       open = true;
+      dropped = std::exchange(taskArea_.taskWas, std::move(taskArea_.task));
       taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
+      taskArea_.taskKept = std::move(kept);
       stored = taskArea_.task;
       ticket = findArea_.index->Ticket();
       taskArea_.taskLoading = false;

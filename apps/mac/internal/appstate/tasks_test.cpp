@@ -216,6 +216,29 @@ TEST_F(TasksFixture, TasksFramesReadTheOpenTaskOnlyWhenItsRecordMoves) {
   EXPECT_LE(reads, static_cast<size_t>(kChunks));
 }
 
+// A read of the open task says what it keeps of the one before, which the
+// page goes on from; a task opened anew keeps nothing.
+TEST_F(TasksFixture, ReadingTheOpenTaskAgainSaysWhatItKeeps) {
+  state().OpenTask(base::Background(), 1);
+  Snapshot first = state().Snapshot();
+  ASSERT_NE(first.Task, nullptr);
+  EXPECT_EQ(first.TaskKept, nullptr) << "opened anew";
+
+  base::Result<void> loaded = engine().Data().Load(R"({"timelines": {"1": [
+      {"kind": "owner", "at": 1, "text": "one", "id": 1},
+      {"kind": "report", "at": 2, "text": "two", "id": 2},
+      {"kind": "report", "at": 3, "text": "three and more", "id": 3}]}})");
+  ASSERT_TRUE(loaded) << loaded.error().Message();
+  state().RefreshTask(base::Background(), 1);
+  Snapshot second = state().Snapshot();
+  ASSERT_NE(second.TaskKept, nullptr);
+  EXPECT_NE(second.Task, first.Task);
+  EXPECT_EQ(second.TaskKept->Keeps(first.Task), 2u) << "the last report grew";
+
+  state().OpenTask(base::Background(), 1);
+  EXPECT_EQ(state().Snapshot().TaskKept, nullptr);
+}
+
 TEST_F(TasksFixture, OpenTaskMarksAnUnseenReportSeen) {
   state().OpenTask(base::Background(), 2);  // unseen, but no report to mark
   EXPECT_EQ(CallsTo(engine(), "POST", "/api/tasks/2/seen"), 0);

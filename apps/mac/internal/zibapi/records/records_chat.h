@@ -27,6 +27,8 @@ struct Attachment {
   int64_t Size = 0;  // omitted when empty: bytes
   std::string Name;  // omitted when empty
   std::string Kind;  // omitted when empty
+
+  bool operator==(const Attachment&) const = default;
 };
 
 // A file that a message or queue item names.
@@ -34,6 +36,8 @@ struct FileInfo {
   std::string ID;
   std::string Name;
   int64_t Size = 0;  // bytes
+
+  bool operator==(const FileInfo&) const = default;
 };
 
 struct Quote {

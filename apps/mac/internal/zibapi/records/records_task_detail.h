@@ -22,6 +22,8 @@ namespace kuvo::zibapi {
 struct TimelineCause {
   int64_t EventID = 0;  // the chat event that caused the entry
   int64_t At = 0;
+
+  bool operator==(const TimelineCause&) const = default;
 };
 
 struct TaskReply {
@@ -30,6 +32,8 @@ struct TaskReply {
   int64_t At = 0;     // omitted when empty: when that entry was written
   std::string Text;   // omitted when empty
   std::string Quote;  // omitted when empty: the part quoted
+
+  bool operator==(const TaskReply&) const = default;
 };
 
 struct TaskTimelineEntry {
@@ -46,6 +50,10 @@ struct TaskTimelineEntry {
   std::optional<TaskReply> Reply;       // may be absent: the reply this entry answers
   std::string Handoff;                  // omitted when empty
   int64_t Outputs = 0;                  // omitted when empty: output files produced
+
+  // Field by field: a new read of a long timeline tells the entries it
+  // keeps from the ones it changes.
+  bool operator==(const TaskTimelineEntry&) const = default;
 };
 
 struct TaskDetail {
