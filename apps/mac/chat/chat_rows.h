@@ -128,7 +128,7 @@ struct chatRowsIndex {
 // Rows kept across frames and changed where they stand. Each row lives in a
 // box of its own: a report arriving takes an earlier report's row out of a
 // history of 100,000 rows, and a list of the rows themselves would move
-// every row after it.
+// every row after it. Main-thread only, like the page that keeps it.
 class chatRowList {
  public:
   chatRowList() = default;
