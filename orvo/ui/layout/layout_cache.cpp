@@ -51,25 +51,10 @@ class inputHash {
     add(v[0], v[1]);
     add(v[2], v[3]);
   }
-  // The length, and the bytes folded eight at a time into one word (the
-  // last padded with zeros), so that the words of the caller keep fixed
-  // places in the lanes.
-  void add(std::string_view bytes) {
-    add(static_cast<uint64_t>(bytes.size()));
-    uint64_t h = 0;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + i, 8);
-      h = step(h, word);
-    }
-    if (i < bytes.size()) {
-      uint64_t tail = 0;
-      std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-      h = step(h, tail);
-    }
-    add(h);
-  }
+  // Bytes that may come from outside (a message, a file name) go in through
+  // the process's seeded hash: the lanes' steps are linear, and a text built
+  // to collide under them would keep a stale layout on screen.
+  void add(std::string_view bytes) { add(hashBytes(bytes)); }
   void add(const styleName& name) {
     add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
+
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/layout/layout_test_support.h"
 
@@ -99,6 +102,18 @@ TEST_F(LayoutCacheTest, NewWidthLaysOutTheParentWhileChildrenReuse) {
   EXPECT_EQ(frame(build, 700), 1u);  // only the root is offered a new size
 }
 
+// A text of 2,048 eight-byte words, "aaaaaaaa" and "bbbbbbbb" in Thue-Morse
+// order (or the other way round): the two are alike to any fold that adds
+// each word and multiplies by one odd constant, however it is chosen.
+std::string thueMorseText(bool flipped) {
+  std::string text;
+  for (unsigned i = 0; i < 2048; i++) {
+    bool odd = (std::popcount(i) % 2 != 0) != flipped;
+    text += odd ? "bbbbbbbb" : "aaaaaaaa";
+  }
+  return text;
+}
+
 // Inputs of every shape lay the element out again when they change, the
 // lists and strings (which the memo folds into one word each) included.
 TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
@@ -118,6 +133,8 @@ TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
        [](node* n, int v) {
          n->text = v == 0 ? "a text that ends in one" : "a text that ends in two";
        }},
+      {"texts built to collide under a linear fold of their words",
+       [](node* n, int v) { n->text = thueMorseText(v != 0); }},
       {"wrap",
        [](node* n, int v) {
          if (v != 0) n->Wrap();
