@@ -35,7 +35,18 @@ void RatioReporter::AddSummary(Summary summary) { summaries_.push_back(std::move
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.iterations <= 0) continue;
-    times_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (run.run_type == Run::RT_Aggregate) {
+      // With repetitions a ratio is of medians: the last repetition alone is
+      // whatever the machine's noise of that moment left.
+      if (run.aggregate_name != "median") continue;
+      std::string name = run.run_name.str();
+      times_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      medians_.insert(std::move(name));
+      continue;
+    }
+    std::string name = run.benchmark_name();
+    if (medians_.contains(name)) continue;
+    times_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
   }
   ConsoleReporter::ReportRuns(runs);
 }

@@ -9,7 +9,8 @@
 //   return bench::RunBenchmarks(argc, argv, reporter);
 //
 // Times are real (wall-clock) seconds per iteration whatever unit a benchmark
-// prints in, so benchmarks with different units still divide correctly. A
+// prints in, so benchmarks with different units still divide correctly; with
+// --benchmark_repetitions, the median of the repetitions. A
 // ratio whose benchmarks did not both run (a --benchmark_filter left one out)
 // is skipped. Single-threaded, like the benchmark library's reporters.
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   Times times_;
+  std::set<std::string> medians_;  // names whose time is their repetitions' median
   std::vector<Summary> summaries_;
 };
 
