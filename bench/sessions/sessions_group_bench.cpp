@@ -104,21 +104,10 @@ void runChanges(benchmark::State& state, int count) {
     f.snap.OwnerSessions = versions[next++ % 2];
     f.frame();
   };
-  frame();
-  frame();
   const kuvo::mac::sessionsMade& made = f.s.app->sessionSplit;
-  const int64_t sorts = made.sorts;
-  const int64_t placed = made.placed;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    frame();
-    frames++;
-  }
+  bench::countPerFrame(state, frame,
+                       {{"whole sorts/frame", &made.sorts}, {"placed/frame", &made.placed}});
   state.counters["sessions"] = count;
-  state.counters["whole sorts/frame"] =
-      static_cast<double>(made.sorts - sorts) / static_cast<double>(frames);
-  state.counters["placed/frame"] =
-      static_cast<double>(made.placed - placed) / static_cast<double>(frames);
 }
 
 void BM_Sessions10(benchmark::State& state) { runFrames(state, 10); }

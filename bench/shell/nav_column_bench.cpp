@@ -143,20 +143,9 @@ void runChanges(benchmark::State& state, int count) {
     f.snap->Tasks = versions[next++ % 2];
     f.frame();
   };
-  frame();
-  frame();
   const kuvo::mac::taskSplit& split = f.s.app->lastSplit;
-  const int64_t whole = split.whole;
-  const int64_t placed = split.placed;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    frame();
-    frames++;
-  }
-  state.counters["whole sorts/frame"] =
-      static_cast<double>(split.whole - whole) / static_cast<double>(frames);
-  state.counters["placed/frame"] =
-      static_cast<double>(split.placed - placed) / static_cast<double>(frames);
+  bench::countPerFrame(state, frame,
+                       {{"whole sorts/frame", &split.whole}, {"placed/frame", &split.placed}});
 }
 
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }

@@ -6,11 +6,15 @@
 // text engine. The view builds the screen from the benchmark's snapshot each
 // frame. Header only: the benchmarks that include it link the application.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
@@ -51,5 +55,25 @@ class screenFrames {
   stillHost host{{1120, 740, 2}};
   std::unique_ptr<orvo::ui::engine> rt;
 };
+
+// Runs frame twice to warm up, then once per iteration, and reports how much
+// each named counter grew per timed frame.
+template <class Frame>
+void countPerFrame(benchmark::State& state, Frame frame,
+                   std::initializer_list<std::pair<const char*, const int64_t*>> counters) {
+  frame();
+  frame();
+  std::vector<int64_t> before;
+  for (const auto& counter : counters) before.push_back(*counter.second);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    frame();
+    frames++;
+  }
+  size_t i = 0;
+  for (const auto& [name, value] : counters) {
+    state.counters[name] = static_cast<double>(*value - before[i++]) / static_cast<double>(frames);
+  }
+}
 
 }  // namespace bench
