@@ -145,6 +145,8 @@ findTitle findRowTitle(const findHit& hit);
 // The hit and its merged task-message hits ("task:" keys), newest first
 // (stable); the hit alone when none is left.
 std::vector<const findHit*> findEntries(const findHit& hit);
+// findEntries(hit).size(), from the counts: the hits of `more` stay unmade.
+size_t findEntryCount(const findHit& hit);
 
 // The modal's controls. A segmented control of labels, one selected;
 // each modifier is applied to every segment (index, element) after its

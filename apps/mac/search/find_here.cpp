@@ -85,7 +85,7 @@ void fillHits(std::vector<findHit>& hits) {
       hit.fill(hit);
       hit.fill = nullptr;
     }
-    fillHits(hit.more);
+    fillHits(hit.more.hits());
   }
 }
 
@@ -169,7 +169,7 @@ std::vector<findHit> App::chatHits(const findSource& src, const std::string& pla
 }
 
 findHit App::entryHitOf(const zibapi::TaskTimelineEntry& entry, int64_t id,
-                        const appstate::Snapshot& snap, const findSource& src) {
+                        const zibapi::TaskDetail& task, const findSource& src) {
   const int64_t at = entry.At;
   // The key "task:" id ":" time ":" kind, written into one string: a task
   // open with a long timeline makes one of these per matching entry.
@@ -183,10 +183,10 @@ findHit App::entryHitOf(const zibapi::TaskTimelineEntry& entry, int64_t id,
   key += entry.Kind;
   return findHit{
       .key = std::move(key),
-      .place = snap.Task->Task.Title,
+      .place = task.Task.Title,
       .who = timelineWho(entry.Kind),
       .at = at,
-      .shut = snap.Task->Task.Status == "closed",
+      .shut = task.Task.Status == "closed",
       .task = id,
       .open = [this, id, at,
                kind = entry.Kind] { findSpot = {.sel = taskSel(id), .at = at, .kind = kind}; },
@@ -203,7 +203,7 @@ std::vector<findHit> App::taskHits(const findSource& src, const appstate::Snapsh
   }
   hits.reserve(found.timeline.size());
   for (auto it = found.timeline.rbegin(); it != found.timeline.rend(); ++it) {
-    hits.push_back(entryHitOf(**it, id, snap, src));
+    hits.push_back(entryHitOf(**it, id, *snap.Task, src));
   }
   return hits;
 }

@@ -116,7 +116,7 @@ std::string describeHits(const std::vector<findHit>& hits) {
     out += h.key + "|" + h.place + "|" + h.who + "|" + std::to_string(h.at) + "|" + h.snippet +
            "|" + std::to_string(h.closed) + std::to_string(h.shut) + "|" + h.dir + "|" +
            std::to_string(h.task) + "|" + h.longText + "|" + std::to_string(h.open != nullptr) +
-           std::to_string(h.fill != nullptr) + "\n[" + describeHits(h.more) + "]\n";
+           std::to_string(h.fill != nullptr) + "\n[" + describeHits(h.more.hits()) + "]\n";
   }
   return out;
 }
@@ -240,10 +240,10 @@ TEST_F(FindIndex, AQueryMatchingEveryRecordMakesOnlyTheResultsShown) {
   struct row {
     const char* sel;
     bool main;
-    size_t made;  // the results shown, and the open task's other hits
+    size_t made;  // the results shown; the open task's other hits wait for the preview
   };
   for (const row& r : {row{"new", true, 60}, row{"new", false, 60}, row{"chat", true, 60},
-                       row{"task:1", true, 60 + 500}}) {
+                       row{"task:1", true, 60}}) {
     app->sel = r.sel;
     app->findMain = r.main;
     app->findText = "the";
@@ -255,6 +255,85 @@ TEST_F(FindIndex, AQueryMatchingEveryRecordMakesOnlyTheResultsShown) {
     int64_t listed = 0;
     for (const auto& [dir, n] : *app->findDirHits) listed += n;
     EXPECT_EQ(listed, 2000) << "every open task is counted in its folder";
+  }
+}
+
+// The open task's result takes its thousands of other entries as counts:
+// a keystroke makes the results shown, and the preview makes the others
+// it reads, the same hits, in the same order, as the open page's own
+// search makes them all.
+TEST_F(FindIndex, AResultsOtherHitsAreMadeWhenThePreviewReadsThem) {
+  // Task 1 open with 2,000 entries (every one holding "e", one in 4
+  // "deploy", one in 100 "deploy" and "login"), listed twice; the engine
+  // repeats two of the open task's entries and has two of task 2's.
+  appstate::Snapshot snap = indexWorld(4);
+  std::vector<zibapi::Task> tasks = *snap.Tasks;
+  tasks[0].ID = 1;
+  tasks[0].Title = "Release the login page";
+  tasks[0].Dir = "/src/open";
+  tasks.push_back(tasks[0]);
+  snap.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  auto detail = std::make_shared<zibapi::TaskDetail>();
+  detail->Task = (*snap.Tasks)[0];
+  detail->Timeline.emplace();
+  for (int i = 0; i < 2000; ++i) {
+    std::string text = "step " + std::to_string(i) + " checked";
+    if (i % 4 == 0) text += " before the deploy";
+    if (i % 100 == 0) text += " of the login";
+    detail->Timeline->push_back(
+        {.Kind = i % 3 ? "zib" : "owner", .At = 10000 + i, .Text = std::move(text)});
+  }
+  snap.Task = detail;
+  snap.TaskID = 1;
+  snap.Search = indexFor(snap);
+  app->sel = "task:1";
+
+  const std::vector<zibapi::SearchHit> engine = {
+      {.Kind = "task", .Task = 1, .At = 11999, .Who = "zib", .Text = "step 1999 checked"},
+      {.Kind = "task", .Task = 1, .At = 10000, .Who = "owner", .Text = (*detail->Timeline)[0].Text},
+      {.Kind = "task", .Task = 2, .At = 30, .Who = "zib", .Text = "nothing e deploy"},
+      {.Kind = "task", .Task = 2, .At = 20, .Who = "owner", .Text = "nothing e deploy"}};
+  struct query {
+    const char* text;
+    size_t entries;  // the open task's entries that hold it
+  };
+  for (const query& q : {query{"e", 2000}, query{"deploy", 500}, query{"deploy login", 20},
+                         query{"step 1999", 1}, query{"nothing", 0}}) {
+    for (bool main : {false, true}) {
+      app->findText = q.text;
+      app->findMain = main;
+      snap.Find.Query = q.text;
+      snap.Find.Hits.clear();
+      for (const zibapi::SearchHit& hit : engine) {
+        if (findMatches(hit.Text, findTerms(q.text))) snap.Find.Hits.push_back(hit);
+      }
+      const std::vector<findHit> results = app->findResults(snap);
+      const std::string name = std::string(q.text) + (main ? " with the main chat" : "");
+      EXPECT_EQ(app->findMade, results.size()) << name << ": the results shown, no other";
+
+      // The counts the rows and the preview show, read before any other hit
+      // is made, are those of the hits made.
+      std::vector<size_t> counts;
+      for (const findHit& r : results) counts.push_back(findEntryCount(r));
+      const findHit* open = nullptr;
+      for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(counts[i], findEntries(results[i]).size()) << name << " " << i;
+        if (results[i].task == 1) open = &results[i];
+      }
+      if (q.entries == 0) continue;
+      ASSERT_NE(open, nullptr) << name;
+
+      // The open page's own search makes every entry; the result's are
+      // those, newest first, in the open task's folder.
+      std::vector<findHit> here = app->findHere(findTerms(q.text), snap);
+      ASSERT_EQ(here.size(), q.entries) << name;
+      std::vector<findHit> preview;
+      for (const findHit* h : findEntries(*open)) preview.push_back(*h);
+      fillHits(preview);
+      for (findHit& h : here) h.dir = "/src/open";
+      for (findHit& h : preview) h.more = {};
+      EXPECT_EQ(describeHits(preview), describeHits(here)) << name;
+    }
   }
 }
 

@@ -258,7 +258,7 @@ void App::findResultRow(const ui::Context& ctx, size_t index, const findHit& hit
             .Shrink(1);
         if (hit.shut) pill(ctx, locales::FindModalClosed(), false).FontSize(11);
         ui::Spacer(ctx);
-        const size_t entries = findEntries(hit).size();
+        const size_t entries = findEntryCount(hit);
         if (entries > 1) {
           ui::Text(ctx, locales::FindModalMatches(static_cast<int64_t>(entries)))
               .FontSize(11.5f)

@@ -14,6 +14,38 @@
 
 namespace kuvo::mac {
 
+struct findHit;
+
+// A result's other hits of its task, made when they are first read (the
+// preview reads them): the open task with a long timeline has thousands,
+// and a keystroke shows a few results and previews one. What the row and
+// the preview count is known before any is made.
+class findMore {
+ public:
+  using maker = std::function<std::vector<findHit>()>;
+  findMore() = default;
+  // Hits made already.
+  explicit findMore(std::vector<findHit> hits);
+  // size hits, `tasked` of them with a "task:" key, that make makes (in
+  // their order) when first read.
+  findMore(size_t size, size_t tasked, maker make);
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  // The hits with a "task:" key: the task's messages, not a title hit of
+  // it listed again.
+  size_t tasked() const;
+  // The hits, made on the first call.
+  const std::vector<findHit>& hits() const;
+  std::vector<findHit>& hits();
+
+ private:
+  mutable std::vector<findHit> hits_;
+  // Until the hits are made: what makes them, and their counts.
+  mutable maker make_;
+  size_t size_ = 0;
+  size_t tasked_ = 0;
+};
+
 // One search result.
 struct findHit {
   // Identity for dropping duplicates: "chat:" + event id, or "task:" + task
@@ -33,8 +65,8 @@ struct findHit {
   std::string dir;      // the task's folder; empty when unknown
   int64_t task = 0;     // 0: no task
   std::function<void()> open;
-  std::string longText;       // the preview pane's longer window; empty for title hits
-  std::vector<findHit> more;  // the task's other hits, set by the grouping
+  std::string longText;  // the preview pane's longer window; empty for title hits
+  findMore more;         // the task's other hits, set by the grouping
   // The costly rest of the hit (its snippets; a title hit's place), made by
   // fillHits once the hit is among those shown: empty in every hit a search
   // step returns, but for those in a result's `more`, whose fill (holding

@@ -255,6 +255,59 @@ bool chatKeyed(const pending& p) {
          (p.from == pending::kind::made && madeOf(p).key.starts_with("chat:"));
 }
 
+// Whether its hit's key is "task:": one of a task's messages, which the
+// preview lists and counts.
+bool taskKeyed(const pending& p) {
+  return p.from == pending::kind::entry ||
+         (p.from == pending::kind::made && madeOf(p).key.starts_with("task:"));
+}
+
+// The hits made whole from the start, where the results made of them (the
+// shown ones now, their tasks' other hits when the preview reads them)
+// copy them from.
+struct madeHits {
+  std::vector<findHit> remoteHere;
+  std::vector<findHit> remoteAll;
+  std::vector<findHit> transcript;
+};
+
+// The hit of a pending result but for the open page's name as its place;
+// task is the open task's detail when p is one of its entries.
+findHit hitOf(App& app, const pending& p, const zibapi::TaskDetail* task, const findSource& src) {
+  findHit hit;
+  switch (p.from) {
+    case pending::kind::title:
+      hit = app.titleHitOf(*static_cast<const zibapi::Task*>(p.record), &src);
+      break;
+    case pending::kind::session:
+      hit = app.sessionHitOf(*static_cast<const zibapi::OwnerSession*>(p.record), src);
+      break;
+    case pending::kind::chat:
+      hit = app.chatHitOf(*static_cast<const zibapi::Event*>(p.record),
+                          p.mainChat ? locales::FindMainChat() : locales::FindLocalMainChat(), src);
+      break;
+    case pending::kind::entry:
+      hit = app.entryHitOf(*static_cast<const zibapi::TaskTimelineEntry*>(p.record), p.task, *task,
+                           src);
+      hit.dir = std::string(p.dir);
+      break;
+    case pending::kind::made:
+      hit = madeOf(p);
+      hit.dir = std::string(p.dir);
+      break;
+  }
+  return hit;
+}
+
+// What the shown results' other hits are made of when the preview reads
+// them: the records, each result's in one run, and what the hits read.
+struct laterHits {
+  std::vector<pending> members;
+  std::shared_ptr<const madeHits> made;
+  std::shared_ptr<const zibapi::TaskDetail> task;
+  findSource src;
+};
+
 // Drops, over lists taken in order, each result whose key an earlier one
 // had (the first one stays), as mergeHits does. The main chat's messages
 // are one per event, so only those an engine hit also names are looked up.
@@ -472,9 +525,12 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
 
   // The few hits made whole from the start: the engine's, and the open
   // session's transcript.
-  std::vector<findHit> remoteHere = findRemote(src, true, snap);
-  std::vector<findHit> remoteAll = findRemote(src, false, snap);
-  std::vector<findHit> transcript;
+  auto made = std::make_shared<madeHits>();
+  std::vector<findHit>& remoteHere = made->remoteHere;
+  std::vector<findHit>& remoteAll = made->remoteAll;
+  std::vector<findHit>& transcript = made->transcript;
+  remoteHere = findRemote(src, true, snap);
+  remoteAll = findRemote(src, false, snap);
   if (!onChat && open == 0) transcript = transcriptHits(src, snap);
   std::unordered_set<int64_t> named;  // events an engine hit names
   for (const std::vector<findHit>* list : {&remoteHere, &remoteAll}) {
@@ -525,30 +581,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
 
   auto make = [&](const pending& p) {
     ++findMade;
-    findHit hit;
-    switch (p.from) {
-      case pending::kind::title:
-        hit = titleHitOf(*static_cast<const zibapi::Task*>(p.record), &src);
-        break;
-      case pending::kind::session:
-        hit = sessionHitOf(*static_cast<const zibapi::OwnerSession*>(p.record), src);
-        break;
-      case pending::kind::chat:
-        hit = chatHitOf(*static_cast<const zibapi::Event*>(p.record),
-                        p.mainChat ? locales::FindMainChat() : locales::FindLocalMainChat(), src);
-        break;
-      case pending::kind::entry:
-        hit =
-            entryHitOf(*static_cast<const zibapi::TaskTimelineEntry*>(p.record), p.task, snap, src);
-        hit.dir = std::string(p.dir);
-        break;
-      case pending::kind::made: {
-        std::string dir(p.dir);
-        hit = std::move(madeOf(p));
-        hit.dir = std::move(dir);
-        break;
-      }
-    }
+    findHit hit = hitOf(*this, p, snap.Task.get(), src);
     if (p.placed) hit.place = findPlace(snap);
     return hit;
   };
@@ -703,15 +736,38 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     out.push_back(make(*p));
   }
   fillHits(out);
-  // A task's other hits keep their fills until the preview shows them;
-  // each result's are counted first, so its list grows once.
-  std::vector<size_t> more(out.size(), 0);
+  // A task's other hits are made when the preview reads them, the records
+  // of each result's kept in one run until then: a keystroke pays for
+  // their counts, not for the thousands of entries of an open task.
+  std::vector<size_t> runs(out.size() + 1, 0);  // by result: where its run starts
   for (const auto& [h, p] : members) {
-    if (shownAt[h] != kNoHead) ++more[shownAt[h]];
+    if (shownAt[h] != kNoHead) ++runs[shownAt[h] + 1];
   }
-  for (size_t at = 0; at < out.size(); ++at) out[at].more.reserve(more[at]);
+  std::partial_sum(runs.begin(), runs.end(), runs.begin());
+  if (runs.back() == 0) return out;
+  auto later = std::make_shared<laterHits>(laterHits{
+      .members = std::vector<pending>(runs.back()), .made = made, .task = snap.Task, .src = src});
+  std::vector<size_t> next(runs.begin(), runs.end() - 1);
+  std::vector<size_t> tasked(out.size(), 0);
   for (const auto& [h, p] : members) {
-    if (shownAt[h] != kNoHead) out[shownAt[h]].more.push_back(make(*p));
+    if (shownAt[h] == kNoHead) continue;
+    const size_t r = shownAt[h];
+    later->members[next[r]++] = *p;
+    if (taskKeyed(*p)) ++tasked[r];
+  }
+  for (size_t r = 0; r < out.size(); ++r) {
+    const size_t from = runs[r];
+    const size_t to = runs[r + 1];
+    if (from == to) continue;
+    // Members are of a task, never placed as the open page is.
+    out[r].more = findMore(to - from, tasked[r], [app = this, later, from, to] {
+      std::vector<findHit> hits;
+      hits.reserve(to - from);
+      for (size_t i = from; i < to; ++i) {
+        hits.push_back(hitOf(*app, later->members[i], later->task.get(), later->src));
+      }
+      return hits;
+    });
   }
   return out;
 }

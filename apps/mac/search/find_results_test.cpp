@@ -170,7 +170,8 @@ TEST_F(FindResults, GroupingFiltersAndTheCap) {
   std::vector<findHit> hits = app->findResults(snap);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].who, "Task") << "the title hit heads its task";
-  EXPECT_EQ(whos(hits[0].more), (std::vector<std::string>{"You@300", "Kuvo@200", "Kuvo@100"}));
+  EXPECT_EQ(whos(hits[0].more.hits()),
+            (std::vector<std::string>{"You@300", "Kuvo@200", "Kuvo@100"}));
   EXPECT_EQ(app->findHidden, 1) << "task 8's title hit; its message went into its more";
   EXPECT_EQ((*app->findDirHits)["/src/app"], 1);
 
@@ -239,7 +240,8 @@ TEST_F(FindResults, TheOpenTasksRepeatedEntriesAreOne) {
     std::vector<findHit> hits = app->findResults(snap);
     if (std::string_view(scope) == "all") {
       ASSERT_EQ(hits.size(), 1u) << "one result for the task";
-      hits.insert(hits.begin() + 1, hits[0].more.begin(), hits[0].more.end());
+      const std::vector<findHit> more = hits[0].more.hits();
+      hits.insert(hits.begin() + 1, more.begin(), more.end());
     }
     EXPECT_EQ(whos(hits), (std::vector<std::string>{"Kuvo@30", "You@20", "Kuvo@20", "Kuvo@10"}))
         << scope;

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/search_words.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/views/formatting.h"
+#include "base/error.h"
 #include "base/unicode_case.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -266,10 +268,39 @@ findTitle findRowTitle(const findHit& hit) {
   return {number, hit.snippet, ""};
 }
 
+findMore::findMore(std::vector<findHit> hits) : hits_(std::move(hits)) {}
+
+findMore::findMore(size_t size, size_t tasked, maker make)
+    : make_(std::move(make)), size_(size), tasked_(tasked) {}
+
+size_t findMore::size() const { return make_ ? size_ : hits_.size(); }
+
+size_t findMore::tasked() const {
+  if (make_) return tasked_;
+  return static_cast<size_t>(std::count_if(hits_.begin(), hits_.end(), taskKey));
+}
+
+const std::vector<findHit>& findMore::hits() const {
+  if (make_) {
+    hits_ = std::exchange(make_, nullptr)();
+    if (hits_.size() != size_) base::Fatal("search: a result's other hits are not those counted");
+  }
+  return hits_;
+}
+
+std::vector<findHit>& findMore::hits() {
+  std::as_const(*this).hits();
+  return hits_;
+}
+
+size_t findEntryCount(const findHit& hit) {
+  return std::max<size_t>((taskKey(hit) ? 1 : 0) + hit.more.tasked(), 1);
+}
+
 std::vector<const findHit*> findEntries(const findHit& hit) {
   std::vector<const findHit*> out;
   if (taskKey(hit)) out.push_back(&hit);
-  for (const findHit& m : hit.more) {
+  for (const findHit& m : hit.more.hits()) {
     if (taskKey(m)) out.push_back(&m);
   }
   std::stable_sort(out.begin(), out.end(),

@@ -184,15 +184,34 @@ TEST(FindText, RowTitlesAndEntries) {
     EXPECT_EQ(got.extra, c.want.extra) << c.name;
   }
   findHit title{.snippet = "Fix", .task = 7};
-  title.more = {{.key = "task:7:1:zib", .who = "a", .at = 1},
-                {.key = "task:7:3:zib", .who = "b", .at = 3},
-                {.key = "task:7:3:owner", .who = "c", .at = 3}};
+  const std::vector<findHit> others = {{.key = "task:7:1:zib", .who = "a", .at = 1},
+                                       {.key = "task:7:3:zib", .who = "b", .at = 3},
+                                       {.key = "task:7:3:owner", .who = "c", .at = 3},
+                                       {.snippet = "Fix", .task = 7}};
+  title.more = findMore(others);
   std::vector<std::string> who;
   for (const findHit* h : findEntries(title)) who.push_back(h->who);
   EXPECT_EQ(who, (std::vector<std::string>{"b", "c", "a"})) << "newest first, ties kept in order";
+  EXPECT_EQ(findEntryCount(title), 3u) << "the title listed again is not a message";
   findHit chat{.key = "chat:1", .who = "You"};
   ASSERT_EQ(findEntries(chat).size(), 1u);
   EXPECT_EQ(findEntries(chat)[0], &chat);
+  EXPECT_EQ(findEntryCount(chat), 1u);
+
+  // Made when first read, once, however often read; counted before.
+  int made = 0;
+  title.more = findMore(4, 3, [&] {
+    ++made;
+    return others;
+  });
+  EXPECT_EQ(findEntryCount(title), 3u);
+  EXPECT_EQ(title.more.size(), 4u);
+  EXPECT_EQ(made, 0) << "counting makes none";
+  who.clear();
+  for (const findHit* h : findEntries(title)) who.push_back(h->who);
+  EXPECT_EQ(who, (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(findEntries(title).size(), 3u);
+  EXPECT_EQ(made, 1);
 }
 
 // 2026-03-07 15:04 in UTC+8.
