@@ -5,12 +5,16 @@
 // reads only the entries it changed, so against 100 entries the ratios
 // show what still grows with the timeline; against the demo's 2 they add
 // the rows a full screen draws and lays out. Text runs on the
-// deterministic test engine.
+// deterministic test engine. Each row also counts the text layouts a frame
+// made and the boxes it laid out rather than replayed; with 100 entries the
+// entry that grows is the user's message, whose bubble is measured before
+// it is laid out: three layouts a frame where a report's paragraph makes one.
 //
 //   build/bench/taskpage/taskpage_bench
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,16 +79,32 @@ struct pageFrames {
     snap.Task = detailWith(entries);
     snap.TaskID = 7;
   }
-  void frame() { s.frame(); }
+  // A frame, and the text layouts it made and the boxes it laid out rather
+  // than replayed: what a frame redoes beside its time.
+  void frame() {
+    const uint64_t layouts = s.sys->LayoutsMade(), boxes = s.rt->computed;
+    s.frame();
+    laidText += s.sys->LayoutsMade() - layouts;
+    computed += s.rt->computed - boxes;
+  }
+  void report(benchmark::State& state) const {
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["text_layouts_per_frame"] = static_cast<double>(laidText) / frames;
+    state.counters["boxes_laid_out_per_frame"] = static_cast<double>(computed) / frames;
+  }
   kuvo::appstate::Snapshot snap;
   bench::screenFrames s;
+  uint64_t laidText = 0;
+  uint64_t computed = 0;
 };
 
 void runFrames(benchmark::State& state, int entries) {
   pageFrames f(entries);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
+  f.laidText = f.computed = 0;
   for (auto _ : state) f.frame();
+  f.report(state);
 }
 
 // Frames while the task's last report streams: each follows a new version
@@ -102,6 +122,7 @@ void streamFrames(benchmark::State& state, int entries) {
   // The state holds the read before the newest until the next one
   // replaces it: the page only lets go of it.
   std::shared_ptr<const kuvo::zibapi::TaskDetail> was;
+  f.laidText = f.computed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     kuvo::zibapi::TaskTimelineEntry& last = timeline.back();
@@ -113,6 +134,7 @@ void streamFrames(benchmark::State& state, int entries) {
     state.ResumeTiming();
     f.frame();
   }
+  f.report(state);
 }
 
 void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
