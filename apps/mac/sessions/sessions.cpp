@@ -48,27 +48,13 @@ bool sameForRow(const zibapi::OwnerSession& a, const zibapi::OwnerSession& b) {
          a.Agent == b.Agent && a.Host == b.Host && a.Tool == b.Tool && a.Title == b.Title;
 }
 
-// Whether session lies in list's storage: only there does its address name
-// one revision of a session record.
-bool inSessionList(const std::shared_ptr<const std::vector<zibapi::OwnerSession>>& list,
-                   const zibapi::OwnerSession& session) {
-  if (!list || list->empty()) return false;
-  std::less<const zibapi::OwnerSession*> before;
-  return !before(&session, list->data()) && before(&session, list->data() + list->size());
-}
-
-// A time that reads the same for good (a week old and more: a date) is
-// worded again this often all the same, so that the year it leaves out
-// follows the clock.
-constexpr auto kSteadyWhen = std::chrono::minutes(1);
-
 void wordSessionTime(sessionRowWords& w, base::TimePoint now) {
   const zibapi::OwnerSession& s = *w.session;
   std::string when = relativeText(s.Since, now);
   w.when = w.hosts ? s.Host + " · " + when : std::move(when);
   w.whenTurn = relativeTextTurn(s.Since, now);
   w.whenAt = now;
-  w.whenUntil = w.whenTurn ? *w.whenTurn : now + kSteadyWhen;
+  w.whenUntil = relativeTextHolds(w.whenTurn, now);
 }
 
 }  // namespace
@@ -354,7 +340,7 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
   };
   // A record outside the snapshot's list has no revision to key on: its
   // words serve this row only.
-  if (!inSessionList(snap.OwnerSessions, session)) {
+  if (!inListStorage(snap.OwnerSessions, session)) {
     make(m.loose);
     redrawAt(m.loose.whenTurn);
     return m.loose;
@@ -370,7 +356,7 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
     // Words the list before took over stay to be compared with the new
     // list; those still pointing further back go with their list.
     std::erase_if(m.rows,
-                  [&](const auto& row) { return !inSessionList(m.of, *row.second.session); });
+                  [&](const auto& row) { return !inListStorage(m.of, *row.second.session); });
     m.before = std::move(m.of);
     m.of = snap.OwnerSessions;
   }
@@ -379,7 +365,7 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
   sessionRowWords& w = at->second;
   const bool kept =
       w.session == &session ||
-      (w.session != nullptr && !inSessionList(m.of, *w.session) && sameForRow(*w.session, session));
+      (w.session != nullptr && !inListStorage(m.of, *w.session) && sameForRow(*w.session, session));
   if (!kept || w.hosts != hosts) {
     make(w);
   } else {
