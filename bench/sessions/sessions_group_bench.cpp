@@ -8,8 +8,10 @@
 // and next to 40, a screenful. Last, a new list every frame as a poll makes
 // it, a whole copy of the records with one session's state and time moved
 // on, over 2,000 sessions next to 10: the lists are made before the frames
-// run, so a frame costs what the group makes of them. Text runs on the
-// deterministic test engine.
+// run, so a frame costs what the group makes of them. Each case counts the
+// rows whose words were made per frame: the sessions in view that came or
+// changed, none of a list that stayed. Text runs on the deterministic test
+// engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -82,9 +84,8 @@ struct groupFrames {
 
 void runFrames(benchmark::State& state, int count, bool newListEachFrame = true) {
   groupFrames f(count, newListEachFrame);
-  f.frame();
-  f.frame();
-  for (auto _ : state) f.frame();
+  bench::countPerFrame(state, [&] { f.frame(); },
+                       {{"rows worded/frame", &f.s.app->sessionRowsCache.made}});
   state.counters["sessions"] = count;
 }
 
@@ -106,7 +107,9 @@ void runChanges(benchmark::State& state, int count) {
   };
   const kuvo::mac::sessionsMade& made = f.s.app->sessionSplit;
   bench::countPerFrame(state, frame,
-                       {{"whole sorts/frame", &made.sorts}, {"placed/frame", &made.placed}});
+                       {{"whole sorts/frame", &made.sorts},
+                        {"placed/frame", &made.placed},
+                        {"rows worded/frame", &f.s.app->sessionRowsCache.made}});
   state.counters["sessions"] = count;
 }
 

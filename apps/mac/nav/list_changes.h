@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -83,6 +85,15 @@ std::vector<const T*> keptRefs(const std::vector<const T*>& refs, const std::vec
     if (at >= 0) out.push_back(now.data() + at);
   }
   return out;
+}
+
+// Whether record lies in list's storage: only there does its address name
+// one revision of a record, the list being immutable.
+template <class T>
+bool inListStorage(const std::shared_ptr<const std::vector<T>>& list, const T& record) {
+  if (!list || list->empty()) return false;
+  std::less<const T*> before;
+  return !before(&record, list->data()) && before(&record, list->data() + list->size());
 }
 
 // Puts record into refs, which follow less (a strict total order), where

@@ -217,6 +217,8 @@ const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItem
     return made;
   }
   auto items = std::make_shared<std::vector<navItem>>();
+  // A new list mostly holds as many rows as the one before.
+  if (made.items) items->reserve(made.items->size() + 8);
   if (tasks) {
     taskItems(*items, snap);
     if (review) items->push_back({.kind = navItemKind::kReview});

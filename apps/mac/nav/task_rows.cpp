@@ -136,25 +136,12 @@ std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task) {
 
 namespace {
 
-// Whether task lies in list's storage: only there does its address name one
-// revision of a task record.
-bool inTaskList(const appstate::SharedList<zibapi::Task>& list, const zibapi::Task& task) {
-  if (!list || list->empty()) return false;
-  std::less<const zibapi::Task*> before;
-  return !before(&task, list->data()) && before(&task, list->data() + list->size());
-}
-
-// A time that reads the same for good (a week old and more: a date) is worded
-// again this often all the same, so that the year it leaves out follows the
-// clock.
-constexpr auto kSteadyWhen = std::chrono::minutes(1);
-
 void wordRowTime(taskRowWords& w, base::TimePoint now) {
   const int64_t at = taskLastAt(*w.task);
   w.when = relativeText(at, now);
   w.whenTurn = relativeTextTurn(at, now);
   w.whenAt = now;
-  w.whenUntil = w.whenTurn ? *w.whenTurn : now + kSteadyWhen;
+  w.whenUntil = relativeTextHolds(w.whenTurn, now);
 }
 
 }  // namespace
@@ -175,7 +162,7 @@ const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard,
   };
   // A record outside the snapshot's list has no revision to key on: its
   // words serve this row only.
-  if (!inTaskList(snap.Tasks, task)) {
+  if (!inListStorage(snap.Tasks, task)) {
     make(m.loose);
     redrawAt(m.loose.whenTurn);
     return m.loose;

@@ -16,11 +16,13 @@
 #include "apps/mac/nav/list_changes.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
 #include "apps/mac/views/icons.h"
 #include "apps/mac/widgets/widgets.h"
 #include "base/ascii.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
+#include "orvo/i18n/catalog.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
@@ -38,6 +40,21 @@ int stateRank(std::string_view state) {
 std::string sessionTimeText(App& app, bool hosts, const zibapi::OwnerSession& session) {
   std::string when = app.relative(session.Since);
   return hosts ? session.Host + " · " + when : when;
+}
+
+// Everything a row's words read of its session.
+bool sameForRow(const zibapi::OwnerSession& a, const zibapi::OwnerSession& b) {
+  return a.ID == b.ID && a.Since == b.Since && a.State == b.State && a.Seen == b.Seen &&
+         a.Agent == b.Agent && a.Host == b.Host && a.Tool == b.Tool && a.Title == b.Title;
+}
+
+void wordSessionTime(sessionRowWords& w, base::TimePoint now) {
+  const zibapi::OwnerSession& s = *w.session;
+  std::string when = relativeText(s.Since, now);
+  w.when = w.hosts ? s.Host + " · " + when : std::move(when);
+  w.whenTurn = relativeTextTurn(s.Since, now);
+  w.whenAt = now;
+  w.whenUntil = relativeTextHolds(w.whenTurn, now);
 }
 
 }  // namespace
@@ -125,10 +142,12 @@ bool sessionBefore(std::string_view foldA, const zibapi::OwnerSession& a, std::s
   return a.ID < b.ID;
 }
 
-// Everything the order and the labels read of a session.
+// Everything the order and the labels read of two sessions matched by id:
+// the cheap comparisons first, as nearly every session of a new list is one
+// that stayed.
 bool sameForGroup(const zibapi::OwnerSession& a, const zibapi::OwnerSession& b) {
-  return a.ID == b.ID && a.Since == b.Since && a.State == b.State && a.Repo == b.Repo &&
-         a.Agent == b.Agent && a.Host == b.Host;
+  return a.Since == b.Since && a.State == b.State && a.Repo == b.Repo && a.Agent == b.Agent &&
+         a.Host == b.Host;
 }
 
 // Takes the sessions that went or changed out of set and puts those that
@@ -237,7 +256,7 @@ std::pair<sessionRefs, sessionRefs> App::foldSessions(const sessionRefs& sorted)
   sessionRefs current;
   sessionRefs earlier;
   for (const zibapi::OwnerSession* s : sorted) {
-    const bool folded = s->State == "done" && s->Seen && !openedHere.contains(s->ID) &&
+    const bool folded = s->Seen && s->State == "done" && !openedHere.contains(s->ID) &&
                         !(chosenSession && s->ID == chosen);
     (folded ? earlier : current).push_back(s);
   }
@@ -263,9 +282,8 @@ ui::Element repoHeading(const ui::Context& ctx, std::string_view repo) {
   return band;
 }
 
-ui::Element agentMark(const ui::Context& ctx, std::string_view agent) {
+ui::Element agentMark(const ui::Context& ctx, std::string_view agent, std::string_view name) {
   palette p = colors(ctx);
-  const std::string name = agentName(agent);
   if (agent == "claude" || agent == "codex") {
     return ui::Icon(ctx, agent == "claude" ? &icons().claude : &icons().codex)
         .FontSize(13)
@@ -303,12 +321,70 @@ ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool
   return tile;
 }
 
+const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& session, bool hosts,
+                                              const appstate::Snapshot& snap) {
+  sessionRowsMade& m = sessionRowsCache;
+  const base::TimePoint t = now();
+  auto make = [&](sessionRowWords& w) {
+    w.session = &session;
+    w.hosts = hosts;
+    w.key = "session:" + session.ID;
+    w.agent = agentName(session.Agent);
+    w.tip = w.agent + " · " + sessionState(session.State);
+    w.title = sessionTitle(session);
+    w.chip = sessionChip(session);
+    w.attention = sessionAttention(session);
+    w.owner = {.Kind = "session", .Session = session.ID};
+    wordSessionTime(w, t);
+    m.made++;
+  };
+  // A record outside the snapshot's list has no revision to key on: its
+  // words serve this row only.
+  if (!inListStorage(snap.OwnerSessions, session)) {
+    make(m.loose);
+    redrawAt(m.loose.whenTurn);
+    return m.loose;
+  }
+  std::string locale = orvo::i18n::Locale();
+  if (m.locale != locale) {
+    m.rows.clear();
+    m.of = nullptr;
+    m.before = nullptr;
+    m.locale = std::move(locale);
+  }
+  if (m.of != snap.OwnerSessions) {
+    // Words the list before took over stay to be compared with the new
+    // list; those still pointing further back go with their list.
+    std::erase_if(m.rows,
+                  [&](const auto& row) { return !inListStorage(m.of, *row.second.session); });
+    m.before = std::move(m.of);
+    m.of = snap.OwnerSessions;
+  }
+  auto at = m.rows.find(session.ID);
+  if (at == m.rows.end()) at = m.rows.try_emplace(session.ID).first;
+  sessionRowWords& w = at->second;
+  const bool kept =
+      w.session == &session ||
+      (w.session != nullptr && !inListStorage(m.of, *w.session) && sameForRow(*w.session, session));
+  if (!kept || w.hosts != hosts) {
+    make(w);
+  } else {
+    w.session = &session;
+    if (t < w.whenAt || t >= w.whenUntil) {
+      wordSessionTime(w, t);
+      m.timed++;
+    }
+  }
+  redrawAt(w.whenTurn);
+  return w;
+}
+
 void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLabelSet& labels,
                           const zibapi::OwnerSession& session, const appstate::Snapshot& snap) {
   palette p = colors(ctx);
-  const zibapi::DispatchOwner owner{.Kind = "session", .Session = session.ID};
-  ui::Element row = navRow(ctx, (waiting ? "waiting-session:" : "session:") + session.ID);
   if (waiting) {
+    const zibapi::DispatchOwner owner{.Kind = "session", .Session = session.ID};
+    ui::Element row = navRow(ctx, "waiting-session:" + session.ID);
     row.Children([&] {
       ui::Column(ctx).Grow(1).Gap(3).Children([&] {
         ui::Text(ctx,
@@ -330,23 +406,19 @@ void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLab
     if (row.Clicked()) selectOwnerSession(session);
     return;
   }
-  const bool attention = sessionAttention(session);
-  row.Tooltip(agentName(session.Agent) + " · " + sessionState(session.State));
+  // The words come from the group's own state, made when the session
+  // changed; a frame only puts them into elements.
+  const sessionRowWords& words = sessionRowWordsOf(session, labels.hosts, snap);
+  const bool attention = words.attention;
+  ui::Element row = navRow(ctx, words.key);
+  row.Tooltip(words.tip);
   row.Children([&] {
     ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
       statusTile(ctx, session.State, attention);
       ui::Column(ctx).Grow(1).Gap(4).Children([&] {
         ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-          ui::Text(ctx, sessionTitle(session))
-              .FontSize(14)
-              .Bold()
-              .TextColor(p.ink)
-              .SingleLine()
-              .Grow(1);
-          ui::Text(ctx, sessionTimeText(*this, labels.hosts, session))
-              .FontSize(12)
-              .TextColor(p.ink3)
-              .SingleLine();
+          ui::Text(ctx, words.title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
+          ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
         });
         if (std::string_view summary = base::TrimSpace(session.Summary); !summary.empty()) {
           ui::Element line = ui::Text(ctx, summary).TextColor(p.ink2).SingleLine();
@@ -361,14 +433,14 @@ void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLab
           chip.Border(1, attention ? p.accentLine : p.line);
           if (attention) chip.Background(p.accentSoft);
           chip.Children([&] {
-            ui::Text(ctx, sessionChip(session))
+            ui::Text(ctx, words.chip)
                 .FontSize(11.5f)
                 .Bold()
                 .SingleLine()
                 .TextColor(attention ? p.accent : p.ink2);
           });
-          agentMark(ctx, session.Agent);
-          dispatchCount(ctx, owner, snap);
+          agentMark(ctx, session.Agent, words.agent);
+          dispatchCount(ctx, words.owner, snap);
         });
       });
     });

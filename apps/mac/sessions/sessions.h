@@ -17,12 +17,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "base/clock.h"
 #include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
@@ -93,12 +96,48 @@ struct sessionsMade {
 // before (m.of) when few sessions differ, else made afresh.
 void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now);
 
+// The words of one session's row in the group as last made: its key, its
+// tooltip, title and chip, the agent's name and the owner its dispatches
+// count under, and its time text (with the host when the sessions come from
+// more than one), worded at whenAt and holding until whenUntil.
+struct sessionRowWords {
+  const zibapi::OwnerSession* session = nullptr;  // the record they were made from
+  bool hosts = false;
+  std::string key;
+  std::string tip;
+  std::string title;
+  std::string chip;
+  std::string agent;
+  bool attention = false;
+  zibapi::DispatchOwner owner;
+  std::string when;
+  std::optional<base::TimePoint> whenTurn;  // when the time reads differently next
+  base::TimePoint whenAt, whenUntil;
+};
+
+// The rows' words by session id, made once per revision of a session rather
+// than on every frame a row is built. A list is immutable, so while `of` is
+// the snapshot's list an address in it names one revision; a new list
+// takes the words of a session that reads the same for its row from the
+// list before (`before`, held until the words point into `of`), so that one
+// changed session of thousands words one row again. Another language starts
+// afresh.
+struct sessionRowsMade {
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> of, before;
+  std::string locale;
+  std::map<std::string, sessionRowWords, std::less<>> rows;
+  sessionRowWords loose;  // the words of a row whose record is not in `of`, for that row only
+  int64_t made = 0;       // how many times a row's words were made, for the tests that count work
+  int64_t timed = 0;      // how many times a row's time alone was worded again
+};
+
 // A 7 x 7 dot: filled for waiting and working, a ring otherwise.
 orvo::ui::Element stateDot(const orvo::ui::Context& ctx, std::string_view state);
 // The band above a repository's sessions: folder icon and name.
 orvo::ui::Element repoHeading(const orvo::ui::Context& ctx, std::string_view repo);
 // The agent's icon (Claude, Codex) named for assistive technology, or its
-// name in text for any other agent.
-orvo::ui::Element agentMark(const orvo::ui::Context& ctx, std::string_view agent);
+// name in text for any other agent; name is agentName(agent).
+orvo::ui::Element agentMark(const orvo::ui::Context& ctx, std::string_view agent,
+                            std::string_view name);
 
 }  // namespace kuvo::mac

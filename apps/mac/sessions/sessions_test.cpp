@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/sessions/session_page.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -286,6 +289,123 @@ TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
   EXPECT_EQ(m.placed - before.placed, 1);
   EXPECT_LE(m.compared - before.compared, 16) << "a binary search among 2,000";
   expectFresh(m, "one of 2,000");
+}
+
+// The group's rows as drawn, in a column that shows a few of 200 sessions:
+// whatever changed in a new list, the rows read as those a cleared cache of
+// words draws again, and the words made follow the sessions in view that
+// changed, not the length of the list.
+class SessionRows : public testing::viewFrames {
+ protected:
+  using list = std::vector<zibapi::OwnerSession>;
+
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {400, 700, 1};
+    view = [this](const orvo::ui::Context& ctx) {
+      orvo::ui::Column(ctx).Width(320).Height(600).Children([&] { app->sessionsGroup(ctx, snap); });
+    };
+  }
+
+  static list many(int count, int64_t nowMs) {
+    const char* states[] = {"working", "done", "waiting", "done"};
+    const char* tools[] = {"Bash", "", "WebFetch", ""};
+    list out;
+    for (int i = 0; i < count; i++) {
+      zibapi::OwnerSession s =
+          listed(std::to_string(1000 + i), "repo" + std::to_string(i % 3), states[i % 4],
+                 nowMs - int64_t{i} * 90'000, i % 3 == 0 ? "codex" : "claude");
+      s.Tool = tools[i % 4];
+      s.Seen = i % 8 == 3;
+      s.Summary = "Step " + std::to_string(i);
+      if (i % 2 == 0) s.Title = "Session " + std::to_string(i);
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+
+  void show(list sessions) {
+    snap.OwnerSessions = std::make_shared<const list>(std::move(sessions));
+    frame();
+  }
+
+  int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(app->now().time_since_epoch())
+        .count();
+  }
+
+  locales::ScopedLocale english{"en"};
+  appstate::Snapshot snap;
+};
+
+TEST_F(SessionRows, RowsReadAsAFreshDerivationAndWordOnlyWhatChanged) {
+  const list first = many(200, nowMs());
+  show(first);
+  // The index in the list of a session in view, and of one far below it.
+  const sessionsMade& split = app->sessionSplit;
+  ASSERT_GT(split.current.size(), 100u);
+  auto indexOf = [&](const zibapi::OwnerSession* s) {
+    return static_cast<size_t>(
+        std::find_if(first.begin(), first.end(), [&](const auto& x) { return x.ID == s->ID; }) -
+        first.begin());
+  };
+  const size_t shown = indexOf(split.current[1]);
+  const size_t below = indexOf(split.current.back());
+  ASSERT_NE(textNode(sessionTitle(first[shown])), nullptr) << "in view";
+  ASSERT_EQ(textNode(sessionTitle(first[below])), nullptr) << "out of view";
+  struct {
+    const char* what;
+    std::function<void(list&)> change;
+    int64_t most;  // rows worded anew at most
+  } cases[] = {
+      {"nothing", [](list&) {}, 0},
+      {"a summary", [&](list& l) { l[shown].Summary = "Changed"; }, 0},
+      {"a title", [&](list& l) { l[shown].Title = "Renamed"; }, 1},
+      {"no title", [&](list& l) { l[shown].Title.clear(); }, 1},
+      {"a state", [&](list& l) { l[shown].State = "waiting"; }, 1},
+      {"a tool", [&](list& l) { l[shown].Tool = "ExitPlanMode"; }, 1},
+      {"seen", [&](list& l) { l[shown].Seen = !l[shown].Seen; }, 1},
+      {"an agent", [&](list& l) { l[shown].Agent = "aider"; }, 1},
+      {"a time", [&](list& l) { l[shown].Since -= 3'600'000; }, 1},
+      {"one out of view", [&](list& l) { l[below].Title = "Far"; }, 0},
+      {"a second host", [&](list& l) { l[below].Host = "laptop"; }, 20},
+  };
+  for (const auto& c : cases) {
+    show(first);
+    list changed = first;
+    c.change(changed);
+    const int64_t made = app->sessionRowsCache.made;
+    show(std::move(changed));
+    const int64_t worded = app->sessionRowsCache.made - made;
+    EXPECT_LE(worded, c.most) << c.what;
+    const std::vector<std::string> drawn = texts();
+    app->sessionRowsCache = {};
+    frame();
+    EXPECT_EQ(drawn, texts()) << c.what;
+    EXPECT_GT(app->sessionRowsCache.made, 3) << c.what << ": the rows in view";
+    EXPECT_LT(app->sessionRowsCache.made, 20) << c.what << ": the rows in view of 200";
+  }
+}
+
+// Frames over the same list word no row again; the clock passing a turn of
+// the times words the times alone, and they read as fresh ones.
+TEST_F(SessionRows, TheClockWordsTheTimesAlone) {
+  show(many(200, nowMs()));
+  frame();
+  const sessionRowsMade& words = app->sessionRowsCache;
+  const int64_t made = words.made;
+  const int64_t timed = words.timed;
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_EQ(words.made, made);
+  EXPECT_EQ(words.timed, timed);
+  clock.Advance(std::chrono::minutes(1));
+  frame();
+  EXPECT_EQ(words.made, made) << "the clock words the times alone";
+  EXPECT_GT(words.timed, timed);
+  const std::vector<std::string> drawn = texts();
+  app->sessionRowsCache = {};
+  frame();
+  EXPECT_EQ(drawn, texts());
 }
 
 }  // namespace

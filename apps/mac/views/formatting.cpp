@@ -142,6 +142,10 @@ std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now)
   return instantOfMs(ms + (d / step + 1) * step);
 }
 
+base::TimePoint relativeTextHolds(std::optional<base::TimePoint> turn, base::TimePoint now) {
+  return turn ? *turn : now + std::chrono::minutes(1);
+}
+
 std::string skeletonDate(int64_t ms, std::string_view skeleton) {
   orvo::i18n::DateOptions options;
   options.Skeleton = std::string(skeleton);

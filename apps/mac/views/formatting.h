@@ -57,6 +57,10 @@ std::string relativeText(int64_t ms, base::TimePoint now);
 // so that a view showing it asks for a frame then and not before; none for
 // 0 or less, and none once it shows a date.
 std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now);
+// Until when a view that keeps relativeText(ms, now) may show it: its turn,
+// or for a date, which has none, a minute on, so that the year it leaves
+// out follows the clock.
+base::TimePoint relativeTextHolds(std::optional<base::TimePoint> turn, base::TimePoint now);
 // The Unix-millisecond instant in local time, formatted for the current
 // language with a date skeleton such as "MMMdjm".
 std::string skeletonDate(int64_t ms, std::string_view skeleton);
