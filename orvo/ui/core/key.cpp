@@ -14,17 +14,57 @@ uint64_t keySeed() {
 
 uint64_t hashBytes(std::string_view bytes) { return hashBytesSeeded(keySeed(), bytes); }
 
+namespace {
+
+uint64_t load64(const char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+uint64_t load32(const char* p) {
+  uint32_t word = 0;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// One step of a chain: a bijection of the chain's value for a given word,
+// and no linear one, so that a text built to collide needs the seed.
+uint64_t chain(uint64_t h, uint64_t word) { return mix(h ^ word) + kIdC; }
+
+}  // namespace
+
 uint64_t hashBytesSeeded(uint64_t seed, std::string_view bytes) {
-  uint64_t h = seed ^ (bytes.size() * kIdG);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  uint64_t h = seed ^ (n * kIdG);
   size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    h = mix(h ^ word) + kIdC;
+  if (n >= 32) {
+    // Four chains from different starts take the words in turn, so that a
+    // long text is a quarter as deep a chain of dependent steps; they are
+    // then taken into the one chain in order, which keeps each lane's place.
+    uint64_t a = h, b = h + kIdG, c = h ^ kIdK, d = h - kIdC;
+    for (; i + 32 <= n; i += 32) {
+      a = chain(a, load64(p + i));
+      b = chain(b, load64(p + i + 8));
+      c = chain(c, load64(p + i + 16));
+      d = chain(d, load64(p + i + 24));
+    }
+    h = chain(chain(chain(a, b), c), d);
   }
+  for (; i + 8 <= n; i += 8) h = chain(h, load64(p + i));
+  // The last 0 to 7 bytes by fixed-size loads, which together cover each
+  // byte at least once: for a given count the word tells them apart.
+  const size_t rest = n - i;
   uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  return mix(h ^ tail ^ (static_cast<uint64_t>(bytes.size() - i) << 59));
+  if (rest >= 4) {
+    tail = load32(p + i) | load32(p + n - 4) << 32;
+  } else if (rest > 0) {
+    tail = static_cast<uint64_t>(static_cast<uint8_t>(p[i])) |
+           static_cast<uint64_t>(static_cast<uint8_t>(p[i + rest / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16;
+  }
+  return mix(h ^ tail ^ (static_cast<uint64_t>(rest) << 59));
 }
 
 Key Key::Printed(std::string_view typeName, std::string_view printed) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace orvo::ui {
 namespace {
@@ -51,6 +53,31 @@ TEST(Key, EqualKeysHashEquallyWithinARun) {
   EXPECT_NE(keySeed(), 0u);
   // Long strings hash every byte.
   EXPECT_NE(Key(std::string(40, 'a') + "b").hash(), Key(std::string(40, 'a') + "c").hash());
+}
+
+TEST(Key, EveryByteAndItsPlaceChangeTheHash) {
+  // Lengths around the tail loads and the four-word blocks: any one byte
+  // changed, and two words of one block swapped, give another hash; so does
+  // a trailing zero byte.
+  for (size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 13u, 31u, 32u, 33u, 39u, 40u, 63u, 64u, 71u, 150u}) {
+    SCOPED_TRACE(n);
+    std::string text(n, 'x');
+    for (size_t i = 0; i < n; i++) text[i] = static_cast<char>('a' + i % 23);
+    const uint64_t base = hashBytes(text);
+    for (size_t i = 0; i < n; i++) {
+      std::string changed = text;
+      changed[i] ^= 0x20;
+      EXPECT_NE(hashBytes(changed), base) << "byte " << i;
+    }
+    if (n >= 16) {
+      std::string swapped = text;
+      std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8);
+      EXPECT_NE(hashBytes(swapped), base);
+    }
+    EXPECT_NE(hashBytes(text + '\0'), base);
+    EXPECT_EQ(hashBytes(std::string(text)), base);
+  }
+  EXPECT_NE(hashBytes(""), hashBytes(std::string_view("\0", 1)));
 }
 
 TEST(Key, UncomparableKeysGoByTheirPrintedForm) {

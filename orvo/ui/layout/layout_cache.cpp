@@ -53,8 +53,10 @@ class inputHash {
   }
   // Bytes that may come from outside (a message, a file name) go in through
   // the process's seeded hash: the lanes' steps are linear, and a text built
-  // to collide under them would keep a stale layout on screen.
-  void add(std::string_view bytes) { add(hashBytes(bytes)); }
+  // to collide under them would keep a stale layout on screen. Most
+  // elements have no ellipsis and no spans: empty bytes, which no text can
+  // be built to imitate, take a fixed word rather than a call.
+  void add(std::string_view bytes) { add(bytes.empty() ? kNoBytes : hashBytes(bytes)); }
   void add(const styleName& name) {
     add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name.str())));
   }
@@ -64,6 +66,7 @@ class inputHash {
 
  private:
   static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kNoBytes = 0xD6E8FEB86659FD93ull;
   static uint64_t step(uint64_t h, uint64_t w) { return (h + w) * kStep; }
 
   size_t n_ = 0;
