@@ -10,7 +10,8 @@
 // column with its needs-you group unfolded over 2,000 tasks asking for the
 // user, next to the demo's 3. Last, new lists as the state model makes them
 // while a report streams, a whole copy of the records with one task's report
-// moved on, made before the frames run: 10,000 tasks next to the demo's 13.
+// moved on and the numbers of the records' revisions, made before the frames
+// run: 10,000 tasks next to the demo's 13.
 // Text runs on the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
@@ -127,8 +128,8 @@ void runNeeds(benchmark::State& state, int count) {
 }
 
 // Two versions of the list, a copy each, one task's latest report apart
-// (which brings it to the top of its group); the frames hand them out in
-// turn.
+// (which brings it to the top of its group), numbered by the state model as
+// it numbers a list it decoded; the frames hand them out in turn.
 void runChanges(benchmark::State& state, int count) {
   using list = std::vector<kuvo::zibapi::Task>;
   columnFrames f(count, false);
@@ -136,16 +137,22 @@ void runChanges(benchmark::State& state, int count) {
   kuvo::zibapi::Task& reported = changed[static_cast<size_t>(count / 2)];
   reported.ReportedAt = kNowMs;
   reported.LatestReport = "Step two is done";
-  const std::shared_ptr<const list> versions[] = {std::make_shared<const list>(*f.snap->Tasks),
-                                                  std::make_shared<const list>(changed)};
+  std::shared_ptr<const kuvo::appstate::TaskRevisionList> first =
+      kuvo::appstate::RevisionsOf(std::make_shared<const list>(*f.snap->Tasks), nullptr);
+  std::shared_ptr<const kuvo::appstate::TaskRevisionList> versions[] = {
+      first, kuvo::appstate::RevisionsOf(std::make_shared<const list>(changed), first.get())};
   size_t next = 0;
   auto frame = [&] {
-    f.snap->Tasks = versions[next++ % 2];
+    const auto& version = versions[next++ % 2];
+    f.snap->Tasks = version->of;
+    f.snap->TaskRevisions = version;
     f.frame();
   };
   const kuvo::mac::taskSplit& split = f.s.app->lastSplit;
   bench::countPerFrame(state, frame,
-                       {{"whole sorts/frame", &split.whole}, {"placed/frame", &split.placed}});
+                       {{"whole sorts/frame", &split.whole},
+                        {"placed/frame", &split.placed},
+                        {"records read/frame", &split.read}});
 }
 
 void BM_SameList(benchmark::State& state) { runFrames(state, 5000, false); }

@@ -3,8 +3,9 @@
 // How a new version of a list the engine hands out relates to the one
 // before, record by record. The state model decodes every record afresh, so
 // nothing is shared between two versions: the column tells records apart by
-// their ids and compares only what its order and rows read, and moves the
-// few that differ instead of sorting thousands again.
+// their ids, or by the numbers the state model gives their revisions, and
+// compares only what its order and rows read, and moves the few that differ
+// instead of sorting thousands again.
 //
 //   auto changes = listChangesOf(before, now, most, idOf, same);
 //   sorted = keptRefs(sorted, before, now, *changes);
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +33,43 @@ struct listChanges {
   std::vector<size_t> placed;
   size_t gone = 0;
 };
+
+namespace listDetail {
+
+// Matches the records of now at the indices fresh (ascending) with those of
+// before at the indices rest, by idOf, into out: one kept while same(before,
+// now) holds, the others placed. False when an id stands twice in rest,
+// where matching by id says nothing. read counts the records read.
+template <class T, class IdOf, class Same, class Fresh, class Rest>
+bool matchByID(const std::vector<T>& before, const Rest& rest, const std::vector<T>& now,
+               const Fresh& fresh, IdOf idOf, Same same, listChanges& out, int64_t& read) {
+  std::unordered_map<decltype(idOf(before[0])), size_t> at;
+  at.reserve(std::ranges::size(rest));
+  for (size_t j : rest) {
+    read++;
+    if (!at.emplace(idOf(before[j]), j).second) return false;
+  }
+  for (size_t i : fresh) {
+    read++;
+    auto found = at.find(idOf(now[i]));
+    if (found != at.end() && same(before[found->second], now[i])) {
+      out.kept[found->second] = static_cast<ptrdiff_t>(i);
+      at.erase(found);
+    } else {
+      out.placed.push_back(i);
+    }
+  }
+  return true;
+}
+
+// out with gone counted, or nothing when more than most records differ.
+inline std::optional<listChanges> atMost(listChanges out, size_t most) {
+  out.gone = static_cast<size_t>(std::count(out.kept.begin(), out.kept.end(), -1));
+  if (out.placed.size() + out.gone > most) return std::nullopt;
+  return out;
+}
+
+}  // namespace listDetail
 
 // The changes from before to now, records matched by idOf and kept while
 // same(before, now) holds. Nothing when more than most records differ or an
@@ -50,26 +89,71 @@ std::optional<listChanges> listChangesOf(const std::vector<T>& before, const std
       out.placed.push_back(i);
     }
   }
-  const size_t aligned = i;
-  if (aligned < before.size() || aligned < now.size()) {
-    std::unordered_map<decltype(idOf(before[0])), size_t> at;
-    at.reserve(before.size() - aligned);
-    for (size_t j = aligned; j < before.size(); j++) {
-      if (!at.emplace(idOf(before[j]), j).second) return std::nullopt;
-    }
-    for (; i < now.size(); i++) {
-      auto found = at.find(idOf(now[i]));
-      if (found != at.end() && same(before[found->second], now[i])) {
-        out.kept[found->second] = static_cast<ptrdiff_t>(i);
-        at.erase(found);
-      } else {
-        out.placed.push_back(i);
-      }
+  int64_t read = 0;
+  if (!listDetail::matchByID(before, std::views::iota(i, before.size()), now,
+                             std::views::iota(i, now.size()), idOf, same, out, read)) {
+    return std::nullopt;
+  }
+  return listDetail::atMost(std::move(out), most);
+}
+
+// The changes from before to now where every record comes with the number
+// of its revision (beforeNumbers, nowNumbers, by index), records of one
+// number being equal: those are matched by their numbers without being
+// read, and only the others are matched by idOf and kept while same holds,
+// as listChangesOf does. Nothing when more than most records differ or a
+// number or an id stands twice among the records before that are matched
+// by it. read counts the records read, of both lists, so that it follows
+// what changed rather than the length of the lists.
+template <class T, class IdOf, class Same>
+std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
+                                             const std::vector<uint64_t>& beforeNumbers,
+                                             const std::vector<T>& now,
+                                             const std::vector<uint64_t>& nowNumbers, size_t most,
+                                             IdOf idOf, Same same, int64_t& read) {
+  listChanges out;
+  out.kept.assign(before.size(), -1);
+  // The few records that came, went or changed in a new version leave the
+  // others in the same places before and after them.
+  const size_t common = std::min(before.size(), now.size());
+  size_t head = 0;
+  for (; head < common && beforeNumbers[head] == nowNumbers[head]; head++) {
+    out.kept[head] = static_cast<ptrdiff_t>(head);
+  }
+  size_t tail = 0;
+  for (; tail < common - head &&
+         beforeNumbers[before.size() - 1 - tail] == nowNumbers[now.size() - 1 - tail];
+       tail++) {
+    out.kept[before.size() - 1 - tail] = static_cast<ptrdiff_t>(now.size() - 1 - tail);
+  }
+  // Between them, the records that moved keep their numbers.
+  std::unordered_map<uint64_t, size_t> at;
+  at.reserve(before.size() - tail - head);
+  for (size_t j = head; j < before.size() - tail; j++) {
+    if (!at.emplace(beforeNumbers[j], j).second) return std::nullopt;
+  }
+  std::vector<size_t> fresh;
+  for (size_t i = head; i < now.size() - tail; i++) {
+    auto found = at.find(nowNumbers[i]);
+    if (found != at.end()) {
+      out.kept[found->second] = static_cast<ptrdiff_t>(i);
+      at.erase(found);
+    } else {
+      fresh.push_back(i);
+      if (fresh.size() > most) return std::nullopt;
     }
   }
-  out.gone = static_cast<size_t>(std::count(out.kept.begin(), out.kept.end(), -1));
-  if (out.placed.size() + out.gone > most) return std::nullopt;
-  return out;
+  // A record before whose number went is read only to be matched with one
+  // that came; with none, it went.
+  if (!fresh.empty()) {
+    std::vector<size_t> rest;
+    rest.reserve(at.size());
+    for (const auto& [number, j] : at) rest.push_back(j);
+    if (!listDetail::matchByID(before, rest, now, fresh, idOf, same, out, read)) {
+      return std::nullopt;
+    }
+  }
+  return listDetail::atMost(std::move(out), most);
 }
 
 // The records of refs (addresses in before) that were kept, as addresses in

@@ -96,6 +96,30 @@ bool sameFacts(const taskFacts& a, const taskFacts& b) {
          (a.display != 0 || a.record->DisplayState == b.record->DisplayState);
 }
 
+// The facts of every record of tasks, by index.
+std::vector<taskFacts> factsOfList(const std::vector<zibapi::Task>& tasks) {
+  std::vector<taskFacts> facts;
+  facts.reserve(tasks.size());
+  // The fields read lie on several cache lines of records a few hundred
+  // bytes long: asking for those of the records a little ahead lets the
+  // reads overlap rather than wait for memory one after the other.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < tasks.size(); i++) {
+    if (i + kAhead < tasks.size()) {
+      const zibapi::Task& ahead = tasks[i + kAhead];
+      __builtin_prefetch(&ahead.DisplayState);
+      __builtin_prefetch(&ahead.Pinned);
+      __builtin_prefetch(&ahead.Status);
+      __builtin_prefetch(&ahead.CreatedAt);
+      __builtin_prefetch(&ahead.Background);
+      // An optional's flag follows its value.
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.DirWait + 1) - 1);
+    }
+    facts.push_back(factsOf(tasks[i]));
+  }
+  return facts;
+}
+
 // Whether a done task folds under Earlier: quiet for a day, and nothing
 // keeping it among the recent rows. One recent only for its time lowers
 // until to when it folds.
@@ -123,7 +147,9 @@ bool App::taskColumnBefore(const zibapi::Task* a, const zibapi::Task* b) const {
   return !taskSortedBefore(taskSort, *b, *a) && a < b;
 }
 
-std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi::Task>& tasks) {
+std::pair<const taskRefs&, const taskRefs&> App::splitTasks(
+    const appstate::SharedList<zibapi::Task>& tasks,
+    const std::shared_ptr<const appstate::TaskRevisionList>& revisions) {
   // The state model hands out the very same list until it changes, so the
   // pointer tells whether the sort can be skipped.
   if (tasks && tasks == lastSplit.of) return {lastSplit.active, lastSplit.closed};
@@ -133,31 +159,28 @@ std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi:
   auto less = [this](const zibapi::Task* a, const zibapi::Task* b) {
     return taskColumnBefore(a, b);
   };
-  std::vector<taskFacts> facts;
-  facts.reserve(now.size());
-  // The fields read lie on several cache lines of records a few hundred
-  // bytes long: asking for those of the records a little ahead lets the
-  // reads overlap rather than wait for memory one after the other.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < now.size(); i++) {
-    if (i + kAhead < now.size()) {
-      const zibapi::Task& ahead = now[i + kAhead];
-      __builtin_prefetch(&ahead.DisplayState);
-      __builtin_prefetch(&ahead.Pinned);
-      __builtin_prefetch(&ahead.Status);
-      __builtin_prefetch(&ahead.CreatedAt);
-      __builtin_prefetch(&ahead.Background);
-      // An optional's flag follows its value.
-      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.DirWait + 1) - 1);
-    }
-    facts.push_back(factsOf(now[i]));
-  }
+  const size_t most = now.size() / 8 + 4;
+  const bool sized =
+      !before.empty() && lastSplit.active.size() + lastSplit.closed.size() == before.size();
+  // Where the state model numbered both lists' revisions, the records that
+  // kept their numbers are not read at all.
+  const bool numbered = tasks && revisions && revisions->of == tasks;
   std::optional<listChanges> changes;
-  if (tasks && !before.empty() && lastSplit.facts.size() == before.size() &&
-      lastSplit.active.size() + lastSplit.closed.size() == before.size()) {
-    changes = listChangesOf(
-        lastSplit.facts, facts, now.size() / 8 + 4, [](const taskFacts& f) { return f.id; },
-        sameFacts);
+  std::vector<taskFacts> facts;
+  if (numbered && lastSplit.revisions && sized) {
+    auto same = [](const zibapi::Task& a, const zibapi::Task& b) {
+      return sameFacts(factsOf(a), factsOf(b));
+    };
+    changes = numberedChangesOf(
+        before, lastSplit.revisions->numbers, now, revisions->numbers, most,
+        [](const zibapi::Task& t) { return t.ID; }, same, lastSplit.read);
+  } else {
+    facts = factsOfList(now);
+    lastSplit.read += static_cast<int64_t>(now.size());
+    if (tasks && sized && lastSplit.facts.size() == before.size()) {
+      changes = listChangesOf(
+          lastSplit.facts, facts, most, [](const taskFacts& f) { return f.id; }, sameFacts);
+    }
   }
   if (changes) {
     lastSplit.active = keptRefs(lastSplit.active, before, now, *changes);
@@ -185,7 +208,10 @@ std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi:
     lastSplit.from = nullptr;
   }
   lastSplit.changes = std::move(changes);
+  // A list numbered after one numbered keeps no facts: the next list is
+  // compared with it by numbers.
   lastSplit.facts = std::move(facts);
+  lastSplit.revisions = numbered ? revisions : nullptr;
   lastSplit.sorts++;
   lastSplit.of = tasks;
   return {lastSplit.active, lastSplit.closed};
@@ -238,7 +264,7 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
   }
   // A new list that differs in a few tasks from the one the groups were
   // made from moves those tasks alone, when nothing else they read changed.
-  splitTasks(snap.Tasks);
+  splitTasks(snap.Tasks, snap.TaskRevisions);
   const bool follows =
       m.made > 0 && snap.Tasks && lastSplit.changes && m.tasks && lastSplit.from == m.tasks &&
       m.sorts + 1 == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
@@ -262,7 +288,7 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
 
 navTaskGroups App::makeTaskGroups(const appstate::Snapshot& snap, int64_t& until) {
   navTaskGroups groups;
-  auto [active, closed] = splitTasks(snap.Tasks);
+  auto [active, closed] = splitTasks(snap.Tasks, snap.TaskRevisions);
   groups.hadActive = !active.empty();
   groups.reports = findReportTasks(snap);
   auto [later, open, shut] = splitLater(withoutTasks(std::move(active), groups.reports),

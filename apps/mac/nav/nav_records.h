@@ -49,7 +49,10 @@ struct taskFacts {
 // alone; one that differs in many is sorted whole.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
-  std::vector<taskFacts> facts;  // by index into *of
+  std::vector<taskFacts> facts;  // by index into *of; empty when of was numbered after one numbered
+  // The numbers the state model gave the records of of (null: none): a new
+  // list numbered too is compared with of by numbers.
+  std::shared_ptr<const appstate::TaskRevisionList> revisions;
   taskRefs active;
   taskRefs closed;
   int64_t sorts = 0;  // how many times an order was made
@@ -62,6 +65,7 @@ struct taskSplit {
   int64_t whole = 0;
   int64_t placed = 0;
   int64_t compared = 0;
+  int64_t read = 0;  // records read to tell a new list from the one before
 };
 
 // The task groups of one frame, each in its drawing order. Report tasks are

@@ -301,8 +301,12 @@ class NavChanges : public Nav {
     return out;
   }
 
-  const navTaskGroups& show(list tasks) {
+  // numbered: as the state model hands lists out, with the numbers of their
+  // records' revisions.
+  const navTaskGroups& show(list tasks, bool numbered = false) {
     shown.Tasks = listOf(std::move(tasks));
+    shown.TaskRevisions =
+        numbered ? appstate::RevisionsOf(shown.Tasks, shown.TaskRevisions.get()) : nullptr;
     return app->taskGroupsFor(shown);
   }
 
@@ -341,47 +345,63 @@ TEST_F(NavChanges, EveryChangeDerivesWhatAFreshListMakes) {
     const char* what;
     std::function<void(list&)> change;
     int64_t placed;  // tasks placed one by one; -1: the list is sorted whole
+    // Records read, of both lists, when the lists come numbered: those whose
+    // revision is new, and the ones before they may be.
+    int64_t read;
   } cases[] = {
-      {"nothing", [](list&) {}, 0},
+      {"nothing", [](list&) {}, 0, 0},
       {"a title and a report",
        [](list& l) {
          l[4].Title = "Renamed";
          l[4].LatestReport = "x";
        },
-       0},
-      {"a report now", [at](list& l) { l[30].ReportedAt = at; }, 1},
-      {"running, then done", [](list& l) { l[8].Status = "idle"; }, 1},
-      {"done, then running", [](list& l) { l[1].Status = "running"; }, 1},
-      {"pinned", [](list& l) { l[5].Pinned = true; }, 1},
-      {"put aside", [](list& l) { l[6].Later = true; }, 1},
-      {"asking", [](list& l) { l[2].Decide = true; }, 1},
-      {"in error", [](list& l) { l[2].DisplayState = "error"; }, 1},
-      {"background work", [](list& l) { l[2].Background = {{.Kind = "agent"}}; }, 1},
-      {"a service alone", [](list& l) { l[2].Background = {{.Kind = "web", .Service = true}}; }, 0},
-      {"closed", [](list& l) { l[9].Status = "closed"; }, 1},
-      {"two times swapped", [](list& l) { std::swap(l[3].CreatedAt, l[20].CreatedAt); }, 2},
-      {"one added", [at](list& l) { l.insert(l.begin() + 7, navTask(500, "running", at)); }, 1},
-      {"one removed", [](list& l) { l.erase(l.begin() + 12); }, 0},
-      {"the engine's order", [](list& l) { std::swap(l[0], l[40]); }, 0},
+       0, 2},
+      {"a report now", [at](list& l) { l[30].ReportedAt = at; }, 1, 2},
+      {"running, then done", [](list& l) { l[8].Status = "idle"; }, 1, 2},
+      {"done, then running", [](list& l) { l[1].Status = "running"; }, 1, 2},
+      {"pinned", [](list& l) { l[5].Pinned = true; }, 1, 2},
+      {"put aside", [](list& l) { l[6].Later = true; }, 1, 2},
+      {"asking", [](list& l) { l[2].Decide = true; }, 1, 2},
+      {"in error", [](list& l) { l[2].DisplayState = "error"; }, 1, 2},
+      {"background work", [](list& l) { l[2].Background = {{.Kind = "agent"}}; }, 1, 2},
+      {"a service alone", [](list& l) { l[2].Background = {{.Kind = "web", .Service = true}}; }, 0,
+       2},
+      {"closed", [](list& l) { l[9].Status = "closed"; }, 1, 2},
+      {"two times swapped", [](list& l) { std::swap(l[3].CreatedAt, l[20].CreatedAt); }, 2, 4},
+      {"one added", [at](list& l) { l.insert(l.begin() + 7, navTask(500, "running", at)); }, 1, 1},
+      {"one removed", [](list& l) { l.erase(l.begin() + 12); }, 0, 0},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[40]); }, 0, 0},
+      {"two moved and one changed",
+       [](list& l) {
+         std::rotate(l.begin() + 10, l.begin() + 12, l.begin() + 50);
+         l[30].Pinned = true;
+       },
+       1, 2},
       {"many",
        [](list& l) {
          for (auto& t : l) t.CreatedAt -= 1;
        },
-       -1},
-      {"none", [](list& l) { l.clear(); }, -1},
+       -1, 0},
+      {"none", [](list& l) { l.clear(); }, -1, 0},
   };
-  for (const auto& c : cases) {
-    show(many(60));
-    list changed = many(60);
-    c.change(changed);
-    const taskSplit before = app->lastSplit;
-    const navTaskGroups& got = show(std::move(changed));
-    expectFresh(got, c.what);
-    if (c.placed < 0) {
-      EXPECT_EQ(app->lastSplit.whole, before.whole + 1) << c.what;
-    } else {
-      EXPECT_EQ(app->lastSplit.whole, before.whole) << c.what;
-      EXPECT_EQ(app->lastSplit.placed - before.placed, c.placed) << c.what;
+  for (bool numbered : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + (numbered ? ", numbered" : "");
+      show(many(60), numbered);
+      list changed = many(60);
+      c.change(changed);
+      const taskSplit before = app->lastSplit;
+      const navTaskGroups& got = show(std::move(changed), numbered);
+      expectFresh(got, what);
+      if (c.placed < 0) {
+        EXPECT_EQ(app->lastSplit.whole, before.whole + 1) << what;
+      } else {
+        EXPECT_EQ(app->lastSplit.whole, before.whole) << what;
+        EXPECT_EQ(app->lastSplit.placed - before.placed, c.placed) << what;
+      }
+      if (numbered) {
+        EXPECT_EQ(app->lastSplit.read - before.read, c.read) << what;
+      }
     }
   }
 }
@@ -409,15 +429,24 @@ TEST_F(NavChanges, TheSelectionTheCardsAndTheUnreadTakeEffect) {
 }
 
 TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
-  list tasks = many(10'000);
-  show(tasks);
-  const taskSplit before = app->lastSplit;
-  tasks[5000].ReportedAt = nowMs();
-  const navTaskGroups& got = show(tasks);
-  EXPECT_EQ(app->lastSplit.whole, before.whole) << "not sorted whole";
-  EXPECT_EQ(app->lastSplit.placed - before.placed, 1);
-  EXPECT_LE(app->lastSplit.compared - before.compared, 2 * 15) << "binary searches among 10,000";
-  expectFresh(got, "one of 10,000");
+  for (bool numbered : {false, true}) {
+    const std::string what = numbered ? "one of 10,000, numbered" : "one of 10,000";
+    list tasks = many(10'000);
+    show(tasks, numbered);
+    const taskSplit before = app->lastSplit;
+    tasks[5000].ReportedAt = nowMs();
+    const navTaskGroups& got = show(tasks, numbered);
+    EXPECT_EQ(app->lastSplit.whole, before.whole) << what << ": not sorted whole";
+    EXPECT_EQ(app->lastSplit.placed - before.placed, 1) << what;
+    EXPECT_LE(app->lastSplit.compared - before.compared, 2 * 15)
+        << what << ": binary searches among 10,000";
+    // The state model's numbers leave the changed task alone to be read,
+    // before and now.
+    if (numbered) {
+      EXPECT_EQ(app->lastSplit.read - before.read, 2) << what;
+    }
+    expectFresh(got, what);
+  }
 }
 
 TEST_F(Nav, TheKeyboardOrderAndItsMoves) {

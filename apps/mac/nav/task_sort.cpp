@@ -26,6 +26,7 @@ void App::setTaskSort(const std::string& order) {
   // The column sorts again on its next frame even when the list is the same.
   lastSplit.of = nullptr;
   lastSplit.facts.clear();
+  lastSplit.revisions = nullptr;
   lastSplit.active.clear();
   lastSplit.closed.clear();
   lastSplit.from = nullptr;

@@ -82,13 +82,18 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   SharedList<zibapi::Task> stored =
       std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
   std::shared_ptr<const TaskTitleMap> kept;
+  std::shared_ptr<const TaskRevisionList> keptRevisions;
   {
     std::lock_guard lock(mu_);
     kept = taskArea_.taskTitles;
+    keptRevisions = taskArea_.taskRevisions;
   }
   // Readers that word text from titles compare the maps by identity; a
   // refresh that raced this one leaves a map that still gives these titles.
   std::shared_ptr<const TaskTitleMap> titles = TitlesOf(*stored, kept);
+  // The same holds for the records' numbers: a number taken from a list a
+  // racing refresh replaced still names a record equal to this one.
+  std::shared_ptr<const TaskRevisionList> revisions = RevisionsOf(stored, keptRevisions.get());
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
@@ -105,6 +110,7 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
     taskArea_.taskTitles = std::move(titles);
+    taskArea_.taskRevisions = std::move(revisions);
     ticket = findArea_.index->Ticket();
   }
   // Ten thousand tasks take milliseconds to index: not while the state's

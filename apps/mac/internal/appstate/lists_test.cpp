@@ -168,5 +168,21 @@ TEST_F(ListsFixture, TaskNotificationsFollowNewNotesOnly) {
   EXPECT_EQ(s.TaskUnread, (std::map<int64_t, bool>{{3, true}}));
 }
 
+// Each list the state hands out comes with its records' numbers, a record
+// the engine sent again unchanged keeping its number (task_revisions.h).
+TEST_F(ListsFixture, AListComesWithTheNumbersOfItsRecords) {
+  start();
+  setTasks({{.ID = 1, .Title = "One"}, {.ID = 2, .Title = "Two"}});
+  const Snapshot first = state_->Snapshot();
+  ASSERT_NE(first.TaskRevisions, nullptr);
+  EXPECT_EQ(first.TaskRevisions->of, first.Tasks);
+  setTasks({{.LatestReport = "half way", .ID = 2, .Title = "Two"}, {.ID = 1, .Title = "One"}});
+  const Snapshot later = state_->Snapshot();
+  ASSERT_NE(later.TaskRevisions, nullptr);
+  EXPECT_EQ(later.TaskRevisions->of, later.Tasks);
+  EXPECT_EQ(later.TaskRevisions->numbers[1], first.TaskRevisions->numbers[0]) << "task 1 as it was";
+  EXPECT_NE(later.TaskRevisions->numbers[0], first.TaskRevisions->numbers[1]) << "task 2 reported";
+}
+
 }  // namespace
 }  // namespace kuvo::appstate

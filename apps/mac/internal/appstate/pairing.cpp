@@ -243,6 +243,7 @@ base::Result<void> State::Unpair() {
     taskArea_.frameCount = 0;
     taskArea_.tasks = std::make_shared<const std::vector<zibapi::Task>>();
     taskArea_.taskTitles = TitlesOf({}, nullptr);
+    taskArea_.taskRevisions = RevisionsOf(taskArea_.tasks, nullptr);
     findArea_.index->SetTasks(taskArea_.tasks);
     taskArea_.tasksReady = false;
     taskArea_.taskNoticed.clear();

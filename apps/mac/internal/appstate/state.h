@@ -137,6 +137,9 @@ struct Snapshot {
   SharedList<zibapi::Task> Tasks;  // shared
   // The titles of Tasks (TitlesOf), the same map while no title changes.
   std::shared_ptr<const TaskTitleMap> TaskTitles;
+  // The revision numbers of Tasks' records (task_revisions.h); null, or
+  // numbering another list, in a snapshot made by hand.
+  std::shared_ptr<const TaskRevisionList> TaskRevisions;
   std::map<int64_t, bool> TaskUnread;
   std::shared_ptr<const zibapi::TaskDetail> Task;  // shared
   // What Task keeps of the task's details read before it; null: nothing

@@ -32,6 +32,7 @@ void LinkArea::Fill(appstate::Snapshot& s) const {
 TaskArea::TaskArea()
     : tasks(emptyList<zibapi::Task>()),
       taskTitles(TitlesOf({}, nullptr)),
+      taskRevisions(RevisionsOf(tasks, nullptr)),
       taskDirs(emptyList<std::string>()) {}
 
 int TaskArea::OpenCards() const {
@@ -46,6 +47,7 @@ void TaskArea::Fill(appstate::Snapshot& s) const {
   for (Card& card : s.Pending) card.Error = Localized(card.Error);
   s.Tasks = tasks;
   s.TaskTitles = taskTitles;
+  s.TaskRevisions = taskRevisions;
   s.TaskUnread = taskUnread;
   s.Task = task;
   s.TaskKept = taskKept;

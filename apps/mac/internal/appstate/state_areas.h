@@ -29,6 +29,7 @@
 #include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/task_lineage.h"
+#include "apps/mac/internal/appstate/task_revisions.h"
 #include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
@@ -109,7 +110,8 @@ struct TaskArea {
   int frameCount = 0;
   bool pendingReady = false;
   SharedList<zibapi::Task> tasks;
-  std::shared_ptr<const TaskTitleMap> taskTitles;  // TitlesOf(tasks)
+  std::shared_ptr<const TaskTitleMap> taskTitles;         // TitlesOf(tasks)
+  std::shared_ptr<const TaskRevisionList> taskRevisions;  // RevisionsOf(tasks)
   bool tasksReady = false;
   std::map<int64_t, std::string> taskNoticed;  // the last notified note per task
   std::map<int64_t, bool> taskUnread;

@@ -233,6 +233,7 @@ void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
   std::lock_guard lock(state.mu_);
   state.taskArea_.taskTitles =
       TitlesOf(tasks ? *tasks : std::vector<zibapi::Task>{}, state.taskArea_.taskTitles);
+  state.taskArea_.taskRevisions = RevisionsOf(tasks, state.taskArea_.taskRevisions.get());
   state.taskArea_.tasks = std::move(tasks);
   state.chatArea_.events.Replace(std::move(events));
 }

@@ -29,6 +29,8 @@ namespace kuvo::zibapi {
 struct TaskStep {
   std::string Summary;  // one line on what the agent is doing
   int64_t At = 0;       // when the step began
+
+  bool operator==(const TaskStep&) const = default;
 };
 
 struct TaskBackground {
@@ -36,17 +38,23 @@ struct TaskBackground {
   std::string Label;      // what runs
   int64_t StartedAt = 0;  // when it started
   bool Service = false;   // omitted when empty: the command is a long-running service
+
+  bool operator==(const TaskBackground&) const = default;
 };
 
 // The "switched" member of TaskActual.
 struct TaskActualSwitch {
   std::string From;  // the model the engine switched away from
+
+  bool operator==(const TaskActualSwitch&) const = default;
 };
 
 struct TaskActual {
   std::string Model;                         // the model in use
   std::optional<std::string> Effort;         // or null: the effort in use
   std::optional<TaskActualSwitch> Switched;  // may be absent
+
+  bool operator==(const TaskActual&) const = default;
 };
 
 struct TaskDirHolder {
@@ -56,12 +64,16 @@ struct TaskDirHolder {
   bool Queued = false;      // omitted when empty: the holder is itself queued
   bool Background = false;  // omitted when empty: the holder is background work
   std::string Seat;         // omitted when empty: the holding seat (with "zoz")
+
+  bool operator==(const TaskDirHolder&) const = default;
 };
 
 struct TaskDirWait {
   std::string Dir;       // the folder waited for
   int64_t Since = 0;     // since when the task waits
   TaskDirHolder Holder;  // who holds the folder
+
+  bool operator==(const TaskDirWait&) const = default;
 };
 
 // Token counts; their four keys stand at the top level of TaskUsage and
@@ -71,6 +83,8 @@ struct TaskTokens {
   int64_t Output = 0;
   int64_t CacheRead = 0;
   int64_t CacheWrite = 0;
+
+  bool operator==(const TaskTokens&) const = default;
 };
 
 struct UsagePart : TaskTokens {
@@ -83,6 +97,8 @@ struct UsagePart : TaskTokens {
   std::optional<int64_t> ActiveMs;      // or null: active time
   std::optional<double> CostUSD;        // or null: cost in US dollars
   std::optional<std::string> CostFrom;  // or null: where the price came from
+
+  bool operator==(const UsagePart&) const = default;
 };
 
 struct TaskUsage : TaskTokens {
@@ -93,27 +109,37 @@ struct TaskUsage : TaskTokens {
   std::optional<int64_t> Context;               // or null: tokens in the current context
   std::optional<double> CostUSD;                // or null
   int64_t Unpriced = 0;                         // runs without a price
+
+  bool operator==(const TaskUsage&) const = default;
 };
 
 struct PlanStep {
   std::string Text;
   bool Done = false;
+
+  bool operator==(const PlanStep&) const = default;
 };
 
 struct TaskPlan {
   int64_t Done = 0;             // steps done
   int64_t Total = 0;            // steps in all
   std::vector<PlanStep> Steps;  // omitted when empty
+
+  bool operator==(const TaskPlan&) const = default;
 };
 
 struct TaskThen {
   int64_t ID = 0;  // a task that follows this one
   std::string Title;
+
+  bool operator==(const TaskThen&) const = default;
 };
 
 // Also the "lock" of a new task.
 struct TaskLock {
   std::optional<std::vector<std::string>> Makers;  // the model makers; pages join them with "+"
+
+  bool operator==(const TaskLock&) const = default;
 };
 
 struct RuleOffer {
@@ -121,12 +147,16 @@ struct RuleOffer {
   std::string Lane;   // the role lane the rule is for
   std::string Seat;   // the seat the rule would pick
   std::string Label;  // text to show
+
+  bool operator==(const RuleOffer&) const = default;
 };
 
 struct PickLane {
   std::optional<std::string> Seat;  // or null: the seat picked for the lane
   std::string Reason;               // why
   bool ByDefault = false;           // picked by the default rather than a rule
+
+  bool operator==(const PickLane&) const = default;
 };
 
 // How the agent team chose the seats of a task (also inside RecentPick).
@@ -135,6 +165,8 @@ struct TeamPick {
   std::string By;                                        // what made the pick
   std::optional<int64_t> Rule;                           // or null: the deciding rule
   std::optional<std::map<std::string, PickLane>> Lanes;  // the pick per role lane
+
+  bool operator==(const TeamPick&) const = default;
 };
 
 struct Task {
@@ -172,6 +204,10 @@ struct Task {
   std::optional<TaskUsage> Usage;          // may be absent
   std::optional<TaskPlan> Plan;            // may be absent
   std::vector<TaskThen> Then;              // omitted when empty: tasks that follow
+
+  // Field by field: the state model tells the records a new list keeps
+  // from the ones it changes (task_revisions.h).
+  bool operator==(const Task&) const = default;
 };
 
 struct TaskList {
