@@ -1,6 +1,8 @@
 #include "apps/mac/internal/appstate/frame_payloads.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "apps/mac/internal/zibapi/record_codec.h"
@@ -154,11 +156,27 @@ bool TaskChanged(const std::vector<zibapi::Task>& current,
 
 bool NewReports(const std::vector<zibapi::Task>& current,
                 const std::vector<zibapi::Task>& incoming) {
-  return std::ranges::any_of(incoming, [&](const zibapi::Task& task) {
-    if (task.LatestReport.empty()) return false;
-    auto same = std::ranges::find(current, task.ID, &zibapi::Task::ID);
-    return same == current.end() || same->LatestReport != task.LatestReport;
-  });
+  // A new list mostly keeps each task where it was, so the record at the same
+  // place is tried first; the others are found through an index by id, made
+  // only when one is needed, so that a list of thousands of reported tasks
+  // costs its length rather than its square.
+  std::unordered_map<int64_t, const zibapi::Task*> byID;
+  auto find = [&](size_t i, int64_t id) -> const zibapi::Task* {
+    if (i < current.size() && current[i].ID == id) return &current[i];
+    if (byID.empty()) {
+      byID.reserve(current.size());
+      for (const zibapi::Task& t : current) byID.try_emplace(t.ID, &t);
+    }
+    auto at = byID.find(id);
+    return at == byID.end() ? nullptr : at->second;
+  };
+  for (size_t i = 0; i < incoming.size(); i++) {
+    const zibapi::Task& task = incoming[i];
+    if (task.LatestReport.empty()) continue;
+    const zibapi::Task* same = find(i, task.ID);
+    if (same == nullptr || same->LatestReport != task.LatestReport) return true;
+  }
+  return false;
 }
 
 }  // namespace kuvo::appstate::detail

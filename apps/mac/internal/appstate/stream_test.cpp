@@ -309,6 +309,8 @@ TEST(StreamRules, NewReports) {
       {"a first report", {reported(2, "r")}, true},
       {"a new task with a report", {reported(9, "r")}, true},
       {"a report cleared", {reported(1)}, false},
+      {"the same reports in another order", {reported(2), reported(1, "r1")}, false},
+      {"a new report after a task that came", {reported(7), reported(1, "r2")}, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(detail::NewReports(current, c.incoming), c.reported) << c.what;
