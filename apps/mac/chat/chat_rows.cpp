@@ -534,12 +534,27 @@ namespace {
 
 constexpr size_t kNoEvent = SIZE_MAX;
 
-// Events whose rows are made again: from the message at `from` (kNoEvent:
-// the first event) to the message at `to` (kNoEvent: the last event).
+// Events whose rows are made again: from the event at `from` (kNoEvent:
+// the first event), whose rows start at firstRow under the day label
+// `label`, to the message at `to` (kNoEvent: the last event).
 struct eventSpan {
   size_t from = kNoEvent;
   size_t to = kNoEvent;
+  size_t firstRow = 0;
+  std::string label;
 };
+
+// The day label over the rows from r on, read from the row before them:
+// every event with an instant leaves its own day's label in force. None
+// when that row does not tell, or is a block of reports that a report
+// after it would join.
+std::optional<std::string> labelBefore(const chatRowList& rows, size_t r, base::TimePoint now) {
+  if (r == 0) return std::string();
+  const chatRow& row = rows[r - 1];
+  if (row.kind == chatDay) return row.label;
+  if (row.kind == chatTasks || row.event->CreatedAt <= 0) return std::nullopt;
+  return dayLabel(row.event->CreatedAt, now);
+}
 
 // Where the event with the id stands among the first `end` events, whose
 // ids rise; kNoEvent when none has it.
@@ -553,20 +568,33 @@ size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
 }
 
 // The span around the earlier event at `at` (or the first added one, when
-// at is the earlier list's size): from the last message before it that
-// keeps its row and its day, to the first such after it among the earlier
-// events. The walk reads only which events have rows of their own, and
-// the events between those messages are made again anyway.
-eventSpan spanAround(const chatRowsIndex& index, const appstate::EventList& events, size_t at,
-                     size_t before, const std::set<size_t>& touched) {
+// at is the earlier list's size): from the event itself when it is a
+// message whose rows tell the label over them, else from the last message
+// before it that keeps its row and its day, to the first such after it
+// among the earlier events. The walk reads only which events have rows of
+// their own, and the events between those messages are made again anyway.
+eventSpan spanAround(const chatRowList& rows, const chatRowsIndex& index,
+                     const appstate::EventList& events, size_t at, size_t before,
+                     const std::set<size_t>& touched, base::TimePoint now) {
   auto anchor = [&](size_t i) {
     return index.rowOf[i] != kNoChatRow && !touched.contains(i) && events[i].CreatedAt > 0;
   };
   eventSpan span;
-  for (size_t i = at; i > 0; i--) {
+  if (at < before && index.rowOf[at] != kNoChatRow) {
+    // A message's day label, when it has one, stands just before its row.
+    const uint32_t own = index.rowOf[at];
+    const size_t first = own > 0 && rows[own - 1].kind == chatDay ? own - 1 : own;
+    if (std::optional<std::string> label = labelBefore(rows, first, now)) {
+      span.from = at;
+      span.firstRow = first;
+      span.label = std::move(*label);
+    }
+  }
+  for (size_t i = at; i > 0 && span.from == kNoEvent; i--) {
     if (anchor(i - 1)) {
       span.from = i - 1;
-      break;
+      span.firstRow = index.rowOf[i - 1];
+      span.label = dayLabel(events[i - 1].CreatedAt, now);
     }
   }
   for (size_t j = at + 1; j < before; j++) {
@@ -610,7 +638,7 @@ void remakeSpan(chatRowList& rows, chatRowsIndex& index, const appstate::Snapsho
   const appstate::EventList& events = *snap.Events;
   const size_t lo = span.from == kNoEvent ? 0 : span.from;
   const size_t hi = span.to == kNoEvent ? events.size() : span.to + 1;
-  const size_t r0 = span.from == kNoEvent ? 0 : index.rowOf[span.from];
+  const size_t r0 = span.firstRow;
   const size_t r1 = span.to == kNoEvent ? index.eventRows : index.rowOf[span.to] + size_t{1};
 
   // The tasks each earlier report shows, as its rows hold them.
@@ -624,8 +652,7 @@ void remakeSpan(chatRowList& rows, chatRowsIndex& index, const appstate::Snapsho
   part.rowOf.assign(hi - lo, kNoChatRow);
   std::swap(part.outcomes, index.outcomes);
   std::swap(part.titles, index.titles);
-  // The span starts at a message that keeps its day label.
-  if (span.from != kNoEvent) part.lastDay.label = dayLabel(events[span.from].CreatedAt, now);
+  part.lastDay.label = span.label;
   std::vector<chatRow> made;
   for (size_t i = lo; i < hi; i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
@@ -749,7 +776,7 @@ bool remakeEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   }
   std::vector<eventSpan> spans;
   auto add = [&](size_t at) {
-    const eventSpan span = spanAround(index, events, at, before, touched);
+    eventSpan span = spanAround(rows, index, events, at, before, touched, now);
     if (!spans.empty()) {
       eventSpan& last = spans.back();
       if (last.to == kNoEvent || span.from == kNoEvent || span.from <= last.to) {
