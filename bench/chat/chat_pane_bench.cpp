@@ -191,6 +191,29 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
   countMade(state, f, madeBefore, frames, count, taskCount);
 }
 
+// Frames that each follow a new message at the end of the history and the
+// withdrawal of the message before it.
+void withdrawalFrames(benchmark::State& state, int count) {
+  chatFrames f(count);
+  for (int i = 0; i < 3; i++) f.frame();
+  kuvo::zibapi::Event next = f.snap.Events->back();
+  int64_t shown = next.ID;  // the last message shown
+  int64_t id = next.ID;
+  const int64_t madeBefore = f.s.app->chatMade.made;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    next.ID = ++id;
+    next.CreatedAt += kMinuteMs;
+    const kuvo::zibapi::Event withdrawal{.ID = ++id, .Kind = "withdrawn", .EventID = shown};
+    shown = next.ID;
+    f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
+        f.snap.Events->PushBack(next).PushBack(withdrawal));
+    f.frame();
+    frames++;
+  }
+  countMade(state, f, madeBefore, frames, count, 0);
+}
+
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
 void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
@@ -199,10 +222,13 @@ void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000)
 void BM_ChatStreamScreen(benchmark::State& state) { streamFrames(state, 200); }
 void BM_ChatReportDemo(benchmark::State& state) { reportFrames(state, 2, 13); }
 void BM_ChatReport100000(benchmark::State& state) { reportFrames(state, 100'000, 10'000); }
+void BM_ChatReportScreen(benchmark::State& state) { reportFrames(state, 200, 13); }
 void BM_ChatReportArrivalDemo(benchmark::State& state) { reportArrivalFrames(state, 2, 13); }
 void BM_ChatReportArrival100000(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000);
 }
+void BM_ChatWithdrawalDemo(benchmark::State& state) { withdrawalFrames(state, 2); }
+void BM_ChatWithdrawal100000(benchmark::State& state) { withdrawalFrames(state, 100'000); }
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
@@ -216,12 +242,15 @@ BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kM
 BENCHMARK(BM_ChatStreamScreen)->Name("ChatPaneStreamScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportDemo)->Name("ChatPaneReportDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReport100000)->Name("ChatPaneReport100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportScreen)->Name("ChatPaneReportScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportArrivalDemo)
     ->Name("ChatPaneReportArrivalDemo2")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportArrival100000)
     ->Name("ChatPaneReportArrival100000")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatWithdrawalDemo)->Name("ChatPaneWithdrawalDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatWithdrawal100000)->Name("ChatPaneWithdrawal100000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -238,7 +267,13 @@ int main(int argc, char** argv) {
   reporter.AddRatio("100,000 events and 10,000 tasks / the demo's 2 and 13, while a report streams",
                     "ChatPaneReport100000", "ChatPaneReportDemo2");
   reporter.AddRatio(
+      "100,000 events and 10,000 tasks / a screenful of 200 and 13, while a report streams",
+      "ChatPaneReport100000", "ChatPaneReportScreen200");
+  reporter.AddRatio(
       "100,000 events and 10,000 tasks / the demo's 2 and 13, a new report each frame",
       "ChatPaneReportArrival100000", "ChatPaneReportArrivalDemo2");
+  reporter.AddRatio(
+      "100,000 events / the demo's 2, a new message and the last one withdrawn each frame",
+      "ChatPaneWithdrawal100000", "ChatPaneWithdrawalDemo2");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -95,26 +95,14 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
 
 namespace {
 
-// A streamed answer rewrites one event of a long history many times a
-// second, and new events come at its end. When the only events that changed
-// are messages that keep their rows (keepsItsRow), and the events added
-// change no row before them but the cards they settle and the report rows
-// they take tasks from (appendEventRows), the rows are updated where they
-// stand and nothing else is made again: the walk that finds the changes
-// passes over what the two versions of the list share.
-bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
-                bool& dayAdded) {
-  constexpr size_t kMostRewritten = 8;
-  constexpr size_t kMostAdded = 64;
+// New events at the end of the history take rows after the others
+// (appendEventRows), and rewritten messages that keep their rows take the
+// new events where they stand; false, with nothing changed, when an added
+// event changes rows before it otherwise.
+bool appendRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
+                const std::vector<size_t>& changed, bool& dayAdded) {
   const std::shared_ptr<const appstate::EventList>& now = snap.Events;
-  if (!m.events || !now || m.index.rowOf.size() != m.events->size()) return false;
   const size_t before = m.events->size();
-  if (now->size() > before + kMostAdded) return false;
-  std::vector<size_t> changed;
-  if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
-  for (size_t i : changed) {
-    if (m.index.rowOf[i] == kNoChatRow || !keepsItsRow((*m.events)[i], (*now)[i])) return false;
-  }
   // The rows are this memo's own and are read on the UI thread only; a
   // list builder of the last frame that still holds them reads the newer
   // rows, as this frame's does.
@@ -146,6 +134,64 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
     m.boundary = replyBoundary(*m.rows, kept, earlier);
   }
   for (size_t i : changed) (*m.rows)[m.index.rowOf[i]].event = now->Shared(i);
+  return true;
+}
+
+// Any other rewrite, a withdrawal and a report that takes its tasks from
+// rows it cannot simply take out have the rows around what they change made
+// again (remakeEventRows); the card events, the pictures and the reply
+// boundary follow those rows alone.
+bool remakeRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
+                const std::vector<size_t>& changed, bool& dayAdded) {
+  const appstate::EventList& earlier = *m.events;
+  const appstate::EventList& now = *snap.Events;
+  chatRowsRemade remade;
+  if (!remakeEventRows(*m.rows, m.index, snap, earlier, changed, at, remade)) return false;
+  // Ids rise along the list (remakeEventRows), so an id names one event.
+  for (size_t i : changed) {
+    if (chatCardEvent(earlier[i])) m.carded.erase(earlier[i].ID);
+  }
+  for (size_t i : changed) {
+    if (chatCardEvent(now[i])) m.carded.insert(now[i].ID);
+  }
+  for (size_t i = earlier.size(); i < now.size(); i++) {
+    if (chatCardEvent(now[i])) m.carded.insert(now[i].ID);
+  }
+  if (remade.goneTail != remade.addedTail) {
+    auto pics = std::make_shared<std::vector<galleryPic>>(*m.pics);
+    pics->resize(pics->size() - remade.goneTail.size());
+    pics->insert(pics->end(), remade.addedTail.begin(), remade.addedTail.end());
+    m.pics = std::move(pics);
+  }
+  // Rows of the user's after all those made again only moved.
+  if (m.boundary > remade.lastEnd) {
+    m.boundary = static_cast<size_t>(static_cast<std::ptrdiff_t>(m.boundary) + remade.moved);
+  } else {
+    m.boundary = replyBoundary(*m.rows, 0, 0);
+  }
+  dayAdded = dayAdded || remade.dayRows;
+  return true;
+}
+
+// A streamed answer rewrites one event of a long history many times a
+// second, and new events come at its end: the rows are updated where they
+// stand and nothing else is made again. The walk that finds the changes
+// passes over what the two versions of the list share.
+bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint at,
+                bool& dayAdded) {
+  constexpr size_t kMostRewritten = 8;
+  constexpr size_t kMostAdded = 64;
+  const std::shared_ptr<const appstate::EventList>& now = snap.Events;
+  if (!m.events || !now || m.index.rowOf.size() != m.events->size()) return false;
+  if (now->size() > m.events->size() + kMostAdded) return false;
+  std::vector<size_t> changed;
+  if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
+  const bool messagesOnly = std::ranges::all_of(changed, [&](size_t i) {
+    return m.index.rowOf[i] != kNoChatRow && keepsItsRow((*m.events)[i], (*now)[i]);
+  });
+  if (!(messagesOnly && appendRows(m, snap, at, changed, dayAdded)) &&
+      !remakeRows(m, snap, at, changed, dayAdded))
+    return false;
   m.events = now;
   m.updated++;
   return true;

@@ -124,10 +124,11 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
 // A streamed answer rewrites its event in place many times a second, and
 // new events come at the end: the rows take them where they stand (a
 // decision settling the card it names, a report taking its task from the
-// row of the report before), and are the rows a fresh making would give. A
-// rewrite that moves the message, changes its pictures or makes it
-// something else, an added withdrawal, and a report whose task's earlier
-// row shares its event or its day with no other, make the rows again.
+// row of the report before, a withdrawal taking the rows of the event it
+// names, a rewrite of any event changing the rows around it), and are the
+// rows a fresh making would give. A rewrite that changes an event's
+// pictures, its tasks or what it withdraws, and a withdrawal of a message
+// with pictures, make the rows again.
 TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   constexpr int64_t kDay = 1'765'000'000'000;
   auto event = [](int64_t id, std::string kind, std::string text, int64_t at) {
@@ -155,6 +156,7 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                                   .Approval = zibapi::Approval{.ID = "a0"}});
   history.push_back(zibapi::Event{.ID = 201, .Kind = "withdrawn", .EventID = 12});
   history.push_back(event(202, "out", "the answer so far", kDay + 203 * 600'000));
+  history[29].Attachments = {{.ID = "ef", .Kind = "image"}};  // a message with a picture
   appstate::Snapshot base;
   base.Events = std::make_shared<const appstate::EventList>(history);
 
@@ -182,12 +184,23 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
            e.Type = "approval";
            e.Approval = zibapi::Approval{.ID = "a1", .Tool = "Bash"};
          }}},
-       false},
+       true},
       {"an answer moves to another day",
        {{201, [](zibapi::Event& e) { e.CreatedAt += 86'400'000; }}},
+       true},
+      {"a message in the middle moves to the day before",
+       {{80, [](zibapi::Event& e) { e.CreatedAt -= 86'400'000; }}},
+       true},
+      {"a report's text", {{40, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, true},
+      {"a report's tasks",
+       {{40,
+         [](zibapi::Event& e) {
+           e.Tasks = {7, 12};
+         }}},
        false},
-      {"a report's text", {{40, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
-      {"a withdrawn message", {{11, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, false},
+      {"a withdrawn message", {{11, [](zibapi::Event& e) { e.Text = "rewritten"; }}}, true},
+      {"the card settled no more", {{199, [](zibapi::Event& e) { e.Approval->ID = "a9"; }}}, true},
+      {"what a withdrawal names", {{200, [](zibapi::Event& e) { e.EventID = 14; }}}, false},
       {"a message added on the next day", {}, true, {event(300, "in", "next", nextDay)}},
       {"an answer added, another rewritten",
        {{201, [](zibapi::Event& e) { e.Text = "done"; }}},
@@ -219,21 +232,43 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                       .Tasks = {7}}}},
       {"a report of one task of a report of two",
        {},
-       false,
+       true,
        {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {8}}}},
+      {"a report of both tasks of a report of two, and a message",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {10, 8}},
+        event(301, "in", "ok", nextDay)}},
       {"a report of the task of a report alone on its day",
        {},
-       false,
+       true,
        {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {9}}}},
       {"two added reports of one task",
        {},
-       false,
+       true,
        {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {12}},
         zibapi::Event{.ID = 301, .Kind = "out", .Tasks = {12}}}},
-      {"a withdrawal added",
+      {"a withdrawal of a withdrawal",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 201}}},
+      {"a withdrawal of a message in the middle",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 100}}},
+      {"a withdrawal of a report, and of the card",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 41},
+        zibapi::Event{.ID = 301, .Kind = "withdrawn", .EventID = 200}}},
+      {"a withdrawal of the report alone on its day",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 121}}},
+      {"a withdrawal of a message with a picture",
        {},
        false,
-       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 201}}},
+       {zibapi::Event{.ID = 300, .Kind = "withdrawn", .EventID = 30}}},
       {"a message a withdrawal named", {}, true, {event(12, "in", "again", nextDay)}},
       {"a card added, then settled",
        {},
@@ -257,7 +292,10 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
                       .Target = "approval",
                       .TargetID = "a0"}}},
   };
-  cases[8].added[0].Attachments = {{.ID = "cd", .Kind = "image"}};
+  for (change& c : cases) {
+    if (std::string_view(c.name) == "an answer added, another rewritten")
+      c.added[0].Attachments = {{.ID = "cd", .Kind = "image"}};
+  }
   // The rows and what they go on from are those a fresh making gives.
   auto expectFresh = [&](const appstate::Snapshot& later) {
     const chatRowsMade& made = app->chatMade;

@@ -100,6 +100,23 @@ void chatRowList::truncate(size_t n) {
   if (n < rows_.size()) rows_.resize(n);
 }
 
+void chatRowList::splice(size_t from, size_t to, std::vector<chatRow> rows) {
+  if (from > to || to > rows_.size()) base::Fatal("chat: row index out of range");
+  const auto at = [&](size_t i) { return rows_.begin() + static_cast<std::ptrdiff_t>(i); };
+  const size_t kept = std::min(to - from, rows.size());
+  for (size_t k = 0; k < kept; k++) *rows_[from + k] = std::move(rows[k]);
+  if (kept < to - from) {
+    rows_.erase(at(from + kept), at(to));
+    return;
+  }
+  std::vector<std::unique_ptr<chatRow>> added;
+  added.reserve(rows.size() - kept);
+  for (size_t k = kept; k < rows.size(); k++)
+    added.push_back(std::make_unique<chatRow>(std::move(rows[k])));
+  rows_.insert(at(to), std::make_move_iterator(added.begin()),
+               std::make_move_iterator(added.end()));
+}
+
 std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,
                         std::optional<int64_t> index, std::string_view, bool plain) {
   std::string key = std::string(target) + ":" + std::string(targetID);
@@ -283,14 +300,19 @@ const std::shared_ptr<const zibapi::Event>& noChatEvent() {
   return none;
 }
 
+namespace {
+
+bool samePictures(const std::vector<zibapi::Attachment>& a,
+                  const std::vector<zibapi::Attachment>& b) {
+  return std::ranges::equal(a, b, [](const zibapi::Attachment& x, const zibapi::Attachment& y) {
+    return x.ID == y.ID && x.Mime == y.Mime && x.Size == y.Size && x.Name == y.Name &&
+           x.Kind == y.Kind;
+  });
+}
+
+}  // namespace
+
 bool keepsItsRow(const zibapi::Event& earlier, const zibapi::Event& later) {
-  auto samePictures = [](const std::vector<zibapi::Attachment>& a,
-                         const std::vector<zibapi::Attachment>& b) {
-    return std::ranges::equal(a, b, [](const zibapi::Attachment& x, const zibapi::Attachment& y) {
-      return x.ID == y.ID && x.Mime == y.Mime && x.Size == y.Size && x.Name == y.Name &&
-             x.Kind == y.Kind;
-    });
-  };
   // What decides a message's row, its day, its key and whether other rows
   // read it (withdrawals, decisions and task reports do).
   return (fieldIs(later.Kind, "in") || fieldIs(later.Kind, "out")) && earlier.ID == later.ID &&
@@ -443,8 +465,14 @@ void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<superse
   auto moved = [&](uint32_t r) {
     return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
   };
-  for (uint32_t& r : index.rowOf) {
-    if (r != kNoChatRow) r = moved(r);
+  // The rows stand in the order of their events: walking the events from
+  // the last, the rows before the first block taken out keep their places.
+  size_t above = emptied.size();  // the blocks taken out before the row
+  for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
+    if (*r == kNoChatRow) continue;
+    while (above > 0 && emptied[above - 1] > *r) above--;
+    if (above == 0) break;
+    *r -= static_cast<uint32_t>(above);
   }
   for (auto& [key, cards] : index.cardRows) {
     for (uint32_t& r : cards) r = moved(r);
@@ -452,6 +480,23 @@ void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<superse
   for (auto& [task, block] : index.reported) block = moved(block);
   index.eventRows -= emptied.size();
   removed.insert(removed.end(), emptied.begin(), emptied.end());
+}
+
+// A decision settles the cards it names, wherever they stand.
+void settleCards(chatRowList& rows, chatRowsIndex& index, const zibapi::Event& event) {
+  for (const std::string& key : addOutcome(index.outcomes, event)) {
+    auto cards = index.cardRows.find(key);
+    if (cards == index.cardRows.end()) continue;
+    for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
+  }
+}
+
+// Whether the ids of events from `from` on rise from the one before.
+bool idsRise(const appstate::EventList& events, size_t from) {
+  for (size_t i = std::max<size_t>(from, 1); i < events.size(); i++) {
+    if (events[i].ID <= events[i - 1].ID) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -468,15 +513,11 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   rows.truncate(index.eventRows);
   takeSuperseded(rows, index, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
+  index.ascending = index.ascending && idsRise(events, from);
   titleIndex titleOf(snap);
   for (size_t i = from; i < events.size(); i++) {
     const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
-    // A decision settles the cards it names, wherever they stand.
-    for (const std::string& key : addOutcome(index.outcomes, *shared)) {
-      auto cards = index.cardRows.find(key);
-      if (cards == index.cardRows.end()) continue;
-      for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
-    }
+    settleCards(rows, index, *shared);
     if (!hasRows(*shared, index.withdrawn)) continue;
     // No later added event reports its tasks (findSuperseded): a report
     // shows them all.
@@ -486,6 +527,284 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   }
   index.eventRows = rows.size();
   addSendingRows(rows, index.lastDay, snap, now);
+  return true;
+}
+
+namespace {
+
+constexpr size_t kNoEvent = SIZE_MAX;
+
+// Events whose rows are made again: from the event at `from` (kNoEvent:
+// the first event), whose rows start at firstRow under the day label
+// `label`, to the message at `to` (kNoEvent: the last event).
+struct eventSpan {
+  size_t from = kNoEvent;
+  size_t to = kNoEvent;
+  size_t firstRow = 0;
+  std::string label;
+};
+
+// The day label over the rows from r on, read from the row before them:
+// every event with an instant leaves its own day's label in force. None
+// when that row does not tell, or is a block of reports that a report
+// after it would join.
+std::optional<std::string> labelBefore(const chatRowList& rows, size_t r, base::TimePoint now) {
+  if (r == 0) return std::string();
+  const chatRow& row = rows[r - 1];
+  if (row.kind == chatDay) return row.label;
+  if (row.kind == chatTasks || row.event->CreatedAt <= 0) return std::nullopt;
+  return dayLabel(row.event->CreatedAt, now);
+}
+
+// Where the event with the id stands among the first `end` events, whose
+// ids rise; kNoEvent when none has it.
+size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
+  auto first = events.begin();
+  auto last = first + static_cast<std::ptrdiff_t>(end);
+  auto it = std::lower_bound(first, last, id,
+                             [](const zibapi::Event& e, int64_t value) { return e.ID < value; });
+  if (it == last || it->ID != id) return kNoEvent;
+  return static_cast<size_t>(it - first);
+}
+
+// The span around the earlier event at `at` (or the first added one, when
+// at is the earlier list's size): from the event itself when it is a
+// message whose rows tell the label over them, else from the last message
+// before it that keeps its row and its day, to the first such after it
+// among the earlier events. The walk reads only which events have rows of
+// their own, and the events between those messages are made again anyway.
+eventSpan spanAround(const chatRowList& rows, const chatRowsIndex& index,
+                     const appstate::EventList& events, size_t at, size_t before,
+                     const std::set<size_t>& touched, base::TimePoint now) {
+  auto anchor = [&](size_t i) {
+    return index.rowOf[i] != kNoChatRow && !touched.contains(i) && events[i].CreatedAt > 0;
+  };
+  eventSpan span;
+  if (at < before && index.rowOf[at] != kNoChatRow) {
+    // A message's day label, when it has one, stands just before its row.
+    const uint32_t own = index.rowOf[at];
+    const size_t first = own > 0 && rows[own - 1].kind == chatDay ? own - 1 : own;
+    if (std::optional<std::string> label = labelBefore(rows, first, now)) {
+      span.from = at;
+      span.firstRow = first;
+      span.label = std::move(*label);
+    }
+  }
+  for (size_t i = at; i > 0 && span.from == kNoEvent; i--) {
+    if (anchor(i - 1)) {
+      span.from = i - 1;
+      span.firstRow = index.rowOf[i - 1];
+      span.label = dayLabel(events[i - 1].CreatedAt, now);
+    }
+  }
+  for (size_t j = at + 1; j < before; j++) {
+    if (anchor(j)) {
+      span.to = j;
+      break;
+    }
+  }
+  return span;
+}
+
+bool hasPictures(const zibapi::Event& e) {
+  std::vector<galleryPic> pics;
+  addPictures(pics, e.Attachments);
+  return !pics.empty();
+}
+
+// Whether a rewrite of an earlier event changes more than its own rows, or
+// the pictures of the chat.
+bool rewriteReachesFar(const zibapi::Event& earlier, const zibapi::Event& later) {
+  auto global = [](const zibapi::Event& e) {
+    return fieldIs(e.Kind, "withdrawn") || fieldIs(e.Kind, "decision");
+  };
+  return earlier.ID != later.ID || global(earlier) || global(later) ||
+         namesTasks(earlier) != namesTasks(later) || earlier.Tasks != later.Tasks ||
+         ((hasPictures(earlier) || hasPictures(later)) && !keepsItsRow(earlier, later));
+}
+
+// What the reports among the added events take: every task they name, and
+// for each the last added event naming it.
+struct addedReports {
+  std::unordered_set<int64_t> taken;
+  std::unordered_map<int64_t, size_t> latest;
+};
+
+// Makes the rows of one span again and puts them in place of its earlier
+// rows, moving what the index says of the rows after them.
+void remakeSpan(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                size_t before, const eventSpan& span, const addedReports& reports,
+                titleIndex& titleOf, base::TimePoint now, chatRowsRemade& remade) {
+  const appstate::EventList& events = *snap.Events;
+  const size_t lo = span.from == kNoEvent ? 0 : span.from;
+  const size_t hi = span.to == kNoEvent ? events.size() : span.to + 1;
+  const size_t r0 = span.firstRow;
+  const size_t r1 = span.to == kNoEvent ? index.eventRows : index.rowOf[span.to] + size_t{1};
+
+  // The tasks each earlier report shows, as its rows hold them.
+  std::unordered_map<int64_t, std::vector<int64_t>> shownBefore;
+  for (size_t r = r0; r < r1; r++) {
+    for (const chatRow& item : rows[r].items)
+      shownBefore.try_emplace(item.event->ID, item.event->Tasks);
+  }
+
+  chatRowsIndex part;
+  part.rowOf.assign(hi - lo, kNoChatRow);
+  std::swap(part.outcomes, index.outcomes);
+  std::swap(part.titles, index.titles);
+  part.lastDay.label = span.label;
+  std::vector<chatRow> made;
+  for (size_t i = lo; i < hi; i++) {
+    const std::shared_ptr<const zibapi::Event>& shared = events.Shared(i);
+    if (!hasRows(*shared, index.withdrawn)) continue;
+    std::optional<zibapi::Event> shown;
+    if (namesTasks(*shared)) {
+      shown = *shared;
+      if (i >= before) {
+        std::erase_if(shown->Tasks, [&](int64_t task) { return reports.latest.at(task) != i; });
+      } else {
+        auto it = shownBefore.find(shared->ID);
+        shown->Tasks = it == shownBefore.end() ? std::vector<int64_t>{} : it->second;
+        std::erase_if(shown->Tasks, [&](int64_t task) { return reports.taken.contains(task); });
+      }
+      if (shown->Tasks.empty()) continue;
+    }
+    addEventRows(made, part, i - lo, shared, shown, titleOf, now);
+  }
+  std::swap(part.outcomes, index.outcomes);
+  std::swap(part.titles, index.titles);
+
+  // What the index says of the earlier rows goes, and that of the rows
+  // after them moves.
+  for (size_t r = r0; r < r1; r++) {
+    const chatRow& row = rows[r];
+    for (const chatRow& item : row.items) {
+      for (int64_t task : item.tasks) {
+        auto at = index.reported.find(task);
+        if (at != index.reported.end() && at->second >= r0 && at->second < r1)
+          index.reported.erase(at);
+      }
+    }
+    if (row.kind != chatCard) continue;
+    for (const std::string& key : cardKeys(*row.event)) {
+      auto cards = index.cardRows.find(key);
+      if (cards == index.cardRows.end()) continue;
+      std::erase(cards->second, static_cast<uint32_t>(r));
+      if (cards->second.empty()) index.cardRows.erase(cards);
+    }
+  }
+  const auto delta =
+      static_cast<std::ptrdiff_t>(made.size()) - static_cast<std::ptrdiff_t>(r1 - r0);
+  auto move = [&](uint32_t& r) {
+    if (r >= r1) r = static_cast<uint32_t>(static_cast<std::ptrdiff_t>(r) + delta);
+  };
+  if (delta != 0) {
+    for (size_t i = hi; i < index.rowOf.size(); i++) {
+      if (index.rowOf[i] != kNoChatRow) move(index.rowOf[i]);
+    }
+    for (auto& [key, cards] : index.cardRows) std::ranges::for_each(cards, move);
+    for (auto& [task, block] : index.reported) move(block);
+  }
+  const auto offset = static_cast<uint32_t>(r0);
+  for (size_t i = lo; i < hi; i++) {
+    const uint32_t r = part.rowOf[i - lo];
+    index.rowOf[i] = r == kNoChatRow ? kNoChatRow : r + offset;
+  }
+  for (const auto& [key, cards] : part.cardRows) {
+    std::vector<uint32_t>& all = index.cardRows[key];
+    for (uint32_t r : cards) all.insert(std::ranges::upper_bound(all, r + offset), r + offset);
+  }
+  for (const auto& [task, block] : part.reported) index.reported[task] = block + offset;
+
+  if (span.to == kNoEvent) {
+    remade.toEnd = true;
+    for (size_t r = r0; r < r1; r++) addGallery(remade.goneTail, rows[r]);
+    for (const chatRow& row : made) addGallery(remade.addedTail, row);
+    index.lastDay = part.lastDay;
+  }
+  remade.dayRows = remade.dayRows || std::ranges::any_of(made, [](const chatRow& row) {
+                     return row.kind == chatDay;
+                   });
+  remade.lastEnd = std::max(remade.lastEnd, r1);
+  remade.moved += delta;
+  index.eventRows = static_cast<size_t>(static_cast<std::ptrdiff_t>(index.eventRows) + delta);
+  rows.splice(r0, r1, std::move(made));
+}
+
+}  // namespace
+
+bool remakeEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                     const appstate::EventList& earlier, const std::vector<size_t>& changed,
+                     base::TimePoint now, chatRowsRemade& remade) {
+  const size_t before = earlier.size();
+  if (!snap.Events || !index.ascending || index.rowOf.size() != before ||
+      snap.Events->size() < before || index.eventRows > rows.size())
+    return false;
+  const appstate::EventList& events = *snap.Events;
+  if (!idsRise(events, before)) return false;
+  std::set<size_t> touched;
+  for (size_t i : changed) {
+    if (i >= before || rewriteReachesFar(earlier[i], events[i])) return false;
+    touched.insert(i);
+  }
+  addedReports reports;
+  for (size_t i = before; i < events.size(); i++) {
+    const zibapi::Event& e = events[i];
+    if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) {
+      const size_t named = eventWithID(events, before, e.EventID);
+      if (named == kNoEvent) continue;
+      if (hasPictures(events[named])) return false;
+      touched.insert(named);
+    }
+    if (!namesTasks(e)) continue;
+    for (int64_t task : e.Tasks) {
+      reports.taken.insert(task);
+      reports.latest[task] = i;
+    }
+  }
+  // The earlier reports an added report takes a task from.
+  for (int64_t task : reports.taken) {
+    auto at = index.reported.find(task);
+    if (at == index.reported.end()) continue;
+    if (at->second >= index.eventRows || rows[at->second].kind != chatTasks) return false;
+    for (const chatRow& item : rows[at->second].items) {
+      if (std::ranges::find(item.tasks, task) == item.tasks.end()) continue;
+      const size_t from = eventWithID(events, before, item.event->ID);
+      if (from == kNoEvent) return false;
+      touched.insert(from);
+    }
+  }
+  std::vector<eventSpan> spans;
+  auto add = [&](size_t at) {
+    eventSpan span = spanAround(rows, index, events, at, before, touched, now);
+    if (!spans.empty()) {
+      eventSpan& last = spans.back();
+      if (last.to == kNoEvent || span.from == kNoEvent || span.from <= last.to) {
+        last.to = span.to == kNoEvent ? kNoEvent : std::max(last.to, span.to);
+        return;
+      }
+    }
+    spans.push_back(span);
+  };
+  for (size_t i : touched) add(i);
+  if (events.size() > before) add(before);
+
+  for (size_t i = before; i < events.size(); i++) {
+    const zibapi::Event& e = events[i];
+    settleCards(rows, index, e);
+    if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) index.withdrawn.insert(e.EventID);
+  }
+  index.rowOf.resize(events.size(), kNoChatRow);
+  titleIndex titleOf(snap);
+  // The last span first, so that the rows of the earlier ones stay where
+  // they are.
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    remakeSpan(rows, index, snap, before, *span, reports, titleOf, now, remade);
+  }
+  if (remade.toEnd) {
+    rows.truncate(index.eventRows);
+    addSendingRows(rows, index.lastDay, snap, now);
+  }
   return true;
 }
 
@@ -500,7 +819,10 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   ix.rowOf.assign(events.size(), kNoChatRow);
 
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
+  int64_t lastID = INT64_MIN;
   for (const zibapi::Event& e : events) {
+    ix.ascending = ix.ascending && e.ID > lastID;
+    lastID = e.ID;
     if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) ix.withdrawn.insert(e.EventID);
     if (namesTasks(e)) {
       for (int64_t task : e.Tasks) reporter[task] = e.ID;

@@ -123,6 +123,10 @@ struct chatRowsIndex {
   // For each task a report row shows, the block row holding that row: a
   // later report of the task takes it from there.
   std::unordered_map<int64_t, uint32_t> reported;
+  // Whether the events' ids rise along the list: an event named by its id
+  // (by a withdrawal, or as the report a row was made from) is then found
+  // by halving the list rather than by a walk of it.
+  bool ascending = true;
 };
 
 // Rows kept across frames and changed where they stand. Each row lives in a
@@ -145,6 +149,8 @@ class chatRowList {
   void erase(size_t i);
   // Takes out the rows from n on.
   void truncate(size_t n);
+  // Puts rows in place of those from `from` up to `to`.
+  void splice(size_t from, size_t to, std::vector<chatRow> rows);
 
  private:
   std::vector<std::unique_ptr<chatRow>> rows_;
@@ -226,6 +232,29 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
 // reports side by side.
 bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
                      size_t from, base::TimePoint now, std::vector<uint32_t>& removed);
+// What remakeEventRows did besides changing rows: the pictures of the rows
+// it made again up to the end of the events, before and after (only those
+// rows' pictures can change), and where the reply boundary moved.
+struct chatRowsRemade {
+  bool toEnd = false;
+  std::vector<galleryPic> goneTail;   // the pictures of the end's rows before
+  std::vector<galleryPic> addedTail;  // and after
+  size_t lastEnd = 0;                 // the end, in the earlier rows, of the last rows replaced
+  std::ptrdiff_t moved = 0;           // how many rows more than before
+  bool dayRows = false;               // whether the rows made include a day label
+};
+// The rows of snap's events where earlier, the version the rows were made
+// from, differs at `changed` (positions it shares) or has fewer events: the
+// rows around each changed event, around the events a withdrawal added
+// names and around the reports an added report takes its tasks from are
+// made again, each from the last message before it to the first message
+// after it, and the rows of the events added follow. False, with nothing
+// changed, when that could give other rows than a fresh making: a rewrite
+// that changes an event's id, its tasks or a picture, or a withdrawal or a
+// decision; a withdrawal of a message with pictures; ids that do not rise.
+bool remakeEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Snapshot& snap,
+                     const appstate::EventList& earlier, const std::vector<size_t>& changed,
+                     base::TimePoint now, chatRowsRemade& remade);
 // The outcome keys a card is looked up under, in the order cardOutcome
 // tries them; none for an event that is no card.
 std::vector<std::string> cardKeys(const zibapi::Event& event);
