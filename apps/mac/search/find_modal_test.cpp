@@ -340,6 +340,19 @@ TEST_F(FindModal, ThePreviewBuildsAndFillsTheCardsInViewOnce) {
   EXPECT_EQ(app->sel, "task:1");
   settle();
   EXPECT_EQ(ringedAt, kEntryAt + 60000);
+
+  // Opened again, the preview starts at the top, and "Open conversation"
+  // opens the newest entry.
+  app->openFind(false);
+  frame();
+  EXPECT_EQ(app->findSideList.Visible().first, 0);
+  ASSERT_NE(textNode("step 2000 done"), nullptr);
+  const ui::node* open = textNode("Open conversation");
+  ASSERT_NE(open, nullptr);
+  click(open);
+  EXPECT_FALSE(app->findOpen);
+  settle();
+  EXPECT_EQ(ringedAt, kEntryAt + int64_t{60000} * 2000);
 }
 
 }  // namespace
