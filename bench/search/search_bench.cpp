@@ -27,6 +27,7 @@
 #include "base/clock.h"
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/screen_frames.h"
 
 namespace {
 
@@ -311,6 +312,41 @@ void BM_PlainScan(benchmark::State& state) {
   ucasemap_close(map);
 }
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
+// Frames of the open modal for the first key, "e", the preview showing the
+// result with the most entries: at the large size the open task's 2,000,
+// at the demo's its 10. Built in toolkit frames as the window builds it.
+struct modalFrames {
+  explicit modalFrames(int64_t arg)
+      : snap(worldOf(arg, true)),
+        s(kNowMs, [this](const orvo::ui::Context& ctx) { s.app->findModal(ctx, snap); }) {
+    kuvo::mac::App& app = *s.app;
+    app.sel = "task:1";
+    app.findText = "e";
+    app.findAsked = "e";
+    app.findScope = "all";
+    app.findOpen = true;
+    const std::vector<kuvo::mac::findHit> hits = app.findResults(snap);
+    for (size_t i = 0; i < hits.size(); ++i) {
+      const size_t count = kuvo::mac::findEntryCount(hits[i]);
+      if (count > entries) {
+        entries = count;
+        app.findPick = static_cast<int>(i);
+      }
+    }
+  }
+  const kuvo::appstate::Snapshot& snap;
+  bench::screenFrames s;
+  size_t entries = 0;
+};
+
+void BM_ModalPreview(benchmark::State& state) {
+  modalFrames f(state.range(0));
+  f.s.frame();
+  f.s.frame();
+  for (auto _ : state) f.s.frame();
+  state.counters["entries"] = static_cast<double>(f.entries);
+}
+BENCHMARK(BM_ModalPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -320,6 +356,8 @@ int main(int argc, char** argv) {
   reporter.AddRatio("keystroke of a word in every text, large / demo", "BM_KeystrokeEverywhere/1",
                     "BM_KeystrokeEverywhere/0");
   reporter.AddRatio("first key, large / demo", "BM_KeystrokeFirstKey/1", "BM_KeystrokeFirstKey/0");
+  reporter.AddRatio("modal frame with the preview open, large / demo", "BM_ModalPreview/1",
+                    "BM_ModalPreview/0");
   reporter.AddRatio("keystroke, large: scanning / indexed", "BM_KeystrokeScanning/1",
                     "BM_Keystroke/1");
   reporter.AddRatio("keystroke, large indexed / plain ICU scan", "BM_Keystroke/1", "BM_PlainScan");

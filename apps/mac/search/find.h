@@ -145,6 +145,12 @@ findTitle findRowTitle(const findHit& hit);
 // The hit and its merged task-message hits ("task:" keys), newest first
 // (stable); the hit alone when none is left.
 std::vector<const findHit*> findEntries(const findHit& hit);
+// The places of findEntries(hit) in order, from what its other hits are
+// made of: findShown::kHead for the hit, else an index into members.
+std::vector<size_t> findEntryOrder(const findHit& hit,
+                                   const std::vector<findMore::member>& members);
+// What each of hits is made of, known by no record.
+std::vector<findMore::member> findMembers(const std::vector<findHit>& hits);
 // findEntries(hit).size(), from the counts: the hits of `more` stay unmade.
 size_t findEntryCount(const findHit& hit);
 

@@ -306,7 +306,14 @@ void App::findResultRow(const ui::Context& ctx, size_t index, const findHit& hit
 }
 
 void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  if (!findOpen) return;
+  if (!findOpen) {
+    // What the preview kept holds the lists its records are in.
+    if (findPreview.head != nullptr) {
+      findPreview = {};
+      findSideList = {};
+    }
+    return;
+  }
   palette p = colors(ctx);
   const std::string place = findPlace(snap);
   if (place.empty()) findScope = "all";

@@ -10,6 +10,7 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "standin/zib/engine.h"
@@ -283,6 +284,75 @@ TEST_F(FindModal, AFrameBuildsTheResultRowsInViewNotEveryResult) {
   EXPECT_LE(visible.first, 45);
   EXPECT_GE(visible.second, 45);
   EXPECT_LE(app->findList.frame.rows.size(), built[1]);
+}
+
+// Task 1 open with n entries, each holding "e", one minute apart.
+std::string longTaskWorld(int n) {
+  std::string entries;
+  for (int i = 1; i <= n; ++i) {
+    if (!entries.empty()) entries += ",";
+    entries += R"({"id": )" + std::to_string(i) + R"(, "kind": "zib", "at": )" +
+               std::to_string(kEntryAt + int64_t{60000} * i) + R"(, "text": "step )" +
+               std::to_string(i) + R"( done"})";
+  }
+  return R"({"tasks": [{"id": 1, "title": "Release", "status": "idle", "dir": "/src/app",
+             "createdAt": 5}], "timelines": {"1": [)" +
+         entries + "]}}";
+}
+
+TEST_F(FindModal, ThePreviewBuildsAndFillsTheCardsInViewOnce) {
+  load(longTaskWorld(2000));
+  app->selectTask(1);
+  settle();
+  app->findText = "e";
+  app->openFind(/*here=*/false);
+  frame();
+  ASSERT_NE(textNode(locales::FindModalMatches(2000)), nullptr);
+  const size_t built = app->findSideList.frame.rows.size();
+  EXPECT_GT(built, 0u);
+  EXPECT_LT(built, 60u) << "the cards in view and a screenful beyond, not 2,000";
+  EXPECT_EQ(app->findFilled, static_cast<int64_t>(built)) << "each card built filled once";
+  const int64_t filled = app->findFilled;
+  frame();
+  frame();
+  EXPECT_EQ(app->findFilled, filled) << "a frame with nothing new fills none";
+  ASSERT_NE(textNode("step 2000 done"), nullptr) << "the newest first";
+
+  // Scrolled to the oldest: only the cards brought in are filled.
+  app->findSideList.ScrollTo(1999, ui::kAlignEnd);
+  frame();
+  frame();
+  EXPECT_NE(textNode("step 1 done"), nullptr);
+  EXPECT_LE(app->findFilled - filled, static_cast<int64_t>(built) + 2);
+  EXPECT_LE(app->findSideList.frame.rows.size(), built);
+
+  // The jump of the oldest card opens that entry.
+  const std::string jump = locales::FindModalJumpLabel("Kuvo", app->findWhen(kEntryAt + 60000));
+  const ui::node* button = nullptr;
+  auto look = [&](const ui::node* n) {
+    if (n->extra().label == jump) button = n;
+  };
+  walk(top, look);
+  walk(rt->c.overlay, look);
+  ASSERT_NE(button, nullptr);
+  click(button);
+  EXPECT_FALSE(app->findOpen);
+  EXPECT_EQ(app->sel, "task:1");
+  settle();
+  EXPECT_EQ(ringedAt, kEntryAt + 60000);
+
+  // Opened again, the preview starts at the top, and "Open conversation"
+  // opens the newest entry.
+  app->openFind(false);
+  frame();
+  EXPECT_EQ(app->findSideList.Visible().first, 0);
+  ASSERT_NE(textNode("step 2000 done"), nullptr);
+  const ui::node* open = textNode("Open conversation");
+  ASSERT_NE(open, nullptr);
+  click(open);
+  EXPECT_FALSE(app->findOpen);
+  settle();
+  EXPECT_EQ(ringedAt, kEntryAt + int64_t{60000} * 2000);
 }
 
 }  // namespace

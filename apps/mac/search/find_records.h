@@ -6,6 +6,7 @@
 //
 // Thread contract: plain values, touched on the UI thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,12 +24,24 @@ struct findHit;
 class findMore {
  public:
   using maker = std::function<std::vector<findHit>()>;
+  // What one hit is made from, known before it is made.
+  struct member {
+    // Its record, the same one for the same hit while `keep` holds it;
+    // null when not known, a hit never the same as another frame's.
+    const void* record = nullptr;
+    int64_t at = 0;
+    bool tasked = false;  // it has a "task:" key
+  };
+  using oneMaker = std::function<findHit(size_t)>;
   findMore() = default;
   // Hits made already.
   explicit findMore(std::vector<findHit> hits);
   // size hits, `tasked` of them with a "task:" key, that make makes (in
   // their order) when first read.
   findMore(size_t size, size_t tasked, maker make);
+  // The hits of members, the i-th made by one(i) alone when read; keep
+  // holds what the records are in.
+  findMore(std::vector<member> members, oneMaker one, std::shared_ptr<const void> keep);
   size_t size() const;
   bool empty() const { return size() == 0; }
   // The hits with a "task:" key: the task's messages, not a title hit of
@@ -37,6 +50,12 @@ class findMore {
   // The hits, made on the first call.
   const std::vector<findHit>& hits() const;
   std::vector<findHit>& hits();
+  // What makes the i-th hit (i below size()) alone, the others left
+  // unmade; it outlives this.
+  oneMaker makerOfOne() const;
+  // What each hit is made from; empty unless given.
+  const std::vector<member>& members() const { return members_; }
+  const std::shared_ptr<const void>& keep() const { return keep_; }
 
  private:
   mutable std::vector<findHit> hits_;
@@ -44,6 +63,9 @@ class findMore {
   mutable maker make_;
   size_t size_ = 0;
   size_t tasked_ = 0;
+  std::vector<member> members_;
+  mutable oneMaker one_;
+  std::shared_ptr<const void> keep_;
 };
 
 // One search result.
@@ -72,6 +94,24 @@ struct findHit {
   // step returns, but for those in a result's `more`, whose fill (holding
   // what it reads) runs when the preview shows them.
   std::function<void(findHit&)> fill;
+};
+
+// The preview's entries of one result, kept between frames while the
+// result, its other hits' records and the query stay: each is made and
+// filled once, when its card is first shown, and their order is found once.
+struct findShown {
+  std::vector<std::string> terms;
+  std::string key;  // the result's key and task
+  int64_t task = 0;
+  std::vector<findMore::member> members;  // its other hits'
+  std::shared_ptr<const void> keep;       // holds the members' records
+  // The result itself, without its other hits, as this frame has it.
+  std::shared_ptr<const findHit> head;
+  // The entries, newest first: kHead for the result, else a member.
+  static constexpr size_t kHead = SIZE_MAX;
+  std::vector<size_t> order;
+  std::vector<std::shared_ptr<const findHit>> made;  // by member, once shown
+  findMore::oneMaker one;                            // makes a member, from this frame's records
 };
 
 // What a hit's fill reads besides its record's text, held by the fill so

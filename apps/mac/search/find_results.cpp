@@ -748,26 +748,29 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   auto later = std::make_shared<laterHits>(laterHits{
       .members = std::vector<pending>(runs.back()), .made = made, .task = snap.Task, .src = src});
   std::vector<size_t> next(runs.begin(), runs.end() - 1);
-  std::vector<size_t> tasked(out.size(), 0);
   for (const auto& [h, p] : members) {
     if (shownAt[h] == kNoHead) continue;
     const size_t r = shownAt[h];
     later->members[next[r]++] = *p;
-    if (taskKeyed(*p)) ++tasked[r];
   }
   for (size_t r = 0; r < out.size(); ++r) {
     const size_t from = runs[r];
     const size_t to = runs[r + 1];
     if (from == to) continue;
-    // Members are of a task, never placed as the open page is.
-    out[r].more = findMore(to - from, tasked[r], [app = this, later, from, to] {
-      std::vector<findHit> hits;
-      hits.reserve(to - from);
-      for (size_t i = from; i < to; ++i) {
-        hits.push_back(hitOf(*app, later->members[i], later->task.get(), later->src));
-      }
-      return hits;
-    });
+    // Members are of a task, never placed as the open page is. The
+    // preview knows a member again by its record, which `later` holds.
+    std::vector<findMore::member> records;
+    records.reserve(to - from);
+    for (size_t i = from; i < to; ++i) {
+      const pending& p = later->members[i];
+      records.push_back({.record = p.record, .at = p.at, .tasked = taskKeyed(p)});
+    }
+    out[r].more = findMore(
+        std::move(records),
+        [app = this, later, from](size_t i) {
+          return hitOf(*app, later->members[from + i], later->task.get(), later->src);
+        },
+        later);
   }
   return out;
 }

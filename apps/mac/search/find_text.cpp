@@ -273,10 +273,18 @@ findMore::findMore(std::vector<findHit> hits) : hits_(std::move(hits)) {}
 findMore::findMore(size_t size, size_t tasked, maker make)
     : make_(std::move(make)), size_(size), tasked_(tasked) {}
 
-size_t findMore::size() const { return make_ ? size_ : hits_.size(); }
+findMore::findMore(std::vector<member> members, oneMaker one, std::shared_ptr<const void> keep)
+    : size_(members.size()),
+      tasked_(static_cast<size_t>(
+          std::count_if(members.begin(), members.end(), [](const member& m) { return m.tasked; }))),
+      members_(std::move(members)),
+      one_(std::move(one)),
+      keep_(std::move(keep)) {}
+
+size_t findMore::size() const { return make_ || one_ ? size_ : hits_.size(); }
 
 size_t findMore::tasked() const {
-  if (make_) return tasked_;
+  if (make_ || one_) return tasked_;
   return static_cast<size_t>(std::count_if(hits_.begin(), hits_.end(), taskKey));
 }
 
@@ -284,6 +292,10 @@ const std::vector<findHit>& findMore::hits() const {
   if (make_) {
     hits_ = std::exchange(make_, nullptr)();
     if (hits_.size() != size_) base::Fatal("search: a result's other hits are not those counted");
+  } else if (one_) {
+    hits_.reserve(size_);
+    for (size_t i = 0; i < size_; ++i) hits_.push_back(one_(i));
+    one_ = nullptr;
   }
   return hits_;
 }
@@ -293,19 +305,41 @@ std::vector<findHit>& findMore::hits() {
   return hits_;
 }
 
+findMore::oneMaker findMore::makerOfOne() const {
+  if (one_) return one_;
+  return [made = hits()](size_t i) { return made[i]; };
+}
+
 size_t findEntryCount(const findHit& hit) {
   return std::max<size_t>((taskKey(hit) ? 1 : 0) + hit.more.tasked(), 1);
 }
 
-std::vector<const findHit*> findEntries(const findHit& hit) {
-  std::vector<const findHit*> out;
-  if (taskKey(hit)) out.push_back(&hit);
-  for (const findHit& m : hit.more.hits()) {
-    if (taskKey(m)) out.push_back(&m);
+std::vector<size_t> findEntryOrder(const findHit& hit,
+                                   const std::vector<findMore::member>& members) {
+  std::vector<size_t> out;
+  if (taskKey(hit)) out.push_back(findShown::kHead);
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (members[i].tasked) out.push_back(i);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const findHit* a, const findHit* b) { return a->at > b->at; });
-  if (out.empty()) out.push_back(&hit);
+  auto at = [&](size_t i) { return i == findShown::kHead ? hit.at : members[i].at; };
+  std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) { return at(a) > at(b); });
+  if (out.empty()) out.push_back(findShown::kHead);
+  return out;
+}
+
+std::vector<findMore::member> findMembers(const std::vector<findHit>& hits) {
+  std::vector<findMore::member> out;
+  out.reserve(hits.size());
+  for (const findHit& m : hits) out.push_back({.at = m.at, .tasked = taskKey(m)});
+  return out;
+}
+
+std::vector<const findHit*> findEntries(const findHit& hit) {
+  const std::vector<findHit>& hits = hit.more.hits();
+  std::vector<const findHit*> out;
+  for (size_t i : findEntryOrder(hit, findMembers(hits))) {
+    out.push_back(i == findShown::kHead ? &hit : &hits[i]);
+  }
   return out;
 }
 
