@@ -47,7 +47,7 @@ void renewShown(findShown& shown, const findHit& hit, const std::vector<std::str
   shown.key = hit.key;
   shown.task = hit.task;
   shown.members = hit.more.members();
-  // Hits made already or by a maker of them all are known by no record.
+  // Hits made already are known by no record.
   if (shown.members.size() != hit.more.size()) shown.members = findMembers(hit.more.hits());
   shown.keep = hit.more.keep();
   findHit head = hit;

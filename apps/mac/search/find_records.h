@@ -23,7 +23,6 @@ struct findHit;
 // the preview count is known before any is made.
 class findMore {
  public:
-  using maker = std::function<std::vector<findHit>()>;
   // What one hit is made from, known before it is made.
   struct member {
     // Its record, the same one for the same hit while `keep` holds it;
@@ -36,9 +35,6 @@ class findMore {
   findMore() = default;
   // Hits made already.
   explicit findMore(std::vector<findHit> hits);
-  // size hits, `tasked` of them with a "task:" key, that make makes (in
-  // their order) when first read.
-  findMore(size_t size, size_t tasked, maker make);
   // The hits of members, the i-th made by one(i) alone when read; keep
   // holds what the records are in.
   findMore(std::vector<member> members, oneMaker one, std::shared_ptr<const void> keep);
@@ -59,8 +55,7 @@ class findMore {
 
  private:
   mutable std::vector<findHit> hits_;
-  // Until the hits are made: what makes them, and their counts.
-  mutable maker make_;
+  // Until the hits are made: their counts.
   size_t size_ = 0;
   size_t tasked_ = 0;
   std::vector<member> members_;

@@ -13,7 +13,6 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/views/formatting.h"
-#include "base/error.h"
 #include "base/unicode_case.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -270,9 +269,6 @@ findTitle findRowTitle(const findHit& hit) {
 
 findMore::findMore(std::vector<findHit> hits) : hits_(std::move(hits)) {}
 
-findMore::findMore(size_t size, size_t tasked, maker make)
-    : make_(std::move(make)), size_(size), tasked_(tasked) {}
-
 findMore::findMore(std::vector<member> members, oneMaker one, std::shared_ptr<const void> keep)
     : size_(members.size()),
       tasked_(static_cast<size_t>(
@@ -281,18 +277,15 @@ findMore::findMore(std::vector<member> members, oneMaker one, std::shared_ptr<co
       one_(std::move(one)),
       keep_(std::move(keep)) {}
 
-size_t findMore::size() const { return make_ || one_ ? size_ : hits_.size(); }
+size_t findMore::size() const { return one_ ? size_ : hits_.size(); }
 
 size_t findMore::tasked() const {
-  if (make_ || one_) return tasked_;
+  if (one_) return tasked_;
   return static_cast<size_t>(std::count_if(hits_.begin(), hits_.end(), taskKey));
 }
 
 const std::vector<findHit>& findMore::hits() const {
-  if (make_) {
-    hits_ = std::exchange(make_, nullptr)();
-    if (hits_.size() != size_) base::Fatal("search: a result's other hits are not those counted");
-  } else if (one_) {
+  if (one_) {
     hits_.reserve(size_);
     for (size_t i = 0; i < size_; ++i) hits_.push_back(one_(i));
     one_ = nullptr;

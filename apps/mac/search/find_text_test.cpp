@@ -200,10 +200,13 @@ TEST(FindText, RowTitlesAndEntries) {
 
   // Made when first read, once, however often read; counted before.
   int made = 0;
-  title.more = findMore(4, 3, [&] {
-    ++made;
-    return others;
-  });
+  title.more = findMore(
+      findMembers(others),
+      [&](size_t i) {
+        ++made;
+        return others[i];
+      },
+      nullptr);
   EXPECT_EQ(findEntryCount(title), 3u);
   EXPECT_EQ(title.more.size(), 4u);
   EXPECT_EQ(made, 0) << "counting makes none";
@@ -211,7 +214,7 @@ TEST(FindText, RowTitlesAndEntries) {
   for (const findHit* h : findEntries(title)) who.push_back(h->who);
   EXPECT_EQ(who, (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(findEntries(title).size(), 3u);
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(made, 4) << "each made once";
 }
 
 // 2026-03-07 15:04 in UTC+8.
