@@ -1,10 +1,10 @@
 #include "apps/mac/internal/appstate/frame_payloads.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
+#include <cstddef>
 #include <utility>
 
+#include "apps/mac/internal/appstate/task_revisions.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/json.h"
 #include "base/json_read.h"
@@ -156,25 +156,12 @@ bool TaskChanged(const std::vector<zibapi::Task>& current,
 
 bool NewReports(const std::vector<zibapi::Task>& current,
                 const std::vector<zibapi::Task>& incoming) {
-  // A new list mostly keeps each task where it was, so the record at the same
-  // place is tried first; the others are found through an index by id, made
-  // only when one is needed, so that a list of thousands of reported tasks
-  // costs its length rather than its square.
-  std::unordered_map<int64_t, const zibapi::Task*> byID;
-  auto find = [&](size_t i, int64_t id) -> const zibapi::Task* {
-    if (i < current.size() && current[i].ID == id) return &current[i];
-    if (byID.empty()) {
-      byID.reserve(current.size());
-      for (const zibapi::Task& t : current) byID.try_emplace(t.ID, &t);
-    }
-    auto at = byID.find(id);
-    return at == byID.end() ? nullptr : at->second;
-  };
+  TaskBefore find(current);
   for (size_t i = 0; i < incoming.size(); i++) {
     const zibapi::Task& task = incoming[i];
     if (task.LatestReport.empty()) continue;
-    const zibapi::Task* same = find(i, task.ID);
-    if (same == nullptr || same->LatestReport != task.LatestReport) return true;
+    const size_t same = find.Find(i, task.ID);
+    if (same == current.size() || current[same].LatestReport != task.LatestReport) return true;
   }
   return false;
 }

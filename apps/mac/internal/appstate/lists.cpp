@@ -140,17 +140,20 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
 }
 
 void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
-  bool reported = false;
-  bool openChanged = false;
+  SharedList<zibapi::Task> current;
+  int64_t open = 0;
   {
     std::lock_guard lock(mu_);
-    reported = detail::NewReports(*taskArea_.tasks, tasks);
-    // The open task's page is read again only when its own record moved: a
-    // stream of frames about other tasks, or frames that repeat it, cost no
-    // read of its whole detail.
-    openChanged =
-        taskArea_.taskID != 0 && detail::TaskChanged(*taskArea_.tasks, tasks, taskArea_.taskID);
+    current = taskArea_.tasks;
+    open = taskArea_.taskID;
   }
+  // The list is immutable: it is compared with the new one while readers
+  // take snapshots.
+  const bool reported = detail::NewReports(*current, tasks);
+  // The open task's page is read again only when its own record moved: a
+  // stream of frames about other tasks, or frames that repeat it, cost no
+  // read of its whole detail.
+  const bool openChanged = open != 0 && detail::TaskChanged(*current, tasks, open);
   setTasks(std::move(tasks));
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
   if (reported) markHighlightsStale(ctx);

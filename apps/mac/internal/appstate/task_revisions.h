@@ -15,8 +15,10 @@
 // Thread contract: a list of numbers is immutable once made and may be read
 // from any thread; RevisionsOf may run on any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
@@ -28,6 +30,33 @@ struct TaskRevisionList {
   // a snapshot's numbers are those of the snapshot's list.
   std::shared_ptr<const std::vector<zibapi::Task>> of;
   std::vector<uint64_t> numbers;  // by index into *of
+};
+
+// Finds, for the records of a new version of the task list taken in any
+// order, the record of the same id in the version before. Most records stand
+// where they stood, so the same place is tried first, and an index by id is
+// made only when a record is not there: a list of thousands costs its length
+// rather than its square.
+class TaskBefore {
+ public:
+  explicit TaskBefore(const std::vector<zibapi::Task>& was) : was_(was) {}
+  // Where in the list before the record with id stands, tried first at
+  // place i; was.size() when none has it.
+  size_t Find(size_t i, int64_t id) {
+    if (i < was_.size() && was_[i].ID == id) return i;
+    if (!mapped_) {
+      at_.reserve(was_.size());
+      for (size_t k = 0; k < was_.size(); k++) at_.try_emplace(was_[k].ID, k);
+      mapped_ = true;
+    }
+    auto found = at_.find(id);
+    return found == at_.end() ? was_.size() : found->second;
+  }
+
+ private:
+  const std::vector<zibapi::Task>& was_;
+  std::unordered_map<int64_t, size_t> at_;
+  bool mapped_ = false;
 };
 
 // The numbers of tasks' records, taken from before where a record of the
