@@ -819,10 +819,8 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   ix.rowOf.assign(events.size(), kNoChatRow);
 
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
-  int64_t lastID = INT64_MIN;
+  ix.ascending = idsRise(events, 0);
   for (const zibapi::Event& e : events) {
-    ix.ascending = ix.ascending && e.ID > lastID;
-    lastID = e.ID;
     if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) ix.withdrawn.insert(e.EventID);
     if (namesTasks(e)) {
       for (int64_t task : e.Tasks) reporter[task] = e.ID;
