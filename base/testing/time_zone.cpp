@@ -1,14 +1,15 @@
 #include "base/testing/time_zone.h"
 
 #include <stdlib.h>
-#include <time.h>
+
+#include "base/local_zone.h"
 
 namespace base::testing {
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {
   if (const char* old = getenv("TZ")) saved_ = old;
   setenv("TZ", zone, 1);
-  tzset();
+  ReloadLocalZone();
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
@@ -17,7 +18,7 @@ ScopedTimeZone::~ScopedTimeZone() {
   } else {
     unsetenv("TZ");
   }
-  tzset();
+  ReloadLocalZone();
 }
 
 }  // namespace base::testing

@@ -265,6 +265,8 @@ std::string Locale() {
   return function ? function() : std::string();
 }
 
+uint64_t CatalogVersion() { return registry().version.load(); }
+
 std::vector<Catalog::LookupSource> Catalog::sources() const {
   std::vector<LookupSource> out;
   if (!namespace_.empty()) {

@@ -20,6 +20,7 @@
 // never wait for Add; each language file is parsed once, on first use.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,5 +113,9 @@ using LocaleFunc = std::string (*)();
 void SetLocaleFunc(LocaleFunc function);
 // The installed function's answer, or "" when none is installed.
 std::string Locale();
+// A number that moves on whenever a catalog gains languages or one is
+// registered, after which a text may format otherwise for the same locale;
+// equal numbers: the catalogs read as they did.
+uint64_t CatalogVersion();
 
 }  // namespace orvo::i18n

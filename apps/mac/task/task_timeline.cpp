@@ -41,8 +41,8 @@ void badgeView(const ui::Context& ctx, const entryBadge& badge, const palette& p
   });
 }
 
-ui::Element clockLine(const ui::Context& ctx, int64_t at, Color colour) {
-  return ui::Text(ctx, clockText(at)).Font("monospace").FontSize(11).TextColor(colour);
+ui::Element clockLine(const ui::Context& ctx, const std::string& clock, Color colour) {
+  return ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(colour);
 }
 
 }  // namespace
@@ -71,24 +71,45 @@ std::string causeText(const std::optional<zibapi::TimelineCause>& cause) {
 
 float timelinePadding(std::string_view kind) { return reportKind(kind) ? 8 : 5; }
 
+taskEntryWords wordTaskEntry(const zibapi::TaskTimelineEntry& entry, int64_t took) {
+  taskEntryWords w;
+  w.took = took;
+  w.badge = entryState(entry.Status);
+  w.clock = clockText(entry.At);
+  if (entry.Kind == "zib" && !entry.Note.empty()) {
+    w.note = zibNoteText(entry);
+    w.cause = causeText(entry.Cause);
+    if (!w.cause.empty()) w.linkTip = locales::TasksShowChat();
+    return w;
+  }
+  if (entry.Kind == "owner") {
+    w.bubble = withAttachments(entry.Text, 0, entry.Files, {});
+    if (entry.Reply) {
+      w.reply = "↩ " + replyEntryLine(*entry.Reply);
+      w.linkTip = locales::TasksReplyReport();
+    }
+    return w;
+  }
+  w.label = timelineLabel(entry.Kind);
+  if (took > 0) w.tookLine = locales::TasksTook(tookText(took));
+  return w;
+}
+
 void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::string& key,
-                        int64_t took, const std::optional<replyOffer>& offer,
+                        const taskEntryWords& words, const std::optional<replyOffer>& offer,
                         const std::function<void(const std::string&)>& reply,
                         const zibapi::TaskTimelineEntry& entry) {
-  if (entry.Kind == "zib" && !entry.Note.empty()) return zibNoteLine(ctx, key, entry);
-  if (entry.Kind == "owner") return ownerEntry(ctx, key, entry);
+  if (entry.Kind == "zib" && !entry.Note.empty()) return zibNoteLine(ctx, key, words, entry);
+  if (entry.Kind == "owner") return ownerEntry(ctx, key, words, entry);
   palette p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(5).Padding({timelinePadding(entry.Kind)}).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-      ui::Text(ctx, timelineLabel(entry.Kind)).FontSize(12).TextColor(p.ink2);
-      badgeView(ctx, entryState(entry.Status), p);
-      if (took > 0) {
-        ui::Text(ctx, locales::TasksTook(tookText(took)))
-            .FontSize(11.5f)
-            .TextColor(p.ink3)
-            .SingleLine();
+      ui::Text(ctx, words.label).FontSize(12).TextColor(p.ink2);
+      badgeView(ctx, words.badge, p);
+      if (!words.tookLine.empty()) {
+        ui::Text(ctx, words.tookLine).FontSize(11.5f).TextColor(p.ink3).SingleLine();
       }
-      clockLine(ctx, entry.At, p.ink3);
+      clockLine(ctx, words.clock, p.ink3);
     });
     if (!reportKind(entry.Kind)) {
       textBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, [&] {
@@ -110,14 +131,14 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
   });
 }
 
-void App::ownerEntry(const ui::Context& ctx, const std::string& key,
+void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
                      const zibapi::TaskTimelineEntry& entry) {
   palette p = colors(ctx);
   ui::Row(ctx).FillWidth().Justify(ui::kAlignEnd).Padding({5}).Children([&] {
     ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-        badgeView(ctx, entryState(entry.Status), p);
-        clockLine(ctx, entry.At, p.ink2);
+        badgeView(ctx, words.badge, p);
+        clockLine(ctx, words.clock, p.ink2);
       });
       if (entry.Reply) {
         ui::Element link = ui::ButtonBase(ctx)
@@ -125,41 +146,38 @@ void App::ownerEntry(const ui::Context& ctx, const std::string& key,
                                .BorderStartWidth(2)
                                .BorderColor(p.line)
                                .Cursor(orvo::platform::CursorPointer)
-                               .Tooltip(locales::TasksReplyReport());
-        link.Children([&] {
-          ui::Text(ctx, "↩ " + replyEntryLine(*entry.Reply))
-              .FontSize(12.5f)
-              .TextColor(p.ink2)
-              .SingleLine();
-        });
+                               .Tooltip(words.linkTip);
+        link.Children(
+            [&] { ui::Text(ctx, words.reply).FontSize(12.5f).TextColor(p.ink2).SingleLine(); });
         if (link.Clicked()) taskJump = entry.Reply->Ref;
       }
-      ownerBubble(ctx, key, withAttachments(entry.Text, 0, entry.Files, {}), entry.Attachments, p);
+      ownerBubble(ctx, key, words.bubble, entry.Attachments, p);
     });
   });
 }
 
-void App::zibNoteLine(const ui::Context& ctx, const std::string& key,
+void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
                       const zibapi::TaskTimelineEntry& entry) {
   palette p = colors(ctx);
-  std::string note = zibNoteText(entry);
+  const std::string& note = words.note;
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
     ui::Column(ctx).Grow(1).Shrink(1).Children([&] {
       textBlock(ctx, key, ui::Column(ctx), note,
                 [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });
     });
-    if (std::string cause = causeText(entry.Cause); !cause.empty()) {
+    if (!words.cause.empty()) {
       ui::Element link = ui::ButtonBase(ctx)
                              .Shrink(0)
                              .Padding({0, 2})
                              .Radius({4})
                              .Cursor(orvo::platform::CursorPointer)
-                             .Tooltip(locales::TasksShowChat());
-      link.Children(
-          [&] { ui::Text(ctx, cause).FontSize(12).TextColor(p.ink2).Underline().SingleLine(); });
+                             .Tooltip(words.linkTip);
+      link.Children([&] {
+        ui::Text(ctx, words.cause).FontSize(12).TextColor(p.ink2).Underline().SingleLine();
+      });
       if (link.Clicked()) showChatEvent(entry.Cause->EventID);
     }
-    clockLine(ctx, entry.At, p.ink3).Shrink(0).Padding({1, 0, 0, 0});
+    clockLine(ctx, words.clock, p.ink3).Shrink(0).Padding({1, 0, 0, 0});
   });
 }
 

@@ -10,13 +10,18 @@
 //   entryBadge b = entryState(entry.Status);  // "Working on this", strong
 //   causeText(entry.Cause);                   // "· You said this in chat at 14:05"
 //
-// Thread contract: pure functions of their arguments and the catalog.
+// Thread contract: pure functions of their arguments and the catalog; the
+// kept words (taskEntryWordsMade) are the page's, UI thread.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "apps/mac/internal/zibapi/records/records_task_detail.h"
+#include "apps/mac/views/wording.h"
 
 namespace kuvo::mac {
 
@@ -42,5 +47,37 @@ std::string zibNoteText(const zibapi::TaskTimelineEntry& entry);
 std::string causeText(const std::optional<zibapi::TimelineCause>& cause);
 // The padding around a labelled block: 8 for reports and reviews, else 5.
 float timelinePadding(std::string_view kind);
+
+// The words of an entry's row that read the catalog, the clock layout or
+// the local zone: who it is from, its badge,
+// how long its turn took, its time, the line a note or a reply links with
+// and that link's tooltip, and a message's text with its attachment lines.
+struct taskEntryWords {
+  int64_t took = 0;  // the turn's time they were made with; 0: none
+  std::string label;
+  entryBadge badge;
+  std::string tookLine;  // "Took 1 min 5 sec"; empty without a turn time
+  std::string clock;
+  std::string note;    // a note's zibNoteText
+  std::string cause;   // and its causeText
+  std::string reply;   // "↩ " and the line of what a message answered
+  std::string bubble;  // a message's text with its attachment lines
+  std::string linkTip;
+};
+taskEntryWords wordTaskEntry(const zibapi::TaskTimelineEntry& entry, int64_t took);
+
+// The words of the rows the list built, by timeline index, made once per
+// revision of an entry rather than on every frame its row is built. `of`
+// is the detail they were made from: a new revision keeps the words of the
+// entries at its start that its lineage says it keeps, so a streamed report
+// words its growing row alone. Another wording (language, catalogs, zone)
+// starts afresh.
+struct taskEntryWordsMade {
+  std::shared_ptr<const zibapi::TaskDetail> of;
+  wording under;
+  std::unordered_map<size_t, taskEntryWords> rows;
+  taskEntryWords loose;  // the words of a row of another detail, for that row only
+  int64_t made = 0;      // how many times a row's words were made, for the tests that count work
+};
 
 }  // namespace kuvo::mac

@@ -79,7 +79,8 @@ class TimelineRows : public testing::taskViews {
   }
   void draw(const zibapi::TaskTimelineEntry& entry, int64_t took = 0) {
     view = [this, entry, took](const orvo::ui::Context& ctx) {
-      app->timelineEntry(ctx, 7, "task/7/1:x:0", took, std::nullopt, {}, entry);
+      app->timelineEntry(ctx, 7, "task/7/1:x:0", wordTaskEntry(entry, took), std::nullopt, {},
+                         entry);
     };
     frame();
   }

@@ -14,6 +14,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_send.h"
 #include "apps/mac/views/formatting.h"
+#include "apps/mac/views/wording.h"
 #include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -218,6 +219,44 @@ std::shared_ptr<const taskEntries> App::taskEntriesOf(
   return taskShown;
 }
 
+void App::keepTaskWords(const std::shared_ptr<const zibapi::TaskDetail>& detail,
+                        const appstate::TaskLineage* kept) {
+  taskEntryWordsMade& m = taskWords;
+  if (wording under = currentWording(now()); under != m.under) {
+    m.rows.clear();
+    m.under = std::move(under);
+  }
+  if (m.of == detail) return;
+  // The entries a new revision keeps read as they did, field by field.
+  const size_t same = m.of != nullptr && kept != nullptr ? kept->Keeps(m.of) : 0;
+  std::erase_if(m.rows, [same](const auto& row) { return row.first >= same; });
+  m.of = detail;
+}
+
+const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i) {
+  taskEntryWordsMade& m = taskWords;
+  const zibapi::TaskTimelineEntry& entry = timelineOf(*entries.detail)[i];
+  const int64_t took = tookAt(*entries.took, i);
+  if (entries.detail != m.of) {
+    m.loose = wordTaskEntry(entry, took);
+    m.made++;
+    return m.loose;
+  }
+  // Bounded by the rows a reader scrolls through between two revisions; a
+  // screenful is far below it.
+  constexpr size_t kMaxRows = 4096;
+  auto found = m.rows.find(i);
+  if (found == m.rows.end()) {
+    if (m.rows.size() >= kMaxRows) m.rows.clear();
+    found = m.rows.try_emplace(i, wordTaskEntry(entry, took)).first;
+    m.made++;
+  } else if (found->second.took != took) {
+    found->second = wordTaskEntry(entry, took);
+    m.made++;
+  }
+  return found->second;
+}
+
 taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
                            const appstate::Snapshot& snap) {
   // The list builds rows in view while it lays out, after the page's build
@@ -244,6 +283,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
   std::shared_ptr<const taskEntries> entries =
       taskEntriesOf(detail, std::move(queued), snap.TaskKept.get());
   out.entries = entries;
+  keepTaskWords(detail, snap.TaskKept.get());
 
   std::optional<replyOffer> offer;
   if (task.Status == "idle" || task.Status == "closing" || task.Status == "stopping" ||
@@ -289,8 +329,8 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
     }
     gallery = entries->pics;
     timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                  tookAt(*entries->took, i), i >= entries->replyAt ? offer : std::nullopt, reply,
-                  entry);
+                  taskEntryWordsOf(*entries, i), i >= entries->replyAt ? offer : std::nullopt,
+                  reply, entry);
     gallery.reset();
   };
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {

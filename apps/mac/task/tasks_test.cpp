@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_test_engine.h"
 #include "apps/mac/views/formatting.h"
+#include "base/testing/time_zone.h"
 
 namespace kuvo::mac {
 namespace {
@@ -335,6 +337,101 @@ TEST_F(TaskPage, ALongTimelineIsIndexedOncePerDetailAndDrawnOnlyInView) {
   frame();
   EXPECT_EQ(app->taskShown->made, made + 1);
   EXPECT_TRUE(shows("newer still"));
+}
+
+// The rows' words (who, badge, turn time, clock, note and reply lines) are
+// kept between frames and worded again only for what changed: another
+// language or time zone words every row in view again, a minute passing or
+// nothing words none, and an entry changed or grown words its row alone.
+// After every change the page reads as a fresh rendering of it does.
+TEST_F(TaskPage, TheRowsWordsFollowWhatChanged) {
+  constexpr int kEntries = 60;
+  constexpr int64_t kFirstAt = 1'767'225'600'000;  // 2026-01-01T00:00:00Z
+  std::optional<base::testing::ScopedTimeZone> zone(std::in_place, "UTC0");
+  zibapi::TaskDetail d = detail;
+  std::vector<zibapi::TaskTimelineEntry> t;
+  for (int i = 0; i < kEntries; i++) {
+    const int64_t at = kFirstAt + int64_t{i} * 65'000;
+    zibapi::TaskTimelineEntry e = timelineItem("owner", at, "answered", "", i + 1);
+    e.Text = "entry " + std::to_string(i);
+    switch (i % 4) {
+      case 0:
+        e.Reply = zibapi::TaskReply{.Ref = "r1", .Kind = "report", .At = at - 60'000, .Text = "x"};
+        break;
+      case 1:
+        e.Kind = "report";
+        e.Ref = "r" + std::to_string(i);
+        break;
+      case 2:
+        e.Kind = "zib";
+        e.Note = "add";
+        e.Cause = zibapi::TimelineCause{.EventID = 40 + i, .At = at - 5'000};
+        break;
+      default:
+        e.Kind = "review";
+        e.Status = "interrupted";
+        break;
+    }
+    t.push_back(std::move(e));
+  }
+  d.Timeline = std::move(t);
+  withDetail = false;
+  snap.Task = std::make_shared<const zibapi::TaskDetail>(d);
+  // A new read of the task, as the state model makes one, with what it
+  // keeps of the one before.
+  auto read = [this, &d](const std::function<void(zibapi::TaskTimelineEntry&)>& change) {
+    change(d.Timeline->back());
+    std::shared_ptr<const zibapi::TaskDetail> was = snap.Task;
+    snap.Task = std::make_shared<const zibapi::TaskDetail>(d);
+    snap.TaskKept = appstate::TaskLineage::After(was, snap.TaskKept.get(), *snap.Task);
+  };
+  const taskEntryWordsMade& words = app->taskWords;
+  struct {
+    const char* what;
+    std::function<void()> change;
+    bool shows;     // the page reads otherwise after it
+    bool everyRow;  // it words every row in view again, else at most `most`
+    int64_t most;
+  } cases[] = {
+      {"nothing", [] {}, false, false, 0},
+      {"a minute passing", [this] { clock.Advance(std::chrono::minutes(1)); }, false, false, 0},
+      {"the language", [this] { english.Set("zh-Hans"); }, true, true, 0},
+      {"the time zone", [&] { zone.emplace("JST-9"); }, true, true, 0},
+      {"the newest entry's status", [&] { read([](auto& e) { e.Status = "sending"; }); }, true,
+       false, 1},
+      {"the newest entry growing", [&] { read([](auto& e) { e.Text = e.Text.str() + "!"; }); },
+       true, false, 1},
+      {"back to English", [this] { english.Set("en"); }, true, true, 0},
+  };
+  // The list measures its rows a few a frame until it rests; from then on a
+  // frame words only what changed.
+  int64_t settling = -1;
+  for (int i = 0; i < 60 && settling != words.made; i++) {
+    settling = words.made;
+    clock.Advance(std::chrono::seconds(1));
+    frame();
+  }
+  ASSERT_EQ(settling, words.made) << "the list rests";
+  for (const auto& c : cases) {
+    frame();
+    const std::vector<std::string> before = texts();
+    const int64_t made = words.made;
+    c.change();
+    frame();
+    const int64_t worded = words.made - made;
+    const std::vector<std::string> drawn = texts();
+    app->taskWords = {};
+    frame();
+    const int64_t inView = words.made;
+    EXPECT_EQ(drawn, texts()) << c.what << ": as a fresh rendering";
+    EXPECT_GT(inView, 3) << c.what << ": the rows the list builds";
+    EXPECT_EQ(drawn != before, c.shows) << c.what;
+    if (c.everyRow) {
+      EXPECT_EQ(worded, inView) << c.what;
+    } else {
+      EXPECT_LE(worded, c.most) << c.what;
+    }
+  }
 }
 
 TEST_F(TaskPage, TheDecideButtonSendsTheSuggestion) {
