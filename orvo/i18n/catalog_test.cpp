@@ -195,8 +195,12 @@ TEST(Catalog, RegistryDeclaresLanguagesAndLetsApplicationsOverrideLibraries) {
                   "zh-Hans");
   ASSERT_TRUE(app);
   EXPECT_EQ(app->Format("en", "title"), "Title");
+  const uint64_t unregistered = CatalogVersion();
   Register(app);
+  const uint64_t registered = CatalogVersion();
+  EXPECT_NE(registered, unregistered);
   Register(app);
+  EXPECT_EQ(CatalogVersion(), registered) << "registered already";
   EXPECT_EQ(Languages(), (std::vector<std::string>{"zh-Hans", "en"}));
 
   // With no locale a library speaks the application's source language first.
@@ -210,7 +214,9 @@ TEST(Catalog, RegistryDeclaresLanguagesAndLetsApplicationsOverrideLibraries) {
 
   // Cached texts are recomputed after the registry changes.
   EXPECT_EQ(app->Format("fr", "title"), "标题");
+  EXPECT_EQ(CatalogVersion(), registered) << "lookups change nothing";
   ASSERT_TRUE(app->Add(files({{"fr.json", R"({"title": "Titre", "orvo.menuQuit": "Quitter"})"}})));
+  EXPECT_NE(CatalogVersion(), registered);
   EXPECT_EQ(app->Format("fr", "title"), "Titre");
   EXPECT_EQ(library->Format("fr", "menuQuit"), "Quitter");
   EXPECT_EQ(Languages(), (std::vector<std::string>{"zh-Hans", "en", "fr"}));
