@@ -8,8 +8,9 @@
 // and next to 40, a screenful. Last, a new list every frame as a poll makes
 // it, a whole copy of the records with one session's state and time moved
 // on, numbered as the state model numbers its records' revisions, over
-// 2,000 sessions next to 10: the lists are made before the frames run, so a
-// frame costs what the group makes of them. Each case counts the rows whose
+// 2,000 sessions next to 10 and to 40, a screenful that draws as many rows:
+// the lists are made before the frames run, so a frame costs what the group
+// makes of them. Each case counts the rows whose
 // words were made per frame: the sessions in view that came or changed,
 // none of a list that stayed; a new list counts the sessions read to tell
 // it from the one before. Text runs on the deterministic test engine.
@@ -125,6 +126,7 @@ void BM_SameScreen(benchmark::State& state) { runFrames(state, 40, false); }
 void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 
 void BM_Changed10(benchmark::State& state) { runChanges(state, 10); }
+void BM_ChangedScreen(benchmark::State& state) { runChanges(state, 40); }
 void BM_Changed2000(benchmark::State& state) { runChanges(state, 2000); }
 
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
@@ -133,6 +135,7 @@ BENCHMARK(BM_SameDemo)->Name("SessionsGroupSameDemo4")->Unit(benchmark::kMicrose
 BENCHMARK(BM_SameScreen)->Name("SessionsGroupSameScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed10)->Name("SessionsGroupChanged10")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedScreen)->Name("SessionsGroupChangedScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed2000)->Name("SessionsGroupChanged2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -146,5 +149,7 @@ int main(int argc, char** argv) {
                     "SessionsGroupSameScreen40");
   reporter.AddRatio("2,000 sessions / 10, one changed in each new list", "SessionsGroupChanged2000",
                     "SessionsGroupChanged10");
+  reporter.AddRatio("2,000 sessions / a screenful of 40, one changed in each new list",
+                    "SessionsGroupChanged2000", "SessionsGroupChangedScreen40");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
