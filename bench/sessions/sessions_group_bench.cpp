@@ -7,11 +7,13 @@
 // 2,000 sessions next to the demo's 4 (fewer rows than the column holds)
 // and next to 40, a screenful. Last, a new list every frame as a poll makes
 // it, a whole copy of the records with one session's state and time moved
-// on, over 2,000 sessions next to 10: the lists are made before the frames
-// run, so a frame costs what the group makes of them. Each case counts the
-// rows whose words were made per frame: the sessions in view that came or
-// changed, none of a list that stayed. Text runs on the deterministic test
-// engine.
+// on, numbered as the state model numbers its records' revisions, over
+// 2,000 sessions next to 10 and to 40, a screenful that draws as many rows:
+// the lists are made before the frames run, so a frame costs what the group
+// makes of them. Each case counts the rows whose
+// words were made per frame: the sessions in view that came or changed,
+// none of a list that stayed; a new list counts the sessions read to tell
+// it from the one before. Text runs on the deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -90,7 +92,7 @@ void runFrames(benchmark::State& state, int count, bool newListEachFrame = true)
 }
 
 // Two versions of the list, a copy each, one session's state and time
-// apart; the frames hand them out in turn.
+// apart, with their numbers; the frames hand them out in turn.
 void runChanges(benchmark::State& state, int count) {
   using list = std::vector<kuvo::zibapi::OwnerSession>;
   groupFrames f(count, false);
@@ -98,17 +100,21 @@ void runChanges(benchmark::State& state, int count) {
   kuvo::zibapi::OwnerSession& moved = changed[static_cast<size_t>(count / 2)];
   moved.State = moved.State == "working" ? "waiting" : "working";
   moved.Since += kMinuteMs;
-  const std::shared_ptr<const list> versions[] = {std::make_shared<const list>(f.list),
-                                                  std::make_shared<const list>(changed)};
+  const auto first = kuvo::appstate::RevisionsOf(std::make_shared<const list>(f.list), nullptr);
+  const std::shared_ptr<const kuvo::appstate::SessionRevisionList> versions[] = {
+      first, kuvo::appstate::RevisionsOf(std::make_shared<const list>(changed), first.get())};
   size_t next = 0;
   auto frame = [&] {
-    f.snap.OwnerSessions = versions[next++ % 2];
+    const auto& version = versions[next++ % 2];
+    f.snap.OwnerSessions = version->of;
+    f.snap.SessionRevisions = version;
     f.frame();
   };
   const kuvo::mac::sessionsMade& made = f.s.app->sessionSplit;
   bench::countPerFrame(state, frame,
                        {{"whole sorts/frame", &made.sorts},
                         {"placed/frame", &made.placed},
+                        {"sessions read/frame", &made.read},
                         {"rows worded/frame", &f.s.app->sessionRowsCache.made}});
   state.counters["sessions"] = count;
 }
@@ -120,6 +126,7 @@ void BM_SameScreen(benchmark::State& state) { runFrames(state, 40, false); }
 void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 
 void BM_Changed10(benchmark::State& state) { runChanges(state, 10); }
+void BM_ChangedScreen(benchmark::State& state) { runChanges(state, 40); }
 void BM_Changed2000(benchmark::State& state) { runChanges(state, 2000); }
 
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
@@ -128,6 +135,7 @@ BENCHMARK(BM_SameDemo)->Name("SessionsGroupSameDemo4")->Unit(benchmark::kMicrose
 BENCHMARK(BM_SameScreen)->Name("SessionsGroupSameScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed10)->Name("SessionsGroupChanged10")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedScreen)->Name("SessionsGroupChangedScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed2000)->Name("SessionsGroupChanged2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -141,5 +149,7 @@ int main(int argc, char** argv) {
                     "SessionsGroupSameScreen40");
   reporter.AddRatio("2,000 sessions / 10, one changed in each new list", "SessionsGroupChanged2000",
                     "SessionsGroupChanged10");
+  reporter.AddRatio("2,000 sessions / a screenful of 40, one changed in each new list",
+                    "SessionsGroupChanged2000", "SessionsGroupChangedScreen40");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

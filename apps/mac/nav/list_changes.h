@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -27,11 +28,15 @@ namespace kuvo::mac {
 
 // kept: by index before, the index now of the same record, -1 when it went
 // or changed; placed: the indices now of the records that came or changed,
-// ascending; gone: how many records before went or changed.
+// ascending; gone: how many records before went or changed. renumbered:
+// where records come with the numbers of their revisions, the indices now of
+// the records kept though their number is new (equal only in what same
+// reads), ascending.
 struct listChanges {
   std::vector<ptrdiff_t> kept;
   std::vector<size_t> placed;
   size_t gone = 0;
+  std::vector<size_t> renumbered;
 };
 
 namespace listDetail {
@@ -152,6 +157,7 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
     if (!listDetail::matchByID(before, rest, now, fresh, idOf, same, out, read)) {
       return std::nullopt;
     }
+    std::ranges::set_difference(fresh, out.placed, std::back_inserter(out.renumbered));
   }
   return listDetail::atMost(std::move(out), most);
 }

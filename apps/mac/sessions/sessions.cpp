@@ -142,6 +142,24 @@ bool sessionBefore(std::string_view foldA, const zibapi::OwnerSession& a, std::s
   return a.ID < b.ID;
 }
 
+// The group's order of two sessions of one list; sessions equal for the
+// order keep their order in the list.
+bool groupBefore(const zibapi::OwnerSession* x, const zibapi::OwnerSession* y) {
+  const std::string foldX = base::ToLowerASCII(x->Repo);
+  const std::string foldY = base::ToLowerASCII(y->Repo);
+  if (sessionBefore(foldX, *x, foldY, *y)) return true;
+  return !sessionBefore(foldY, *y, foldX, *x) && x < y;
+}
+
+// Whether s folds into the earlier list: done and seen, and neither opened
+// in this run nor the one chosen (sel).
+bool foldsEarlier(const zibapi::OwnerSession& s, std::string_view sel,
+                  const std::map<std::string, int64_t>& opened) {
+  constexpr std::string_view kSession = "session:";
+  const bool chosen = sel.starts_with(kSession) && s.ID == sel.substr(kSession.size());
+  return s.Seen && s.State == "done" && !opened.contains(s.ID) && !chosen;
+}
+
 // Everything the order and the labels read of two sessions matched by id:
 // the cheap comparisons first, as nearly every session of a new list is one
 // that stayed.
@@ -214,33 +232,37 @@ sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions) {
   return out;
 }
 
-void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now) {
+std::optional<listChanges> orderSessions(
+    sessionsMade& m, const std::vector<zibapi::OwnerSession>& now,
+    std::shared_ptr<const appstate::SessionRevisionList> revisions) {
   static const std::vector<zibapi::OwnerSession> none;
   const std::vector<zibapi::OwnerSession>& before = m.of ? *m.of : none;
+  if (revisions && revisions->of.get() != &now) revisions = nullptr;
   // Matching by id needs the ids of the list before to be unique: every
   // one of them has a label then.
   std::optional<listChanges> changes;
   if (m.made > 0 && m.labels.labels.size() == before.size() && m.sorted.size() == before.size()) {
-    changes = listChangesOf(
-        before, now, now.size() / 8 + 4,
-        [](const zibapi::OwnerSession& s) { return std::string_view(s.ID); }, sameForGroup);
+    const size_t most = now.size() / 8 + 4;
+    auto idOf = [](const zibapi::OwnerSession& s) { return std::string_view(s.ID); };
+    if (revisions && m.revisions && m.revisions->of == m.of) {
+      changes = numberedChangesOf(before, m.revisions->numbers, now, revisions->numbers, most, idOf,
+                                  sameForGroup, m.read);
+    } else {
+      m.read += static_cast<int64_t>(before.size() + now.size());
+      changes = listChangesOf(before, now, most, idOf, sameForGroup);
+    }
   }
+  m.revisions = std::move(revisions);
   if (changes && relabel(m.labels, before, now, *changes)) {
-    // Sessions equal for the order keep their order in the list.
-    auto less = [](const zibapi::OwnerSession* x, const zibapi::OwnerSession* y) {
-      const std::string foldX = base::ToLowerASCII(x->Repo);
-      const std::string foldY = base::ToLowerASCII(y->Repo);
-      if (sessionBefore(foldX, *x, foldY, *y)) return true;
-      return !sessionBefore(foldY, *y, foldX, *x) && x < y;
-    };
     m.sorted = keptRefs(m.sorted, before, now, *changes);
-    for (size_t i : changes->placed) placeRef(m.sorted, &now[i], less, m.compared);
+    for (size_t i : changes->placed) placeRef(m.sorted, &now[i], groupBefore, m.compared);
     m.placed += static_cast<int64_t>(changes->placed.size());
-    return;
+    return changes;
   }
   m.sorted = sortSessions(now);
   m.labels = sessionLabels(now);
   m.sorts++;
+  return std::nullopt;
 }
 
 std::pair<sessionRefs, sessionRefs> App::splitSessions(
@@ -249,18 +271,32 @@ std::pair<sessionRefs, sessionRefs> App::splitSessions(
 }
 
 std::pair<sessionRefs, sessionRefs> App::foldSessions(const sessionRefs& sorted) {
-  constexpr std::string_view kSession = "session:";
-  const std::string_view chosen =
-      sel.starts_with(kSession) ? std::string_view(sel).substr(kSession.size()) : "";
-  const bool chosenSession = sel.starts_with(kSession);
   sessionRefs current;
   sessionRefs earlier;
   for (const zibapi::OwnerSession* s : sorted) {
-    const bool folded = s->Seen && s->State == "done" && !openedHere.contains(s->ID) &&
-                        !(chosenSession && s->ID == chosen);
-    (folded ? earlier : current).push_back(s);
+    (foldsEarlier(*s, sel, openedHere) ? earlier : current).push_back(s);
   }
   return {std::move(current), std::move(earlier)};
+}
+
+void App::moveFolds(sessionsMade& m, const std::vector<zibapi::OwnerSession>& before,
+                    const std::vector<zibapi::OwnerSession>& now, const listChanges& changes) {
+  m.current = keptRefs(m.current, before, now, changes);
+  m.earlier = keptRefs(m.earlier, before, now, changes);
+  auto place = [&](const zibapi::OwnerSession* s, bool folds) {
+    placeRef(folds ? m.earlier : m.current, s, groupBefore, m.compared);
+  };
+  // A session kept for the order under a new number may have been seen.
+  for (size_t i : changes.renumbered) {
+    const zibapi::OwnerSession* s = &now[i];
+    const bool folds = foldsEarlier(*s, sel, openedHere);
+    sessionRefs& was = folds ? m.current : m.earlier;
+    auto at = std::lower_bound(was.begin(), was.end(), s, groupBefore);
+    if (at == was.end() || *at != s) continue;
+    was.erase(at);
+    place(s, folds);
+  }
+  for (size_t i : changes.placed) place(&now[i], foldsEarlier(now[i], sel, openedHere));
 }
 
 ui::Element stateDot(const ui::Context& ctx, std::string_view state) {
@@ -360,12 +396,23 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
     m.before = std::move(m.of);
     m.of = snap.OwnerSessions;
   }
+  // A record of the number the words were made from is not read: it is the
+  // same.
+  const appstate::SessionRevisionList* revisions = snap.SessionRevisions.get();
+  const uint64_t number = revisions && revisions->of == snap.OwnerSessions
+                              ? revisions->numbers[static_cast<size_t>(&session - m.of->data())]
+                              : 0;
   auto at = m.rows.find(session.ID);
   if (at == m.rows.end()) at = m.rows.try_emplace(session.ID).first;
   sessionRowWords& w = at->second;
-  const bool kept =
-      w.session == &session ||
-      (w.session != nullptr && !inListStorage(m.of, *w.session) && sameForRow(*w.session, session));
+  bool kept = w.session == &session;
+  if (!kept && w.session != nullptr && !inListStorage(m.of, *w.session)) {
+    kept = number != 0 && w.number == number;
+    if (!kept) {
+      m.read++;
+      kept = sameForRow(*w.session, session);
+    }
+  }
   if (!kept || w.hosts != hosts) {
     make(w);
   } else {
@@ -375,6 +422,7 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
       m.timed++;
     }
   }
+  w.number = number;
   redrawAt(w.whenTurn);
   return w;
 }
@@ -456,8 +504,20 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   }
   const std::vector<zibapi::OwnerSession>& sessions =
       snap.OwnerSessions ? *snap.OwnerSessions : none;
-  if (m.made == 0 || m.of != snap.OwnerSessions) orderSessions(m, sessions);
-  std::tie(m.current, m.earlier) = foldSessions(m.sorted);
+  const std::shared_ptr<const std::vector<zibapi::OwnerSession>> was = m.of;
+  // Only between two numbered lists does a session kept for the order come
+  // marked when it may fold otherwise; matched by fields, every one may.
+  const bool numbered = m.revisions && m.revisions->of == was && snap.SessionRevisions &&
+                        snap.SessionRevisions->of == snap.OwnerSessions;
+  std::optional<listChanges> changes;
+  if (m.made == 0 || was != snap.OwnerSessions) {
+    changes = orderSessions(m, sessions, snap.SessionRevisions);
+  }
+  if (changes && numbered && m.sel == sel && m.opened == openedHere.size()) {
+    moveFolds(m, was ? *was : none, sessions, *changes);
+  } else {
+    std::tie(m.current, m.earlier) = foldSessions(m.sorted);
+  }
   m.of = snap.OwnerSessions;
   m.sel = sel;
   m.opened = openedHere.size();

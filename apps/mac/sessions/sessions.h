@@ -23,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "apps/mac/internal/appstate/task_revisions.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/nav/list_changes.h"
 #include "base/clock.h"
 #include "orvo/ui/core/element.h"
 
@@ -74,10 +76,15 @@ inline constexpr std::chrono::seconds kSessionTimes{60};
 // The Sessions group's order, split and labels as last made, and what they
 // were made from: made again only when the list, the selection or the
 // sessions opened in this run change, not on every frame. A new list that
-// differs in a few sessions moves those into the order and the labels as
-// they were; one that differs in many is sorted and labelled afresh.
+// differs in a few sessions moves those into the order, the split and the
+// labels as they were; one that differs in many is sorted and labelled
+// afresh.
 struct sessionsMade {
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> of;
+  // The numbers the state model gave the records of of (null: none): a new
+  // list numbered too is compared with of by numbers, its sessions of
+  // numbers kept not read at all.
+  std::shared_ptr<const appstate::SessionRevisionList> revisions;
   std::string sel;
   size_t opened = 0;   // how many sessions were opened in this run
   sessionRefs sorted;  // *of in the group's order
@@ -85,16 +92,23 @@ struct sessionsMade {
   sessionRefs earlier;
   sessionLabelSet labels;
   // How many times, for the tests that count work: made, lists sorted
-  // whole, sessions placed one by one, and comparisons placing them took.
+  // whole, sessions placed one by one, and comparisons placing them took;
+  // and the sessions read, of both lists, to tell a new list from the one
+  // before.
   int64_t made = 0;
   int64_t sorts = 0;
   int64_t placed = 0;
   int64_t compared = 0;
+  int64_t read = 0;
 };
 
 // The order and the labels of now, derived from those m holds for the list
-// before (m.of) when few sessions differ, else made afresh.
-void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now);
+// before (m.of) when few sessions differ, else made afresh; revisions, when
+// they number now, are kept in m. How now differs from m.of, when it was
+// derived.
+std::optional<listChanges> orderSessions(
+    sessionsMade& m, const std::vector<zibapi::OwnerSession>& now,
+    std::shared_ptr<const appstate::SessionRevisionList> revisions = nullptr);
 
 // The words of one session's row in the group as last made: its key, its
 // tooltip, title and chip, the agent's name and the owner its dispatches
@@ -102,6 +116,7 @@ void orderSessions(sessionsMade& m, const std::vector<zibapi::OwnerSession>& now
 // more than one), worded at whenAt and holding until whenUntil.
 struct sessionRowWords {
   const zibapi::OwnerSession* session = nullptr;  // the record they were made from
+  uint64_t number = 0;  // the number of its revision, 0 when its list came without
   bool hosts = false;
   std::string key;
   std::string tip;
@@ -118,10 +133,10 @@ struct sessionRowWords {
 // The rows' words by session id, made once per revision of a session rather
 // than on every frame a row is built. A list is immutable, so while `of` is
 // the snapshot's list an address in it names one revision; a new list
-// takes the words of a session that reads the same for its row from the
-// list before (`before`, held until the words point into `of`), so that one
-// changed session of thousands words one row again. Another language starts
-// afresh.
+// takes the words of a session of the same revision number, or that reads
+// the same for its row, from the list before (`before`, held until the
+// words point into `of`), so that one changed session of thousands words
+// one row again. Another language starts afresh.
 struct sessionRowsMade {
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> of, before;
   std::string locale;
@@ -129,6 +144,9 @@ struct sessionRowsMade {
   sessionRowWords loose;  // the words of a row whose record is not in `of`, for that row only
   int64_t made = 0;       // how many times a row's words were made, for the tests that count work
   int64_t timed = 0;      // how many times a row's time alone was worded again
+  // How many times a row's session was compared with the one of the list
+  // before its words were made from, for the tests that count work.
+  int64_t read = 0;
 };
 
 // A 7 x 7 dot: filled for waiting and working, a ring otherwise.

@@ -192,8 +192,12 @@ class SessionChanges : public testing::appFixture {
     return out;
   }
 
-  const sessionsMade& show(list sessions) {
+  // numbered: as the state model hands lists out, with the numbers of their
+  // records' revisions.
+  const sessionsMade& show(list sessions, bool numbered = false) {
     snap.OwnerSessions = std::make_shared<const list>(std::move(sessions));
+    snap.SessionRevisions =
+        numbered ? appstate::RevisionsOf(snap.OwnerSessions, snap.SessionRevisions.get()) : nullptr;
     return app->sessionSplitFor(snap);
   }
 
@@ -219,76 +223,105 @@ TEST_F(SessionChanges, EveryChangeDerivesWhatAFreshListMakes) {
     const char* what;
     std::function<void(list&)> change;
     int64_t placed;  // sessions placed one by one; -1: the list is sorted whole
+    // Sessions read, of both lists, when the lists come numbered: those
+    // whose revision is new, and the ones before they may be.
+    int64_t read;
   } cases[] = {
-      {"nothing", [](list&) {}, 0},
-      {"a title", [](list& l) { l[5].Title = "Renamed"; }, 0},
-      {"seen, folding it away", [](list& l) { l[5].Seen = true; }, 0},
-      {"a state, moving it up", [](list& l) { l[5].State = "waiting"; }, 1},
-      {"a state, unfolding it", [](list& l) { l[1].State = "working"; }, 1},
-      {"two times, swapping them", [](list& l) { std::swap(l[4].Since, l[8].Since); }, 2},
-      {"one added", [](list& l) { l.insert(l.begin() + 3, listed("new", "repo2", "done", 7)); }, 1},
-      {"one added at the end", [](list& l) { l.push_back(listed("end", "zeta", "working", 9)); },
+      {"nothing", [](list&) {}, 0, 0},
+      {"a title", [](list& l) { l[5].Title = "Renamed"; }, 0, 2},
+      {"seen, folding it away", [](list& l) { l[5].Seen = true; }, 0, 2},
+      {"not seen, unfolding it", [](list& l) { l[3].Seen = false; }, 0, 2},
+      {"a state, moving it up", [](list& l) { l[5].State = "waiting"; }, 1, 2},
+      {"a state, unfolding it", [](list& l) { l[1].State = "working"; }, 1, 2},
+      {"two times, swapping them", [](list& l) { std::swap(l[4].Since, l[8].Since); }, 2, 4},
+      {"one added", [](list& l) { l.insert(l.begin() + 3, listed("new", "repo2", "done", 7)); }, 1,
        1},
-      {"one removed", [](list& l) { l.erase(l.begin() + 7); }, 0},
-      {"the engine's order", [](list& l) { std::swap(l[0], l[39]); }, 0},
-      {"a repository in capitals", [](list& l) { l[10].Repo = "REPO0"; }, 1},
-      {"a repository renamed", [](list& l) { l[12].Repo = "other"; }, 1},
+      {"one added at the end", [](list& l) { l.push_back(listed("end", "zeta", "working", 9)); }, 1,
+       1},
+      {"one removed", [](list& l) { l.erase(l.begin() + 7); }, 0, 0},
+      {"one folded removed", [](list& l) { l.erase(l.begin() + 1); }, 0, 0},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[39]); }, 0, 0},
+      {"a repository in capitals", [](list& l) { l[10].Repo = "REPO0"; }, 1, 2},
+      {"a repository renamed", [](list& l) { l[12].Repo = "other"; }, 1, 2},
       // 100006 and 100036 are the two codex sessions of repo1.
-      {"a pair no longer shared", [](list& l) { l.erase(l.begin() + 36); }, 0},
+      {"a pair no longer shared", [](list& l) { l.erase(l.begin() + 36); }, 0, 0},
       {"one host left",
        [](list& l) {
          for (auto& s : l) s.Host = "studio";
        },
-       -1},
-      {"a host added", [](list& l) { l[2].Host = "mini"; }, 1},
+       -1, 0},
+      {"a host added", [](list& l) { l[2].Host = "mini"; }, 1, 2},
       {"many",
        [](list& l) {
          for (auto& s : l) s.Since += 5;
        },
-       -1},
-      {"an id twice", [](list& l) { l.push_back(l[3]); }, -1},
-      {"none", [](list& l) { l.clear(); }, -1},
+       -1, 0},
+      {"an id twice", [](list& l) { l.push_back(l[3]); }, -1, 1},
+      {"none", [](list& l) { l.clear(); }, -1, 0},
   };
-  for (const auto& c : cases) {
-    show(many(40));
-    list changed = many(40);
-    c.change(changed);
-    const sessionsMade before = app->sessionSplit;
-    const sessionsMade& m = show(std::move(changed));
-    expectFresh(m, c.what);
-    if (c.placed < 0) {
-      EXPECT_EQ(m.sorts, before.sorts + 1) << c.what;
-    } else {
-      EXPECT_EQ(m.sorts, before.sorts) << c.what;
-      EXPECT_EQ(m.placed - before.placed, c.placed) << c.what;
+  for (bool numbered : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + (numbered ? ", numbered" : "");
+      show(many(40), numbered);
+      list changed = many(40);
+      c.change(changed);
+      const sessionsMade before = app->sessionSplit;
+      const sessionsMade& m = show(std::move(changed), numbered);
+      expectFresh(m, what);
+      if (c.placed < 0) {
+        EXPECT_EQ(m.sorts, before.sorts + 1) << what;
+      } else {
+        EXPECT_EQ(m.sorts, before.sorts) << what;
+        EXPECT_EQ(m.placed - before.placed, c.placed) << what;
+      }
+      if (numbered) {
+        EXPECT_EQ(m.read - before.read, c.read) << what;
+      }
     }
   }
 }
 
 TEST_F(SessionChanges, TheChosenAndTheOpenedStayUnfolded) {
   make();
-  list sessions = many(40);
-  show(sessions);
-  app->sel = "session:" + sessions[1].ID;
-  app->openedHere[sessions[3].ID] = sessions[3].Since;
-  sessions[9].State = "done";
-  expectFresh(show(sessions), "chosen and opened");
-  app->sel = "task:1";
-  expectFresh(show(sessions), "another page chosen");
+  for (bool numbered : {false, true}) {
+    const std::string how = numbered ? ", numbered" : "";
+    list sessions = many(40);
+    show(sessions, numbered);
+    app->sel = "session:" + sessions[1].ID;
+    app->openedHere[sessions[3].ID] = sessions[3].Since;
+    sessions[9].State = "done";
+    expectFresh(show(sessions, numbered), "chosen and opened" + how);
+    // The chosen and the opened, changed, stay unfolded; another seen folds.
+    sessions[1].Title = "Chosen";
+    sessions[3].Summary = "Opened";
+    sessions[13].Seen = true;
+    expectFresh(show(sessions, numbered), "chosen, then seen" + how);
+    app->sel = "task:1";
+    expectFresh(show(sessions, numbered), "another page chosen" + how);
+    app->openedHere.clear();
+  }
 }
 
 TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
   make();
-  list sessions = many(2000);
-  show(sessions);
-  const sessionsMade before = app->sessionSplit;
-  sessions[1234].State = "waiting";
-  sessions[1234].Since = 5000;
-  const sessionsMade& m = show(sessions);
-  EXPECT_EQ(m.sorts, before.sorts) << "not sorted whole";
-  EXPECT_EQ(m.placed - before.placed, 1);
-  EXPECT_LE(m.compared - before.compared, 16) << "a binary search among 2,000";
-  expectFresh(m, "one of 2,000");
+  for (bool numbered : {false, true}) {
+    list sessions = many(2000);
+    show(sessions, numbered);
+    const sessionsMade before = app->sessionSplit;
+    sessions[1234].State = "waiting";
+    sessions[1234].Since = 5000;
+    const sessionsMade& m = show(sessions, numbered);
+    EXPECT_EQ(m.sorts, before.sorts) << "not sorted whole";
+    EXPECT_EQ(m.placed - before.placed, 1);
+    if (numbered) {
+      // And one more among the part of the split it goes to.
+      EXPECT_LE(m.compared - before.compared, 32) << "two binary searches among 2,000";
+      EXPECT_EQ(m.read - before.read, 2) << "the changed session, before and now";
+    } else {
+      EXPECT_LE(m.compared - before.compared, 16) << "a binary search among 2,000";
+    }
+    expectFresh(m, numbered ? "one of 2,000, numbered" : "one of 2,000");
+  }
 }
 
 // The group's rows as drawn, in a column that shows a few of 200 sessions:
@@ -324,8 +357,11 @@ class SessionRows : public testing::viewFrames {
     return out;
   }
 
-  void show(list sessions) {
+  // numbered: with the numbers of the records' revisions.
+  void show(list sessions, bool numbered = false) {
     snap.OwnerSessions = std::make_shared<const list>(std::move(sessions));
+    snap.SessionRevisions =
+        numbered ? appstate::RevisionsOf(snap.OwnerSessions, snap.SessionRevisions.get()) : nullptr;
     frame();
   }
 
@@ -370,20 +406,28 @@ TEST_F(SessionRows, RowsReadAsAFreshDerivationAndWordOnlyWhatChanged) {
       {"one out of view", [&](list& l) { l[below].Title = "Far"; }, 0},
       {"a second host", [&](list& l) { l[below].Host = "laptop"; }, 20},
   };
-  for (const auto& c : cases) {
-    show(first);
-    list changed = first;
-    c.change(changed);
-    const int64_t made = app->sessionRowsCache.made;
-    show(std::move(changed));
-    const int64_t worded = app->sessionRowsCache.made - made;
-    EXPECT_LE(worded, c.most) << c.what;
-    const std::vector<std::string> drawn = texts();
-    app->sessionRowsCache = {};
-    frame();
-    EXPECT_EQ(drawn, texts()) << c.what;
-    EXPECT_GT(app->sessionRowsCache.made, 3) << c.what << ": the rows in view";
-    EXPECT_LT(app->sessionRowsCache.made, 20) << c.what << ": the rows in view of 200";
+  for (bool numbered : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + (numbered ? ", numbered" : "");
+      show(first, numbered);
+      list changed = first;
+      c.change(changed);
+      const int64_t made = app->sessionRowsCache.made;
+      const int64_t read = app->sessionRowsCache.read;
+      show(std::move(changed), numbered);
+      const int64_t worded = app->sessionRowsCache.made - made;
+      EXPECT_LE(worded, c.most) << what;
+      // Numbered, a row reads its session only when its number is new.
+      if (numbered) {
+        EXPECT_LE(app->sessionRowsCache.read - read, 1) << what;
+      }
+      const std::vector<std::string> drawn = texts();
+      app->sessionRowsCache = {};
+      frame();
+      EXPECT_EQ(drawn, texts()) << what;
+      EXPECT_GT(app->sessionRowsCache.made, 3) << what << ": the rows in view";
+      EXPECT_LT(app->sessionRowsCache.made, 20) << what << ": the rows in view of 200";
+    }
   }
 }
 

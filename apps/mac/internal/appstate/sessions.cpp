@@ -16,12 +16,6 @@
 namespace kuvo::appstate {
 namespace {
 
-bool sameSession(const zibapi::OwnerSession& a, const zibapi::OwnerSession& b) {
-  return a.ID == b.ID && a.Host == b.Host && a.Agent == b.Agent && a.Repo == b.Repo &&
-         a.State == b.State && a.Since == b.Since && a.Tool == b.Tool && a.Summary == b.Summary &&
-         a.Seen == b.Seen && a.Terminal == b.Terminal && a.Title == b.Title;
-}
-
 const zibapi::OwnerSession* findSession(const std::vector<zibapi::OwnerSession>& list,
                                         std::string_view id) {
   for (const zibapi::OwnerSession& session : list) {
@@ -156,25 +150,31 @@ void State::applySessions(const zibapi::SessionsResponse& reply, const base::Err
         return findSession(listed, closed.first) == nullptr;
       });
     }
-    const std::vector<zibapi::OwnerSession>& stored = *area.ownerSessions;
+    const SharedList<zibapi::OwnerSession> stored = area.ownerSessions;
     if (area.sessionsLoaded) {
-      for (const zibapi::OwnerSession& session : fresh) {
+      RecordBefore<zibapi::OwnerSession> find(*stored);
+      for (size_t i = 0; i < fresh.size(); i++) {
+        const zibapi::OwnerSession& session = fresh[i];
         if (session.State != "done" || session.Seen) continue;
-        const zibapi::OwnerSession* before = findSession(stored, session.ID);
+        const size_t j = find.Find(i, session.ID);
+        const zibapi::OwnerSession* before = j < stored->size() ? &(*stored)[j] : nullptr;
         const bool changedState =
             before != nullptr && (before->State != session.State || before->Since != session.Since);
         const bool newSince = before == nullptr && session.Since >= area.sessionsAt;
         if (changedState || newSince) finished.push_back(session);
       }
     }
-    unchanged = area.sessionsLoaded && area.sessionsErr.empty() &&
-                std::ranges::equal(stored, fresh, sameSession) && *area.unreachable == hosts;
     if (!area.terminal.ID.empty() &&
-        stateIn(stored, area.terminal.ID) != stateIn(fresh, area.terminal.ID))
+        stateIn(*stored, area.terminal.ID) != stateIn(fresh, area.terminal.ID))
       fireNudgeLocked();
     area.sessionsAt = stamp;
+    const std::shared_ptr<const SessionRevisionList> numbered = area.sessionRevisions;
     storeOwnerSessionsLocked(
         std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(fresh)));
+    // Every record keeps its number at its place exactly when the list is
+    // the one before, field by field.
+    unchanged = area.sessionsLoaded && area.sessionsErr.empty() &&
+                area.sessionRevisions->numbers == numbered->numbers && *area.unreachable == hosts;
     area.unreachable = std::make_shared<const std::vector<std::string>>(std::move(hosts));
     area.sessionsLoaded = true;
     area.sessionsErr.clear();

@@ -70,6 +70,16 @@ TEST_F(SessionsState, NotifiesEachNewlyFinishedSessionOnceAndRedrawsOnlyOnChange
   EXPECT_TRUE(Notified().empty());  // the first list announces nothing
   state.RefreshSessions(ctx);
   EXPECT_EQ(Changes(), 1);
+  // Each list comes with its records' numbers, a session the engine sent
+  // again unchanged keeping its number (task_revisions.h).
+  auto numbers = [](const Snapshot& s) {
+    EXPECT_NE(s.SessionRevisions, nullptr);
+    if (s.SessionRevisions == nullptr) return std::vector<uint64_t>{};
+    EXPECT_EQ(s.SessionRevisions->of, s.OwnerSessions);
+    return s.SessionRevisions->numbers;
+  };
+  const std::vector<uint64_t> first = numbers(state.Snapshot());
+  ASSERT_EQ(first.size(), 2u);
 
   clock_.Advance(10s);
   // kA finishes; kC is new and finished before the previous list: only kA.
@@ -78,10 +88,19 @@ TEST_F(SessionsState, NotifiesEachNewlyFinishedSessionOnceAndRedrawsOnlyOnChange
   state.RefreshSessions(ctx);
   EXPECT_EQ(Notified(), std::vector<std::string>{kA});
   EXPECT_EQ(Changes(), 2);
+  const std::vector<uint64_t> second = numbers(state.Snapshot());
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_NE(second[0], first[0]) << "kA finished";
+  EXPECT_EQ(second[1], first[1]) << "kB as it was";
   state.RefreshSessions(ctx);
   EXPECT_EQ(Notified(), std::vector<std::string>{kA});
+  EXPECT_EQ(numbers(state.Snapshot()), second) << "the same list again";
   state.MarkSessionSeen(ctx, (*state.Snapshot().OwnerSessions)[0]);
   EXPECT_TRUE((*state.Snapshot().OwnerSessions)[0].Seen);
+  const std::vector<uint64_t> seen = numbers(state.Snapshot());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0], second[0]) << "kA seen";
+  EXPECT_EQ(seen[2], second[2]) << "kC as it was";
   EXPECT_EQ(CallsTo(engine(), "POST", "/api/sessions/" + std::string(kA) + "/seen"), 1);
 
   // A new session finished after the previous list is announced.

@@ -99,6 +99,7 @@ void State::changed() const {
 void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) {
   sessionsArea_.waitingSessions = static_cast<int>(std::ranges::count_if(
       *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
+  sessionsArea_.sessionRevisions = RevisionsOf(sessions, sessionsArea_.sessionRevisions.get());
   sessionsArea_.ownerSessions = std::move(sessions);
   findArea_.index->SetSessions(sessionsArea_.ownerSessions);
 }

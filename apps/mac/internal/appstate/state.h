@@ -121,7 +121,10 @@ base::Duration Backoff(base::Duration retryWait, int attempt);
 // the language current when the snapshot was taken.
 struct Snapshot {
   SharedList<zibapi::OwnerSession> OwnerSessions;  // shared
-  SharedList<std::string> Unreachable;             // shared
+  // The revision numbers of OwnerSessions' records (task_revisions.h); null,
+  // or numbering another list, in a snapshot made by hand.
+  std::shared_ptr<const SessionRevisionList> SessionRevisions;
+  SharedList<std::string> Unreachable;  // shared
   bool SessionsLoaded = false;
   std::string SessionsError;
   appstate::Connection Connection = appstate::Connection::Starting;
@@ -601,8 +604,9 @@ class State {
   // The context given to Start (or to the first pairing); the background
   // context before either.
   base::Context baseContext() const;
-  // Stores a new owner-session list with its count of waiting sessions, so
-  // that a snapshot's cost does not grow with the list. Called with mu_ held.
+  // Stores a new owner-session list with its count of waiting sessions and
+  // its records' revision numbers, so that neither a snapshot's cost nor a
+  // reader's grows with the list. Called with mu_ held.
   void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
   // Runs fn on a thread of its own, counted so the destructor can wait; once
   // the destructor has begun, nothing more is started.

@@ -81,13 +81,16 @@ void SeatArea::Fill(appstate::Snapshot& s) const {
 }
 
 SessionsArea::SessionsArea()
-    : ownerSessions(emptyList<zibapi::OwnerSession>()), unreachable(emptyList<std::string>()) {
+    : ownerSessions(emptyList<zibapi::OwnerSession>()),
+      sessionRevisions(RevisionsOf(ownerSessions, nullptr)),
+      unreachable(emptyList<std::string>()) {
   terminal.Messages = emptyList<zibapi::SessionMessage>();
   std::tie(nudge, fireNudge) = base::WithCancel(base::Background());
 }
 
 void SessionsArea::Fill(appstate::Snapshot& s) const {
   s.OwnerSessions = ownerSessions;
+  s.SessionRevisions = sessionRevisions;
   s.Unreachable = unreachable;
   s.SessionsLoaded = sessionsLoaded;
   s.SessionsError = Localized(sessionsErr);

@@ -178,6 +178,7 @@ struct SeatArea {
 struct SessionsArea {
   base::CancelFunc sessionsPollCancel;
   SharedList<zibapi::OwnerSession> ownerSessions;
+  std::shared_ptr<const SessionRevisionList> sessionRevisions;  // RevisionsOf(ownerSessions)
   int waitingSessions = 0;  // owner sessions whose state is "waiting"
   SharedList<std::string> unreachable;
   bool sessionsLoaded = false;

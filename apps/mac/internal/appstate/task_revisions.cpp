@@ -5,23 +5,35 @@
 
 namespace kuvo::appstate {
 
-std::shared_ptr<const TaskRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::Task>> tasks, const TaskRevisionList* before) {
-  // One counter for the process: numbers from two states never meet.
-  static std::atomic<uint64_t> next{1};
-  auto out = std::make_shared<TaskRevisionList>();
-  out->of = std::move(tasks);
-  static const std::vector<zibapi::Task> none;
-  const std::vector<zibapi::Task>& now = out->of ? *out->of : none;
-  const std::vector<zibapi::Task>& was = before && before->of ? *before->of : none;
-  TaskBefore find(was);
+namespace {
+
+// One counter for the process: numbers from two states never meet.
+std::atomic<uint64_t> next{1};
+
+}  // namespace
+
+template <class T>
+std::shared_ptr<const RevisionList<T>> RevisionsOf(
+    std::shared_ptr<const std::vector<T>> records,
+    const std::type_identity_t<RevisionList<T>>* before) {
+  auto out = std::make_shared<RevisionList<T>>();
+  out->of = std::move(records);
+  static const std::vector<T> none;
+  const std::vector<T>& now = out->of ? *out->of : none;
+  const std::vector<T>& was = before && before->of ? *before->of : none;
+  RecordBefore<T> find(was);
   out->numbers.reserve(now.size());
   for (size_t i = 0; i < now.size(); i++) {
-    const zibapi::Task& task = now[i];
-    const size_t j = find.Find(i, task.ID);
-    out->numbers.push_back(j < was.size() && was[j] == task ? before->numbers[j] : next++);
+    const T& record = now[i];
+    const size_t j = find.Find(i, record.ID);
+    out->numbers.push_back(j < was.size() && was[j] == record ? before->numbers[j] : next++);
   }
   return out;
 }
+
+template std::shared_ptr<const TaskRevisionList> RevisionsOf(
+    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*);
+template std::shared_ptr<const SessionRevisionList> RevisionsOf(
+    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*);
 
 }  // namespace kuvo::appstate

@@ -1,14 +1,15 @@
 #pragma once
 
-// A number for each revision of a task record the state model hands out.
-// The engine sends the whole list whenever any task changes, and the state
-// model decodes every record afresh, so two versions of the list share no
-// record: a reader that kept what it made of an earlier version would read
-// all of both to find the few records that moved. A record equal in every
-// field to the one of its id in the version before keeps that one's number;
-// any other takes a number no record had before in this process. Records of
-// one number are equal in whichever versions they stand, so such a reader
-// compares numbers and reads only the records of numbers it has not seen.
+// A number for each revision of a record of the task list and of the
+// sessions list the state model hands out. The engine sends a whole list
+// whenever any record changes, and the state model decodes every record
+// afresh, so two versions of a list share no record: a reader that kept what
+// it made of an earlier version would read all of both to find the few
+// records that moved. A record equal in every field to the one of its id in
+// the version before keeps that one's number; any other takes a number no
+// record had before in this process. Records of one number are equal in
+// whichever versions they stand, so such a reader compares numbers and reads
+// only the records of numbers it has not seen.
 //
 //   revisions = RevisionsOf(stored, earlier.get());
 //
@@ -18,35 +19,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::appstate {
 
-struct TaskRevisionList {
+template <class T>
+struct RevisionList {
   // The version numbered, kept alive with its numbers: a reader checks that
   // a snapshot's numbers are those of the snapshot's list.
-  std::shared_ptr<const std::vector<zibapi::Task>> of;
+  std::shared_ptr<const std::vector<T>> of;
   std::vector<uint64_t> numbers;  // by index into *of
 };
+using TaskRevisionList = RevisionList<zibapi::Task>;
+using SessionRevisionList = RevisionList<zibapi::OwnerSession>;
 
-// Finds, for the records of a new version of the task list taken in any
-// order, the record of the same id in the version before. Most records stand
-// where they stood, so the same place is tried first, and an index by id is
-// made only when a record is not there: a list of thousands costs its length
-// rather than its square.
-class TaskBefore {
+// What a record's id is looked up by: a text id is viewed in the list, which
+// outlives the lookup, rather than copied.
+template <class T>
+using RecordKey = std::conditional_t<std::is_same_v<decltype(T::ID), std::string>, std::string_view,
+                                     decltype(T::ID)>;
+
+// Finds, for the records of a new version of a list taken in any order, the
+// record of the same id in the version before. Most records stand where they
+// stood, so the same place is tried first, and an index by id is made only
+// when a record is not there: a list of thousands costs its length rather
+// than its square.
+template <class T>
+class RecordBefore {
  public:
-  explicit TaskBefore(const std::vector<zibapi::Task>& was) : was_(was) {}
-  // Where in the list before the record with id stands, tried first at
-  // place i; was.size() when none has it.
-  size_t Find(size_t i, int64_t id) {
-    if (i < was_.size() && was_[i].ID == id) return i;
+  explicit RecordBefore(const std::vector<T>& was) : was_(was) {}
+  // Where in the list before the first record with id stands, tried first
+  // at place i; was.size() when none has it.
+  size_t Find(size_t i, RecordKey<T> id) {
+    if (i < was_.size() && RecordKey<T>(was_[i].ID) == id) return i;
     if (!mapped_) {
       at_.reserve(was_.size());
-      for (size_t k = 0; k < was_.size(); k++) at_.try_emplace(was_[k].ID, k);
+      for (size_t k = 0; k < was_.size(); k++) at_.try_emplace(RecordKey<T>(was_[k].ID), k);
       mapped_ = true;
     }
     auto found = at_.find(id);
@@ -54,15 +69,23 @@ class TaskBefore {
   }
 
  private:
-  const std::vector<zibapi::Task>& was_;
-  std::unordered_map<int64_t, size_t> at_;
+  const std::vector<T>& was_;
+  std::unordered_map<RecordKey<T>, size_t> at_;
   bool mapped_ = false;
 };
+using TaskBefore = RecordBefore<zibapi::Task>;
 
-// The numbers of tasks' records, taken from before where a record of the
+// The numbers of records' revisions, taken from before where a record of the
 // same id is equal; before may be null (every record takes a new number).
 // Never null.
-std::shared_ptr<const TaskRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::Task>> tasks, const TaskRevisionList* before);
+template <class T>
+std::shared_ptr<const RevisionList<T>> RevisionsOf(
+    std::shared_ptr<const std::vector<T>> records,
+    const std::type_identity_t<RevisionList<T>>* before);
+
+extern template std::shared_ptr<const TaskRevisionList> RevisionsOf(
+    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*);
+extern template std::shared_ptr<const SessionRevisionList> RevisionsOf(
+    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*);
 
 }  // namespace kuvo::appstate

@@ -11,30 +11,73 @@
 namespace kuvo::appstate {
 namespace {
 
-using list = std::vector<zibapi::Task>;
-
-std::shared_ptr<const list> listOf(list tasks) {
-  return std::make_shared<const list>(std::move(tasks));
+template <class T>
+std::shared_ptr<const std::vector<T>> listOf(std::vector<T> records) {
+  return std::make_shared<const std::vector<T>>(std::move(records));
 }
 
 zibapi::Task task(int64_t id) {
   return zibapi::Task{.ID = id, .Title = "Task " + std::to_string(id), .Status = "idle"};
 }
 
+zibapi::OwnerSession session(int64_t id) {
+  return zibapi::OwnerSession{.ID = std::to_string(id),
+                              .Host = "studio",
+                              .Agent = "claude",
+                              .Repo = "repo",
+                              .State = "working",
+                              .Since = id};
+}
+
+template <class T>
+struct numberingCase {
+  const char* name;
+  std::function<void(std::vector<T>&)> change;
+  std::set<int64_t> kept;  // the ids whose records keep their numbers
+};
+
+// The numbers of first's list after each change: a record of an id in kept
+// has the number its id had in first, any other a number no record had. Of
+// two records of one id, the one unlike the first record before is new.
+template <class T>
+void expectNumbers(const std::shared_ptr<const RevisionList<T>>& first,
+                   const std::vector<numberingCase<T>>& cases,
+                   std::function<int64_t(const T&)> id) {
+  ASSERT_EQ(first->numbers.size(), first->of->size());
+  EXPECT_EQ(std::set<uint64_t>(first->numbers.begin(), first->numbers.end()).size(),
+            first->numbers.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<T> changed = *first->of;
+    c.change(changed);
+    const std::shared_ptr<const std::vector<T>> records = listOf(changed);
+    const std::shared_ptr<const RevisionList<T>> later = RevisionsOf(records, first.get());
+    EXPECT_EQ(later->of, records);
+    ASSERT_EQ(later->numbers.size(), changed.size());
+    std::map<int64_t, uint64_t> was;
+    for (size_t i = 0; i < first->of->size(); i++) was[id((*first->of)[i])] = first->numbers[i];
+    const std::set<uint64_t> old(first->numbers.begin(), first->numbers.end());
+    std::set<uint64_t> fresh;
+    for (size_t i = 0; i < changed.size(); i++) {
+      const uint64_t number = later->numbers[i];
+      const int64_t of = id(changed[i]);
+      const bool keeps = c.kept.contains(of) && (of != 1 || changed[i] == (*first->of)[0]);
+      if (keeps) {
+        EXPECT_EQ(number, was[of]) << "record " << of;
+      } else {
+        EXPECT_FALSE(old.contains(number)) << "record " << of;
+        EXPECT_TRUE(fresh.insert(number).second) << "record " << of;
+      }
+    }
+  }
+}
+
 // A record keeps the number of the record of its id before while the two
 // are equal in every field, wherever it now stands; any other record takes
 // a number no record had.
 TEST(TaskRevisions, ARecordKeepsItsNumberWhileItStaysTheSame) {
-  const std::shared_ptr<const TaskRevisionList> first =
-      RevisionsOf(listOf({task(1), task(2), task(3), task(4)}), nullptr);
-  ASSERT_EQ(first->numbers.size(), 4u);
-  EXPECT_EQ(std::set<uint64_t>(first->numbers.begin(), first->numbers.end()).size(), 4u);
-
-  const struct {
-    const char* name;
-    std::function<void(list&)> change;
-    std::set<int64_t> kept;  // the ids whose records keep their numbers
-  } cases[] = {
+  using list = std::vector<zibapi::Task>;
+  const std::vector<numberingCase<zibapi::Task>> cases = {
       {"nothing", [](list&) {}, {1, 2, 3, 4}},
       {"a title", [](list& l) { l[1].Title = "Renamed"; }, {1, 3, 4}},
       {"a report streaming", [](list& l) { l[2].LatestReport = "Step two"; }, {1, 2, 4}},
@@ -57,31 +100,35 @@ TEST(TaskRevisions, ARecordKeepsItsNumberWhileItStaysTheSame) {
        },
        {1, 2, 3}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    list changed = *first->of;
-    c.change(changed);
-    const std::shared_ptr<const list> tasks = listOf(changed);
-    const std::shared_ptr<const TaskRevisionList> later = RevisionsOf(tasks, first.get());
-    EXPECT_EQ(later->of, tasks);
-    ASSERT_EQ(later->numbers.size(), changed.size());
-    std::map<int64_t, uint64_t> was;
-    for (size_t i = 0; i < first->of->size(); i++) was[(*first->of)[i].ID] = first->numbers[i];
-    const std::set<uint64_t> old(first->numbers.begin(), first->numbers.end());
-    std::set<uint64_t> fresh;
-    for (size_t i = 0; i < changed.size(); i++) {
-      const uint64_t number = later->numbers[i];
-      // Of two records of one id, the one unlike the record before is new.
-      const bool keeps =
-          c.kept.contains(changed[i].ID) && (changed[i].ID != 1 || changed[i] == (*first->of)[0]);
-      if (keeps) {
-        EXPECT_EQ(number, was[changed[i].ID]) << "task " << changed[i].ID;
-      } else {
-        EXPECT_FALSE(old.contains(number)) << "task " << changed[i].ID;
-        EXPECT_TRUE(fresh.insert(number).second) << "task " << changed[i].ID;
-      }
-    }
-  }
+  expectNumbers(RevisionsOf(listOf<zibapi::Task>({task(1), task(2), task(3), task(4)}), nullptr),
+                cases, std::function<int64_t(const zibapi::Task&)>(&zibapi::Task::ID));
+}
+
+// The sessions list is numbered alike, its records told apart by their text
+// ids.
+TEST(TaskRevisions, ASessionKeepsItsNumberWhileItStaysTheSame) {
+  using list = std::vector<zibapi::OwnerSession>;
+  const std::vector<numberingCase<zibapi::OwnerSession>> cases = {
+      {"nothing", [](list&) {}, {1, 2, 3, 4}},
+      {"a state", [](list& l) { l[1].State = "done"; }, {1, 3, 4}},
+      {"seen", [](list& l) { l[2].Seen = true; }, {1, 2, 4}},
+      {"a summary", [](list& l) { l[3].Summary = "Reading"; }, {1, 2, 3}},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[3]); }, {1, 2, 3, 4}},
+      {"one added", [](list& l) { l.insert(l.begin() + 1, session(9)); }, {1, 2, 3, 4}},
+      {"one gone", [](list& l) { l.erase(l.begin()); }, {2, 3, 4}},
+      {"an id standing twice",
+       [](list& l) {
+         l[3] = session(1);
+         l[3].Title = "Another";
+       },
+       {1, 2, 3}},
+  };
+  expectNumbers(
+      RevisionsOf(listOf<zibapi::OwnerSession>({session(1), session(2), session(3), session(4)}),
+                  nullptr),
+      cases, std::function<int64_t(const zibapi::OwnerSession&)>([](const zibapi::OwnerSession& s) {
+        return std::stoll(s.ID);
+      }));
 }
 
 }  // namespace

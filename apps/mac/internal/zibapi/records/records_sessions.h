@@ -28,6 +28,10 @@ struct OwnerSession {
   bool Seen = false;     // the user has seen the latest state
   std::string Terminal;  // omitted when empty: the terminal application
   std::string Title;     // omitted when empty
+
+  // Field by field: the state model tells the records a new list keeps
+  // from the ones it changes (task_revisions.h).
+  bool operator==(const OwnerSession&) const = default;
 };
 
 struct SessionsResponse {
