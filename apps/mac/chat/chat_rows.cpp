@@ -194,8 +194,21 @@ size_t chatRowList::entries() const {
 chatEntry chatRowList::entryAt(size_t e) const {
   settle();
   if (e >= starts_.back()) base::Fatal("chat: list entry out of range");
-  const auto after = std::upper_bound(starts_.begin(), starts_.end(), e);
-  const auto row = static_cast<size_t>(after - starts_.begin()) - 1;
+  // Without a block of more than one item each row is one entry; else the
+  // list asks of entries near the one it asked before (its rows in view,
+  // its anchor), and only a jump is looked up from the start.
+  if (starts_.back() == rows_.size()) return {.row = e};
+  const auto holds = [&](size_t r) {
+    return r < rows_.size() && e >= starts_[r] && e < starts_[r + 1];
+  };
+  size_t row = lastRow_;
+  if (!holds(row)) {
+    row = holds(row + 1) ? row + 1
+                         : static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), e) -
+                                               starts_.begin()) -
+                               1;
+  }
+  lastRow_ = row;
   return {.row = row, .item = e - starts_[row]};
 }
 

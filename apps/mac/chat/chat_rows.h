@@ -188,6 +188,7 @@ class chatRowList {
   // The first entry of each row and the end, right below stale_.
   mutable std::vector<size_t> starts_{0};
   mutable size_t stale_ = 1;
+  mutable size_t lastRow_ = 0;  // the row of the entry asked for last
 };
 
 // The main chat's rows as the page last made them, with what they were made
