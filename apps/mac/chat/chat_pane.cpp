@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "apps/mac/chat/chat_row_views.h"
 #include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -53,6 +54,16 @@ bool sameOutgoing(const std::vector<appstate::Outgoing>& a,
 ui::Key listKey(const chatKey& key) {
   if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
   return ui::Key(std::get<std::string>(key));
+}
+
+// An item of a block is keyed as a block that starts with it would be, so
+// that the first item keeps its place when the items after it come and go.
+ui::Key entryKey(const chatRowList& rows, size_t e) {
+  const chatEntry at = rows.entryAt(e);
+  const chatRow& row = rows[at.row];
+  if (row.kind == chatTasks && at.item < row.items.size())
+    return ui::Key("tasks/" + std::get<std::string>(row.items[at.item].key));
+  return listKey(row.key);
 }
 
 }  // namespace
@@ -256,9 +267,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   }
 
   static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
-  chatList.Key = [rows = built->rows](int i) {
-    return listKey((*rows)[static_cast<size_t>(i)].key);
-  };
+  chatList.Key = [rows = built->rows](int i) { return entryKey(*rows, static_cast<size_t>(i)); };
   chatList.FollowEnd = true;
   chatList.FollowAnimation = &kFollow;
 
@@ -275,18 +284,22 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
             .Padding({2});
       });
     } else {
-      ui::List(ctx, &chatList, static_cast<int>(rows.size()), {[this, built](const ui::ListRow& r) {
-                 size_t i = static_cast<size_t>(r.Index);
-                 if (i >= built->rows->size()) return;
+      // A block of reports takes an entry for each of its items, and the
+      // entries keep the space between rows themselves (chatEntryView).
+      constexpr float kEnds = 14 - kChatRowGap / 2;
+      ui::List(ctx, &chatList, static_cast<int>(rows.entries()),
+               {[this, built](const ui::ListRow& r) {
+                 const auto e = static_cast<size_t>(r.Index);
+                 if (e >= built->rows->entries()) return;
+                 const chatEntry at = built->rows->entryAt(e);
                  gallery = built->pics;
-                 chatRowView(*r.Context, i >= built->boundary ? built->offer : std::nullopt,
-                             (*built->rows)[i], built->snap);
+                 chatEntryView(*r.Context, at.row >= built->boundary ? built->offer : std::nullopt,
+                               (*built->rows)[at.row], at.item, built->snap);
                  gallery.reset();
                }})
           .Grow(1)
           .FillWidth()
-          .Padding({14, 28, 14, 28})
-          .Gap(10);
+          .Padding({kEnds, 28, kEnds, 28});
     }
     chatFooter(ctx, snap);
   });
@@ -295,7 +308,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     bool found = false;
     for (size_t i = 0; i < rows.size() && !found; i++) {
       if (rows[i].kind == chatDay || rows[i].event->ID != scrollCard) continue;
-      chatList.ScrollTo(static_cast<int>(i), ui::kAlignCenter);
+      chatList.ScrollTo(static_cast<int>(rows.firstEntry(i)), ui::kAlignCenter);
       found = true;
     }
     if (found || snap.HistoryLoaded) scrollCard = 0;

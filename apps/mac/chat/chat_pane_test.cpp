@@ -15,6 +15,8 @@
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 #include "fmt/format.h"
+#include "orvo/internal/raster/golden/golden.h"
+#include "orvo/internal/raster/renderer.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {
@@ -22,6 +24,31 @@ namespace {
 
 namespace ui = orvo::ui;
 using appstate::StateTestAccess;
+
+// A chat's events a minute apart: messages and task reports, each report
+// of one task with a line of its own.
+struct history {
+  static constexpr int64_t kStart = 1'765'000'000'000;
+  std::vector<zibapi::Event> events;
+  int64_t id = 0;
+  int64_t at() const { return kStart + id * 60'000; }
+  // The event, with the next id and the minute after the last.
+  void add(zibapi::Event e) {
+    e.ID = ++id;
+    e.CreatedAt = at();
+    events.push_back(std::move(e));
+  }
+  void message(std::string kind, std::string text) {
+    add({.Kind = kind, .Text = std::move(text), .Type = kind == "out" ? "reply" : ""});
+  }
+  void reports(int count, int64_t firstTask) {
+    for (int i = 0; i < count; i++) {
+      add({.Kind = "out",
+           .Tasks = {firstTask + i},
+           .TaskLines = {{.Task = firstTask + i, .Line = fmt::format("step {} is done", i)}}});
+    }
+  }
+};
 
 class ChatPane : public testing::viewFrames {
  protected:
@@ -76,6 +103,36 @@ class ChatPane : public testing::viewFrames {
       if (call.method == method && call.path() == path) out.push_back(base::Json::parse(call.body));
     }
     return out;
+  }
+
+  // The chat of events in frames a second apart (the list's glides come to
+  // their end), scrolled to the event scrollTo and with the pointer over
+  // the text hovered when given, against its committed picture.
+  std::string reportsPicture(const std::vector<zibapi::Event>& events, const std::string& name,
+                             int64_t scrollTo = 0, const std::string& hovered = "") {
+    appstate::Snapshot snap;
+    snap.HistoryLoaded = true;
+    snap.Events = std::make_shared<const appstate::EventList>(events);
+    view = [&](const ui::Context& ctx) { app->chatPane(ctx, snap); };
+    host.windowSize = {600, 640, 1};
+    app->scrollCard = scrollTo;
+    auto settled = [&] {
+      for (int i = 0; i < 4; i++) {
+        clock.Advance(std::chrono::seconds(1));
+        frame();
+      }
+    };
+    settled();
+    if (!hovered.empty()) {
+      ui::node* n = textNode(hovered);
+      if (n == nullptr) return "no " + hovered;
+      hover(n);
+    }
+    orvo::raster::Image img = orvo::raster::NewImage(static_cast<int>(rt->scene.Width),
+                                                     static_cast<int>(rt->scene.Height));
+    orvo::raster::Render(&img, rt->scene);
+    view = nullptr;
+    return orvo::raster::golden::Match("apps/mac/chat", name, img);
   }
 
   appstate::PairedStandin standin = appstate::StartPairedStandin();
@@ -160,6 +217,13 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   appstate::Snapshot base;
   base.Events = std::make_shared<const appstate::EventList>(history);
 
+  // Reports of new tasks one after another, from id on.
+  auto manyReports = [](int64_t id, int64_t count) {
+    std::vector<zibapi::Event> out;
+    for (int64_t k = 0; k < count; k++)
+      out.push_back(zibapi::Event{.ID = id + k, .Kind = "out", .Tasks = {100 + k}});
+    return out;
+  };
   using rewrite = std::function<void(zibapi::Event&)>;
   const int64_t nextDay = kDay + 86'400'000;
   struct change {
@@ -248,6 +312,13 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
        true,
        {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {12}},
         zibapi::Event{.ID = 301, .Kind = "out", .Tasks = {12}}}},
+      {"a block of many reports", {}, true, manyReports(300, 40)},
+      {"a block broken by a message, and another after it",
+       {},
+       true,
+       {zibapi::Event{.ID = 300, .Kind = "out", .Tasks = {13}},
+        zibapi::Event{.ID = 301, .Kind = "out", .Tasks = {14}}, event(302, "in", "ok", nextDay),
+        zibapi::Event{.ID = 303, .Kind = "out", .Tasks = {15}}}},
       {"a withdrawal of a withdrawal",
        {},
        true,
@@ -328,6 +399,11 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
         EXPECT_EQ(got.event.get(), fresh[i].event.get()) << i << ": shared, not copied";
       }
     }
+    // The list's entries, an item of a block each, follow the rows.
+    const chatRowList freshList(fresh);
+    ASSERT_EQ(made.rows->entries(), freshList.entries());
+    for (size_t r = 0; r <= fresh.size(); r++)
+      EXPECT_EQ(made.rows->firstEntry(r), freshList.firstEntry(r)) << r;
   };
   for (const change& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,7 +429,7 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
   app->chatRowsFor(base);
   appstate::Snapshot later = base;
   int64_t id = 300;
-  for (int64_t task : {7, 7, 11, 7, 11}) {
+  for (int64_t task : {7, 7, 11, 7, 11, 13, 14, 8, 15, 13}) {
     SCOPED_TRACE(task);
     later.Events = std::make_shared<const appstate::EventList>(
         later.Events->PushBack(zibapi::Event{.ID = id++, .Kind = "out", .Tasks = {task}}));
@@ -361,6 +437,62 @@ TEST_F(ChatPane, MessagesRewrittenOrAddedUpdateTheirRowsAlone) {
     expectFresh(later);
   }
   EXPECT_EQ(app->chatMade.made, 1);
+}
+
+// A long run of reports is one block, and a frame draws only the items of
+// it in view: when a report joins it, when one takes its task from an item
+// far up, and when a message breaks it and a report opens a block after.
+TEST_F(ChatPane, ALongBlockOfReportsDrawsOnlyTheItemsInView) {
+  constexpr int64_t kAt = 1'765'000'000'000;
+  constexpr int64_t kReports = 600;
+  std::vector<zibapi::Event> events = {
+      zibapi::Event{.ID = 1, .Kind = "in", .Text = "Report on every task", .CreatedAt = kAt}};
+  int64_t id = 1;
+  auto report = [&](int64_t task) {
+    id++;
+    return zibapi::Event{.ID = id,
+                         .Kind = "out",
+                         .CreatedAt = kAt + id * 1000,
+                         .Tasks = {task},
+                         .TaskLines = {{.Task = task, .Line = fmt::format("report {}", id)}}};
+  };
+  for (int64_t task = 1; task <= kReports; task++) events.push_back(report(task));
+  appstate::Snapshot snap;
+  snap.HistoryLoaded = true;
+  snap.Events = std::make_shared<const appstate::EventList>(events);
+  view = [&](const ui::Context& ctx) { app->chatPane(ctx, snap); };
+  for (int i = 0; i < 3; i++) frame();
+
+  struct step {
+    const char* name;
+    std::function<zibapi::Event()> added;
+  } steps[] = {
+      {"nothing new", nullptr},
+      {"a report joins the block", [&] { return report(kReports + 1); }},
+      {"a report takes its task from an item far up", [&] { return report(2); }},
+      {"a message breaks the block",
+       [&] {
+         id++;
+         return zibapi::Event{
+             .ID = id, .Kind = "in", .Text = "enough", .CreatedAt = kAt + id * 1000};
+       }},
+      {"a report opens a block after it", [&] { return report(kReports + 2); }},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.added) {
+      snap.Events = std::make_shared<const appstate::EventList>(snap.Events->PushBack(s.added()));
+    }
+    const int64_t before = app->chatMade.itemsDrawn;
+    frame();
+    const int64_t drawn = app->chatMade.itemsDrawn - before;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, kReports / 4) << "only the items in view of " << kReports;
+    const zibapi::Event& last = snap.Events->back();
+    EXPECT_TRUE(shows(last.TaskLines.empty() ? last.Text.str() : last.TaskLines[0].Line));
+  }
+  EXPECT_EQ(app->chatMade.made, 1);
+  view = nullptr;
 }
 
 // Every change of a task makes a new task list, many times a second while a
@@ -603,6 +735,48 @@ TEST_F(ChatPane, LongPreviewsFoldToSixLines) {
   press("Show all");
   EXPECT_TRUE(shows("1\n2\n3\n4\n5\n6\n7"));
   EXPECT_TRUE(shows("Show less"));
+}
+
+// Blocks of task reports as a person sees them: a short block and one of a
+// single report between messages, the pointer over an item; the end of a
+// long block the list follows; and a card between two long blocks, scrolled
+// to the middle of the page.
+TEST_F(ChatPane, AShortBlockOfReportsIsOneRoundedBoxBetweenMessages) {
+  history h;
+  h.message("in", "Please split the parser");
+  h.reports(2, 3);
+  h.add({.Kind = "out",
+         .Tasks = {8, 10},
+         .TaskLines = {{.Task = 8, .Line = "both halves pass"},
+                       {.Task = 10, .Line = "both halves pass"}}});
+  h.message("out", "Three tasks are on their way.");
+  h.reports(1, 20);
+  h.message("in", "Thanks");
+  EXPECT_EQ(reportsPicture(h.events, "chat_reports", 0, "step 1 is done"), "");
+}
+
+TEST_F(ChatPane, TheChatOpensAtTheNewestReportOfALongBlock) {
+  history h;
+  h.message("in", "Report on every task");
+  h.reports(80, 100);
+  EXPECT_EQ(reportsPicture(h.events, "chat_reports_end"), "");
+  EXPECT_TRUE(shows("step 79 is done"));
+  EXPECT_FALSE(shows("step 0 is done"));
+}
+
+TEST_F(ChatPane, ACardBetweenLongBlocksOfReportsIsScrolledToTheMiddle) {
+  history h;
+  h.message("in", "Report on every task");
+  h.reports(80, 100);
+  h.message("in", "And the card?");
+  h.add({.Kind = "out",
+         .Text = "Run ls",
+         .Type = "approval",
+         .Approval = zibapi::Approval{.ID = "a1", .Tool = "Bash"}});
+  const int64_t card = h.id;
+  h.reports(80, 300);
+  EXPECT_EQ(reportsPicture(h.events, "chat_reports_card", card), "");
+  EXPECT_EQ(app->scrollCard, 0);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
       return;
     }
     case chatTasks:
-      taskBlock(ctx, row.items);
+      ui::Column(ctx).FillWidth().Children([&] {
+        for (size_t i = 0; i < row.items.size(); i++) taskItem(ctx, row.items, i);
+      });
       return;
     case chatZib:
     case chatTaskReply:
@@ -265,31 +267,57 @@ void App::taskJumpRow(const ui::Context& ctx, const std::string& line, const std
   if (button.Clicked()) selectTask(taskID);
 }
 
-void App::taskBlock(const ui::Context& ctx, const std::vector<chatRow>& items) {
+void App::taskItem(const ui::Context& ctx, const std::vector<chatRow>& items, size_t i) {
+  if (i >= items.size()) return;
+  chatMade.itemsDrawn++;
   palette p = colors(ctx);
-  ui::Column(ctx).FillWidth().Radius({8}).Border(1, p.line).Background(p.card).Children([&] {
-    for (size_t i = 0; i < items.size(); i++) {
-      const chatRow& item = items[i];
-      ui::Element button =
-          ui::ButtonBase(ctx).FillWidth().Padding({6, 12}).Tooltip(locales::ChatOpenTask());
-      if (i > 0) button.BorderWidth({1, 0, 0, 0}).BorderColor(p.line);
-      button.Children([&] {
-        ui::Row(ctx).Gap(10).AlignItems(ui::kAlignStart).Grow(1).Children([&] {
-          ui::Text(ctx, taskNumbers(item.tasks))
-              .Font("monospace")
-              .FontSize(12)
-              .TextColor(p.accent)
-              .Padding({1, 0, 0, 0});
-          ui::Text(ctx, taskLineText(item)).FontSize(13).TextColor(p.ink).Grow(1);
-          ui::Text(ctx, clockText(item.event->CreatedAt))
-              .Font("monospace")
-              .FontSize(11)
-              .TextColor(p.ink3)
-              .Padding({2, 0, 0, 0});
+  const chatRow& item = items[i];
+  const bool first = i == 0;
+  const bool last = i + 1 == items.size();
+  // The block's frame in pieces that meet where the items do: one bordered
+  // box drawn whole would cost every item of a long run of reports.
+  const float top = first ? 8 : 0;
+  const float bottom = last ? 8 : 0;
+  ui::Column(ctx)
+      .FillWidth()
+      .Radius({top, top, bottom, bottom})
+      .BorderWidth({first ? 1.0f : 0.0f, 1, last ? 1.0f : 0.0f, 1})
+      .BorderColor(p.line)
+      .Background(p.card)
+      .Children([&] {
+        ui::Element button =
+            ui::ButtonBase(ctx).FillWidth().Padding({6, 12}).Tooltip(locales::ChatOpenTask());
+        if (!first) button.BorderWidth({1, 0, 0, 0}).BorderColor(p.line);
+        button.Children([&] {
+          ui::Row(ctx).Gap(10).AlignItems(ui::kAlignStart).Grow(1).Children([&] {
+            ui::Text(ctx, taskNumbers(item.tasks))
+                .Font("monospace")
+                .FontSize(12)
+                .TextColor(p.accent)
+                .Padding({1, 0, 0, 0});
+            ui::Text(ctx, taskLineText(item)).FontSize(13).TextColor(p.ink).Grow(1);
+            ui::Text(ctx, clockText(item.event->CreatedAt))
+                .Font("monospace")
+                .FontSize(11)
+                .TextColor(p.ink3)
+                .Padding({2, 0, 0, 0});
+          });
         });
+        if (button.Clicked() && !item.tasks.empty()) selectTask(item.tasks[0]);
       });
-      if (button.Clicked() && !item.tasks.empty()) selectTask(item.tasks[0]);
-    }
+}
+
+void App::chatEntryView(const ui::Context& ctx, const std::optional<replyOffer>& offer,
+                        const chatRow& row, size_t item, const appstate::Snapshot& snap) {
+  // The list leaves no gap of its own: each entry keeps half the space
+  // between rows above and below it, but the items of one block touch.
+  constexpr float kHalfGap = kChatRowGap / 2;
+  const bool block = row.kind == chatTasks;
+  const float above = block && item > 0 ? 0 : kHalfGap;
+  const float below = block && item + 1 < row.items.size() ? 0 : kHalfGap;
+  ui::Column(ctx).FillWidth().Padding({above, 0, below, 0}).Children([&] {
+    if (block) return taskItem(ctx, row.items, item);
+    chatRowView(ctx, offer, row, snap);
   });
 }
 

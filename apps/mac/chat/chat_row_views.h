@@ -19,6 +19,9 @@
 
 namespace kuvo::mac {
 
+// The space between the rows of the main chat.
+inline constexpr float kChatRowGap = 10;
+
 // "Discord DM" or "Home channel" for those outlets; nothing for others.
 std::vector<std::string> chatTags(const zibapi::Event& event);
 // The card line without its leading "Kuvo ", after the task's number, or

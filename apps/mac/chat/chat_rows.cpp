@@ -76,13 +76,25 @@ void addReportRow(Rows& rows, chatRow report) {
 
 }  // namespace
 
+size_t chatEntries(const chatRow& row) {
+  return row.kind == chatTasks ? std::max<size_t>(row.items.size(), 1) : 1;
+}
+
 chatRowList::chatRowList(std::vector<chatRow> rows) {
   rows_.reserve(rows.size());
+  counts_.reserve(rows.size());
   for (chatRow& row : rows) push_back(std::move(row));
 }
 
 chatRow& chatRowList::operator[](size_t i) {
   if (i >= rows_.size()) base::Fatal("chat: row index out of range");
+  // Every row at once, rather than a list of the touched ones longer than
+  // the rows.
+  if (touched_.size() > rows_.size()) {
+    touchedAll_ = true;
+    touched_.clear();
+  }
+  if (!touchedAll_) touched_.push_back(i);
   return *rows_[i];
 }
 
@@ -91,30 +103,119 @@ const chatRow& chatRowList::operator[](size_t i) const {
   return *rows_[i];
 }
 
+void chatRowList::push_back(chatRow row) {
+  counts_.push_back(static_cast<uint32_t>(chatEntries(row)));
+  rows_.push_back(std::make_unique<chatRow>(std::move(row)));
+}
+
 void chatRowList::erase(size_t i) {
   if (i >= rows_.size()) base::Fatal("chat: row index out of range");
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+  counts_.erase(counts_.begin() + static_cast<std::ptrdiff_t>(i));
+  replaced(i, 1, 0);
 }
 
 void chatRowList::truncate(size_t n) {
-  if (n < rows_.size()) rows_.resize(n);
+  if (n >= rows_.size()) return;
+  const size_t gone = rows_.size() - n;
+  rows_.resize(n);
+  counts_.resize(n);
+  replaced(n, gone, 0);
 }
 
 void chatRowList::splice(size_t from, size_t to, std::vector<chatRow> rows) {
   if (from > to || to > rows_.size()) base::Fatal("chat: row index out of range");
   const auto at = [&](size_t i) { return rows_.begin() + static_cast<std::ptrdiff_t>(i); };
-  const size_t kept = std::min(to - from, rows.size());
-  for (size_t k = 0; k < kept; k++) *rows_[from + k] = std::move(rows[k]);
+  const auto countAt = [&](size_t i) { return counts_.begin() + static_cast<std::ptrdiff_t>(i); };
+  const size_t n = rows.size();
+  const size_t kept = std::min(to - from, n);
+  for (size_t k = 0; k < kept; k++) {
+    counts_[from + k] = static_cast<uint32_t>(chatEntries(rows[k]));
+    *rows_[from + k] = std::move(rows[k]);
+  }
   if (kept < to - from) {
     rows_.erase(at(from + kept), at(to));
-    return;
+    counts_.erase(countAt(from + kept), countAt(to));
+  } else {
+    std::vector<std::unique_ptr<chatRow>> added;
+    std::vector<uint32_t> counts;
+    added.reserve(n - kept);
+    counts.reserve(n - kept);
+    for (size_t k = kept; k < n; k++) {
+      counts.push_back(static_cast<uint32_t>(chatEntries(rows[k])));
+      added.push_back(std::make_unique<chatRow>(std::move(rows[k])));
+    }
+    rows_.insert(at(to), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    counts_.insert(countAt(to), counts.begin(), counts.end());
   }
-  std::vector<std::unique_ptr<chatRow>> added;
-  added.reserve(rows.size() - kept);
-  for (size_t k = kept; k < rows.size(); k++)
-    added.push_back(std::make_unique<chatRow>(std::move(rows[k])));
-  rows_.insert(at(to), std::make_move_iterator(added.begin()),
-               std::make_move_iterator(added.end()));
+  replaced(from, to - from, n);
+}
+
+void chatRowList::replaced(size_t at, size_t gone, size_t added) {
+  // The rows handed out before keep their marks where they now stand; a
+  // mark on a row that went goes with it.
+  std::erase_if(touched_, [&](size_t& t) {
+    if (t >= at + gone) {
+      t = t - gone + added;
+      return false;
+    }
+    return t >= at + std::min(gone, added);
+  });
+  stale_ = std::min(stale_, at + 1);
+}
+
+void chatRowList::settle() const {
+  if (touchedAll_) {
+    for (size_t r = 0; r < rows_.size(); r++)
+      counts_[r] = static_cast<uint32_t>(chatEntries(*rows_[r]));
+    stale_ = 1;
+    touchedAll_ = false;
+  }
+  for (size_t t : touched_) {
+    const auto count = static_cast<uint32_t>(chatEntries(*rows_[t]));
+    if (count == counts_[t]) continue;
+    counts_[t] = count;
+    stale_ = std::min(stale_, t + 1);
+  }
+  touched_.clear();
+  const size_t n = rows_.size();
+  starts_.resize(n + 1);
+  for (size_t r = std::max<size_t>(stale_, 1); r <= n; r++)
+    starts_[r] = starts_[r - 1] + counts_[r - 1];
+  stale_ = n + 1;
+}
+
+size_t chatRowList::entries() const {
+  settle();
+  return starts_.back();
+}
+
+chatEntry chatRowList::entryAt(size_t e) const {
+  settle();
+  if (e >= starts_.back()) base::Fatal("chat: list entry out of range");
+  // Without a block of more than one item each row is one entry; else the
+  // list asks of entries near the one it asked before (its rows in view,
+  // its anchor), and only a jump is looked up from the start.
+  if (starts_.back() == rows_.size()) return {.row = e};
+  const auto holds = [&](size_t r) {
+    return r < rows_.size() && e >= starts_[r] && e < starts_[r + 1];
+  };
+  size_t row = lastRow_;
+  if (!holds(row)) {
+    row = holds(row + 1) ? row + 1
+                         : static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), e) -
+                                               starts_.begin()) -
+                               1;
+  }
+  lastRow_ = row;
+  return {.row = row, .item = e - starts_[row]};
+}
+
+size_t chatRowList::firstEntry(size_t r) const {
+  if (r > rows_.size()) base::Fatal("chat: row index out of range");
+  settle();
+  return starts_[r];
 }
 
 std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,

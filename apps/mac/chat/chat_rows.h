@@ -129,6 +129,18 @@ struct chatRowsIndex {
   bool ascending = true;
 };
 
+// The entries a row takes in the chat's virtualised list: one for each item
+// of a block of reports, so that a long run of reports is drawn only where
+// it is in view; one for any other row.
+size_t chatEntries(const chatRow& row);
+
+// A place in the chat's virtualised list: the row, and the item of a block
+// (0 for other rows).
+struct chatEntry {
+  size_t row = 0;
+  size_t item = 0;
+};
+
 // Rows kept across frames and changed where they stand. Each row lives in a
 // box of its own: a report arriving takes an earlier report's row out of a
 // history of 100,000 rows, and a list of the rows themselves would move
@@ -140,11 +152,12 @@ class chatRowList {
 
   size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
-  // Stops the program on an index past the end.
+  // Stops the program on an index past the end. A row handed out to be
+  // changed has its entries counted again when they are next asked for.
   chatRow& operator[](size_t i);
   const chatRow& operator[](size_t i) const;
   chatRow& back() { return (*this)[size() - 1]; }
-  void push_back(chatRow row) { rows_.push_back(std::make_unique<chatRow>(std::move(row))); }
+  void push_back(chatRow row);
   // Takes out the row at i; the rows after it move up by one.
   void erase(size_t i);
   // Takes out the rows from n on.
@@ -152,8 +165,30 @@ class chatRowList {
   // Puts rows in place of those from `from` up to `to`.
   void splice(size_t from, size_t to, std::vector<chatRow> rows);
 
+  // The entries of all rows (chatEntries). A report added at the end, or
+  // taken from a block far up, counts the entries again only of the rows it
+  // changed, and the sums from there on.
+  size_t entries() const;
+  // The row and item of entry e; stops the program on an entry past the end.
+  chatEntry entryAt(size_t e) const;
+  // The first entry of row r (entries() for the end).
+  size_t firstEntry(size_t r) const;
+
  private:
+  // Rows [at, at + gone) became `added` rows.
+  void replaced(size_t at, size_t gone, size_t added);
+  void settle() const;
+
   std::vector<std::unique_ptr<chatRow>> rows_;
+  // The entries of each row, but for the rows in touched_ (or all of them
+  // with touchedAll_), which were handed out to be changed since.
+  mutable std::vector<uint32_t> counts_;
+  mutable std::vector<size_t> touched_;
+  mutable bool touchedAll_ = false;
+  // The first entry of each row and the end, right below stale_.
+  mutable std::vector<size_t> starts_{0};
+  mutable size_t stale_ = 1;
+  mutable size_t lastRow_ = 0;  // the row of the entry asked for last
 };
 
 // The main chat's rows as the page last made them, with what they were made
@@ -174,6 +209,7 @@ struct chatRowsMade {
   int64_t made = 0;         // how many times rows were made, for the tests that count work
   int64_t updated = 0;      // how many times rows were updated in place
   int64_t titleChecks = 0;  // how many times a new task list's titles were compared one by one
+  int64_t itemsDrawn = 0;   // how many items of blocks of reports were drawn
 };
 
 // The outcome of every "decision" event with a target id, its text without
