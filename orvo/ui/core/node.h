@@ -313,7 +313,9 @@ inline constexpr uint32_t kTextShadow = 0x100000;
 // element carries stays small and copies without the heap.
 //
 // The properties that change how a text is laid out (kTextLayoutBits) come
-// first: the layout memo reads those and stops at the colour.
+// first: the layout memo reads those and stops at the colour. The scalars go
+// before the names, which align to eight bytes, so that no padding lengthens
+// that part past the cache line it ends on in the node.
 struct textStyle {
   uint32_t set = 0;
   styleName family;
@@ -324,9 +326,9 @@ struct textStyle {
   Align align = 0;
   float lineHeight = 0;
   float spacing = 0;
+  float tabSize = 0;
   styleName features;
   styleName lang;
-  float tabSize = 0;
   Color color;
   bool underline = false, wavy = false, dotted = false, solid = false;
   bool strike = false;
@@ -566,13 +568,17 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool opacitySet = false;
   bool undimmed = false;  // not dimmed when disabled
   bool extraSet = false;  // this pass's element wrote extraBlock
-  // --- Layout: the measurements the memo restores ---
-  measuredCache measured;  // this frame's measurements (layout_values.h)
   textStyle ts;
   // What the memo reads after nodeWalk, from the text to the text style's
   // layout-relevant part: walks that compare records prefetch it.
   const char* memoBegin() const { return reinterpret_cast<const char*>(&text); }
   const char* memoEnd() const { return reinterpret_cast<const char*>(&ts.color); }
+  // --- Layout: this frame's measurements (layout_values.h), read through
+  // measuredOf and added to through measuredToWrite (layout.h). They lie
+  // past what the memo compares: an element it replays leaves them in its
+  // record (kLayMeasured), so that the replay of a large page neither writes
+  // nor fetches their line. ---
+  measuredCache measured;
 
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node

@@ -128,5 +128,12 @@ void keepNoLayout(node& e);
 // Stores (after computing) or replays one box.
 void keepBox(node& e, uint64_t seq, float w, float h);
 void reuseBox(node& e);
+// The element's measurements of this pass: those its record kept while the
+// memo left them there (kLayMeasured), so that reading them writes nothing;
+// valid until the element is measured again or its node reset.
+const measuredCache& measuredOf(const node& e);
+// The measurements to add to, taken over from the record first when the
+// memo left them there. Valid until the node is reset.
+measuredCache& measuredToWrite(node& e);
 
 }  // namespace orvo::ui

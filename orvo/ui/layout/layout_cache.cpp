@@ -218,9 +218,9 @@ constexpr size_t kPrefetchTextBytes = 256;
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
   // Records a few elements ahead, then for a nearer one (whose record was
-  // asked for earlier) the lines of its memo the comparison reads (all but
-  // the replay's) and the heap blocks the compare reads: the text and the
-  // shadows.
+  // asked for earlier) the line of its memo the comparison reads and writes
+  // (the replay's and the measurements' are read only when they are needed)
+  // and the heap blocks the compare reads: the text and the shadows.
   if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords)) {
     prefetchBytes(far, sizeof(nodeWalk));
     prefetchBytes(far->memoBegin(), static_cast<size_t>(far->memoEnd() - far->memoBegin()));
@@ -228,11 +228,12 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
       near != nullptr && near->st != nullptr) {
     const layoutRecord& lay = near->st->lay;
-    prefetchBytes(&lay.layout, static_cast<size_t>(reinterpret_cast<const char*>(&lay + 1) -
-                                                   reinterpret_cast<const char*>(&lay.layout)));
+    __builtin_prefetch(&lay.layout, 1);
     prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
     prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
   }
+  // A second layout of the pass starts from what the first measured.
+  if ((e.lay & kLayMeasured) != 0) measuredToWrite(e);
   layoutRecord& r = e.st->lay;
   if (r.layout == rt.layouts) {
     // Two elements of this pass share the state: neither can trust it.
@@ -290,14 +291,29 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   }
   e.lay |= kLayReuse;
   if (commitSame) e.lay |= kLayCommit;
+  // Most replayed elements are never measured again in this pass: their
+  // measurements stay in the record, where measuredOf reads them.
   if (r.measuredOK) {
-    e.measured = r.measured;
+    e.lay |= kLayMeasured;
     e.intrOK = r.intrOK;
   }
   return true;
 }
 
+const measuredCache& measuredOf(const node& e) {
+  return (e.lay & kLayMeasured) != 0 ? e.st->lay.measured : e.measured;
+}
+
+measuredCache& measuredToWrite(node& e) {
+  if ((e.lay & kLayMeasured) != 0) {
+    e.measured = e.st->lay.measured;
+    e.lay &= static_cast<uint8_t>(~kLayMeasured);
+  }
+  return e.measured;
+}
+
 void keepNoLayout(node& e) {
+  if ((e.lay & kLayMeasured) != 0) measuredToWrite(e);
   e.lay = 0;
   layoutRecord& r = e.st->lay;
   r.ok = false;
@@ -313,7 +329,8 @@ void keepBox(node& e, uint64_t seq, float w, float h) {
   r.tl = e.tl;
   r.contentW = e.contentW;
   r.contentH = e.contentH;
-  r.measured = e.measured;
+  // Measurements still in the record are already there.
+  if ((e.lay & kLayMeasured) == 0) r.measured = e.measured;
   r.intrOK = e.intrOK;
   r.measuredOK = true;
   for (node* c = e.first; c != nullptr; c = c->next) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <string>
 
@@ -306,6 +307,42 @@ TEST_F(LayoutCacheTest, SkippedFrameIsComparedAfresh) {
   show = true;
   // The text was not compared while hidden: its record is stale.
   EXPECT_EQ(frame(build), 3u);
+}
+
+// A replay leaves an element's measurements in its record: reading them
+// finds what the first frame measured, and the node's own copy stays
+// untouched until a measuring adds to them.
+TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
+  node* probe = nullptr;
+  auto build = [&] {
+    children(box()->Row(), [&] {
+      probe = text("alpha beta gamma");
+      box()->Grow(1);
+    });
+  };
+  frame(build);
+  ASSERT_TRUE(probe->measured.leafOK);
+  std::array<float, 2> leaf = probe->measured.leaf;
+  EXPECT_EQ(frame(build), 0u);
+  EXPECT_NE(probe->lay & kLayReplayed, 0);
+  EXPECT_FALSE(probe->measured.leafOK);
+  EXPECT_EQ(measuredOf(*probe).leaf, leaf);
+  EXPECT_FALSE(probe->measured.leafOK);
+  measuredToWrite(*probe).nmeasure = 0;
+  EXPECT_EQ(probe->measured.leaf, leaf);
+  EXPECT_EQ(measuredOf(*probe).leaf, leaf);
+}
+
+// What the memo compares after the walked lines (memoBegin to memoEnd) fits
+// five cache lines of the record, all of which every element's comparison
+// fetches.
+TEST(NodeRecordTest, TheMemoComparesFiveCacheLinesBesidesTheWalkedOnes) {
+  node n;
+  auto base = reinterpret_cast<const char*>(&n);
+  size_t first = static_cast<size_t>(n.memoBegin() - base) / 64;
+  size_t last = static_cast<size_t>(n.memoEnd() - 1 - base) / 64;
+  EXPECT_GE(first, sizeof(nodeWalk) / 64);
+  EXPECT_LE(last - first + 1, 5u);
 }
 
 }  // namespace

@@ -160,14 +160,15 @@ std::pair<float, float> relative(const node& e, float w, float h) {
 
 std::pair<float, float> leafWidths(node& e) {
   switch (e.kind) {
-    case Kind::kText:
+    case Kind::kText: {
       if (e.text.empty()) return {0, 0};
-      if (!e.measured.leafOK) {
-        auto [maxW, minW] = textWidths(e);
-        e.measured.leaf = {maxW, minW};
-        e.measured.leafOK = true;
-      }
-      return {e.measured.leaf[0], e.measured.leaf[1]};
+      if (const measuredCache& m = measuredOf(e); m.leafOK) return {m.leaf[0], m.leaf[1]};
+      auto [maxW, minW] = textWidths(e);
+      measuredCache& m = measuredToWrite(e);
+      m.leaf = {maxW, minW};
+      m.leafOK = true;
+      return {maxW, minW};
+    }
     case Kind::kImage: {
       engine& rt = *e.c->rt;
       float w = rt.hooks.intrinsicSize ? rt.hooks.intrinsicSize(e).first : 0;
@@ -188,11 +189,11 @@ std::pair<float, float> leafWidths(node& e) {
 float contentWidth(node& e, bool max) {
   int index = max ? 0 : 1;
   uint8_t bit = static_cast<uint8_t>(1 << index);
-  if ((e.intrOK & bit) != 0) return e.measured.intr[index];
+  if ((e.intrOK & bit) != 0) return measuredOf(e).intr[index];
   if (e.rare().colFit != nullptr) e.rare().colFit->apply();
   if (e.rare().form != nullptr) alignLabels(*e.rare().form);
   float v = measureIntrinsic(e, max);
-  e.measured.intr[index] = v;
+  measuredToWrite(e).intr[index] = v;
   e.intrOK |= bit;
   return v;
 }
@@ -227,11 +228,12 @@ float heightAt(node& e, float width, float base) {
 float naturalHeight(node& e, float width, float base) {
   if (std::optional<float> h = resolveLength(e.height, base)) return *h;
   if (e.aspect > 0) return width / e.aspect;
-  measuredCache& m = e.measured;
-  for (int i = 0; i < m.nmeasure; i++) {
-    if (m.measures[i].availW == width) return m.measures[i].h;
+  const measuredCache& kept = measuredOf(e);
+  for (int i = 0; i < kept.nmeasure; i++) {
+    if (kept.measures[i].availW == width) return kept.measures[i].h;
   }
   float h = contentHeight(e, width - padBorderX(e)) + padBorderY(e);
+  measuredCache& m = measuredToWrite(e);
   if (m.nmeasure < static_cast<int>(m.measures.size())) m.measures[m.nmeasure++] = {width, h};
   return h;
 }

@@ -50,6 +50,9 @@ inline constexpr uint8_t kLayReuse = 0x2;   // the subtree is unchanged: replay 
 // element in it is plain and has the commit inputs of the last frame.
 inline constexpr uint8_t kLayCommit = 0x4;
 inline constexpr uint8_t kLayReplayed = 0x8;  // this pass replayed the stored boxes
+// The element's measurements are still those its record kept: node::measured
+// holds them only once measuredToWrite has taken them over.
+inline constexpr uint8_t kLayMeasured = 0x10;
 
 // One natural height already computed for an outer width.
 struct measure {

@@ -159,6 +159,12 @@ node* ghostOf(ghostCopy& g, const node& n) {
   auto copy = std::make_unique<node>(n);
   node& c = *copy;
   g.nodes.push_back(std::move(copy));
+  // The measurements the memo left in the old state go with the copy, which
+  // gets a state of its own.
+  if ((n.lay & kLayMeasured) != 0 && n.st != nullptr) {
+    c.measured = n.st->lay.measured;
+    c.lay &= static_cast<uint8_t>(~kLayMeasured);
+  }
   if (n.st != nullptr) {
     // The copy's own state: identity and scroll offsets; its layout,
     // measurements, layers and motion records start empty.
