@@ -307,11 +307,13 @@ void App::findResultRow(const ui::Context& ctx, size_t index, const findHit& hit
 
 void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (!findOpen) {
-    // What the preview kept holds the lists its records are in.
+    // What the preview and the engine's hits kept holds the lists their
+    // records are in.
     if (findPreview.head != nullptr) {
       findPreview = {};
       findSideList = {};
     }
+    if (findEngine.here != nullptr) findEngine = {};
     return;
   }
   palette p = colors(ctx);

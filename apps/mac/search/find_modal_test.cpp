@@ -312,6 +312,10 @@ TEST_F(FindModal, ThePreviewBuildsAndFillsTheCardsInViewOnce) {
   EXPECT_GT(built, 0u);
   EXPECT_LT(built, 60u) << "the cards in view and a screenful beyond, not 2,000";
   EXPECT_EQ(app->findFilled, static_cast<int64_t>(built)) << "each card built filled once";
+  // The engine's answer joins the result's other hits once, and is not
+  // made anew by the frames after it.
+  settle();
+  ASSERT_EQ(searches(), 1);
   const int64_t filled = app->findFilled;
   frame();
   frame();

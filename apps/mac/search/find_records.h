@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/views/wording.h"
+
 namespace kuvo::mac {
 
 struct findHit;
@@ -107,6 +109,25 @@ struct findShown {
   std::vector<size_t> order;
   std::vector<std::shared_ptr<const findHit>> made;  // by member, once shown
   findMore::oneMaker one;                            // makes a member, from this frame's records
+};
+
+// The engine's hits of the latest search as a frame made them, kept while
+// what they are made of stays (the search's answer, the query, the open
+// page, the lists they look tasks up in and the wording): the preview knows
+// its entries again by their place, so hits made anew each frame would have
+// it make and fill its cards every frame.
+struct findEngineMade {
+  uint64_t seq = 0;
+  std::string query;                   // the answer's
+  std::shared_ptr<const void> answer;  // its hits, as they were
+  std::string text;                    // the field's
+  std::string sel;
+  int64_t open = 0;
+  const void* search = nullptr;  // the index and the task list read
+  const void* tasks = nullptr;
+  wording words;
+  std::shared_ptr<const void> holds;  // what the lists read are in
+  std::shared_ptr<const std::vector<findHit>> here, all;
 };
 
 // What a hit's fill reads besides its record's text, held by the fill so

@@ -11,11 +11,13 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/search_index.h"
@@ -139,6 +141,34 @@ std::vector<findHit> App::findRemote(const findSource& src, bool here,
   return hits;
 }
 
+const findEngineMade& App::findEngineHits(const findSource& src, const appstate::Snapshot& snap) {
+  findEngineMade& e = findEngine;
+  const auto* answer = static_cast<const std::vector<zibapi::SearchHit>*>(e.answer.get());
+  wording words = currentWording(now());
+  if (e.here != nullptr && e.seq == snap.Find.seq && e.query == snap.Find.Query &&
+      answer != nullptr && *answer == snap.Find.Hits && e.text == findText && e.sel == sel &&
+      e.open == selectedTask() && e.search == snap.Search.get() && e.tasks == snap.Tasks.get() &&
+      e.words == words) {
+    return e;
+  }
+  e = findEngineMade{
+      .seq = snap.Find.seq,
+      .query = snap.Find.Query,
+      .answer = std::make_shared<const std::vector<zibapi::SearchHit>>(snap.Find.Hits),
+      .text = findText,
+      .sel = sel,
+      .open = selectedTask(),
+      .search = snap.Search.get(),
+      .tasks = snap.Tasks.get(),
+      .words = std::move(words),
+      .holds = std::make_shared<const std::pair<std::shared_ptr<const appstate::SearchIndex>,
+                                                appstate::SharedList<zibapi::Task>>>(snap.Search,
+                                                                                     snap.Tasks),
+      .here = std::make_shared<const std::vector<findHit>>(findRemote(src, true, snap)),
+      .all = std::make_shared<const std::vector<findHit>>(findRemote(src, false, snap))};
+  return e;
+}
+
 findHit App::titleHitOf(const zibapi::Task& task, const findSource* src) {
   const int64_t id = task.ID;
   const bool shut = taskClosed(task);
@@ -240,7 +270,7 @@ std::optional<pendingKey> madeKey(const findHit& hit) {
 
 findHit& madeOf(const pending& p) { return *static_cast<findHit*>(const_cast<void*>(p.record)); }
 
-pending pendingOf(findHit& hit) {
+pending pendingOf(const findHit& hit) {
   return pending{.from = pending::kind::made,
                  .closed = hit.closed,
                  .shut = hit.shut,
@@ -266,8 +296,8 @@ bool taskKeyed(const pending& p) {
 // shown ones now, their tasks' other hits when the preview reads them)
 // copy them from.
 struct madeHits {
-  std::vector<findHit> remoteHere;
-  std::vector<findHit> remoteAll;
+  std::shared_ptr<const std::vector<findHit>> remoteHere;
+  std::shared_ptr<const std::vector<findHit>> remoteAll;
   std::vector<findHit> transcript;
 };
 
@@ -526,11 +556,12 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   // The few hits made whole from the start: the engine's, and the open
   // session's transcript.
   auto made = std::make_shared<madeHits>();
-  std::vector<findHit>& remoteHere = made->remoteHere;
-  std::vector<findHit>& remoteAll = made->remoteAll;
+  const findEngineMade& engine = findEngineHits(src, snap);
+  made->remoteHere = engine.here;
+  made->remoteAll = engine.all;
+  const std::vector<findHit>& remoteHere = *made->remoteHere;
+  const std::vector<findHit>& remoteAll = *made->remoteAll;
   std::vector<findHit>& transcript = made->transcript;
-  remoteHere = findRemote(src, true, snap);
-  remoteAll = findRemote(src, false, snap);
   if (!onChat && open == 0) transcript = transcriptHits(src, snap);
   std::unordered_set<int64_t> named;  // events an engine hit names
   for (const std::vector<findHit>* list : {&remoteHere, &remoteAll}) {
@@ -571,7 +602,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     for (findHit& hit : transcript) hereLocal.push_back(pendingOf(hit));
   }
   std::vector<pending> hereRemote;
-  for (findHit& hit : remoteHere) hereRemote.push_back(pendingOf(hit));
+  for (const findHit& hit : remoteHere) hereRemote.push_back(pendingOf(hit));
   {
     dropSeen drop(named);
     if (!hereRemote.empty() || !apartInTime(hereLocal)) drop(hereLocal);
@@ -619,7 +650,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   if (findMain && !onChat && !chatLater) chatMain = chatOf(true);
   for (pending& p : chatMain) p.rank = 1;
   std::vector<pending> rest;
-  for (findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
+  for (const findHit& hit : remoteAll) rest.push_back(pendingOf(hit));
   for (pending& p : rest) p.rank = 2;
   {
     // The open page's results have no repeats left: their keys are only

@@ -67,6 +67,8 @@ struct SearchHit {
   int64_t At = 0;
   std::string Who;
   std::string Text;
+
+  bool operator==(const SearchHit&) const = default;
 };
 
 struct AppSearch {
