@@ -113,7 +113,11 @@ class ChatPane : public testing::viewFrames {
     appstate::Snapshot snap;
     snap.HistoryLoaded = true;
     snap.Events = std::make_shared<const appstate::EventList>(events);
-    view = [&](const ui::Context& ctx) { app->chatPane(ctx, snap); };
+    // The pane as the window holds it: its list scrolls within the height
+    // left above the composer.
+    view = [&](const ui::Context& ctx) {
+      ui::Column(ctx).Height(640).FillWidth().Children([&] { app->chatPane(ctx, snap); });
+    };
     host.windowSize = {600, 640, 1};
     app->scrollCard = scrollTo;
     auto settled = [&] {
