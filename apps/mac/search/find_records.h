@@ -123,10 +123,10 @@ struct findEngineMade {
   std::string text;                    // the field's
   std::string sel;
   int64_t open = 0;
-  const void* search = nullptr;  // the index and the task list read
-  const void* tasks = nullptr;
+  // The index and the task list read, held so that their places are not
+  // taken by later lists while they are compared by place.
+  std::shared_ptr<const void> search, tasks;
   wording words;
-  std::shared_ptr<const void> holds;  // what the lists read are in
   std::shared_ptr<const std::vector<findHit>> here, all;
 };
 

@@ -147,8 +147,8 @@ const findEngineMade& App::findEngineHits(const findSource& src, const appstate:
   wording words = currentWording(now());
   if (e.here != nullptr && e.seq == snap.Find.seq && e.query == snap.Find.Query &&
       answer != nullptr && *answer == snap.Find.Hits && e.text == findText && e.sel == sel &&
-      e.open == selectedTask() && e.search == snap.Search.get() && e.tasks == snap.Tasks.get() &&
-      e.words == words) {
+      e.open == selectedTask() && e.search.get() == snap.Search.get() &&
+      e.tasks.get() == snap.Tasks.get() && e.words == words) {
     return e;
   }
   e = findEngineMade{
@@ -158,12 +158,9 @@ const findEngineMade& App::findEngineHits(const findSource& src, const appstate:
       .text = findText,
       .sel = sel,
       .open = selectedTask(),
-      .search = snap.Search.get(),
-      .tasks = snap.Tasks.get(),
+      .search = snap.Search,
+      .tasks = snap.Tasks,
       .words = std::move(words),
-      .holds = std::make_shared<const std::pair<std::shared_ptr<const appstate::SearchIndex>,
-                                                appstate::SharedList<zibapi::Task>>>(snap.Search,
-                                                                                     snap.Tasks),
       .here = std::make_shared<const std::vector<findHit>>(findRemote(src, true, snap)),
       .all = std::make_shared<const std::vector<findHit>>(findRemote(src, false, snap))};
   return e;
