@@ -26,6 +26,7 @@
 #include "base/clock.h"
 #include "orvo/ui/core/key.h"
 #include "orvo/ui/core/node.h"
+#include "orvo/ui/core/record_memory.h"
 #include "orvo/ui/host/host.h"
 #include "orvo/ui/layout/layout_hooks.h"
 #include "orvo/ui/style/color.h"
@@ -45,7 +46,11 @@ inline constexpr int kPrefetchStates = 4;
 // The overlay root's fixed id.
 inline constexpr uint64_t kOverlayId = 0x56D6D2F80FBDE250ull;
 
-using chunk = std::array<node, kChunkSize>;
+// A run of the arena's records, in the records' memory (record_memory.h).
+struct chunk : std::array<node, kChunkSize> {
+  static void* operator new(std::size_t size) { return takeRecordMemory(size); }
+  static void operator delete(void* block, std::size_t size) { giveRecordMemory(block, size); }
+};
 
 // The owner of element handles: replaced when the 32-bit generation wraps,
 // so a handle from before the wrap never resolves again.

@@ -34,6 +34,7 @@
 #include "orvo/internal/scene/transform.h"
 #include "orvo/transfer/data.h"
 #include "orvo/ui/core/frame_steps.h"
+#include "orvo/ui/core/record_memory.h"
 #include "orvo/ui/input/drag_track.h"
 #include "orvo/ui/input/draggable.h"
 #include "orvo/ui/layout/layout_record.h"
@@ -90,6 +91,10 @@ struct stateSlot {
 };
 
 struct state {
+  // Walked by the memo and the commit every frame: the records' memory.
+  static void* operator new(std::size_t size) { return takeRecordMemory(size); }
+  static void operator delete(void* block, std::size_t size) { giveRecordMemory(block, size); }
+
   // --- Core: identity and life ---
   engine* rt = nullptr;     // the owning engine, set at every lookup
   uint64_t id = 0;          // the element id
