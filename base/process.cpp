@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "base/pipe_signal.h"
 #include "base/process_internal.h"
 #include "base/system_tools.h"
 
@@ -185,30 +186,15 @@ void pump(const StatePtr& state, int wakeRead, int stdinFd, std::string stdinByt
 // Writes all of data to a blocking pipe; a reader that went away costs EPIPE,
 // not the process-killing SIGPIPE.
 Result<void> writeAll(int fd, std::string_view data) {
-  sigset_t pipeOnly;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  sigset_t pending;
-  sigpending(&pending);
-  bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
-  int failure = 0;
+  PipeSignalHeld held;
   while (!data.empty()) {
     ssize_t n = write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      failure = errno;
-      break;
+      return Fail(Errorf("exec: write stdin: {}", ErrnoText(errno)));
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
-  if (failure == EPIPE && !wasPending) {
-    timespec zero{};
-    sigtimedwait(&pipeOnly, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (failure != 0) return Fail(Errorf("exec: write stdin: {}", ErrnoText(failure)));
   return Ok();
 }
 

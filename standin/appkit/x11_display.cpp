@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "base/pipe_signal.h"
 #include "base/utf8.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
@@ -121,13 +122,20 @@ void reportInput(XInput in) {
 // An X server can turn a connection away for a moment: Xvfb on a loaded
 // machine has done so to a program started between two clients it served.
 // Nothing shows without the display, so it is asked again for a few seconds
-// before the program goes on without one.
+// before the program goes on without one. A server that closes the
+// connection before the client has written its greeting makes that write
+// raise SIGPIPE, which would end the program on the first turn-away.
 _XDisplay* OpenXDisplay(const char* name) {
   constexpr auto kStep = std::chrono::milliseconds(100);
   constexpr int kTries = 50;
   for (int tried = 1;; ++tried) {
     errno = 0;
-    if (Display* d = XOpenDisplay(name)) return d;
+    Display* d = nullptr;
+    {
+      base::PipeSignalHeld held;
+      d = XOpenDisplay(name);
+    }
+    if (d != nullptr) return d;
     if (tried == kTries) return nullptr;
     if (tried == 1) {
       int reason = errno;

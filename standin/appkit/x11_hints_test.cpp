@@ -268,7 +268,8 @@ class Doorman {
         for (int i = 0; i < 2 && open; ++i) {
           if (both[i].revents == 0) continue;
           ssize_t n = read(both[i].fd, buffer, sizeof buffer);
-          open = n > 0 && write(both[1 - i].fd, buffer, size_t(n)) == n;
+          // The test's client may have closed its end already.
+          open = n > 0 && send(both[1 - i].fd, buffer, size_t(n), MSG_NOSIGNAL) == n;
         }
       }
     }
