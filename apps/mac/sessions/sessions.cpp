@@ -510,13 +510,16 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   const bool numbered = m.revisions && m.revisions->of == was && snap.SessionRevisions &&
                         snap.SessionRevisions->of == snap.OwnerSessions;
   std::optional<listChanges> changes;
-  if (m.made == 0 || was != snap.OwnerSessions) {
-    changes = orderSessions(m, sessions, snap.SessionRevisions);
-  }
+  const bool newList = m.made == 0 || was != snap.OwnerSessions;
+  if (newList) changes = orderSessions(m, sessions, snap.SessionRevisions);
   if (changes && numbered && m.sel == sel && m.opened == openedHere.size()) {
     moveFolds(m, was ? *was : none, sessions, *changes);
   } else {
     std::tie(m.current, m.earlier) = foldSessions(m.sorted);
+  }
+  if (newList) {
+    m.from = was;
+    m.changes = std::move(changes);
   }
   m.of = snap.OwnerSessions;
   m.sel = sel;
@@ -525,46 +528,107 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   return m;
 }
 
+const std::vector<navItem>& App::sessionRowsOf(const sessionsMade& split) {
+  static const std::vector<zibapi::OwnerSession> none;
+  sessionItemsMade& c = sessionItemsCache;
+  if (c.split == split.made && c.of == split.of && c.earlierOpen == earlierOpen) return c.rows;
+  const std::vector<zibapi::OwnerSession>& now = split.of ? *split.of : none;
+  // What the rows before made of each session of now that they hold: its
+  // part (1 current, 2 earlier; 0 none), whether a repository heading
+  // stood above it, and the session its row followed (null: the first of
+  // its part). A row that follows a session gone or changed is not told.
+  struct rowFacts {
+    const zibapi::OwnerSession* after = nullptr;
+    uint8_t part = 0;
+    bool heading = false;
+  };
+  std::vector<rowFacts> facts(now.size());
+  const bool same = c.of != nullptr && c.of == split.of;
+  const listChanges* changes =
+      c.of != nullptr && split.from == c.of && split.changes ? &*split.changes : nullptr;
+  if (same || changes != nullptr) {
+    const zibapi::OwnerSession* base = c.of->data();
+    uint8_t part = 1;
+    bool heading = false;
+    const zibapi::OwnerSession* previous = nullptr;
+    bool told = true;
+    for (const navItem& item : c.rows) {
+      if (item.kind == navItemKind::kSessionsEarlier) {
+        part = 2;
+        previous = nullptr;
+        told = true;
+        continue;
+      }
+      if (item.kind == navItemKind::kRepo) {
+        heading = true;
+        continue;
+      }
+      const ptrdiff_t j = item.session - base;
+      const ptrdiff_t at = same ? j : changes->kept[static_cast<size_t>(j)];
+      const zibapi::OwnerSession* s = at >= 0 ? &now[static_cast<size_t>(at)] : nullptr;
+      if (s != nullptr && told) facts[static_cast<size_t>(at)] = {previous, part, heading};
+      previous = s;
+      told = s != nullptr;
+      heading = false;
+    }
+  }
+  c.rows.clear();
+  // A row takes its heading from the rows before while it follows the
+  // session it followed there: the repositories compared are the same.
+  auto add = [&](const sessionRefs& refs, uint8_t part) {
+    const zibapi::OwnerSession* previous = nullptr;
+    for (const zibapi::OwnerSession* s : refs) {
+      const rowFacts& f = facts[static_cast<size_t>(s - now.data())];
+      bool heading = f.heading;
+      if (f.part != part || f.after != previous) {
+        heading = previous == nullptr || previous->Repo != s->Repo;
+        c.made++;
+      }
+      const bool earlier = part == 2;
+      if (heading) {
+        c.rows.push_back({.kind = navItemKind::kRepo,
+                          .text = &s->Repo,
+                          .boxed = true,
+                          .rule = earlier || previous != nullptr});
+      }
+      c.rows.push_back({.kind = navItemKind::kSession,
+                        .session = s,
+                        .boxed = true,
+                        .rule = earlier && !heading});
+      previous = s;
+    }
+  };
+  add(split.current, 1);
+  if (!split.earlier.empty()) {
+    c.rows.push_back({.kind = navItemKind::kSessionsEarlier,
+                      .count = static_cast<int>(split.earlier.size()),
+                      .boxed = true,
+                      .rule = !split.current.empty()});
+    if (earlierOpen) add(split.earlier, 2);
+  }
+  c.of = split.of;
+  c.split = split.made;
+  c.earlierOpen = earlierOpen;
+  return c.rows;
+}
+
 void App::sessionItems(std::vector<navItem>& items, const appstate::Snapshot& snap) {
   const int count = snap.OwnerSessions ? static_cast<int>(snap.OwnerSessions->size()) : 0;
   items.push_back({.kind = navItemKind::kSessionsHeading, .count = count});
   if (sessionsClosed) return;
   const size_t from = items.size();
   if (count == 0 && snap.SessionsError.empty())
-    items.push_back({.kind = navItemKind::kSessionsNote});
-  if (!snap.SessionsError.empty()) items.push_back({.kind = navItemKind::kSessionsError});
-  const sessionsMade& m = sessionSplitFor(snap);
-  const zibapi::OwnerSession* previous = nullptr;
-  for (const zibapi::OwnerSession* s : m.current) {
-    if (previous == nullptr || previous->Repo != s->Repo) {
-      items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = previous != nullptr});
-    }
-    items.push_back({.kind = navItemKind::kSession, .session = s});
-    previous = s;
+    items.push_back({.kind = navItemKind::kSessionsNote, .boxed = true});
+  if (!snap.SessionsError.empty()) {
+    items.push_back({.kind = navItemKind::kSessionsError, .boxed = true});
   }
-  if (!m.earlier.empty()) {
-    items.push_back({.kind = navItemKind::kSessionsEarlier,
-                     .count = static_cast<int>(m.earlier.size()),
-                     .rule = !m.current.empty()});
-    if (earlierOpen) {
-      const zibapi::OwnerSession* before = nullptr;
-      for (const zibapi::OwnerSession* s : m.earlier) {
-        if (before == nullptr || before->Repo != s->Repo) {
-          items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = true});
-          items.push_back({.kind = navItemKind::kSession, .session = s});
-        } else {
-          items.push_back({.kind = navItemKind::kSession, .session = s, .rule = true});
-        }
-        before = s;
-      }
-    }
-  }
+  const std::vector<navItem>& rows = sessionRowsOf(sessionSplitFor(snap));
+  items.insert(items.end(), rows.begin(), rows.end());
   if (snap.Unreachable) {
     for (const std::string& host : *snap.Unreachable) {
-      items.push_back({.kind = navItemKind::kUnreachable, .text = &host});
+      items.push_back({.kind = navItemKind::kUnreachable, .text = &host, .boxed = true});
     }
   }
-  for (size_t i = from; i < items.size(); i++) items[i].boxed = true;
   if (items.size() > from) {
     items[from].boxTop = true;
     items.back().boxBottom = true;
