@@ -533,79 +533,80 @@ const std::vector<navItem>& App::sessionRowsOf(const sessionsMade& split) {
   sessionItemsMade& c = sessionItemsCache;
   if (c.split == split.made && c.of == split.of && c.earlierOpen == earlierOpen) return c.rows;
   const std::vector<zibapi::OwnerSession>& now = split.of ? *split.of : none;
-  // What the rows before made of each session of now that they hold: its
-  // part (1 current, 2 earlier; 0 none), whether a repository heading
-  // stood above it, and the session its row followed (null: the first of
-  // its part). A row that follows a session gone or changed is not told.
-  struct rowFacts {
-    const zibapi::OwnerSession* after = nullptr;
-    uint8_t part = 0;
-    bool heading = false;
-  };
-  std::vector<rowFacts> facts(now.size());
+  // The rows before are read where their sessions moved to in now: the
+  // same list, or the split's changes from the one they point into.
   const bool same = c.of != nullptr && c.of == split.of;
   const listChanges* changes =
       c.of != nullptr && split.from == c.of && split.changes ? &*split.changes : nullptr;
-  if (same || changes != nullptr) {
-    const zibapi::OwnerSession* base = c.of->data();
-    uint8_t part = 1;
-    bool heading = false;
+  const std::vector<navItem>& before = c.rows;
+  const size_t usable = same || changes != nullptr ? before.size() : 0;
+  auto moved = [&](const zibapi::OwnerSession* s) -> const zibapi::OwnerSession* {
+    const auto j = static_cast<size_t>(s - c.of->data());
+    const ptrdiff_t at = same ? static_cast<ptrdiff_t>(j) : changes->kept[j];
+    return at >= 0 ? &now[static_cast<size_t>(at)] : nullptr;
+  };
+  std::vector<navItem>& rows = c.spare;
+  rows.clear();
+  // Walks the rows before of one part (k to end) beside its sessions now:
+  // a session whose row comes next there, following the session it
+  // followed, takes its repository heading as it was, the repositories
+  // compared being the same; only the others read their sessions.
+  auto add = [&](const sessionRefs& refs, bool earlier, size_t k, size_t end) {
     const zibapi::OwnerSession* previous = nullptr;
-    bool told = true;
-    for (const navItem& item : c.rows) {
-      if (item.kind == navItemKind::kSessionsEarlier) {
-        part = 2;
-        previous = nullptr;
-        told = true;
-        continue;
-      }
-      if (item.kind == navItemKind::kRepo) {
-        heading = true;
-        continue;
-      }
-      const ptrdiff_t j = item.session - base;
-      const ptrdiff_t at = same ? j : changes->kept[static_cast<size_t>(j)];
-      const zibapi::OwnerSession* s = at >= 0 ? &now[static_cast<size_t>(at)] : nullptr;
-      if (s != nullptr && told) facts[static_cast<size_t>(at)] = {previous, part, heading};
-      previous = s;
-      told = s != nullptr;
-      heading = false;
-    }
-  }
-  c.rows.clear();
-  // A row takes its heading from the rows before while it follows the
-  // session it followed there: the repositories compared are the same.
-  auto add = [&](const sessionRefs& refs, uint8_t part) {
-    const zibapi::OwnerSession* previous = nullptr;
+    bool followed = true;  // the last row added is the one before k there
+    bool headed = false;   // a heading stands above the row at k there
     for (const zibapi::OwnerSession* s : refs) {
-      const rowFacts& f = facts[static_cast<size_t>(s - now.data())];
-      bool heading = f.heading;
-      if (f.part != part || f.after != previous) {
+      bool found = false;
+      for (; k < end; k++) {
+        const navItem& item = before[k];
+        if (item.kind == navItemKind::kRepo) {
+          headed = true;
+          continue;
+        }
+        const zibapi::OwnerSession* was = moved(item.session);
+        if (was == s) {
+          found = true;
+          break;
+        }
+        // A session still in this part comes later: s came before it.
+        if (was != nullptr && foldsEarlier(*was, sel, openedHere) == earlier) break;
+        followed = false;
+        headed = false;
+      }
+      bool heading = headed;
+      if (!found || !followed) {
         heading = previous == nullptr || previous->Repo != s->Repo;
         c.made++;
       }
-      const bool earlier = part == 2;
-      if (heading) {
-        c.rows.push_back({.kind = navItemKind::kRepo,
-                          .text = &s->Repo,
-                          .boxed = true,
-                          .rule = earlier || previous != nullptr});
+      if (found) {
+        k++;
+        headed = false;
       }
-      c.rows.push_back({.kind = navItemKind::kSession,
-                        .session = s,
+      followed = found;
+      if (heading) {
+        rows.push_back({.kind = navItemKind::kRepo,
+                        .text = &s->Repo,
                         .boxed = true,
-                        .rule = earlier && !heading});
+                        .rule = earlier || previous != nullptr});
+      }
+      rows.push_back({.kind = navItemKind::kSession,
+                      .session = s,
+                      .boxed = true,
+                      .rule = earlier && !heading});
       previous = s;
     }
   };
-  add(split.current, 1);
+  const size_t fold = std::min(c.fold, usable);
+  add(split.current, /*earlier=*/false, 0, fold);
+  c.fold = rows.size();
   if (!split.earlier.empty()) {
-    c.rows.push_back({.kind = navItemKind::kSessionsEarlier,
-                      .count = static_cast<int>(split.earlier.size()),
-                      .boxed = true,
-                      .rule = !split.current.empty()});
-    if (earlierOpen) add(split.earlier, 2);
+    rows.push_back({.kind = navItemKind::kSessionsEarlier,
+                    .count = static_cast<int>(split.earlier.size()),
+                    .boxed = true,
+                    .rule = !split.current.empty()});
+    if (earlierOpen) add(split.earlier, /*earlier=*/true, std::min(fold + 1, usable), usable);
   }
+  std::swap(c.rows, c.spare);
   c.of = split.of;
   c.split = split.made;
   c.earlierOpen = earlierOpen;

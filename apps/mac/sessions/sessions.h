@@ -121,13 +121,16 @@ std::optional<listChanges> orderSessions(
 // last made from a split (sessionsMade::made) and pointing into `of`. A new
 // split moves them by the split's changes: a row whose session was kept and
 // follows the session it followed before takes its repository heading as it
-// was, and only the others read their sessions, so that one changed session
+// was, and only the others read their sessions (and, for a session that
+// came before them, the one it came before), so that one changed session
 // of thousands makes a few rows rather than all of them.
 struct sessionItemsMade {
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> of;
   int64_t split = -1;  // sessionsMade::made
   bool earlierOpen = false;
   std::vector<navItem> rows;
+  size_t fold = 0;             // the place in rows of the earlier fold, or of their end
+  std::vector<navItem> spare;  // the rows made before the last, whose storage the next takes
   // How many rows were made from their sessions, rather than moved, for the
   // tests that count work.
   int64_t made = 0;
