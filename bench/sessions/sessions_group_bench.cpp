@@ -13,7 +13,8 @@
 // makes of them. Each case counts the rows whose
 // words were made per frame: the sessions in view that came or changed,
 // none of a list that stayed; a new list counts the sessions read to tell
-// it from the one before. Text runs on the deterministic test engine.
+// it from the one before and the column's items of its sessions made from
+// them rather than moved. Text runs on the deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -115,6 +116,7 @@ void runChanges(benchmark::State& state, int count) {
                        {{"whole sorts/frame", &made.sorts},
                         {"placed/frame", &made.placed},
                         {"sessions read/frame", &made.read},
+                        {"items made/frame", &f.s.app->sessionItemsCache.made},
                         {"rows worded/frame", &f.s.app->sessionRowsCache.made}});
   state.counters["sessions"] = count;
 }

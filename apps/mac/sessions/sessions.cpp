@@ -510,13 +510,16 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   const bool numbered = m.revisions && m.revisions->of == was && snap.SessionRevisions &&
                         snap.SessionRevisions->of == snap.OwnerSessions;
   std::optional<listChanges> changes;
-  if (m.made == 0 || was != snap.OwnerSessions) {
-    changes = orderSessions(m, sessions, snap.SessionRevisions);
-  }
+  const bool newList = m.made == 0 || was != snap.OwnerSessions;
+  if (newList) changes = orderSessions(m, sessions, snap.SessionRevisions);
   if (changes && numbered && m.sel == sel && m.opened == openedHere.size()) {
     moveFolds(m, was ? *was : none, sessions, *changes);
   } else {
     std::tie(m.current, m.earlier) = foldSessions(m.sorted);
+  }
+  if (newList) {
+    m.from = was;
+    m.changes = std::move(changes);
   }
   m.of = snap.OwnerSessions;
   m.sel = sel;
@@ -525,46 +528,108 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   return m;
 }
 
+const std::vector<navItem>& App::sessionRowsOf(const sessionsMade& split) {
+  static const std::vector<zibapi::OwnerSession> none;
+  sessionItemsMade& c = sessionItemsCache;
+  if (c.split == split.made && c.of == split.of && c.earlierOpen == earlierOpen) return c.rows;
+  const std::vector<zibapi::OwnerSession>& now = split.of ? *split.of : none;
+  // The rows before are read where their sessions moved to in now: the
+  // same list, or the split's changes from the one they point into.
+  const bool same = c.of != nullptr && c.of == split.of;
+  const listChanges* changes =
+      c.of != nullptr && split.from == c.of && split.changes ? &*split.changes : nullptr;
+  const std::vector<navItem>& before = c.rows;
+  const size_t usable = same || changes != nullptr ? before.size() : 0;
+  auto moved = [&](const zibapi::OwnerSession* s) -> const zibapi::OwnerSession* {
+    const auto j = static_cast<size_t>(s - c.of->data());
+    const ptrdiff_t at = same ? static_cast<ptrdiff_t>(j) : changes->kept[j];
+    return at >= 0 ? &now[static_cast<size_t>(at)] : nullptr;
+  };
+  std::vector<navItem>& rows = c.spare;
+  rows.clear();
+  // Walks the rows before of one part (k to end) beside its sessions now:
+  // a session whose row comes next there, following the session it
+  // followed, takes its repository heading as it was, the repositories
+  // compared being the same; only the others read their sessions.
+  auto add = [&](const sessionRefs& refs, bool earlier, size_t k, size_t end) {
+    const zibapi::OwnerSession* previous = nullptr;
+    bool followed = true;  // the last row added is the one before k there
+    bool headed = false;   // a heading stands above the row at k there
+    for (const zibapi::OwnerSession* s : refs) {
+      bool found = false;
+      for (; k < end; k++) {
+        const navItem& item = before[k];
+        if (item.kind == navItemKind::kRepo) {
+          headed = true;
+          continue;
+        }
+        const zibapi::OwnerSession* was = moved(item.session);
+        if (was == s) {
+          found = true;
+          break;
+        }
+        // A session still in this part comes later: s came before it.
+        if (was != nullptr && foldsEarlier(*was, sel, openedHere) == earlier) break;
+        followed = false;
+        headed = false;
+      }
+      bool heading = headed;
+      if (!found || !followed) {
+        heading = previous == nullptr || previous->Repo != s->Repo;
+        c.made++;
+      }
+      if (found) {
+        k++;
+        headed = false;
+      }
+      followed = found;
+      if (heading) {
+        rows.push_back({.kind = navItemKind::kRepo,
+                        .text = &s->Repo,
+                        .boxed = true,
+                        .rule = earlier || previous != nullptr});
+      }
+      rows.push_back({.kind = navItemKind::kSession,
+                      .session = s,
+                      .boxed = true,
+                      .rule = earlier && !heading});
+      previous = s;
+    }
+  };
+  const size_t fold = std::min(c.fold, usable);
+  add(split.current, /*earlier=*/false, 0, fold);
+  c.fold = rows.size();
+  if (!split.earlier.empty()) {
+    rows.push_back({.kind = navItemKind::kSessionsEarlier,
+                    .count = static_cast<int>(split.earlier.size()),
+                    .boxed = true,
+                    .rule = !split.current.empty()});
+    if (earlierOpen) add(split.earlier, /*earlier=*/true, std::min(fold + 1, usable), usable);
+  }
+  std::swap(c.rows, c.spare);
+  c.of = split.of;
+  c.split = split.made;
+  c.earlierOpen = earlierOpen;
+  return c.rows;
+}
+
 void App::sessionItems(std::vector<navItem>& items, const appstate::Snapshot& snap) {
   const int count = snap.OwnerSessions ? static_cast<int>(snap.OwnerSessions->size()) : 0;
   items.push_back({.kind = navItemKind::kSessionsHeading, .count = count});
   if (sessionsClosed) return;
   const size_t from = items.size();
   if (count == 0 && snap.SessionsError.empty())
-    items.push_back({.kind = navItemKind::kSessionsNote});
-  if (!snap.SessionsError.empty()) items.push_back({.kind = navItemKind::kSessionsError});
-  const sessionsMade& m = sessionSplitFor(snap);
-  const zibapi::OwnerSession* previous = nullptr;
-  for (const zibapi::OwnerSession* s : m.current) {
-    if (previous == nullptr || previous->Repo != s->Repo) {
-      items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = previous != nullptr});
-    }
-    items.push_back({.kind = navItemKind::kSession, .session = s});
-    previous = s;
+    items.push_back({.kind = navItemKind::kSessionsNote, .boxed = true});
+  if (!snap.SessionsError.empty()) {
+    items.push_back({.kind = navItemKind::kSessionsError, .boxed = true});
   }
-  if (!m.earlier.empty()) {
-    items.push_back({.kind = navItemKind::kSessionsEarlier,
-                     .count = static_cast<int>(m.earlier.size()),
-                     .rule = !m.current.empty()});
-    if (earlierOpen) {
-      const zibapi::OwnerSession* before = nullptr;
-      for (const zibapi::OwnerSession* s : m.earlier) {
-        if (before == nullptr || before->Repo != s->Repo) {
-          items.push_back({.kind = navItemKind::kRepo, .text = &s->Repo, .rule = true});
-          items.push_back({.kind = navItemKind::kSession, .session = s});
-        } else {
-          items.push_back({.kind = navItemKind::kSession, .session = s, .rule = true});
-        }
-        before = s;
-      }
-    }
-  }
+  const std::vector<navItem>& rows = sessionRowsOf(sessionSplitFor(snap));
+  items.insert(items.end(), rows.begin(), rows.end());
   if (snap.Unreachable) {
     for (const std::string& host : *snap.Unreachable) {
-      items.push_back({.kind = navItemKind::kUnreachable, .text = &host});
+      items.push_back({.kind = navItemKind::kUnreachable, .text = &host, .boxed = true});
     }
   }
-  for (size_t i = from; i < items.size(); i++) items[i].boxed = true;
   if (items.size() > from) {
     items[from].boxTop = true;
     items.back().boxBottom = true;

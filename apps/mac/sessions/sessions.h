@@ -27,6 +27,7 @@
 #include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
 #include "apps/mac/nav/list_changes.h"
+#include "apps/mac/nav/nav_records.h"
 #include "base/clock.h"
 #include "orvo/ui/core/element.h"
 
@@ -91,6 +92,11 @@ struct sessionsMade {
   sessionRefs current;
   sessionRefs earlier;
   sessionLabelSet labels;
+  // When of was told apart from the list before (from) by changes: how, so
+  // that what was made of from moves to of by them rather than being made
+  // again. Nothing when of was sorted afresh.
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> from;
+  std::optional<listChanges> changes;
   // How many times, for the tests that count work: made, lists sorted
   // whole, sessions placed one by one, and comparisons placing them took;
   // and the sessions read, of both lists, to tell a new list from the one
@@ -109,6 +115,26 @@ struct sessionsMade {
 std::optional<listChanges> orderSessions(
     sessionsMade& m, const std::vector<zibapi::OwnerSession>& now,
     std::shared_ptr<const appstate::SessionRevisionList> revisions = nullptr);
+
+// The rows of the column's list (navItem) of the sessions in the group, the
+// current ones, the earlier fold and the earlier ones while unfolded, as
+// last made from a split (sessionsMade::made) and pointing into `of`. A new
+// split moves them by the split's changes: a row whose session was kept and
+// follows the session it followed before takes its repository heading as it
+// was, and only the others read their sessions (and, for a session that
+// came before them, the one it came before), so that one changed session
+// of thousands makes a few rows rather than all of them.
+struct sessionItemsMade {
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> of;
+  int64_t split = -1;  // sessionsMade::made
+  bool earlierOpen = false;
+  std::vector<navItem> rows;
+  size_t fold = 0;             // the place in rows of the earlier fold, or of their end
+  std::vector<navItem> spare;  // the rows made before the last, whose storage the next takes
+  // How many rows were made from their sessions, rather than moved, for the
+  // tests that count work.
+  int64_t made = 0;
+};
 
 // The words of one session's row in the group as last made: its key, its
 // tooltip, title and chip, the agent's name and the owner its dispatches

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
@@ -321,6 +322,105 @@ TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
       EXPECT_LE(m.compared - before.compared, 16) << "a binary search among 2,000";
     }
     expectFresh(m, numbered ? "one of 2,000, numbered" : "one of 2,000");
+  }
+}
+
+// The rows of the group's sessions (headings, rows, the earlier fold) as a
+// new list moves them: whatever changed, they are the rows made afresh from
+// the split, and the rows made from their sessions, rather than moved, are
+// those of the sessions that changed and of the rows that come to follow
+// them, not the length of the list.
+class SessionItems : public SessionChanges {
+ protected:
+  // The rows in words: their kind, session or repository, number and rules.
+  static std::vector<std::string> rowsText(const std::vector<navItem>& rows) {
+    std::vector<std::string> out;
+    for (const navItem& item : rows) {
+      std::string text = std::to_string(static_cast<int>(item.kind)) + " " +
+                         (item.session ? item.session->ID
+                          : item.text  ? *item.text
+                                       : "") +
+                         " " + std::to_string(item.count);
+      out.push_back(text + (item.rule ? " rule" : "") + (item.boxed ? " boxed" : ""));
+    }
+    return out;
+  }
+
+  // The rows of list, and how many were made from their sessions.
+  std::pair<std::vector<std::string>, int64_t> rows(list sessions, bool numbered) {
+    const int64_t made = app->sessionItemsCache.made;
+    const std::vector<navItem>& out = app->sessionRowsOf(show(std::move(sessions), numbered));
+    return {rowsText(out), app->sessionItemsCache.made - made};
+  }
+
+  // The rows the snapshot's list makes with nothing made before.
+  std::vector<std::string> fresh() {
+    app->sessionItemsCache = {};
+    return rowsText(app->sessionRowsOf(app->sessionSplitFor(snap)));
+  }
+};
+
+TEST_F(SessionItems, ANewListMovesTheRowsOfTheSessionsThatStayed) {
+  make();
+  struct {
+    const char* what;
+    std::function<void(list&)> change;
+    int64_t most;  // rows made from their sessions at most; -1: every row
+  } cases[] = {
+      {"nothing", [](list&) {}, 0},
+      {"a title", [](list& l) { l[5].Title = "Renamed"; }, 0},
+      {"seen, folding it away", [](list& l) { l[5].Seen = true; }, 3},
+      {"a state, moving it up", [](list& l) { l[5].State = "waiting"; }, 3},
+      {"two times, swapping them", [](list& l) { std::swap(l[4].Since, l[8].Since); }, 6},
+      {"one added", [](list& l) { l.insert(l.begin() + 3, listed("new", "repo2", "done", 7)); }, 2},
+      {"one removed", [](list& l) { l.erase(l.begin() + 7); }, 1},
+      {"the engine's order", [](list& l) { std::swap(l[0], l[39]); }, 0},
+      {"a repository renamed", [](list& l) { l[12].Repo = "other"; }, 3},
+      {"many",
+       [](list& l) {
+         for (auto& s : l) s.Since += 5;
+       },
+       -1},
+      {"none", [](list& l) { l.clear(); }, 0},
+  };
+  for (bool numbered : {false, true}) {
+    for (bool open : {false, true}) {
+      app->earlierOpen = open;
+      for (const auto& c : cases) {
+        const std::string what = std::string(c.what) + (numbered ? ", numbered" : "") +
+                                 (open ? ", earlier unfolded" : "");
+        rows(many(40), numbered);
+        list changed = many(40);
+        c.change(changed);
+        const auto [moved, made] = rows(changed, numbered);
+        EXPECT_EQ(moved, fresh()) << what;
+        if (c.most >= 0) {
+          EXPECT_LE(made, c.most) << what;
+        }
+      }
+    }
+  }
+  // Choosing a session folded away unfolds its row alone.
+  const list sessions = many(40);
+  rows(sessions, /*numbered=*/true);
+  const int64_t made = app->sessionItemsCache.made;
+  app->sel = "session:" + sessions[1].ID;
+  const std::vector<std::string> chosen = rowsText(app->sessionRowsOf(app->sessionSplitFor(snap)));
+  EXPECT_LE(app->sessionItemsCache.made - made, 3) << "the chosen session";
+  EXPECT_EQ(chosen, fresh()) << "the chosen session";
+}
+
+TEST_F(SessionItems, OneChangedSessionOf2000MakesAFewRows) {
+  make();
+  app->earlierOpen = true;
+  for (bool numbered : {false, true}) {
+    list sessions = many(2000);
+    rows(sessions, numbered);
+    sessions[1234].State = "waiting";
+    sessions[1234].Since = 5000;
+    const auto [moved, made] = rows(sessions, numbered);
+    EXPECT_LE(made, 3) << "the changed session and the rows that come to follow it";
+    EXPECT_EQ(moved, fresh());
   }
 }
 
