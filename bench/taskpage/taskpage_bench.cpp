@@ -6,15 +6,26 @@
 // show what still grows with the timeline; against the demo's 2 they add
 // the rows a full screen draws and lays out. Text runs on the
 // deterministic test engine. Each row also counts the text layouts a frame
-// made and the boxes it laid out rather than replayed; with 100 entries the
-// entry that grows is the user's message, whose bubble is measured before
-// it is laid out: three layouts a frame where a report's paragraph makes one.
+// made, the boxes it laid out rather than replayed, the list's rows it
+// built and the elements its commit walked rather than skipped; with 100
+// entries the entry that grows is the user's message, whose bubble is
+// measured before it is laid out: three layouts a frame where a report's
+// paragraph makes one.
 //
-//   build/bench/taskpage/taskpage_bench
+// A screenful of 101 entries ends in a report as the 20,000 do and shows the
+// same screen: streaming against still it gives what the growing row adds to
+// a full screen. The streaming cases make, compare and free each new version
+// of the detail on the frame's thread between frames, which leaves the
+// frame's caches cold in proportion to the timeline; the "apart" case does
+// that work on a thread of its own, as the state model's reading task does,
+// and needs a second core to show the difference:
+//
+//   taskset -c 6,7 build/bench/taskpage/taskpage_bench --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,30 +90,38 @@ struct pageFrames {
     snap.Task = detailWith(entries);
     snap.TaskID = 7;
   }
-  // A frame, and the text layouts it made and the boxes it laid out rather
-  // than replayed: what a frame redoes beside its time.
+  // A frame, and the text layouts it made, the boxes it laid out rather
+  // than replayed, the rows it built and the elements it committed afresh:
+  // what a frame redoes beside its time.
   void frame() {
     const uint64_t layouts = s.sys->LayoutsMade(), boxes = s.rt->computed;
     s.frame();
     laidText += s.sys->LayoutsMade() - layouts;
     computed += s.rt->computed - boxes;
+    rows += s.app->taskList.frame.rows.size();
+    walked += s.rt->commitWalked;
   }
+  void restart() { laidText = computed = rows = walked = 0; }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["text_layouts_per_frame"] = static_cast<double>(laidText) / frames;
     state.counters["boxes_laid_out_per_frame"] = static_cast<double>(computed) / frames;
+    state.counters["rows_built_per_frame"] = static_cast<double>(rows) / frames;
+    state.counters["committed_per_frame"] = static_cast<double>(walked) / frames;
   }
   kuvo::appstate::Snapshot snap;
   bench::screenFrames s;
   uint64_t laidText = 0;
   uint64_t computed = 0;
+  uint64_t rows = 0;
+  uint64_t walked = 0;
 };
 
 void runFrames(benchmark::State& state, int entries) {
   pageFrames f(entries);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
-  f.laidText = f.computed = 0;
+  f.restart();
   for (auto _ : state) f.frame();
   f.report(state);
 }
@@ -111,8 +130,11 @@ void runFrames(benchmark::State& state, int entries) {
 // of the detail (as each fetched revision is), its last entry grown, with
 // what the state tells of the entries it keeps. Making the new version,
 // comparing it with the last and freeing the one before are the engine
-// link's work and are left out of the time.
-void streamFrames(benchmark::State& state, int entries) {
+// link's work and are left out of the time; apart, they run on a thread of
+// their own while the frame's thread waits.
+enum class linkWork { kOnFrameThread, kApart };
+
+void streamFrames(benchmark::State& state, int entries, linkWork where) {
   pageFrames f(entries);
   for (int i = 0; i < 3; i++) f.frame();
   kuvo::zibapi::TaskDetail next = *f.snap.Task;
@@ -122,15 +144,22 @@ void streamFrames(benchmark::State& state, int entries) {
   // The state holds the read before the newest until the next one
   // replaces it: the page only lets go of it.
   std::shared_ptr<const kuvo::zibapi::TaskDetail> was;
-  f.laidText = f.computed = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto read = [&] {
     kuvo::zibapi::TaskTimelineEntry& last = timeline.back();
     last.Text = ++chunks % 200 == 0 ? start : last.Text.str() + " more words";
     was = f.snap.Task;
     auto read = std::make_shared<const kuvo::zibapi::TaskDetail>(next);
     f.snap.TaskKept = kuvo::appstate::TaskLineage::After(f.snap.Task, f.snap.TaskKept.get(), *read);
     f.snap.Task = std::move(read);
+  };
+  f.restart();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (where == linkWork::kApart) {
+      std::async(std::launch::async, read).get();
+    } else {
+      read();
+    }
     state.ResumeTiming();
     f.frame();
   }
@@ -138,9 +167,18 @@ void streamFrames(benchmark::State& state, int entries) {
 }
 
 void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
-void BM_StreamDemo(benchmark::State& state) { streamFrames(state, 2); }
-void BM_Stream100(benchmark::State& state) { streamFrames(state, 100); }
-void BM_Stream20000(benchmark::State& state) { streamFrames(state, 20'000); }
+void BM_StreamDemo(benchmark::State& state) { streamFrames(state, 2, linkWork::kOnFrameThread); }
+void BM_Stream100(benchmark::State& state) { streamFrames(state, 100, linkWork::kOnFrameThread); }
+void BM_Stream20000(benchmark::State& state) {
+  streamFrames(state, 20'000, linkWork::kOnFrameThread);
+}
+void BM_Stream20000Apart(benchmark::State& state) { streamFrames(state, 20'000, linkWork::kApart); }
+// A screenful that ends in a report, as the 20,000 entries do.
+constexpr int kScreenful = 101;
+void BM_PageScreen(benchmark::State& state) { runFrames(state, kScreenful); }
+void BM_StreamScreen(benchmark::State& state) {
+  streamFrames(state, kScreenful, linkWork::kOnFrameThread);
+}
 void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
 void BM_PageDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_Page20000(benchmark::State& state) { runFrames(state, 20'000); }
@@ -152,6 +190,9 @@ BENCHMARK(BM_Page20000)->Name("TaskPage20000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamDemo)->Name("TaskPageStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stream100)->Name("TaskPageStream100")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stream20000)->Name("TaskPageStream20000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageScreen)->Name("TaskPageScreen")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamScreen)->Name("TaskPageStreamScreen")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stream20000Apart)->Name("TaskPageStream20000Apart")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -164,5 +205,13 @@ int main(int argc, char** argv) {
                     "TaskPageStream20000", "TaskPageStreamDemo2");
   reporter.AddRatio("20,000 entries / 100 entries, while the last report streams",
                     "TaskPageStream20000", "TaskPageStream100");
+  reporter.AddRatio("a screenful while the last report streams / the same screen still",
+                    "TaskPageStreamScreen", "TaskPageScreen");
+  reporter.AddRatio("a screenful / the demo's 2, while the last report streams",
+                    "TaskPageStreamScreen", "TaskPageStreamDemo2");
+  reporter.AddRatio("20,000 entries while the last report streams / the same screen still",
+                    "TaskPageStream20000", "TaskPage20000");
+  reporter.AddRatio("20,000 entries streaming, the new versions made on the frame's thread / apart",
+                    "TaskPageStream20000", "TaskPageStream20000Apart");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

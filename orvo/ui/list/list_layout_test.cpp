@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_values.h"
 #include "orvo/ui/list/list_state.h"
 #include "orvo/ui/list/list_test_support.h"
 #include "orvo/ui/scroll/scroll_test_support.h"
@@ -158,6 +160,43 @@ TEST_F(ListLayoutTest, AppendedRowsGlideInWhileFollowing) {
     EXPECT_FLOAT_EQ(topOf(30), 260);
     EXPECT_TRUE(s.AtEnd());
   }
+}
+
+// While the last row grows every frame, as a streamed answer does, the
+// glide keeps the rows above it sliding in from where the old end was; the
+// rows it brings in at the top are built with the rest of the plan, so that
+// what a row built in two frames running holds replays its layout rather
+// than being laid out afresh, and only the growing row's is.
+TEST_F(ListLayoutTest, AGlideBuildsTheRowsItShowsInThePlan) {
+  Animation glide{.Duration = std::chrono::milliseconds(500)};
+  s.FollowEnd = true;
+  s.FollowAnimation = &glide;
+  n = 60;
+  float grown = 20;
+  rowH = [&](int i) { return i == n - 1 ? grown : 20.0f; };
+  frame();
+  h.settle([this] { frame(); });
+  std::vector<int> before;
+  int laidAfresh = 0;
+  for (int chunk = 0; chunk < 12; chunk++) {
+    grown += 30;
+    h.clock.Advance(std::chrono::milliseconds(16));
+    frame();
+    std::vector<int> now;
+    for (node* c = list->first; c != nullptr; c = c->next) {
+      if (!c->listRow) continue;
+      now.push_back(c->rowIndex);
+      const bool again = std::find(before.begin(), before.end(), c->rowIndex) != before.end();
+      // The row itself is laid out again when the rows before it in the
+      // container change; what it holds is not.
+      const node* content = c->first;
+      if (again && c->rowIndex != n - 1 && content != nullptr && (content->lay & kLayReplayed) == 0)
+        laidAfresh++;
+    }
+    before = now;
+  }
+  EXPECT_TRUE(h.rt.animating) << "the glide is under way";
+  EXPECT_EQ(laidAfresh, 0) << "the rows built in the frame before replay what they hold";
 }
 
 TEST_F(ListLayoutTest, AMillionRowsBuildOnlyTheViewport) {

@@ -163,6 +163,11 @@ ListState::planned ListState::plan(node& e, int n) {
   };
   if (!req.set) {
     if (following) atEndOf();
+    // A follow glide moves the rows down by its lag: the rows it brings in
+    // at the top are built here rather than late in the layout, where they
+    // would miss the layout memo and be laid out afresh on every frame of
+    // a streamed answer.
+    if (following && FollowAnimation != nullptr) y += std::max(0.0, followLag.value);
   } else if (req.end) {
     atEndOf();
   } else if (req.offset) {
