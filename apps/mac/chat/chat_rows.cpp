@@ -628,10 +628,29 @@ bool findSuperseded(const chatRowList& rows, const chatRowsIndex& index,
   return true;
 }
 
+constexpr size_t kNoEvent = SIZE_MAX;
+
+// Where the event with the id stands among the first `end` events, whose
+// ids rise; kNoEvent when none has it.
+size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
+  auto first = events.begin();
+  auto last = first + static_cast<std::ptrdiff_t>(end);
+  auto it = std::lower_bound(first, last, id,
+                             [](const zibapi::Event& e, int64_t value) { return e.ID < value; });
+  if (it == last || it->ID != id) return kNoEvent;
+  return static_cast<size_t>(it - first);
+}
+
 // Takes the superseded rows out, empty blocks and all, and moves what the
 // index says of the rows after them.
-void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<supersededRow>& taken,
-                    const std::vector<uint32_t>& emptied, std::vector<uint32_t>& removed) {
+void takeSuperseded(chatRowList& rows, chatRowsIndex& index, const appstate::EventList& events,
+                    std::vector<supersededRow>& taken, const std::vector<uint32_t>& emptied,
+                    std::vector<uint32_t>& removed) {
+  // A block taken out alone holds the rows of one report, which stand
+  // after the rows of the events before it and before those after it.
+  size_t reportAt = kNoEvent;
+  if (emptied.size() == 1 && index.ascending)
+    reportAt = eventWithID(events, index.rowOf.size(), rows[emptied[0]].items[0].event->ID);
   // Later items first, so that the places of the earlier ones hold.
   std::ranges::sort(taken, [](const supersededRow& a, const supersededRow& b) {
     return std::tie(a.block, a.item) > std::tie(b.block, b.item);
@@ -649,14 +668,21 @@ void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<superse
   auto moved = [&](uint32_t r) {
     return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
   };
-  // The rows stand in the order of their events: walking the events from
-  // the last, the rows before the first block taken out keep their places.
-  size_t above = emptied.size();  // the blocks taken out before the row
-  for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
-    if (*r == kNoChatRow) continue;
-    while (above > 0 && emptied[above - 1] > *r) above--;
-    if (above == 0) break;
-    *r -= static_cast<uint32_t>(above);
+  if (reportAt != kNoEvent) {
+    for (size_t i = reportAt + 1; i < index.rowOf.size(); i++) {
+      uint32_t& r = index.rowOf[i];
+      r -= r != kNoChatRow ? 1 : 0;
+    }
+  } else {
+    // The rows stand in the order of their events: walking the events from
+    // the last, the rows before the first block taken out keep their places.
+    size_t above = emptied.size();  // the blocks taken out before the row
+    for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
+      if (*r == kNoChatRow) continue;
+      while (above > 0 && emptied[above - 1] > *r) above--;
+      if (above == 0) break;
+      *r -= static_cast<uint32_t>(above);
+    }
   }
   for (auto& [key, cards] : index.cardRows) {
     for (uint32_t& r : cards) r = moved(r);
@@ -695,7 +721,7 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   std::vector<uint32_t> emptied;
   if (!findSuperseded(rows, index, events, from, taken, emptied)) return false;
   rows.truncate(index.eventRows);
-  takeSuperseded(rows, index, taken, emptied, removed);
+  takeSuperseded(rows, index, events, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
   index.ascending = index.ascending && idsRise(events, from);
   titleIndex titleOf(snap);
@@ -715,8 +741,6 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
 }
 
 namespace {
-
-constexpr size_t kNoEvent = SIZE_MAX;
 
 // Events whose rows are made again: from the event at `from` (kNoEvent:
 // the first event), whose rows start at firstRow under the day label
@@ -738,17 +762,6 @@ std::optional<std::string> labelBefore(const chatRowList& rows, size_t r, base::
   if (row.kind == chatDay) return row.label;
   if (row.kind == chatTasks || row.event->CreatedAt <= 0) return std::nullopt;
   return dayLabel(row.event->CreatedAt, now);
-}
-
-// Where the event with the id stands among the first `end` events, whose
-// ids rise; kNoEvent when none has it.
-size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
-  auto first = events.begin();
-  auto last = first + static_cast<std::ptrdiff_t>(end);
-  auto it = std::lower_bound(first, last, id,
-                             [](const zibapi::Event& e, int64_t value) { return e.ID < value; });
-  if (it == last || it->ID != id) return kNoEvent;
-  return static_cast<size_t>(it - first);
 }
 
 // The span around the earlier event at `at` (or the first added one, when
