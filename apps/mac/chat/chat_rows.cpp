@@ -195,10 +195,18 @@ void chatRowList::clearSlot(size_t slot) {
 
 void chatRowList::erase(size_t i) {
   if (i >= live_) base::Fatal("chat: row index out of range");
-  clearSlot(slotOf(i));
-  // The empty slots go once they are half of them, a cost shared by the
-  // rows taken out since.
-  if (rows_.size() > 64 && 2 * live_ < rows_.size()) reslot(0, 0);
+  const size_t slot = slotOf(i);
+  clearSlot(slot);
+  // A row near the end (a withdrawn message, a block of the last reports)
+  // leaves no empty slot: moving the few rows after it costs less than
+  // finding every later row through the sums. Elsewhere the empty slots go
+  // once they are half of them, a cost shared by the rows taken out since.
+  constexpr size_t kNearEnd = 64;
+  if (rows_.size() - slot <= kNearEnd) {
+    reslot(slot, 0);
+  } else if (2 * live_ < rows_.size()) {
+    reslot(0, 0);
+  }
 }
 
 void chatRowList::truncate(size_t n) {
