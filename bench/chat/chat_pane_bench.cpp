@@ -217,6 +217,7 @@ void withdrawalFrames(benchmark::State& state, int count) {
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_ChatArrivalDemo(benchmark::State& state) { arrivalFrames(state, 2); }
 void BM_ChatArrival100000(benchmark::State& state) { arrivalFrames(state, 100'000); }
+void BM_ChatArrivalScreen(benchmark::State& state) { arrivalFrames(state, 200); }
 void BM_ChatStreamDemo(benchmark::State& state) { streamFrames(state, 2); }
 void BM_ChatStream100000(benchmark::State& state) { streamFrames(state, 100'000); }
 void BM_ChatStreamScreen(benchmark::State& state) { streamFrames(state, 200); }
@@ -227,8 +228,10 @@ void BM_ChatReportArrivalDemo(benchmark::State& state) { reportArrivalFrames(sta
 void BM_ChatReportArrival100000(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000);
 }
+void BM_ChatReportArrivalScreen(benchmark::State& state) { reportArrivalFrames(state, 200, 13); }
 void BM_ChatWithdrawalDemo(benchmark::State& state) { withdrawalFrames(state, 2); }
 void BM_ChatWithdrawal100000(benchmark::State& state) { withdrawalFrames(state, 100'000); }
+void BM_ChatWithdrawalScreen(benchmark::State& state) { withdrawalFrames(state, 200); }
 void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
@@ -237,6 +240,7 @@ BENCHMARK(BM_ChatScreen)->Name("ChatPaneScreen200")->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatArrivalDemo)->Name("ChatPaneArrivalDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatArrival100000)->Name("ChatPaneArrival100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatArrivalScreen)->Name("ChatPaneArrivalScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("ChatPaneStreamDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStream100000)->Name("ChatPaneStream100000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamScreen)->Name("ChatPaneStreamScreen200")->Unit(benchmark::kMicrosecond);
@@ -249,8 +253,14 @@ BENCHMARK(BM_ChatReportArrivalDemo)
 BENCHMARK(BM_ChatReportArrival100000)
     ->Name("ChatPaneReportArrival100000")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatReportArrivalScreen)
+    ->Name("ChatPaneReportArrivalScreen200")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatWithdrawalDemo)->Name("ChatPaneWithdrawalDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatWithdrawal100000)->Name("ChatPaneWithdrawal100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatWithdrawalScreen)
+    ->Name("ChatPaneWithdrawalScreen200")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -260,6 +270,8 @@ int main(int argc, char** argv) {
   reporter.AddRatio("100,000 events / a screenful of 200", "ChatPane100000", "ChatPaneScreen200");
   reporter.AddRatio("100,000 events / the demo's 2, a new message each frame",
                     "ChatPaneArrival100000", "ChatPaneArrivalDemo2");
+  reporter.AddRatio("100,000 events / a screenful of 200, a new message each frame",
+                    "ChatPaneArrival100000", "ChatPaneArrivalScreen200");
   reporter.AddRatio("100,000 events / the demo's 2, while the last answer streams",
                     "ChatPaneStream100000", "ChatPaneStreamDemo2");
   reporter.AddRatio("100,000 events / a screenful of 200, while the last answer streams",
@@ -273,7 +285,13 @@ int main(int argc, char** argv) {
       "100,000 events and 10,000 tasks / the demo's 2 and 13, a new report each frame",
       "ChatPaneReportArrival100000", "ChatPaneReportArrivalDemo2");
   reporter.AddRatio(
+      "100,000 events and 10,000 tasks / a screenful of 200 and 13, a new report each frame",
+      "ChatPaneReportArrival100000", "ChatPaneReportArrivalScreen200");
+  reporter.AddRatio(
       "100,000 events / the demo's 2, a new message and the last one withdrawn each frame",
       "ChatPaneWithdrawal100000", "ChatPaneWithdrawalDemo2");
+  reporter.AddRatio(
+      "100,000 events / a screenful of 200, a new message and the last one withdrawn each frame",
+      "ChatPaneWithdrawal100000", "ChatPaneWithdrawalScreen200");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -1,6 +1,7 @@
 #include "apps/mac/chat/chat_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <set>
 #include <unordered_map>
@@ -80,142 +81,232 @@ size_t chatEntries(const chatRow& row) {
   return row.kind == chatTasks ? std::max<size_t>(row.items.size(), 1) : 1;
 }
 
+namespace {
+
+// Fenwick trees over slots, one-based: node j sums the slots from
+// j - lowbit(j) up to j - 1. Sums of unsigned values; a negative change
+// wraps and comes back.
+template <class T>
+T fenwickPrefix(const std::vector<T>& tree, size_t k) {  // slots [0, k)
+  T sum = 0;
+  for (size_t j = k; j > 0; j &= j - 1) sum += tree[j];
+  return sum;
+}
+
+// The nodes written.
+template <class T>
+size_t fenwickAdd(std::vector<T>& tree, size_t slot, T delta) {
+  size_t written = 0;
+  for (size_t j = slot + 1; j < tree.size(); j += j & (~j + 1), written++) tree[j] += delta;
+  return written;
+}
+
+template <class T>
+void fenwickAppend(std::vector<T>& tree, T value) {
+  const size_t j = tree.size();
+  const size_t lo = j & (j - 1);
+  tree.push_back(value + fenwickPrefix(tree, j - 1) - fenwickPrefix(tree, lo));
+}
+
+// The slot holding unit `target` (from 0) of the sums: the first slot whose
+// prefix through it exceeds target.
+template <class T>
+size_t fenwickFind(const std::vector<T>& tree, T target) {
+  size_t pos = 0;
+  for (size_t step = std::bit_floor(tree.size() - 1); step > 0; step >>= 1) {
+    if (pos + step < tree.size() && tree[pos + step] <= target) {
+      pos += step;
+      target -= tree[pos];
+    }
+  }
+  return pos;
+}
+
+// Makes the nodes over slots from `at` on again for slots slots valued by
+// value(slot); the nodes before stay as they are, being sums of slots
+// before at.
+template <class T, class Value>
+void fenwickFrom(std::vector<T>& tree, size_t at, size_t slots, Value value) {
+  tree.resize(slots + 1);
+  std::vector<T> prefix(slots - at + 1);
+  prefix[0] = fenwickPrefix(tree, at);
+  for (size_t j = at + 1; j <= slots; j++) prefix[j - at] = prefix[j - at - 1] + value(j - 1);
+  for (size_t j = at + 1; j <= slots; j++) {
+    const size_t lo = j & (j - 1);
+    tree[j] = prefix[j - at] - (lo >= at ? prefix[lo - at] : fenwickPrefix(tree, lo));
+  }
+}
+
+}  // namespace
+
 chatRowList::chatRowList(std::vector<chatRow> rows) {
   rows_.reserve(rows.size());
   counts_.reserve(rows.size());
-  for (chatRow& row : rows) push_back(std::move(row));
+  for (chatRow& row : rows) {
+    counts_.push_back(static_cast<uint32_t>(chatEntries(row)));
+    rows_.push_back(std::make_unique<chatRow>(std::move(row)));
+  }
+  live_ = rows_.size();
+  fenwickFrom(rowSums_, 0, rows_.size(), [](size_t) { return uint32_t{1}; });
+  fenwickFrom(entrySums_, 0, rows_.size(), [&](size_t slot) { return size_t{counts_[slot]}; });
+}
+
+size_t chatRowList::slotOf(size_t i) const {
+  // Without an empty slot each row is in its own.
+  if (live_ == rows_.size()) return i;
+  return fenwickFind(rowSums_, static_cast<uint32_t>(i));
 }
 
 chatRow& chatRowList::operator[](size_t i) {
-  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
+  if (i >= live_) base::Fatal("chat: row index out of range");
+  const size_t slot = slotOf(i);
   // Every row at once, rather than a list of the touched ones longer than
   // the rows.
-  if (touched_.size() > rows_.size()) {
+  if (touched_.size() > live_) {
     touchedAll_ = true;
     touched_.clear();
   }
-  if (!touchedAll_) touched_.push_back(i);
-  return *rows_[i];
+  if (!touchedAll_) touched_.push_back(slot);
+  return *rows_[slot];
 }
 
 const chatRow& chatRowList::operator[](size_t i) const {
-  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
-  return *rows_[i];
+  if (i >= live_) base::Fatal("chat: row index out of range");
+  return *rows_[slotOf(i)];
 }
 
 void chatRowList::push_back(chatRow row) {
-  counts_.push_back(static_cast<uint32_t>(chatEntries(row)));
+  const auto count = static_cast<uint32_t>(chatEntries(row));
+  counts_.push_back(count);
   rows_.push_back(std::make_unique<chatRow>(std::move(row)));
+  fenwickAppend(rowSums_, uint32_t{1});
+  fenwickAppend(entrySums_, size_t{count});
+  live_++;
+}
+
+void chatRowList::clearSlot(size_t slot) {
+  // The sums hold what counts_ says, touched or not.
+  rewritten_ += fenwickAdd(entrySums_, slot, size_t{0} - counts_[slot]) +
+                fenwickAdd(rowSums_, slot, ~uint32_t{0});
+  counts_[slot] = 0;
+  rows_[slot].reset();
+  live_--;
 }
 
 void chatRowList::erase(size_t i) {
-  if (i >= rows_.size()) base::Fatal("chat: row index out of range");
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
-  counts_.erase(counts_.begin() + static_cast<std::ptrdiff_t>(i));
-  replaced(i, 1, 0);
+  if (i >= live_) base::Fatal("chat: row index out of range");
+  const size_t slot = slotOf(i);
+  clearSlot(slot);
+  // A row near the end (a withdrawn message, a block of the last reports)
+  // leaves no empty slot: moving the few rows after it costs less than
+  // finding every later row through the sums. Elsewhere the empty slots go
+  // once they are half of them, a cost shared by the rows taken out since.
+  constexpr size_t kNearEnd = 64;
+  if (rows_.size() - slot <= kNearEnd) {
+    reslot(slot, 0);
+  } else if (2 * live_ < rows_.size()) {
+    reslot(0, 0);
+  }
 }
 
 void chatRowList::truncate(size_t n) {
-  if (n >= rows_.size()) return;
-  const size_t gone = rows_.size() - n;
-  rows_.resize(n);
-  counts_.resize(n);
-  replaced(n, gone, 0);
+  if (n >= live_) return;
+  const size_t cut = slotOf(n);
+  live_ = n;
+  rows_.resize(cut);
+  counts_.resize(cut);
+  rowSums_.resize(cut + 1);
+  entrySums_.resize(cut + 1);
+  std::erase_if(touched_, [&](size_t t) { return t >= cut; });
+}
+
+void chatRowList::reslot(size_t at, size_t room) {
+  settle();
+  std::vector<std::unique_ptr<chatRow>> tail;
+  std::vector<uint32_t> tailCounts;
+  for (size_t slot = at; slot < rows_.size(); slot++) {
+    if (rows_[slot] == nullptr) continue;
+    tail.push_back(std::move(rows_[slot]));
+    tailCounts.push_back(counts_[slot]);
+  }
+  rows_.resize(at + room);
+  counts_.resize(at);
+  counts_.resize(at + room, 0);
+  rows_.insert(rows_.end(), std::make_move_iterator(tail.begin()),
+               std::make_move_iterator(tail.end()));
+  counts_.insert(counts_.end(), tailCounts.begin(), tailCounts.end());
+  fenwickFrom(rowSums_, at, rows_.size(),
+              [&](size_t slot) { return rows_[slot] != nullptr ? uint32_t{1} : uint32_t{0}; });
+  fenwickFrom(entrySums_, at, rows_.size(), [&](size_t slot) { return size_t{counts_[slot]}; });
+  // The rows moved and the nodes of both trees made again.
+  rewritten_ += tail.size() + 2 * (rows_.size() - at);
 }
 
 void chatRowList::splice(size_t from, size_t to, std::vector<chatRow> rows) {
-  if (from > to || to > rows_.size()) base::Fatal("chat: row index out of range");
-  const auto at = [&](size_t i) { return rows_.begin() + static_cast<std::ptrdiff_t>(i); };
-  const auto countAt = [&](size_t i) { return counts_.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (from > to || to > live_) base::Fatal("chat: row index out of range");
   const size_t n = rows.size();
   const size_t kept = std::min(to - from, n);
   for (size_t k = 0; k < kept; k++) {
-    counts_[from + k] = static_cast<uint32_t>(chatEntries(rows[k]));
-    *rows_[from + k] = std::move(rows[k]);
+    (*this)[from + k] = std::move(rows[k]);
   }
-  if (kept < to - from) {
-    rows_.erase(at(from + kept), at(to));
-    counts_.erase(countAt(from + kept), countAt(to));
-  } else {
-    std::vector<std::unique_ptr<chatRow>> added;
-    std::vector<uint32_t> counts;
-    added.reserve(n - kept);
-    counts.reserve(n - kept);
-    for (size_t k = kept; k < n; k++) {
-      counts.push_back(static_cast<uint32_t>(chatEntries(rows[k])));
-      added.push_back(std::make_unique<chatRow>(std::move(rows[k])));
-    }
-    rows_.insert(at(to), std::make_move_iterator(added.begin()),
-                 std::make_move_iterator(added.end()));
-    counts_.insert(countAt(to), counts.begin(), counts.end());
+  for (size_t k = kept; k < to - from; k++) erase(from + kept);
+  if (kept == n) return;
+  if (from + kept == live_) {
+    for (size_t k = kept; k < n; k++) push_back(std::move(rows[k]));
+    return;
   }
-  replaced(from, to - from, n);
-}
-
-void chatRowList::replaced(size_t at, size_t gone, size_t added) {
-  // The rows handed out before keep their marks where they now stand; a
-  // mark on a row that went goes with it.
-  std::erase_if(touched_, [&](size_t& t) {
-    if (t >= at + gone) {
-      t = t - gone + added;
-      return false;
-    }
-    return t >= at + std::min(gone, added);
-  });
-  stale_ = std::min(stale_, at + 1);
+  // Rows put in among the others open slots where they go.
+  const size_t at = slotOf(from + kept);
+  reslot(at, n - kept);
+  for (size_t k = kept; k < n; k++) {
+    const size_t slot = at + k - kept;
+    const auto count = static_cast<uint32_t>(chatEntries(rows[k]));
+    rows_[slot] = std::make_unique<chatRow>(std::move(rows[k]));
+    counts_[slot] = count;
+    rewritten_ +=
+        fenwickAdd(rowSums_, slot, uint32_t{1}) + fenwickAdd(entrySums_, slot, size_t{count});
+    live_++;
+  }
 }
 
 void chatRowList::settle() const {
   if (touchedAll_) {
-    for (size_t r = 0; r < rows_.size(); r++)
-      counts_[r] = static_cast<uint32_t>(chatEntries(*rows_[r]));
-    stale_ = 1;
+    for (size_t slot = 0; slot < rows_.size(); slot++)
+      counts_[slot] = rows_[slot] ? static_cast<uint32_t>(chatEntries(*rows_[slot])) : 0;
+    fenwickFrom(entrySums_, 0, rows_.size(), [&](size_t slot) { return size_t{counts_[slot]}; });
+    rewritten_ += rows_.size();
     touchedAll_ = false;
   }
   for (size_t t : touched_) {
+    if (rows_[t] == nullptr) continue;
     const auto count = static_cast<uint32_t>(chatEntries(*rows_[t]));
     if (count == counts_[t]) continue;
+    rewritten_ += fenwickAdd(entrySums_, t, size_t{count} - counts_[t]);
     counts_[t] = count;
-    stale_ = std::min(stale_, t + 1);
   }
   touched_.clear();
-  const size_t n = rows_.size();
-  starts_.resize(n + 1);
-  for (size_t r = std::max<size_t>(stale_, 1); r <= n; r++)
-    starts_[r] = starts_[r - 1] + counts_[r - 1];
-  stale_ = n + 1;
 }
 
 size_t chatRowList::entries() const {
   settle();
-  return starts_.back();
+  return fenwickPrefix(entrySums_, rows_.size());
 }
 
 chatEntry chatRowList::entryAt(size_t e) const {
-  settle();
-  if (e >= starts_.back()) base::Fatal("chat: list entry out of range");
-  // Without a block of more than one item each row is one entry; else the
-  // list asks of entries near the one it asked before (its rows in view,
-  // its anchor), and only a jump is looked up from the start.
-  if (starts_.back() == rows_.size()) return {.row = e};
-  const auto holds = [&](size_t r) {
-    return r < rows_.size() && e >= starts_[r] && e < starts_[r + 1];
-  };
-  size_t row = lastRow_;
-  if (!holds(row)) {
-    row = holds(row + 1) ? row + 1
-                         : static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), e) -
-                                               starts_.begin()) -
-                               1;
-  }
-  lastRow_ = row;
-  return {.row = row, .item = e - starts_[row]};
+  const size_t total = entries();
+  if (e >= total) base::Fatal("chat: list entry out of range");
+  // Without a block of more than one item or an empty slot each row is one
+  // entry.
+  if (live_ == rows_.size() && total == live_) return {.row = e};
+  const size_t slot = fenwickFind(entrySums_, e);
+  return {.row = fenwickPrefix(rowSums_, slot), .item = e - fenwickPrefix(entrySums_, slot)};
 }
 
 size_t chatRowList::firstEntry(size_t r) const {
-  if (r > rows_.size()) base::Fatal("chat: row index out of range");
+  if (r > live_) base::Fatal("chat: row index out of range");
   settle();
-  return starts_[r];
+  if (r == live_) return fenwickPrefix(entrySums_, rows_.size());
+  return fenwickPrefix(entrySums_, slotOf(r));
 }
 
 std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,
@@ -545,10 +636,29 @@ bool findSuperseded(const chatRowList& rows, const chatRowsIndex& index,
   return true;
 }
 
+constexpr size_t kNoEvent = SIZE_MAX;
+
+// Where the event with the id stands among the first `end` events, whose
+// ids rise; kNoEvent when none has it.
+size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
+  auto first = events.begin();
+  auto last = first + static_cast<std::ptrdiff_t>(end);
+  auto it = std::lower_bound(first, last, id,
+                             [](const zibapi::Event& e, int64_t value) { return e.ID < value; });
+  if (it == last || it->ID != id) return kNoEvent;
+  return static_cast<size_t>(it - first);
+}
+
 // Takes the superseded rows out, empty blocks and all, and moves what the
 // index says of the rows after them.
-void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<supersededRow>& taken,
-                    const std::vector<uint32_t>& emptied, std::vector<uint32_t>& removed) {
+void takeSuperseded(chatRowList& rows, chatRowsIndex& index, const appstate::EventList& events,
+                    std::vector<supersededRow>& taken, const std::vector<uint32_t>& emptied,
+                    std::vector<uint32_t>& removed) {
+  // A block taken out alone holds the rows of one report, which stand
+  // after the rows of the events before it and before those after it.
+  size_t reportAt = kNoEvent;
+  if (emptied.size() == 1 && index.ascending)
+    reportAt = eventWithID(events, index.rowOf.size(), rows[emptied[0]].items[0].event->ID);
   // Later items first, so that the places of the earlier ones hold.
   std::ranges::sort(taken, [](const supersededRow& a, const supersededRow& b) {
     return std::tie(a.block, a.item) > std::tie(b.block, b.item);
@@ -566,14 +676,21 @@ void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<superse
   auto moved = [&](uint32_t r) {
     return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
   };
-  // The rows stand in the order of their events: walking the events from
-  // the last, the rows before the first block taken out keep their places.
-  size_t above = emptied.size();  // the blocks taken out before the row
-  for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
-    if (*r == kNoChatRow) continue;
-    while (above > 0 && emptied[above - 1] > *r) above--;
-    if (above == 0) break;
-    *r -= static_cast<uint32_t>(above);
+  if (reportAt != kNoEvent) {
+    for (size_t i = reportAt + 1; i < index.rowOf.size(); i++) {
+      uint32_t& r = index.rowOf[i];
+      r -= r != kNoChatRow ? 1 : 0;
+    }
+  } else {
+    // The rows stand in the order of their events: walking the events from
+    // the last, the rows before the first block taken out keep their places.
+    size_t above = emptied.size();  // the blocks taken out before the row
+    for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
+      if (*r == kNoChatRow) continue;
+      while (above > 0 && emptied[above - 1] > *r) above--;
+      if (above == 0) break;
+      *r -= static_cast<uint32_t>(above);
+    }
   }
   for (auto& [key, cards] : index.cardRows) {
     for (uint32_t& r : cards) r = moved(r);
@@ -612,7 +729,7 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   std::vector<uint32_t> emptied;
   if (!findSuperseded(rows, index, events, from, taken, emptied)) return false;
   rows.truncate(index.eventRows);
-  takeSuperseded(rows, index, taken, emptied, removed);
+  takeSuperseded(rows, index, events, taken, emptied, removed);
   index.rowOf.resize(events.size(), kNoChatRow);
   index.ascending = index.ascending && idsRise(events, from);
   titleIndex titleOf(snap);
@@ -632,8 +749,6 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
 }
 
 namespace {
-
-constexpr size_t kNoEvent = SIZE_MAX;
 
 // Events whose rows are made again: from the event at `from` (kNoEvent:
 // the first event), whose rows start at firstRow under the day label
@@ -655,17 +770,6 @@ std::optional<std::string> labelBefore(const chatRowList& rows, size_t r, base::
   if (row.kind == chatDay) return row.label;
   if (row.kind == chatTasks || row.event->CreatedAt <= 0) return std::nullopt;
   return dayLabel(row.event->CreatedAt, now);
-}
-
-// Where the event with the id stands among the first `end` events, whose
-// ids rise; kNoEvent when none has it.
-size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
-  auto first = events.begin();
-  auto last = first + static_cast<std::ptrdiff_t>(end);
-  auto it = std::lower_bound(first, last, id,
-                             [](const zibapi::Event& e, int64_t value) { return e.ID < value; });
-  if (it == last || it->ID != id) return kNoEvent;
-  return static_cast<size_t>(it - first);
 }
 
 // The span around the earlier event at `at` (or the first added one, when

@@ -142,16 +142,20 @@ struct chatEntry {
 };
 
 // Rows kept across frames and changed where they stand. Each row lives in a
-// box of its own: a report arriving takes an earlier report's row out of a
-// history of 100,000 rows, and a list of the rows themselves would move
-// every row after it. Main-thread only, like the page that keeps it.
+// box of its own, in a slot that keeps its place: a report arriving takes an
+// earlier report's row out of a history of 100,000 rows, and moving every
+// row and every row's first entry after it would cost the whole history.
+// A row taken out leaves its slot empty until half the slots are, and the
+// rows' places and first entries are sums over the slots kept in two
+// Fenwick trees, so a row coming out or changing its entries rewrites a
+// logarithm of them. Main-thread only, like the page that keeps it.
 class chatRowList {
  public:
   chatRowList() = default;
   explicit chatRowList(std::vector<chatRow> rows);
 
-  size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
+  size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
   // Stops the program on an index past the end. A row handed out to be
   // changed has its entries counted again when they are next asked for.
   chatRow& operator[](size_t i);
@@ -167,28 +171,39 @@ class chatRowList {
 
   // The entries of all rows (chatEntries). A report added at the end, or
   // taken from a block far up, counts the entries again only of the rows it
-  // changed, and the sums from there on.
+  // changed.
   size_t entries() const;
   // The row and item of entry e; stops the program on an entry past the end.
   chatEntry entryAt(size_t e) const;
   // The first entry of row r (entries() for the end).
   size_t firstEntry(size_t r) const;
 
+  // How many slots and sums were written since the list was made beyond
+  // those of the rows added at the end, for the tests that count work.
+  size_t rewritten() const { return rewritten_; }
+
  private:
-  // Rows [at, at + gone) became `added` rows.
-  void replaced(size_t at, size_t gone, size_t added);
+  // The slot of row i.
+  size_t slotOf(size_t i) const;
+  // Empties the slot of a row taken out.
+  void clearSlot(size_t slot);
+  // Gives the rows from slot `at` on new slots: the empty ones go, and
+  // `room` empty slots open at `at`; the sums from there on are made again.
+  void reslot(size_t at, size_t room);
   void settle() const;
 
-  std::vector<std::unique_ptr<chatRow>> rows_;
-  // The entries of each row, but for the rows in touched_ (or all of them
-  // with touchedAll_), which were handed out to be changed since.
+  std::vector<std::unique_ptr<chatRow>> rows_;  // by slot; null where a row was taken out
+  size_t live_ = 0;
+  // The entries of each slot's row, but for the slots in touched_ (or all
+  // of them with touchedAll_), whose rows were handed out to be changed
+  // since; 0 for an empty slot.
   mutable std::vector<uint32_t> counts_;
   mutable std::vector<size_t> touched_;
   mutable bool touchedAll_ = false;
-  // The first entry of each row and the end, right below stale_.
-  mutable std::vector<size_t> starts_{0};
-  mutable size_t stale_ = 1;
-  mutable size_t lastRow_ = 0;  // the row of the entry asked for last
+  // Fenwick trees over the slots (one-based): the rows, and their entries.
+  std::vector<uint32_t> rowSums_{0};
+  mutable std::vector<size_t> entrySums_{0};
+  mutable size_t rewritten_ = 0;
 };
 
 // The main chat's rows as the page last made them, with what they were made

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "apps/mac/chat/chat_footer.h"
 #include "apps/mac/chat/chat_row_views.h"
@@ -169,6 +170,107 @@ TEST(ChatRows, FromSnapshots) {
     snap.Tasks = std::make_shared<const std::vector<zibapi::Task>>(
         std::vector<zibapi::Task>{zibapi::Task{.ID = 2, .Title = "Review"}});
     EXPECT_EQ(rowListing(chatRowsAt(snap, kChatNoon)), c.want);
+  }
+}
+
+// The rows kept across frames give the entries, places and rows a list made
+// afresh from the same rows gives, and a row taken out far up, an item
+// taken from a block, a row added or rows cut at the end rewrite a few of
+// the sums over the rows rather than move every row after them.
+TEST(ChatRowList, ChangesFarUpRewriteFewSums) {
+  constexpr size_t kRows = 4096;
+  auto rowAt = [](size_t i) {
+    chatRow row{.kind = i % 8 == 0 ? chatTasks : chatZib, .key = static_cast<int64_t>(i)};
+    if (row.kind == chatTasks) {
+      for (size_t k = 0; k < 3; k++)
+        row.items.push_back(chatRow{.kind = chatTaskReply, .key = fmt::format("{}/{}", i, k)});
+    }
+    return row;
+  };
+  std::vector<chatRow> rows;
+  for (size_t i = 0; i < kRows; i++) rows.push_back(rowAt(i));
+  chatRowList list(rows);
+  // The first block of several items from row `from` on.
+  auto blockFrom = [](const std::vector<chatRow>& r, size_t from) {
+    while (r[from].items.size() < 2) from++;
+    return from;
+  };
+  using change = std::function<void(chatRowList&, std::vector<chatRow>&)>;
+  const struct {
+    const char* name;
+    change apply;
+    size_t most;  // sums written and rows moved
+  } cases[] = {
+      {"a row far up taken out",
+       [](chatRowList& l, std::vector<chatRow>& r) {
+         l.erase(9);
+         r.erase(r.begin() + 9);
+       },
+       32},
+      {"an item taken from a block far up",
+       [&](chatRowList& l, std::vector<chatRow>& r) {
+         const size_t at = blockFrom(r, 12);
+         l[at].items.pop_back();
+         r[at].items.pop_back();
+       },
+       16},
+      {"a block far up taken out",
+       [&](chatRowList& l, std::vector<chatRow>& r) {
+         const size_t at = blockFrom(r, 20);
+         l.erase(at);
+         r.erase(r.begin() + static_cast<std::ptrdiff_t>(at));
+       },
+       32},
+      {"a row added at the end",
+       [&](chatRowList& l, std::vector<chatRow>& r) {
+         l.push_back(rowAt(kRows));
+         r.push_back(rowAt(kRows));
+       },
+       0},
+      {"rows cut at the end",
+       [](chatRowList& l, std::vector<chatRow>& r) {
+         l.truncate(r.size() - 5);
+         r.resize(r.size() - 5);
+       },
+       0},
+      {"the last two rows made three",
+       [&](chatRowList& l, std::vector<chatRow>& r) {
+         const size_t at = r.size() - 3;
+         l.splice(at, at + 2, {rowAt(kRows + 1), rowAt(kRows + 2), rowAt(kRows + 3)});
+         r.erase(r.begin() + static_cast<std::ptrdiff_t>(at),
+                 r.begin() + static_cast<std::ptrdiff_t>(at + 2));
+         r.insert(r.begin() + static_cast<std::ptrdiff_t>(at),
+                  {rowAt(kRows + 1), rowAt(kRows + 2), rowAt(kRows + 3)});
+       },
+       64},
+      {"most rows taken out, from the front",
+       [](chatRowList& l, std::vector<chatRow>& r) {
+         for (size_t k = 0; k < 3000; k++) l.erase(1);
+         r.erase(r.begin() + 1, r.begin() + 3001);
+       },
+       3000 * 32 + 4 * kRows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = list.rewritten();
+    c.apply(list, rows);
+    const chatRowList fresh(rows);
+    const chatRowList& kept = list;  // read only, so that no row counts as changed
+    ASSERT_EQ(list.size(), fresh.size());
+    ASSERT_EQ(list.entries(), fresh.entries());
+    EXPECT_LE(list.rewritten() - before, c.most);
+    for (size_t r = 0; r <= rows.size(); r++) {
+      ASSERT_EQ(list.firstEntry(r), fresh.firstEntry(r)) << r;
+      if (r < rows.size()) {
+        ASSERT_EQ(kept[r].key, rows[r].key) << r;
+      }
+    }
+    for (size_t e = 0; e < fresh.entries(); e++) {
+      const chatEntry got = list.entryAt(e);
+      const chatEntry want = fresh.entryAt(e);
+      ASSERT_EQ(got.row, want.row) << e;
+      ASSERT_EQ(got.item, want.item) << e;
+    }
   }
 }
 
