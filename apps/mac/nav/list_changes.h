@@ -162,17 +162,24 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
   return listDetail::atMost(std::move(out), most);
 }
 
-// The records of refs (addresses in before) that were kept, as addresses in
-// now, in refs' order: no record is read, so the cost is the length of refs
-// alone, not the reading of thousands of records.
+// The record at an address in before as an address in now, or null when it
+// went; keptRefs: the records of refs that were kept, in refs' order. No
+// record is read, so the cost is the length of refs alone, not the reading
+// of thousands of records.
+template <class T>
+const T* keptRef(const T* record, const std::vector<T>& before, const std::vector<T>& now,
+                 const listChanges& changes) {
+  const ptrdiff_t at = changes.kept[static_cast<size_t>(record - before.data())];
+  return at >= 0 ? now.data() + at : nullptr;
+}
+
 template <class T>
 std::vector<const T*> keptRefs(const std::vector<const T*>& refs, const std::vector<T>& before,
                                const std::vector<T>& now, const listChanges& changes) {
   std::vector<const T*> out;
   out.reserve(refs.size());
   for (const T* record : refs) {
-    const ptrdiff_t at = changes.kept[static_cast<size_t>(record - before.data())];
-    if (at >= 0) out.push_back(now.data() + at);
+    if (const T* kept = keptRef(record, before, now, changes)) out.push_back(kept);
   }
   return out;
 }

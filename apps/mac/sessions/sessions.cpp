@@ -540,10 +540,8 @@ const std::vector<navItem>& App::sessionRowsOf(const sessionsMade& split) {
       c.of != nullptr && split.from == c.of && split.changes ? &*split.changes : nullptr;
   const std::vector<navItem>& before = c.rows;
   const size_t usable = same || changes != nullptr ? before.size() : 0;
-  auto moved = [&](const zibapi::OwnerSession* s) -> const zibapi::OwnerSession* {
-    const auto j = static_cast<size_t>(s - c.of->data());
-    const ptrdiff_t at = same ? static_cast<ptrdiff_t>(j) : changes->kept[j];
-    return at >= 0 ? &now[static_cast<size_t>(at)] : nullptr;
+  auto moved = [&](const zibapi::OwnerSession* s) {
+    return same ? s : keptRef(s, *c.of, now, *changes);
   };
   std::vector<navItem>& rows = c.spare;
   rows.clear();
