@@ -79,8 +79,17 @@ struct groupFrames {
         }) {
     snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
   }
-  void frame() { s.frame(); }
+  // A frame, and the rows of the group's list it built and the elements
+  // its commit walked rather than skipped: what a still frame spends per
+  // row in view.
+  void frame() {
+    s.frame();
+    rows += static_cast<int64_t>(s.app->sessionsList.frame.rows.size());
+    walked += static_cast<int64_t>(s.rt->commitWalked);
+  }
   std::vector<kuvo::zibapi::OwnerSession> list;
+  int64_t rows = 0;
+  int64_t walked = 0;
   kuvo::appstate::Snapshot snap;
   bench::screenFrames s;
 };
@@ -88,7 +97,9 @@ struct groupFrames {
 void runFrames(benchmark::State& state, int count, bool newListEachFrame = true) {
   groupFrames f(count, newListEachFrame);
   bench::countPerFrame(state, [&] { f.frame(); },
-                       {{"rows worded/frame", &f.s.app->sessionRowsCache.made}});
+                       {{"rows worded/frame", &f.s.app->sessionRowsCache.made},
+                        {"rows built/frame", &f.rows},
+                        {"committed/frame", &f.walked}});
   state.counters["sessions"] = count;
 }
 
@@ -117,7 +128,9 @@ void runChanges(benchmark::State& state, int count) {
                         {"placed/frame", &made.placed},
                         {"sessions read/frame", &made.read},
                         {"items made/frame", &f.s.app->sessionItemsCache.made},
-                        {"rows worded/frame", &f.s.app->sessionRowsCache.made}});
+                        {"rows worded/frame", &f.s.app->sessionRowsCache.made},
+                        {"rows built/frame", &f.rows},
+                        {"committed/frame", &f.walked}});
   state.counters["sessions"] = count;
 }
 
