@@ -14,7 +14,10 @@
 // words were made per frame: the sessions in view that came or changed,
 // none of a list that stayed; a new list counts the sessions read to tell
 // it from the one before and the column's items of its sessions made from
-// them rather than moved. Text runs on the deterministic test engine.
+// them rather than moved. Each case also counts the rows of the list built
+// and the elements committed rather than skipped, so that a full screen
+// can be read against the demo's row for row. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
