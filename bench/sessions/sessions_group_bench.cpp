@@ -8,13 +8,17 @@
 // and next to 40, a screenful. Last, a new list every frame as a poll makes
 // it, a whole copy of the records with one session's state and time moved
 // on, numbered as the state model numbers its records' revisions, over
-// 2,000 sessions next to 10 and to 40, a screenful that draws as many rows:
+// 2,000 sessions next to 10 and to 40, a screenful that draws as many rows,
+// and 2,000 with the change below the screen next to the same list still:
 // the lists are made before the frames run, so a frame costs what the group
 // makes of them. Each case counts the rows whose
 // words were made per frame: the sessions in view that came or changed,
 // none of a list that stayed; a new list counts the sessions read to tell
 // it from the one before and the column's items of its sessions made from
-// them rather than moved. Text runs on the deterministic test engine.
+// them rather than moved. Each case also counts the rows of the list built
+// and the elements committed rather than skipped, so that a full screen
+// can be read against the demo's row for row. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -79,8 +83,17 @@ struct groupFrames {
         }) {
     snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
   }
-  void frame() { s.frame(); }
+  // A frame, and the rows of the group's list it built and the elements
+  // its commit walked rather than skipped: what a still frame spends per
+  // row in view.
+  void frame() {
+    s.frame();
+    rows += static_cast<int64_t>(s.app->sessionsList.frame.rows.size());
+    walked += static_cast<int64_t>(s.rt->commitWalked);
+  }
   std::vector<kuvo::zibapi::OwnerSession> list;
+  int64_t rows = 0;
+  int64_t walked = 0;
   kuvo::appstate::Snapshot snap;
   bench::screenFrames s;
 };
@@ -88,17 +101,20 @@ struct groupFrames {
 void runFrames(benchmark::State& state, int count, bool newListEachFrame = true) {
   groupFrames f(count, newListEachFrame);
   bench::countPerFrame(state, [&] { f.frame(); },
-                       {{"rows worded/frame", &f.s.app->sessionRowsCache.made}});
+                       {{"rows worded/frame", &f.s.app->sessionRowsCache.made},
+                        {"rows built/frame", &f.rows},
+                        {"committed/frame", &f.walked}});
   state.counters["sessions"] = count;
 }
 
 // Two versions of the list, a copy each, one session's state and time
-// apart, with their numbers; the frames hand them out in turn.
-void runChanges(benchmark::State& state, int count) {
+// apart (the one at `at`, by default the middle one), with their numbers;
+// the frames hand them out in turn.
+void runChanges(benchmark::State& state, int count, int at = -1) {
   using list = std::vector<kuvo::zibapi::OwnerSession>;
   groupFrames f(count, false);
   list changed = f.list;
-  kuvo::zibapi::OwnerSession& moved = changed[static_cast<size_t>(count / 2)];
+  kuvo::zibapi::OwnerSession& moved = changed[static_cast<size_t>(at < 0 ? count / 2 : at)];
   moved.State = moved.State == "working" ? "waiting" : "working";
   moved.Since += kMinuteMs;
   const auto first = kuvo::appstate::RevisionsOf(std::make_shared<const list>(f.list), nullptr);
@@ -117,7 +133,9 @@ void runChanges(benchmark::State& state, int count) {
                         {"placed/frame", &made.placed},
                         {"sessions read/frame", &made.read},
                         {"items made/frame", &f.s.app->sessionItemsCache.made},
-                        {"rows worded/frame", &f.s.app->sessionRowsCache.made}});
+                        {"rows worded/frame", &f.s.app->sessionRowsCache.made},
+                        {"rows built/frame", &f.rows},
+                        {"committed/frame", &f.walked}});
   state.counters["sessions"] = count;
 }
 
@@ -130,6 +148,11 @@ void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 void BM_Changed10(benchmark::State& state) { runChanges(state, 10); }
 void BM_ChangedScreen(benchmark::State& state) { runChanges(state, 40); }
 void BM_Changed2000(benchmark::State& state) { runChanges(state, 2000); }
+// The middle session of 2,000 is one of the first repository's, which a
+// state it did not have brings into view at the top, a row in and a row
+// out; the one after it is folded away far below the screen and stays out
+// of view, so that its frames cost the new list alone beside a still one.
+void BM_Changed2000Below(benchmark::State& state) { runChanges(state, 2000, 1001); }
 
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sessions1000)->Name("SessionsGroup1000")->Unit(benchmark::kMicrosecond);
@@ -139,6 +162,9 @@ BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosec
 BENCHMARK(BM_Changed10)->Name("SessionsGroupChanged10")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedScreen)->Name("SessionsGroupChangedScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed2000)->Name("SessionsGroupChanged2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Changed2000Below)
+    ->Name("SessionsGroupChanged2000Below")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -153,5 +179,7 @@ int main(int argc, char** argv) {
                     "SessionsGroupChanged10");
   reporter.AddRatio("2,000 sessions / a screenful of 40, one changed in each new list",
                     "SessionsGroupChanged2000", "SessionsGroupChangedScreen40");
+  reporter.AddRatio("2,000 sessions, one changed below the screen in each new list / the same list",
+                    "SessionsGroupChanged2000Below", "SessionsGroupSame2000");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -7,7 +7,7 @@
 // goes with the first task heading that is drawn; the pin error line stands
 // just above the list.
 
-#include <map>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -227,9 +227,12 @@ const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItem
   sessionItems(*items, snap);
   // Rows of the same kind without a record of their own are told apart by
   // their place among their kind.
-  std::map<navItemKind, int> seen;
+  // kUnreachable is the last kind.
+  std::array<int, static_cast<size_t>(navItemKind::kUnreachable) + 1> seen{};
   for (navItem& item : *items) {
-    if (item.task == nullptr && item.session == nullptr) item.place = seen[item.kind]++;
+    if (item.task == nullptr && item.session == nullptr) {
+      item.place = seen[static_cast<size_t>(item.kind)]++;
+    }
   }
   made.groups = groups;
   made.sessions = sessions;

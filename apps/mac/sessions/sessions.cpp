@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -232,16 +233,31 @@ sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions) {
   return out;
 }
 
+namespace {
+
+// m.sorted again from the parts it was left in.
+void mergeParts(sessionsMade& m) {
+  if (!m.sortedInParts) return;
+  m.sorted.clear();
+  m.sorted.reserve(m.current.size() + m.earlier.size());
+  std::ranges::merge(m.current, m.earlier, std::back_inserter(m.sorted), groupBefore);
+  m.sortedInParts = false;
+}
+
+}  // namespace
+
 std::optional<listChanges> orderSessions(
     sessionsMade& m, const std::vector<zibapi::OwnerSession>& now,
-    std::shared_ptr<const appstate::SessionRevisionList> revisions) {
+    std::shared_ptr<const appstate::SessionRevisionList> revisions, bool sorted) {
   static const std::vector<zibapi::OwnerSession> none;
   const std::vector<zibapi::OwnerSession>& before = m.of ? *m.of : none;
   if (revisions && revisions->of.get() != &now) revisions = nullptr;
+  if (sorted) mergeParts(m);
+  const size_t ordered = m.sortedInParts ? m.current.size() + m.earlier.size() : m.sorted.size();
   // Matching by id needs the ids of the list before to be unique: every
   // one of them has a label then.
   std::optional<listChanges> changes;
-  if (m.made > 0 && m.labels.labels.size() == before.size() && m.sorted.size() == before.size()) {
+  if (m.made > 0 && m.labels.labels.size() == before.size() && ordered == before.size()) {
     const size_t most = now.size() / 8 + 4;
     auto idOf = [](const zibapi::OwnerSession& s) { return std::string_view(s.ID); };
     if (revisions && m.revisions && m.revisions->of == m.of) {
@@ -254,11 +270,18 @@ std::optional<listChanges> orderSessions(
   }
   m.revisions = std::move(revisions);
   if (changes && relabel(m.labels, before, now, *changes)) {
+    m.placed += static_cast<int64_t>(changes->placed.size());
+    if (!sorted) {
+      m.sorted.clear();
+      m.sortedInParts = true;
+      return changes;
+    }
+    m.moved += static_cast<int64_t>(m.sorted.size());
     m.sorted = keptRefs(m.sorted, before, now, *changes);
     for (size_t i : changes->placed) placeRef(m.sorted, &now[i], groupBefore, m.compared);
-    m.placed += static_cast<int64_t>(changes->placed.size());
     return changes;
   }
+  m.sortedInParts = false;
   m.sorted = sortSessions(now);
   m.labels = sessionLabels(now);
   m.sorts++;
@@ -281,6 +304,7 @@ std::pair<sessionRefs, sessionRefs> App::foldSessions(const sessionRefs& sorted)
 
 void App::moveFolds(sessionsMade& m, const std::vector<zibapi::OwnerSession>& before,
                     const std::vector<zibapi::OwnerSession>& now, const listChanges& changes) {
+  m.moved += static_cast<int64_t>(m.current.size() + m.earlier.size());
   m.current = keptRefs(m.current, before, now, changes);
   m.earlier = keptRefs(m.earlier, before, now, changes);
   auto place = [&](const zibapi::OwnerSession* s, bool folds) {
@@ -509,12 +533,14 @@ const sessionsMade& App::sessionSplitFor(const appstate::Snapshot& snap) {
   // marked when it may fold otherwise; matched by fields, every one may.
   const bool numbered = m.revisions && m.revisions->of == was && snap.SessionRevisions &&
                         snap.SessionRevisions->of == snap.OwnerSessions;
+  const bool moveParts = numbered && m.sel == sel && m.opened == openedHere.size();
   std::optional<listChanges> changes;
   const bool newList = m.made == 0 || was != snap.OwnerSessions;
-  if (newList) changes = orderSessions(m, sessions, snap.SessionRevisions);
-  if (changes && numbered && m.sel == sel && m.opened == openedHere.size()) {
+  if (newList) changes = orderSessions(m, sessions, snap.SessionRevisions, !moveParts);
+  if (changes && moveParts) {
     moveFolds(m, was ? *was : none, sessions, *changes);
   } else {
+    mergeParts(m);
     std::tie(m.current, m.earlier) = foldSessions(m.sorted);
   }
   if (newList) {

@@ -91,6 +91,11 @@ struct sessionsMade {
   sessionRefs sorted;  // *of in the group's order
   sessionRefs current;
   sessionRefs earlier;
+  // While new lists move current and earlier by their changes, sorted is
+  // left as it was rather than moved too: the two parts hold the order
+  // between them, and it is merged from them when the folds are made again
+  // or a list comes unnumbered.
+  bool sortedInParts = false;
   sessionLabelSet labels;
   // When of was told apart from the list before (from) by changes: how, so
   // that what was made of from moves to of by them rather than being made
@@ -99,22 +104,24 @@ struct sessionsMade {
   std::optional<listChanges> changes;
   // How many times, for the tests that count work: made, lists sorted
   // whole, sessions placed one by one, and comparisons placing them took;
-  // and the sessions read, of both lists, to tell a new list from the one
-  // before.
+  // the sessions read, of both lists, to tell a new list from the one
+  // before; and the references carried from the list before into a new one.
   int64_t made = 0;
   int64_t sorts = 0;
   int64_t placed = 0;
   int64_t compared = 0;
   int64_t read = 0;
+  int64_t moved = 0;
 };
 
 // The order and the labels of now, derived from those m holds for the list
 // before (m.of) when few sessions differ, else made afresh; revisions, when
 // they number now, are kept in m. How now differs from m.of, when it was
-// derived.
+// derived. Without sorted, a derived order is left in m's parts for the
+// caller to move (sessionsMade::sortedInParts).
 std::optional<listChanges> orderSessions(
     sessionsMade& m, const std::vector<zibapi::OwnerSession>& now,
-    std::shared_ptr<const appstate::SessionRevisionList> revisions = nullptr);
+    std::shared_ptr<const appstate::SessionRevisionList> revisions = nullptr, bool sorted = true);
 
 // The rows of the column's list (navItem) of the sessions in the group, the
 // current ones, the earlier fold and the earlier ones while unfolded, as

@@ -303,6 +303,24 @@ TEST_F(SessionChanges, TheChosenAndTheOpenedStayUnfolded) {
   }
 }
 
+// The parts moved by numbered lists hold the order a list without numbers,
+// or a new choice, folds again.
+TEST_F(SessionChanges, AnUnnumberedListAfterNumberedOnesDerivesWhatAFreshListMakes) {
+  make();
+  list sessions = many(40);
+  show(sessions, true);
+  sessions[5].State = "waiting";
+  expectFresh(show(sessions, true), "numbered, moved up");
+  sessions[9].Since += 7;
+  expectFresh(show(sessions, false), "unnumbered");
+  sessions[13].Seen = true;
+  show(sessions, true);
+  sessions[2].Seen = true;
+  show(sessions, true);
+  app->sel = "session:" + sessions[13].ID;
+  expectFresh(app->sessionSplitFor(snap), "another session chosen");
+}
+
 TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
   make();
   for (bool numbered : {false, true}) {
@@ -314,6 +332,7 @@ TEST_F(SessionChanges, OneChangedSessionOf2000IsPlacedAlone) {
     const sessionsMade& m = show(sessions, numbered);
     EXPECT_EQ(m.sorts, before.sorts) << "not sorted whole";
     EXPECT_EQ(m.placed - before.placed, 1);
+    EXPECT_EQ(m.moved - before.moved, 2000) << "each session's reference carried once";
     if (numbered) {
       // And one more among the part of the split it goes to.
       EXPECT_LE(m.compared - before.compared, 32) << "two binary searches among 2,000";
