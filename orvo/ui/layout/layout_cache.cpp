@@ -88,8 +88,8 @@ constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0
 // size, the grid tracks and the span string. The text goes in by hash rather
 // than as a copy, so that the comparison reads the element's text alone and
 // not a second heap block kept in the state.
-uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>& media,
-                      std::string_view spans) {
+uint64_t layoutInputs(const node& e, const nodeExtra& extra, uint32_t flags,
+                      const std::array<float, 2>& media, std::string_view spans) {
   inputHash h;
   h.add(std::string_view(e.text));
   h.add(e.styleWrites);
@@ -97,16 +97,22 @@ uint64_t layoutInputs(const node& e, uint32_t flags, const std::array<float, 2>&
         static_cast<uint64_t>(e.hidden) << 40 | static_cast<uint64_t>(e.sticky) << 48);
   h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
-  // Lists go in as one word each (see inputHash).
-  for (const std::vector<Track>* tracks : {&e.extra().cols, &e.extra().rows}) {
-    h.add(static_cast<uint64_t>(tracks->size()));
-    if (tracks->empty()) continue;
-    inputHash list;
-    for (const Track& t : *tracks) {
-      list.add(bytes8(static_cast<uint8_t>(t.kind), t.minContent));
-      list.add(t.v, t.min);
+  // Lists go in as one word each (see inputHash). An element that wrote no
+  // extra block has two empty lists of tracks.
+  if (!e.extraSet) {
+    h.add(uint64_t{0});
+    h.add(uint64_t{0});
+  } else {
+    for (const std::vector<Track>* tracks : {&extra.cols, &extra.rows}) {
+      h.add(static_cast<uint64_t>(tracks->size()));
+      if (tracks->empty()) continue;
+      inputHash list;
+      for (const Track& t : *tracks) {
+        list.add(bytes8(static_cast<uint8_t>(t.kind), t.minContent));
+        list.add(t.v, t.min);
+      }
+      h.add(list.done());
     }
-    h.add(list.done());
   }
   h.add(spans);
   return h.done();
@@ -142,16 +148,24 @@ uint64_t textInputs(const textStyle& s) {
 // no transform or pose, no offsets of its own besides its box (scrolling,
 // stickiness, attachment, exits) and nothing rarely set (input handlers and
 // the sampled pose among them).
-bool plainForCommit(const node& e) {
+bool plainForCommit(const node& e, const nodeExtra& extra) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
-  return !e.rareSet && !e.contentSet && !e.poseSet && !e.lift && !e.zOrder && e.zIndex == 0 &&
-         !e.sticky && e.popover == nullptr && e.attach == 0 && e.extra().textClient == nullptr &&
-         (e.flags & kSpecial) == 0 && e.focusGroup == Orientation::kNone && !e.maximizeButton &&
-         (e.clipSettings == nullptr || !e.clipSettings->active()) && e.scrollWith == nullptr &&
-         e.leaving == 0 && !e.ghosts && !e.ghostCopy && e.list == nullptr && e.rowsOf == nullptr &&
-         e.barsFrom == nullptr && e.track == nullptr && e.focusTo == nullptr &&
-         !(e.kind == Kind::kText && e.first != nullptr) &&
+  // Nearly every element is plain: the links and switches that would make
+  // it more are taken together, so that it is one test rather than a chain
+  // of them.
+  auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  uintptr_t links = word(e.popover) | word(e.scrollWith) | word(e.list) | word(e.rowsOf) |
+                    word(e.barsFrom) | word(e.track) | word(e.focusTo) |
+                    word(extra.textClient.get());
+  uint32_t switches =
+      (e.flags & kSpecial) | static_cast<uint32_t>(e.zIndex) | e.attach | e.leaving |
+      static_cast<uint32_t>(e.focusGroup) |
+      static_cast<uint32_t>(e.rareSet | e.contentSet | e.poseSet | e.lift | e.zOrder | e.sticky |
+                            e.maximizeButton | e.ghosts | e.ghostCopy);
+  if ((links | switches) != 0) return false;
+  if (e.clipSettings != nullptr && e.clipSettings->active()) return false;
+  return !(e.kind == Kind::kText && e.first != nullptr) &&
          !(e.parent != nullptr && e.parent->kind == Kind::kText);
 }
 
@@ -255,7 +269,8 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   // out afresh anyway.
   static const std::string noSpans;
   const std::string& spans = e.kind == Kind::kText && e.first == nullptr ? textSpans(e) : noSpans;
-  uint64_t inputs = layoutInputs(e, flags, media, spans);
+  const nodeExtra& extra = e.extra();
+  uint64_t inputs = layoutInputs(e, extra, flags, media, spans);
   bool unchanged = fresh && inputs == r.inputs && parentId == r.parent && index == r.index &&
                    e.nchild == r.nchild;
   if (!unchanged) {
@@ -266,7 +281,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     r.ok = true;
   }
   r.layout = rt.layouts;
-  uint64_t commit = plainForCommit(e) ? commitInputs(e) : 0;
+  uint64_t commit = plainForCommit(e, extra) ? commitInputs(e) : 0;
   bool commitSame = commit != 0 && fresh && commit == r.commit;
   r.commit = commit;
   bool result = unchanged && textSame && !dirty;
