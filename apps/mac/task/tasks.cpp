@@ -237,9 +237,14 @@ const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i
   taskEntryWordsMade& m = taskWords;
   const zibapi::TaskTimelineEntry& entry = timelineOf(*entries.detail)[i];
   const int64_t took = tookAt(*entries.took, i);
-  if (entries.detail != m.of) {
-    m.loose = wordTaskEntry(entry, took);
+  auto word = [&] {
+    taskEntryWords w = wordTaskEntry(entry, took);
+    w.key = fmt::format("task/{}/{}:{}:{}", entries.detail->Task.ID, entry.At, entry.Kind, i);
     m.made++;
+    return w;
+  };
+  if (entries.detail != m.of) {
+    m.loose = word();
     return m.loose;
   }
   // Bounded by the rows a reader scrolls through between two revisions; a
@@ -248,11 +253,9 @@ const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i
   auto found = m.rows.find(i);
   if (found == m.rows.end()) {
     if (m.rows.size() >= kMaxRows) m.rows.clear();
-    found = m.rows.try_emplace(i, wordTaskEntry(entry, took)).first;
-    m.made++;
+    found = m.rows.try_emplace(i, word()).first;
   } else if (found->second.took != took) {
-    found->second = wordTaskEntry(entry, took);
-    m.made++;
+    found->second = word();
   }
   return found->second;
 }
@@ -328,9 +331,11 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
       };
     }
     gallery = entries->pics;
-    timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                  taskEntryWordsOf(*entries, i), i >= entries->replyAt ? offer : std::nullopt,
-                  reply, entry);
+    // Both lvalues: the offer is not copied for every row.
+    static const std::optional<replyOffer> kNoOffer;
+    const taskEntryWords& words = taskEntryWordsOf(*entries, i);
+    timelineEntry(ctx, taskID, words.key, words, i >= entries->replyAt ? offer : kNoOffer, reply,
+                  entry);
     gallery.reset();
   };
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {

@@ -424,6 +424,11 @@ TEST_F(TaskPage, TheRowsWordsFollowWhatChanged) {
     frame();
     const int64_t inView = words.made;
     EXPECT_EQ(drawn, texts()) << c.what << ": as a fresh rendering";
+    // The text scopes keep their keys, which the copy of a selection goes by.
+    for (const auto& [i, w] : words.rows) {
+      const zibapi::TaskTimelineEntry& e = (*d.Timeline)[i];
+      EXPECT_EQ(w.key, fmt::format("task/{}/{}:{}:{}", d.Task.ID, e.At, e.Kind, i)) << c.what;
+    }
     EXPECT_GT(inView, 3) << c.what << ": the rows the list builds";
     EXPECT_EQ(drawn != before, c.shows) << c.what;
     if (c.everyRow) {
