@@ -260,6 +260,32 @@ const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i
   return found->second;
 }
 
+bool App::taskMessageShown(const appstate::TaskMessage& m,
+                           const std::shared_ptr<const zibapi::TaskDetail>& detail,
+                           const zibapi::QueueView& queue, const appstate::TaskLineage* kept,
+                           std::map<std::string, sentLook>& looks) {
+  if (!m.Sent) return false;
+  if (queuedOnPage(m, queue)) return true;
+  if (!detail->Timeline) return false;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = *detail->Timeline;
+  // A message waits for the read that shows it over frames of the same
+  // detail, or of revisions that keep the entries looked at already.
+  size_t from = 0;
+  if (auto last = taskSentLooks.find(m.ClientID); last != taskSentLooks.end()) {
+    const sentLook& was = last->second;
+    if (was.of == detail) {
+      from = was.from;
+    } else if (kept != nullptr) {
+      from = std::min(was.from, kept->Keeps(was.of));
+    }
+  }
+  from = std::min(from, timeline.size());
+  const size_t at = shownAt(m, timeline, from);
+  taskSentLooked += static_cast<int64_t>(std::min(at + 1, timeline.size()) - from);
+  looks[m.ClientID] = sentLook{.of = detail, .from = at};
+  return at < timeline.size();
+}
+
 taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
                            const appstate::Snapshot& snap) {
   // The list builds rows in view while it lays out, after the page's build
@@ -338,12 +364,14 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
                   entry);
     gallery.reset();
   };
+  std::map<std::string, sentLook> looks;
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
-    if (shownOnPage(m, *detail, queue)) continue;
+    if (taskMessageShown(m, detail, queue, snap.TaskKept.get(), looks)) continue;
     out.after.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
                            taskMessageRow(ctx, taskID, m);
                          }});
   }
+  taskSentLooks = std::move(looks);
   if (out.size() == 0) {
     out.after.push_back(
         {"empty", [](const ui::Context& ctx) {
