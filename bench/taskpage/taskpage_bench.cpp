@@ -15,10 +15,14 @@
 // A screenful of 101 entries ends in a report as the 20,000 do and shows the
 // same screen: streaming against still it gives what the growing row adds to
 // a full screen. The streaming cases make, compare and free each new version
-// of the detail on the frame's thread between frames, which leaves the
-// frame's caches cold in proportion to the timeline; the "apart" case does
-// that work on a thread of its own, as the state model's reading task does,
-// and needs a second core to show the difference:
+// of the detail between frames, which leaves the frame's caches cold in
+// proportion to the timeline; the "apart" case does that work on a thread of
+// its own, as the state model's reading task does, and costs the same, as
+// the cache it sweeps is shared between the cores. The screenful "beside"
+// case has its link read a second task of 20,000 entries as well, so that
+// the page draws 101 entries out of caches as cold as the 20,000's: against
+// the 20,000 it gives what the page itself still does per entry of the
+// timeline, against the screenful what the link's reads cost the frame:
 //
 //   taskset -c 6,7 build/bench/taskpage/taskpage_bench --benchmark_repetitions=5
 
@@ -134,8 +138,25 @@ void runFrames(benchmark::State& state, int entries) {
 // their own while the frame's thread waits.
 enum class linkWork { kOnFrameThread, kApart };
 
-void streamFrames(benchmark::State& state, int entries, linkWork where) {
+// The link's work besides the page's task: a new version of another task's
+// detail, compared with the last one, which it then frees.
+struct otherReads {
+  explicit otherReads(int entries) {
+    if (entries > 0) last = detailWith(entries);
+  }
+  void read() {
+    if (last == nullptr) return;
+    auto next = std::make_shared<const kuvo::zibapi::TaskDetail>(*last);
+    kept = kuvo::appstate::TaskLineage::After(last, kept.get(), *next);
+    last = std::move(next);
+  }
+  std::shared_ptr<const kuvo::zibapi::TaskDetail> last;
+  std::shared_ptr<const kuvo::appstate::TaskLineage> kept;
+};
+
+void streamFrames(benchmark::State& state, int entries, linkWork where, int besides = 0) {
   pageFrames f(entries);
+  otherReads other(besides);
   for (int i = 0; i < 3; i++) f.frame();
   kuvo::zibapi::TaskDetail next = *f.snap.Task;
   std::vector<kuvo::zibapi::TaskTimelineEntry>& timeline = next.Timeline.value();
@@ -151,6 +172,7 @@ void streamFrames(benchmark::State& state, int entries, linkWork where) {
     auto read = std::make_shared<const kuvo::zibapi::TaskDetail>(next);
     f.snap.TaskKept = kuvo::appstate::TaskLineage::After(f.snap.Task, f.snap.TaskKept.get(), *read);
     f.snap.Task = std::move(read);
+    other.read();
   };
   f.restart();
   for (auto _ : state) {
@@ -179,6 +201,9 @@ void BM_PageScreen(benchmark::State& state) { runFrames(state, kScreenful); }
 void BM_StreamScreen(benchmark::State& state) {
   streamFrames(state, kScreenful, linkWork::kOnFrameThread);
 }
+void BM_StreamScreenBeside20000(benchmark::State& state) {
+  streamFrames(state, kScreenful, linkWork::kOnFrameThread, 20'000);
+}
 void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
 void BM_PageDemo(benchmark::State& state) { runFrames(state, 2); }
 void BM_Page20000(benchmark::State& state) { runFrames(state, 20'000); }
@@ -193,6 +218,9 @@ BENCHMARK(BM_Stream20000)->Name("TaskPageStream20000")->Unit(benchmark::kMicrose
 BENCHMARK(BM_PageScreen)->Name("TaskPageScreen")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamScreen)->Name("TaskPageStreamScreen")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stream20000Apart)->Name("TaskPageStream20000Apart")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamScreenBeside20000)
+    ->Name("TaskPageStreamScreenBeside20000")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -213,5 +241,9 @@ int main(int argc, char** argv) {
                     "TaskPageStream20000", "TaskPage20000");
   reporter.AddRatio("20,000 entries streaming, the new versions made on the frame's thread / apart",
                     "TaskPageStream20000", "TaskPageStream20000Apart");
+  reporter.AddRatio("20,000 entries streaming / a screenful streaming beside a read of 20,000",
+                    "TaskPageStream20000", "TaskPageStreamScreenBeside20000");
+  reporter.AddRatio("a screenful streaming beside a read of 20,000 / alone",
+                    "TaskPageStreamScreenBeside20000", "TaskPageStreamScreen");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -51,26 +51,38 @@ std::string sendKey(const std::string& clientID) { return "task:" + clientID; }
 
 std::string taskDraftID(int64_t taskID) { return fmt::format("task:{}", taskID); }
 
-bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail& detail,
-                 const zibapi::QueueView& queue) {
-  if (!message.Sent) return false;
-  for (const zibapi::QueueItem& item : queue.Items.value_or(std::vector<zibapi::QueueItem>{})) {
+bool queuedOnPage(const appstate::TaskMessage& message, const zibapi::QueueView& queue) {
+  if (!queue.Items) return false;
+  for (const zibapi::QueueItem& item : *queue.Items) {
     std::string_view id = item.ClientID;
     if (id.starts_with(kAppQueuePrefix)) id.remove_prefix(kAppQueuePrefix.size());
     if (id == message.ClientID) return true;
   }
+  return false;
+}
+
+size_t shownAt(const appstate::TaskMessage& message,
+               const std::vector<zibapi::TaskTimelineEntry>& timeline, size_t from) {
   std::string_view text = base::TrimSpace(message.Text);
-  if (text.empty()) return false;
-  if (!detail.Timeline) return false;
-  // Not value_or: that copies the whole timeline, on every frame while the
-  // message waits to show.
-  for (const zibapi::TaskTimelineEntry& entry : *detail.Timeline) {
+  if (text.empty()) return timeline.size();
+  for (size_t i = from; i < timeline.size(); i++) {
+    const zibapi::TaskTimelineEntry& entry = timeline[i];
     if (entry.Kind == "owner" && entry.At >= message.At - kShownSlackMs &&
         base::TrimSpace(entry.Text) == text) {
-      return true;
+      return i;
     }
   }
-  return false;
+  return timeline.size();
+}
+
+bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail& detail,
+                 const zibapi::QueueView& queue) {
+  if (!message.Sent) return false;
+  if (queuedOnPage(message, queue)) return true;
+  // Not value_or: that copies the whole timeline, on every frame while the
+  // message waits to show.
+  if (!detail.Timeline) return false;
+  return shownAt(message, *detail.Timeline, 0) < detail.Timeline->size();
 }
 
 std::string clipQuote(std::string_view text) {

@@ -12,6 +12,8 @@
 // Thread contract: the text functions and shownOnPage are pure (any
 // thread); the App members they stand beside run on the UI thread.
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,21 @@ std::string taskDraftID(int64_t taskID);
 // timeline with the same trimmed text, stamped at most 5 s before it.
 bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail& detail,
                  const zibapi::QueueView& queue);
+// Whether the task's queue holds the message, by client id with or without "app:".
+bool queuedOnPage(const appstate::TaskMessage& message, const zibapi::QueueView& queue);
+// The index of the first owner entry from `from` on that may be the
+// message, as shownOnPage tells them; the timeline's size for none.
+size_t shownAt(const appstate::TaskMessage& message,
+               const std::vector<zibapi::TaskTimelineEntry>& timeline, size_t from);
+
+// How far the page looked for a sent message in a task's timeline: the
+// entries before `from` of detail `of` are none that shows it. Held until
+// the next frame's look, so that a new revision's lineage can tell what it
+// keeps of it.
+struct sentLook {
+  std::shared_ptr<const zibapi::TaskDetail> of;
+  size_t from = 0;
+};
 
 // The trimmed text, cut to its first 2000 characters and trimmed again.
 std::string clipQuote(std::string_view text);

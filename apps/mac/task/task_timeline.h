@@ -63,6 +63,9 @@ struct taskEntryWords {
   std::string reply;   // "↩ " and the line of what a message answered
   std::string bubble;  // a message's text with its attachment lines
   std::string linkTip;
+  // The key of the row's text scope, by task, time, kind and timeline
+  // index: made with the words, as the row's own rather than per frame.
+  std::string key;
 };
 taskEntryWords wordTaskEntry(const zibapi::TaskTimelineEntry& entry, int64_t took);
 

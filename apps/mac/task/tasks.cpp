@@ -237,9 +237,14 @@ const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i
   taskEntryWordsMade& m = taskWords;
   const zibapi::TaskTimelineEntry& entry = timelineOf(*entries.detail)[i];
   const int64_t took = tookAt(*entries.took, i);
-  if (entries.detail != m.of) {
-    m.loose = wordTaskEntry(entry, took);
+  auto word = [&] {
+    taskEntryWords w = wordTaskEntry(entry, took);
+    w.key = fmt::format("task/{}/{}:{}:{}", entries.detail->Task.ID, entry.At, entry.Kind, i);
     m.made++;
+    return w;
+  };
+  if (entries.detail != m.of) {
+    m.loose = word();
     return m.loose;
   }
   // Bounded by the rows a reader scrolls through between two revisions; a
@@ -248,13 +253,37 @@ const taskEntryWords& App::taskEntryWordsOf(const taskEntries& entries, size_t i
   auto found = m.rows.find(i);
   if (found == m.rows.end()) {
     if (m.rows.size() >= kMaxRows) m.rows.clear();
-    found = m.rows.try_emplace(i, wordTaskEntry(entry, took)).first;
-    m.made++;
+    found = m.rows.try_emplace(i, word()).first;
   } else if (found->second.took != took) {
-    found->second = wordTaskEntry(entry, took);
-    m.made++;
+    found->second = word();
   }
   return found->second;
+}
+
+bool App::taskMessageShown(const appstate::TaskMessage& m,
+                           const std::shared_ptr<const zibapi::TaskDetail>& detail,
+                           const zibapi::QueueView& queue, const appstate::TaskLineage* kept,
+                           std::map<std::string, sentLook>& looks) {
+  if (!m.Sent) return false;
+  if (queuedOnPage(m, queue)) return true;
+  if (!detail->Timeline) return false;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = *detail->Timeline;
+  // A message waits for the read that shows it over frames of the same
+  // detail, or of revisions that keep the entries looked at already.
+  size_t from = 0;
+  if (auto last = taskSentLooks.find(m.ClientID); last != taskSentLooks.end()) {
+    const sentLook& was = last->second;
+    if (was.of == detail) {
+      from = was.from;
+    } else if (kept != nullptr) {
+      from = std::min(was.from, kept->Keeps(was.of));
+    }
+  }
+  from = std::min(from, timeline.size());
+  const size_t at = shownAt(m, timeline, from);
+  taskSentLooked += static_cast<int64_t>(std::min(at + 1, timeline.size()) - from);
+  looks[m.ClientID] = sentLook{.of = detail, .from = at};
+  return at < timeline.size();
 }
 
 taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
@@ -328,17 +357,21 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
       };
     }
     gallery = entries->pics;
-    timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
-                  taskEntryWordsOf(*entries, i), i >= entries->replyAt ? offer : std::nullopt,
-                  reply, entry);
+    // Both lvalues: the offer is not copied for every row.
+    static const std::optional<replyOffer> kNoOffer;
+    const taskEntryWords& words = taskEntryWordsOf(*entries, i);
+    timelineEntry(ctx, taskID, words.key, words, i >= entries->replyAt ? offer : kNoOffer, reply,
+                  entry);
     gallery.reset();
   };
+  std::map<std::string, sentLook> looks;
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
-    if (shownOnPage(m, *detail, queue)) continue;
+    if (taskMessageShown(m, detail, queue, snap.TaskKept.get(), looks)) continue;
     out.after.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
                            taskMessageRow(ctx, taskID, m);
                          }});
   }
+  taskSentLooks = std::move(looks);
   if (out.size() == 0) {
     out.after.push_back(
         {"empty", [](const ui::Context& ctx) {

@@ -15,6 +15,7 @@
 #include "apps/mac/internal/appstate/task_lineage.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_send.h"
 #include "apps/mac/task/task_test_engine.h"
 #include "apps/mac/views/formatting.h"
 #include "base/testing/time_zone.h"
@@ -339,6 +340,52 @@ TEST_F(TaskPage, ALongTimelineIsIndexedOncePerDetailAndDrawnOnlyInView) {
   EXPECT_TRUE(shows("newer still"));
 }
 
+// A sent message waits for the read that shows it as an owner entry: each
+// frame looks only at the entries it did not look at in the detail before,
+// so a long timeline is looked through once rather than on every frame.
+TEST_F(TaskPage, ASentMessageLooksForItsEntryOnlyInWhatChanged) {
+  constexpr size_t kEntries = 2000;
+  constexpr int64_t kAt = 1'000'000;
+  const appstate::TaskMessage sent{.ClientID = "c-1", .Text = "hello", .At = kAt, .Sent = true};
+  zibapi::TaskDetail d = detail;
+  d.Timeline = std::vector<zibapi::TaskTimelineEntry>(
+      kEntries, timelineItem("owner", kAt - 60'000, "answered", "earlier"));
+  auto task = std::make_shared<const zibapi::TaskDetail>(d);
+  std::shared_ptr<const appstate::TaskLineage> kept;
+  auto read = [&] {
+    auto next = std::make_shared<const zibapi::TaskDetail>(d);
+    kept = appstate::TaskLineage::After(task, kept.get(), *next);
+    task = std::move(next);
+  };
+  // A frame's look, as the page's rows make it; and the entries it looked at.
+  bool shown = false;
+  auto looked = [&] {
+    const int64_t before = app->taskSentLooked;
+    std::map<std::string, sentLook> looks;
+    shown = app->taskMessageShown(sent, task, {}, kept.get(), looks);
+    EXPECT_EQ(shown, shownOnPage(sent, *task, {})) << "as a look through the whole timeline";
+    app->taskSentLooks = std::move(looks);
+    return app->taskSentLooked - before;
+  };
+  EXPECT_EQ(looked(), static_cast<int64_t>(kEntries)) << "the first look goes through all";
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(looked(), 0) << "the same detail";
+  d.Timeline->back().Text = "earlier, and more";
+  read();
+  EXPECT_EQ(looked(), 1) << "the one entry the read changed";
+  EXPECT_FALSE(shown);
+  d.Timeline->push_back(timelineItem("owner", kAt, "sent", " hello "));
+  read();
+  EXPECT_EQ(looked(), 1) << "the one entry the read added, which shows the message";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(looked(), 1) << "the entry found before";
+  EXPECT_TRUE(shown);
+  kept = nullptr;
+  task = std::make_shared<const zibapi::TaskDetail>(d);
+  EXPECT_EQ(looked(), static_cast<int64_t>(kEntries + 1)) << "a read with no lineage";
+  EXPECT_TRUE(shown);
+}
+
 // The rows' words (who, badge, turn time, clock, note and reply lines) are
 // kept between frames and worded again only for what changed: another
 // language or time zone words every row in view again, a minute passing or
@@ -424,6 +471,11 @@ TEST_F(TaskPage, TheRowsWordsFollowWhatChanged) {
     frame();
     const int64_t inView = words.made;
     EXPECT_EQ(drawn, texts()) << c.what << ": as a fresh rendering";
+    // The text scopes keep their keys, which the copy of a selection goes by.
+    for (const auto& [i, w] : words.rows) {
+      const zibapi::TaskTimelineEntry& e = (*d.Timeline)[i];
+      EXPECT_EQ(w.key, fmt::format("task/{}/{}:{}:{}", d.Task.ID, e.At, e.Kind, i)) << c.what;
+    }
     EXPECT_GT(inView, 3) << c.what << ": the rows the list builds";
     EXPECT_EQ(drawn != before, c.shows) << c.what;
     if (c.everyRow) {
