@@ -309,14 +309,21 @@ size_t chatRowList::firstEntry(size_t r) const {
   return fenwickPrefix(entrySums_, slotOf(r));
 }
 
+bool chatEventRows::alone(size_t i) const {
+  if (i >= size()) base::Fatal("chat: event index out of range");
+  return own_[i] != kNone;
+}
+
 uint32_t chatEventRows::place(const std::vector<int64_t>& raw, size_t i) const {
-  const int64_t r = raw.at(i);
+  if (i >= raw.size()) base::Fatal("chat: event index out of range");
+  const int64_t r = raw[i];
   if (r == kNone) return kNoChatRow;
   return static_cast<uint32_t>(r + fenwickPrefix(moves_, i + 1));
 }
 
 void chatEventRows::write(std::vector<int64_t>& raw, size_t i, uint32_t row) {
-  raw.at(i) = row == kNoChatRow ? kNone : int64_t{row} - fenwickPrefix(moves_, i + 1);
+  if (i >= raw.size()) base::Fatal("chat: event index out of range");
+  raw[i] = row == kNoChatRow ? kNone : int64_t{row} - fenwickPrefix(moves_, i + 1);
   written_++;
 }
 

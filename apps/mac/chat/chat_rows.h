@@ -114,8 +114,9 @@ class chatEventRows {
   size_t size() const { return own_.size(); }
   // The row that shows event i alone, or kNoChatRow.
   uint32_t operator[](size_t i) const { return place(own_, i); }
-  // Whether a row shows event i alone, without the sums.
-  bool alone(size_t i) const { return own_.at(i) != kNone; }
+  // Whether a row shows event i alone, without the sums. Each of these
+  // stops the program on an event past the end.
+  bool alone(size_t i) const;
   // The row holding event i's card or report rows, or kNoChatRow.
   uint32_t holder(size_t i) const { return place(held_, i); }
   void set(size_t i, uint32_t row) { write(own_, i, row); }
