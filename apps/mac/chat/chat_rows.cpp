@@ -309,6 +309,44 @@ size_t chatRowList::firstEntry(size_t r) const {
   return fenwickPrefix(entrySums_, slotOf(r));
 }
 
+bool chatEventRows::alone(size_t i) const {
+  if (i >= size()) base::Fatal("chat: event index out of range");
+  return own_[i] != kNone;
+}
+
+uint32_t chatEventRows::place(const std::vector<int64_t>& raw, size_t i) const {
+  if (i >= raw.size()) base::Fatal("chat: event index out of range");
+  const int64_t r = raw[i];
+  if (r == kNone) return kNoChatRow;
+  return static_cast<uint32_t>(r + fenwickPrefix(moves_, i + 1));
+}
+
+void chatEventRows::write(std::vector<int64_t>& raw, size_t i, uint32_t row) {
+  if (i >= raw.size()) base::Fatal("chat: event index out of range");
+  raw[i] = row == kNoChatRow ? kNone : int64_t{row} - fenwickPrefix(moves_, i + 1);
+  written_++;
+}
+
+void chatEventRows::resize(size_t n) {
+  if (n < size()) base::Fatal("chat: the events' rows cannot shrink");
+  own_.resize(n, kNone);
+  held_.resize(n, kNone);
+  while (moves_.size() <= n) fenwickAppend(moves_, int64_t{0});
+}
+
+void chatEventRows::moveFrom(size_t i, std::ptrdiff_t delta) {
+  if (delta == 0 || i >= size()) return;
+  written_ += fenwickAdd(moves_, i, int64_t{delta});
+}
+
+bool chatEventRows::operator==(const chatEventRows& other) const {
+  if (size() != other.size()) return false;
+  for (size_t i = 0; i < size(); i++) {
+    if ((*this)[i] != other[i]) return false;
+  }
+  return true;
+}
+
 std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,
                         std::optional<int64_t> index, std::string_view, bool plain) {
   std::string key = std::string(target) + ":" + std::string(targetID);
@@ -548,20 +586,23 @@ void addEventRows(Rows& rows, chatRowsIndex& index, size_t i,
     rows.push_back(
         chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = shared});
   } else if (fieldIs(e.Kind, "in")) {
-    index.rowOf[i] = here;
+    index.rowOf.set(i, here);
     rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = shared});
   } else if (shown) {
     for (chatRow& report : replyRows(*shown, titleOf, index.titles)) {
       addReportRow(rows, std::move(report));
-      const auto block = static_cast<uint32_t>(rows.size() - 1);
-      for (int64_t task : rows.back().items.back().tasks) index.reported[task] = block;
+      index.rowOf.setHolder(i, static_cast<uint32_t>(rows.size() - 1));
+      for (int64_t task : rows.back().items.back().tasks)
+        index.reported[task] = static_cast<uint32_t>(i);
     }
   } else if (isCardEvent(e)) {
-    for (std::string& key : cardKeys(e)) index.cardRows[std::move(key)].push_back(here);
+    index.rowOf.setHolder(i, here);
+    for (std::string& key : cardKeys(e))
+      index.cardRows[std::move(key)].push_back(static_cast<uint32_t>(i));
     rows.push_back(chatRow{
         .kind = chatCard, .key = e.ID, .label = cardOutcome(index.outcomes, e), .event = shared});
   } else {
-    index.rowOf[i] = here;
+    index.rowOf.set(i, here);
     rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = shared});
   }
 }
@@ -582,6 +623,7 @@ bool namesTasks(const zibapi::Event& e) { return fieldIs(e.Kind, "out") && !e.Ta
 struct supersededRow {
   uint32_t block;
   size_t item;
+  size_t event;  // the report the row was made from
 };
 
 // The report rows that the reports among events from `from` on take their
@@ -602,7 +644,7 @@ bool findSuperseded(const chatRowList& rows, const chatRowsIndex& index,
       if (!named.insert(task).second) return false;
       auto at = index.reported.find(task);
       if (at == index.reported.end()) continue;
-      const uint32_t block = at->second;
+      const uint32_t block = index.rowOf.holder(at->second);
       if (block >= index.eventRows || rows[block].kind != chatTasks) return false;
       const std::vector<chatRow>& items = rows[block].items;
       auto item = std::ranges::find_if(items, [&](const chatRow& r) {
@@ -614,7 +656,7 @@ bool findSuperseded(const chatRowList& rows, const chatRowsIndex& index,
       if (std::ranges::count_if(items, [&](const chatRow& r) { return r.event == item->event; }) !=
           1)
         return false;
-      taken.push_back({block, static_cast<size_t>(item - items.begin())});
+      taken.push_back({block, static_cast<size_t>(item - items.begin()), at->second});
       takenFrom[block]++;
     }
   }
@@ -649,16 +691,20 @@ size_t eventWithID(const appstate::EventList& events, size_t end, int64_t id) {
   return static_cast<size_t>(it - first);
 }
 
-// Takes the superseded rows out, empty blocks and all, and moves what the
-// index says of the rows after them.
-void takeSuperseded(chatRowList& rows, chatRowsIndex& index, const appstate::EventList& events,
-                    std::vector<supersededRow>& taken, const std::vector<uint32_t>& emptied,
-                    std::vector<uint32_t>& removed) {
-  // A block taken out alone holds the rows of one report, which stand
-  // after the rows of the events before it and before those after it.
-  size_t reportAt = kNoEvent;
-  if (emptied.size() == 1 && index.ascending)
-    reportAt = eventWithID(events, index.rowOf.size(), rows[emptied[0]].items[0].event->ID);
+// Takes the superseded rows out, empty blocks and all, and moves the rows
+// of the events after each block taken out.
+void takeSuperseded(chatRowList& rows, chatRowsIndex& index, std::vector<supersededRow>& taken,
+                    const std::vector<uint32_t>& emptied, std::vector<uint32_t>& removed) {
+  // The rows stand in the order of their events: those of the events after
+  // the last report of a block taken out stand after it.
+  std::vector<size_t> lastOf(emptied.size(), 0);
+  for (const supersededRow& t : taken) {
+    auto b = std::ranges::lower_bound(emptied, t.block);
+    if (b != emptied.end() && *b == t.block) {
+      size_t& last = lastOf[static_cast<size_t>(b - emptied.begin())];
+      last = std::max(last, t.event);
+    }
+  }
   // Later items first, so that the places of the earlier ones hold.
   std::ranges::sort(taken, [](const supersededRow& a, const supersededRow& b) {
     return std::tie(a.block, a.item) > std::tie(b.block, b.item);
@@ -673,29 +719,7 @@ void takeSuperseded(chatRowList& rows, chatRowsIndex& index, const appstate::Eve
   for (auto b = emptied.rbegin(); b != emptied.rend(); ++b) {
     rows.erase(*b);
   }
-  auto moved = [&](uint32_t r) {
-    return r - static_cast<uint32_t>(std::ranges::lower_bound(emptied, r) - emptied.begin());
-  };
-  if (reportAt != kNoEvent) {
-    for (size_t i = reportAt + 1; i < index.rowOf.size(); i++) {
-      uint32_t& r = index.rowOf[i];
-      r -= r != kNoChatRow ? 1 : 0;
-    }
-  } else {
-    // The rows stand in the order of their events: walking the events from
-    // the last, the rows before the first block taken out keep their places.
-    size_t above = emptied.size();  // the blocks taken out before the row
-    for (auto r = index.rowOf.rbegin(); r != index.rowOf.rend(); ++r) {
-      if (*r == kNoChatRow) continue;
-      while (above > 0 && emptied[above - 1] > *r) above--;
-      if (above == 0) break;
-      *r -= static_cast<uint32_t>(above);
-    }
-  }
-  for (auto& [key, cards] : index.cardRows) {
-    for (uint32_t& r : cards) r = moved(r);
-  }
-  for (auto& [task, block] : index.reported) block = moved(block);
+  for (size_t last : lastOf) index.rowOf.moveFrom(last + 1, -1);
   index.eventRows -= emptied.size();
   removed.insert(removed.end(), emptied.begin(), emptied.end());
 }
@@ -705,7 +729,10 @@ void settleCards(chatRowList& rows, chatRowsIndex& index, const zibapi::Event& e
   for (const std::string& key : addOutcome(index.outcomes, event)) {
     auto cards = index.cardRows.find(key);
     if (cards == index.cardRows.end()) continue;
-    for (uint32_t r : cards->second) rows[r].label = cardOutcome(index.outcomes, *rows[r].event);
+    for (uint32_t card : cards->second) {
+      chatRow& row = rows[index.rowOf.holder(card)];
+      row.label = cardOutcome(index.outcomes, *row.event);
+    }
   }
 }
 
@@ -729,8 +756,8 @@ bool appendEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   std::vector<uint32_t> emptied;
   if (!findSuperseded(rows, index, events, from, taken, emptied)) return false;
   rows.truncate(index.eventRows);
-  takeSuperseded(rows, index, events, taken, emptied, removed);
-  index.rowOf.resize(events.size(), kNoChatRow);
+  takeSuperseded(rows, index, taken, emptied, removed);
+  index.rowOf.resize(events.size());
   index.ascending = index.ascending && idsRise(events, from);
   titleIndex titleOf(snap);
   for (size_t i = from; i < events.size(); i++) {
@@ -782,10 +809,10 @@ eventSpan spanAround(const chatRowList& rows, const chatRowsIndex& index,
                      const appstate::EventList& events, size_t at, size_t before,
                      const std::set<size_t>& touched, base::TimePoint now) {
   auto anchor = [&](size_t i) {
-    return index.rowOf[i] != kNoChatRow && !touched.contains(i) && events[i].CreatedAt > 0;
+    return index.rowOf.alone(i) && !touched.contains(i) && events[i].CreatedAt > 0;
   };
   eventSpan span;
-  if (at < before && index.rowOf[at] != kNoChatRow) {
+  if (at < before && index.rowOf.alone(at)) {
     // A message's day label, when it has one, stands just before its row.
     const uint32_t own = index.rowOf[at];
     const size_t first = own > 0 && rows[own - 1].kind == chatDay ? own - 1 : own;
@@ -854,7 +881,7 @@ void remakeSpan(chatRowList& rows, chatRowsIndex& index, const appstate::Snapsho
   }
 
   chatRowsIndex part;
-  part.rowOf.assign(hi - lo, kNoChatRow);
+  part.rowOf.resize(hi - lo);
   std::swap(part.outcomes, index.outcomes);
   std::swap(part.titles, index.titles);
   part.lastDay.label = span.label;
@@ -879,47 +906,40 @@ void remakeSpan(chatRowList& rows, chatRowsIndex& index, const appstate::Snapsho
   std::swap(part.outcomes, index.outcomes);
   std::swap(part.titles, index.titles);
 
-  // What the index says of the earlier rows goes, and that of the rows
-  // after them moves.
+  // What the index says of the earlier rows goes, and the rows of the
+  // events after them move.
+  auto inSpan = [&](uint32_t event) { return event >= lo && event < hi; };
   for (size_t r = r0; r < r1; r++) {
     const chatRow& row = rows[r];
     for (const chatRow& item : row.items) {
       for (int64_t task : item.tasks) {
         auto at = index.reported.find(task);
-        if (at != index.reported.end() && at->second >= r0 && at->second < r1)
-          index.reported.erase(at);
+        if (at != index.reported.end() && inSpan(at->second)) index.reported.erase(at);
       }
     }
     if (row.kind != chatCard) continue;
     for (const std::string& key : cardKeys(*row.event)) {
       auto cards = index.cardRows.find(key);
       if (cards == index.cardRows.end()) continue;
-      std::erase(cards->second, static_cast<uint32_t>(r));
+      std::erase_if(cards->second, inSpan);
       if (cards->second.empty()) index.cardRows.erase(cards);
     }
   }
   const auto delta =
       static_cast<std::ptrdiff_t>(made.size()) - static_cast<std::ptrdiff_t>(r1 - r0);
-  auto move = [&](uint32_t& r) {
-    if (r >= r1) r = static_cast<uint32_t>(static_cast<std::ptrdiff_t>(r) + delta);
-  };
-  if (delta != 0) {
-    for (size_t i = hi; i < index.rowOf.size(); i++) {
-      if (index.rowOf[i] != kNoChatRow) move(index.rowOf[i]);
-    }
-    for (auto& [key, cards] : index.cardRows) std::ranges::for_each(cards, move);
-    for (auto& [task, block] : index.reported) move(block);
-  }
+  index.rowOf.moveFrom(hi, delta);
   const auto offset = static_cast<uint32_t>(r0);
+  auto placed = [&](uint32_t r) { return r == kNoChatRow ? kNoChatRow : r + offset; };
   for (size_t i = lo; i < hi; i++) {
-    const uint32_t r = part.rowOf[i - lo];
-    index.rowOf[i] = r == kNoChatRow ? kNoChatRow : r + offset;
+    index.rowOf.set(i, placed(part.rowOf[i - lo]));
+    index.rowOf.setHolder(i, placed(part.rowOf.holder(i - lo)));
   }
+  const auto first = static_cast<uint32_t>(lo);
   for (const auto& [key, cards] : part.cardRows) {
     std::vector<uint32_t>& all = index.cardRows[key];
-    for (uint32_t r : cards) all.insert(std::ranges::upper_bound(all, r + offset), r + offset);
+    for (uint32_t e : cards) all.insert(std::ranges::upper_bound(all, e + first), e + first);
   }
-  for (const auto& [task, block] : part.reported) index.reported[task] = block + offset;
+  for (const auto& [task, event] : part.reported) index.reported[task] = event + first;
 
   if (span.to == kNoEvent) {
     remade.toEnd = true;
@@ -971,8 +991,9 @@ bool remakeEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
   for (int64_t task : reports.taken) {
     auto at = index.reported.find(task);
     if (at == index.reported.end()) continue;
-    if (at->second >= index.eventRows || rows[at->second].kind != chatTasks) return false;
-    for (const chatRow& item : rows[at->second].items) {
+    const uint32_t block = index.rowOf.holder(at->second);
+    if (block >= index.eventRows || rows[block].kind != chatTasks) return false;
+    for (const chatRow& item : rows[block].items) {
       if (std::ranges::find(item.tasks, task) == item.tasks.end()) continue;
       const size_t from = eventWithID(events, before, item.event->ID);
       if (from == kNoEvent) return false;
@@ -999,7 +1020,7 @@ bool remakeEventRows(chatRowList& rows, chatRowsIndex& index, const appstate::Sn
     settleCards(rows, index, e);
     if (fieldIs(e.Kind, "withdrawn") && e.EventID > 0) index.withdrawn.insert(e.EventID);
   }
-  index.rowOf.resize(events.size(), kNoChatRow);
+  index.rowOf.resize(events.size());
   titleIndex titleOf(snap);
   // The last span first, so that the rows of the earlier ones stay where
   // they are.
@@ -1021,7 +1042,7 @@ std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint 
   chatRowsIndex& ix = index != nullptr ? *index : scratch;
   ix = chatRowsIndex{};
   ix.outcomes = decisionOutcomes(events);
-  ix.rowOf.assign(events.size(), kNoChatRow);
+  ix.rowOf.resize(events.size());
 
   std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
   ix.ascending = idsRise(events, 0);

@@ -102,17 +102,56 @@ struct chatDayMark {
 // non-empty title, or "" where no task had one.
 using titleMap = std::unordered_map<int64_t, std::string>;
 
+// The rows of the events, by event: the row that shows an event alone (a
+// message of the user or of the assistant), and the row that holds a card
+// or the rows of a report. A row taken out or rows made again far up in a
+// history of 100,000 events move the rows of every event after them; each
+// place is kept as it was written, and the moves are sums over the events
+// in a Fenwick tree, so a move rewrites a logarithm of them rather than
+// every later entry.
+class chatEventRows {
+ public:
+  size_t size() const { return own_.size(); }
+  // The row that shows event i alone, or kNoChatRow.
+  uint32_t operator[](size_t i) const { return place(own_, i); }
+  // Whether a row shows event i alone, without the sums. Each of these
+  // stops the program on an event past the end.
+  bool alone(size_t i) const;
+  // The row holding event i's card or report rows, or kNoChatRow.
+  uint32_t holder(size_t i) const { return place(held_, i); }
+  void set(size_t i, uint32_t row) { write(own_, i, row); }
+  void setHolder(size_t i, uint32_t row) { write(held_, i, row); }
+  // Grows to n events, the new ones without rows; never shrinks.
+  void resize(size_t n);
+  // The rows of the events from i on move by delta.
+  void moveFrom(size_t i, std::ptrdiff_t delta);
+  // How many places and sums were written since the index was made, for
+  // the tests that count work.
+  size_t written() const { return written_; }
+  // The same rows alone for each event.
+  bool operator==(const chatEventRows& other) const;
+
+ private:
+  static constexpr int64_t kNone = INT64_MIN;
+  uint32_t place(const std::vector<int64_t>& raw, size_t i) const;
+  void write(std::vector<int64_t>& raw, size_t i, uint32_t row);
+  // Each place less the moves at its event when it was written.
+  std::vector<int64_t> own_;
+  std::vector<int64_t> held_;
+  std::vector<int64_t> moves_{0};  // one-based: a move of the events from a slot on
+  size_t written_ = 0;
+};
+
 // What a making of the rows leaves for a later version of the event list to
 // go on from: a list that only rewrites messages in place (a streamed
 // answer) or adds events at its end has its rows updated where they stand
 // instead of made again.
 struct chatRowsIndex {
-  // For each event, the row that shows it alone (a message of the user or of
-  // the assistant), or kNoChatRow.
-  std::vector<uint32_t> rowOf;
+  chatEventRows rowOf;
   std::unordered_set<int64_t> withdrawn;  // the events withdrawn, shown by no row
   outcomeMap outcomes;                    // decisionOutcomes of the events
-  // The card rows by the keys their outcomes are looked up under.
+  // The card events by the keys their outcomes are looked up under, in the
+  // order of the events (their rows: rowOf.holder).
   std::unordered_map<std::string, std::vector<uint32_t>> cardRows;
   chatDayMark lastDay;   // the day label over the last event shown
   size_t eventRows = 0;  // the rows of events, before those of the messages on their way
@@ -120,8 +159,8 @@ struct chatRowsIndex {
   // gives the same titles (sameTitles, or the state model's same map of
   // titles) leaves every row as it is.
   titleMap titles;
-  // For each task a report row shows, the block row holding that row: a
-  // later report of the task takes it from there.
+  // For each task a report row shows, the event of that row (its block:
+  // rowOf.holder): a later report of the task takes it from there.
   std::unordered_map<int64_t, uint32_t> reported;
   // Whether the events' ids rise along the list: an event named by its id
   // (by a withdrawal, or as the report a row was made from) is then found

@@ -274,6 +274,72 @@ TEST(ChatRowList, ChangesFarUpRewriteFewSums) {
   }
 }
 
+// A report that takes its task from a block far up in a long history, and
+// a withdrawal of a message far up, leave the rows and what the index says
+// of them as a fresh making gives them, and write a few of the index's
+// places and sums rather than one for every event after the change.
+TEST(ChatRows, AChangeFarUpWritesFewPlacesOfTheIndex) {
+  locales::ScopedLocale english("en");
+  constexpr int64_t kEvents = 4000;
+  const int64_t start = chatMs(kChatNoon - hours(1)) - kEvents * 1000;
+  std::vector<zibapi::Event> history;
+  for (int64_t id = 1; id <= kEvents; id++) {
+    const int64_t at = start + id * 1000;
+    if (id % 100 == 2 || id == 3) {
+      history.push_back(reportEv(id, {id}, at));  // events 2 and 3 share a block
+    } else if (id == 6) {
+      history.push_back(approvalEv(id, "a6", std::nullopt));
+    } else {
+      history.push_back(chatEv(id, id % 2 == 1 ? "in" : "out", at));
+    }
+  }
+  const appstate::Snapshot base = chatSnap(history);
+  zibapi::Event withdrawal = chatEv(kEvents + 1, "withdrawn");
+  withdrawal.EventID = 11;
+  const struct {
+    const char* name;
+    zibapi::Event added;
+    bool appended;  // taken by appendEventRows, else remade around what it names
+  } cases[] = {
+      {"a report of the task of a block alone far up", reportEv(kEvents + 1, {102}), true},
+      {"a report of one task of a block of two far up", reportEv(kEvents + 1, {2}), true},
+      {"a withdrawal of a message far up", withdrawal, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chatRowsIndex index;
+    chatRowList rows(chatRowsAt(base, kChatNoon, &index));
+    const size_t before = index.rowOf.written();
+    appstate::Snapshot snap = base;
+    snap.Events = std::make_shared<const appstate::EventList>(base.Events->PushBack(c.added));
+    if (c.appended) {
+      std::vector<uint32_t> removed;
+      ASSERT_TRUE(appendEventRows(rows, index, snap, history.size(), kChatNoon, removed));
+    } else {
+      chatRowsRemade remade;
+      ASSERT_TRUE(remakeEventRows(rows, index, snap, *base.Events, {}, kChatNoon, remade));
+    }
+    EXPECT_LE(index.rowOf.written() - before, 64u);
+
+    chatRowsIndex fresh;
+    const std::vector<chatRow> want = chatRowsAt(snap, kChatNoon, &fresh);
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t r = 0; r < want.size(); r++) {
+      ASSERT_EQ(rows[r].key, want[r].key) << r;
+      ASSERT_EQ(rows[r].items.size(), want[r].items.size()) << r;
+    }
+    EXPECT_EQ(index.rowOf, fresh.rowOf);
+    EXPECT_EQ(index.reported, fresh.reported);
+    EXPECT_EQ(index.cardRows, fresh.cardRows);
+    for (const auto& [task, event] : fresh.reported)
+      EXPECT_EQ(index.rowOf.holder(event), fresh.rowOf.holder(event)) << "task " << task;
+    for (const auto& [key, cards] : fresh.cardRows) {
+      for (uint32_t event : cards)
+        EXPECT_EQ(index.rowOf.holder(event), fresh.rowOf.holder(event)) << key;
+    }
+  }
+}
+
 TEST(ChatRows, DecisionKeysAndOutcomes) {
   EXPECT_EQ(decisionKey("question", "q", "answered", 2, "yes", false), "question:q:2");
   EXPECT_EQ(decisionKey("question", "q", "answered", 2, "yes", true), "question:q");
