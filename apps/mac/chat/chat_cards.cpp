@@ -155,7 +155,7 @@ void App::approvalBody(const ui::Context& ctx, const std::string& key, const app
 
 void App::preview(const ui::Context& ctx, const std::string& text, const std::string& key) {
   palette p = colors(ctx);
-  bool whole = previewOpen[key];
+  bool whole = previewWhole(key);
   ui::Text(ctx, whole ? text : cutLines(text, kPreviewLines))
       .Font("monospace")
       .FontSize(12)

@@ -158,7 +158,7 @@ void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
                  const zibapi::Event& event) {
   palette p = colors(ctx);
   std::string key = "reply/" + std::to_string(event.ID);
-  bool collapsed = !event.Excerpt.empty() && !previewOpen[key];
+  bool collapsed = !event.Excerpt.empty() && !previewWhole(key);
   const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
   ui::Column(ctx).FillWidth().Gap(4).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {

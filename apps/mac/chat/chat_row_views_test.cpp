@@ -110,6 +110,9 @@ TEST_F(ChatRowView, AnExcerptFoldsTheMessageUntilShowAll) {
   EXPECT_NE(textNode("Took 1 minute 30 seconds"), nullptr);
   EXPECT_NE(textNode("Show all"), nullptr);
   EXPECT_EQ(textNode("The whole answer"), nullptr);
+  // Drawing a folded answer remembers nothing: only a click does, so that a
+  // long history scrolled past leaves no entry per answer.
+  EXPECT_TRUE(app->previewOpen.empty());
   click(textNode("Show all"));
   frame();
   EXPECT_NE(textNode("Show less"), nullptr);

@@ -200,7 +200,7 @@ void App::alertRow(const ui::Context& ctx, const zibapi::HighlightItem& item,
   palette p = colors(ctx);
   const std::string key = item.Key();
   const std::string openKey = highlightOpenKey(item, "alert");
-  const bool expanded = previewOpen.contains(openKey) && previewOpen[openKey];
+  const bool expanded = previewWhole(openKey);
   const std::string label = highlightLabel(item, "alert");
   ui::Column(ctx).FillWidth().Children([&] {
     ui::Row(ctx)
@@ -255,7 +255,7 @@ void App::digestSection(const ui::Context& ctx, const std::vector<zibapi::Highli
     if (digests.empty()) return emptyLine(ctx, locales::HighlightsNoDigests());
     for (const zibapi::HighlightItem& item : digests) {
       const std::string openKey = highlightOpenKey(item, "digest");
-      const bool expanded = previewOpen.contains(openKey) && previewOpen[openKey];
+      const bool expanded = previewWhole(openKey);
       const std::string label = highlightLabel(item, "digest");
       navGroup(ctx, [&] {
         ui::Element header = ui::ButtonBase(ctx).FillWidth().Padding({12, 14}).Label(label);
@@ -301,7 +301,7 @@ void App::recordSection(const ui::Context& ctx, const std::vector<zibapi::Highli
         if (i > 0) navRule(ctx);
         const zibapi::HighlightItem& item = records[i];
         const std::string openKey = highlightOpenKey(item, "record");
-        const bool expanded = previewOpen.contains(openKey) && previewOpen[openKey];
+        const bool expanded = previewWhole(openKey);
         const std::string label = highlightLabel(item, "record");
         ui::Column(ctx).FillWidth().Children([&] {
           ui::Element header =
