@@ -198,7 +198,7 @@ bool updateRows(chatRowsMade& m, const appstate::Snapshot& snap, base::TimePoint
   std::vector<size_t> changed;
   if (!now->ChangedSince(*m.events, kMostRewritten, changed)) return false;
   const bool messagesOnly = std::ranges::all_of(changed, [&](size_t i) {
-    return m.index.rowOf[i] != kNoChatRow && keepsItsRow((*m.events)[i], (*now)[i]);
+    return m.index.rowOf.alone(i) && keepsItsRow((*m.events)[i], (*now)[i]);
   });
   if (!(messagesOnly && appendRows(m, snap, at, changed, dayAdded)) &&
       !remakeRows(m, snap, at, changed, dayAdded))
