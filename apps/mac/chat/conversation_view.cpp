@@ -218,7 +218,9 @@ void App::messageBlock(const ui::Context& ctx, const std::string& sessionID,
                        const zibapi::SessionMessage& message, const std::string& replyText,
                        const std::function<void()>& content) {
   std::string key = fmt::format("{}/{}:{}", sessionID, message.At, message.Seq);
-  ui::Element block = ui::Column(ctx).Key(key).Gap(4).FillWidth().Selectable();
+  ui::Context keyed = ctx;
+  keyed.Key(key);
+  ui::Element block = ui::Column(keyed).Gap(4).FillWidth().Selectable();
   menuOn(ctx, block, [&](kuvoMenu& m) {
     if (m.Item(locales::ConversationReply()).Chosen()) {
       sessionQuote[sessionID] = std::string(base::TrimSpace(replyText));

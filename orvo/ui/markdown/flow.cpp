@@ -351,8 +351,12 @@ void viewState::flow(const ui::Context& ctx) {
     const auto [from, to] = runRange(c);
     // Keyed by its place among the runs, which an append keeps, so that it
     // keeps its element state (and the layout memo its boxes) when runs
-    // before it are left out or built again.
-    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    // before it are left out or built again. The key goes on before the
+    // element is made: keying a made element gives it a state of its own
+    // for a moment, made and dropped again on every frame.
+    ui::Context keyed = ctx;
+    keyed.Key(ui::Key(ci));
+    ui::Element run = ui::Column(keyed);
     ce.id = run.ID();
     // A long list in the run builds its items near the viewport only: it
     // finds its top from the run's.
@@ -386,7 +390,9 @@ void viewState::flow(const ui::Context& ctx) {
 
 void leftOutRuns::close(const ui::Context& ctx) {
   if (first < 0) return;
-  ui::Box(ctx).Key(ui::Key(-1 - first)).Height(height);
+  ui::Context keyed = ctx;
+  keyed.Key(ui::Key(-1 - first));
+  ui::Box(keyed).Height(height);
   height = 0;
   first = -1;
 }

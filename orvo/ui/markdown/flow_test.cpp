@@ -275,11 +275,15 @@ TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
     // At rest again: the blocks around what shows are built once, then
     // frames lay out nothing.
     w.settle();
+    const uint64_t statesMade = w.rt->lookups.made;
     const frameWork still = w.frame();
     EXPECT_EQ(still.laidOut, 0u);
     EXPECT_EQ(still.rebuilt, 0u);
     EXPECT_EQ(still.layouts, 0u);
     EXPECT_FALSE(w.rt->animating);
+    // The runs built and the space of those left out keep their element
+    // states: a still frame makes none.
+    EXPECT_EQ(w.rt->lookups.made, statesMade);
   }
 }
 

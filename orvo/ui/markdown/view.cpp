@@ -651,7 +651,9 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       continue;
     }
     gap.close(ctx);
-    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ui::Context keyed = ctx;
+    keyed.Key(ui::Key(ci));
+    ui::Element run = ui::Column(keyed);
     ce.id = run.ID();
     // A long list inside these items finds its top from the run's.
     const int outerBlock = std::exchange(runBlock, items[from]);
