@@ -33,9 +33,9 @@ std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
   } else {
     std::unique_ptr<state> fresh;
     if (!free.empty()) {
+      // Cleared when it was recycled.
       fresh = std::move(free.back());
       free.pop_back();
-      clearState(*fresh);
     } else {
       fresh = std::make_unique<state>();
     }
