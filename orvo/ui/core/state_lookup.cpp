@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "base/std_log.h"
 #include "orvo/ui/core/call_site.h"
 #include "orvo/ui/core/runtime.h"
@@ -13,7 +15,10 @@ constexpr int kMaxPageSteps = 64;
 void clearState(state& st) {
   textHolder text = std::move(st.text);
   text.clear();
-  st = state{};
+  // Destroying and constructing in place writes every field once; assigning
+  // a fresh record would build a temporary and move each field across.
+  std::destroy_at(&st);
+  std::construct_at(&st);
   st.text = std::move(text);
 }
 
