@@ -6,8 +6,10 @@
 // instead of asking the text system for every glyph again: in a still frame
 // of a long list the rows' texts cost a copy each. Painting fills it only
 // where nothing of the text was culled and every glyph came from the plain
-// path (no joined runs, spans, inline transforms, transforms or wide
-// colours), and takes it back only where the same holds again.
+// path (no joined runs, decorated spans, inline transforms, transforms or
+// wide colours), and takes it back only where the same holds again. The
+// spans of a rich text colour its glyphs: their ends and colours are kept
+// with the records and must match as well.
 //
 // Thread contract: UI thread only, as the state that holds it.
 
@@ -24,6 +26,16 @@ struct Layout;
 
 namespace orvo::ui {
 
+// Where one span of a rich text ends and the colour it gives its glyphs,
+// if any: what the kept records' colours were taken from.
+struct spanInk {
+  int64_t end = 0;
+  bool set = false;
+  Color colour;
+
+  bool operator==(const spanInk&) const = default;
+};
+
 struct glyphReplay {
   // Held so that the address compared stays this layout's.
   std::shared_ptr<const text::Layout> layout;
@@ -35,6 +47,7 @@ struct glyphReplay {
   // lowest end, so that a clip can be checked to cull none of them.
   float maxStart = 0, minEnd = 0;
   std::vector<scene::Glyph> records;
+  std::vector<spanInk> spans;  // empty for a text without painting spans
 };
 
 }  // namespace orvo::ui

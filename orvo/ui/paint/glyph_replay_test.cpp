@@ -19,6 +19,7 @@
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/layout/layout_test_support.h"
 #include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/rich_text.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
@@ -40,6 +41,11 @@ struct look {
   float opacity = 1;
   float clipWidth = 0;  // 0: no clipping box around the text
   bool underline = false;
+  // A rich text instead: "Session " then "number 12" in its own colour,
+  // underlined when spanUnderline.
+  bool rich = false;
+  Color spanColour{0, 90, 200, 255};
+  bool spanUnderline = false;
 };
 
 // Keep: paint as the engine does. Forget: drop every kept fill first, so
@@ -50,7 +56,10 @@ enum class kept { kKeep, kForget };
 painted frame(layoutHarness& h, const look& l, kept k = kept::kKeep) {
   h.begin();
   auto text = [&] {
-    node* t = h.text(l.text);
+    const Span spans[] = {
+        {.Text = "Session "},
+        {.Text = "number 12", .Color = l.spanColour, .Underline = l.spanUnderline}};
+    node* t = l.rich ? coreRichText(h.c, spans) : h.text(l.text);
     // A fixed width: a move leaves the layout as it was.
     t->Width(300)->Padding({3, 0, 0, 5})->Margin({0, 0, 0, l.left})->TextColor(l.colour);
     if (l.opacity < 1) t->Opacity(l.opacity);
@@ -133,6 +142,32 @@ TEST(GlyphReplay, AFillTheClipCutsIsNeitherKeptNorCopied) {
   auto [narrowed, narrowReference] = paintedAfter(unclipped, clipped);
   EXPECT_GT(narrowed.asked, 0u);
   EXPECT_EQ(narrowed.glyphs, narrowReference.glyphs);
+}
+
+// A rich text whose spans only colour their glyphs is copied like a plain
+// one; a span colour that changes on the same layout, as a link's does on
+// hover, fills it again in the new colour; a decorated span is filled every
+// frame.
+TEST(GlyphReplay, ARichTextIsCopiedUntilItsSpanColoursChange) {
+  const look rich{.rich = true};
+  layoutHarness h;
+  painted first = frame(h, rich);
+  EXPECT_GT(first.asked, 10u);
+  painted still = frame(h, rich);
+  EXPECT_EQ(still.asked, 0u);
+  EXPECT_EQ(still.glyphs, first.glyphs);
+
+  const look recoloured{.rich = true, .spanColour = Color{200, 30, 30, 255}};
+  auto [after, reference] = paintedAfter(rich, recoloured);
+  EXPECT_GT(after.asked, 0u);
+  EXPECT_EQ(after.glyphs, reference.glyphs);
+  EXPECT_NE(after.glyphs, first.glyphs) << "the span's glyphs took the new colour";
+
+  const look decorated{.rich = true, .spanUnderline = true};
+  auto [again, decoratedReference] = paintedAfter(decorated, decorated);
+  EXPECT_GE(again.asked, 10u) << "every inked glyph of the decorated rich text";
+  EXPECT_EQ(again.glyphs, decoratedReference.glyphs);
+  EXPECT_EQ(again.ops.size(), decoratedReference.ops.size()) << "its underline drawn too";
 }
 
 TEST(GlyphReplay, AnUnderlinedTextIsFilledEveryFrame) {

@@ -46,6 +46,7 @@ class engine;
 struct Preferences;
 struct Theme;
 struct glyphReplay;
+struct spanInk;
 struct textStyle;
 class Painter;
 class TextLayout;
@@ -395,9 +396,13 @@ class Painter {
   glyphReplay* replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                         const textStyle& style, const glyphBatch* batch);
   // Appends the kept records when they were made for this layout, place,
-  // colour, opacity, scale and atlases and the clip culls none of them.
-  bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, float x, float y, Color colour,
-                    uint64_t atlases) const;
+  // colour, span inks, opacity, scale and atlases and the clip culls none
+  // of them.
+  bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
+                    float y, Color colour, uint64_t atlases) const;
+  // The inks of the spans (none without spans), and whether kept holds them.
+  static void inksOf(const spanPaint* spans, std::vector<spanInk>& out);
+  static bool sameInks(const std::vector<spanInk>& kept, const spanPaint* spans);
 };
 
 // The wide-colour record of an op's three colours: each wide colour with

@@ -152,7 +152,8 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   auto first = static_cast<int32_t>(s->Glyphs.size());
   glyphReplay* kept = replayOf(l, spans, colour, style, batch);
   uint64_t atlases = kept != nullptr ? ts.GlyphEpoch() : 0;
-  if (kept != nullptr && !rt->copyFillsOff && replayGlyphs(*kept, l, x, y, colour, atlases)) {
+  if (kept != nullptr && !rt->copyFillsOff &&
+      replayGlyphs(*kept, l, spans, x, y, colour, atlases)) {
     rt->fillsCopied++;
     s->Glyphs.insert(s->Glyphs.end(), kept->records.begin(), kept->records.end());
     glyphOp(first);
@@ -207,8 +208,10 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
                         .subpixel = opaque,
                         .maxStart = maxStart,
                         .minEnd = minEnd,
-                        .records = std::move(kept->records)};
+                        .records = std::move(kept->records),
+                        .spans = std::move(kept->spans)};
     kept->records.assign(s->Glyphs.begin() + first, s->Glyphs.end());
+    inksOf(spans, kept->spans);
   } else if (kept != nullptr) {
     kept->layout.reset();
   }
@@ -216,17 +219,61 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   inlineMoved = savedMoved;
 }
 
+namespace {
+
+// Whether the spans draw over their glyphs' line (decorations, drawn after
+// each line of the fill) or give them a wide colour (an index into this
+// scene): more than the kept inks hold.
+bool spansDrawMore(const spanPaint& sp) {
+  return std::ranges::any_of(*sp.spans, [](const Span& s) {
+    return s.Underline || s.WavyUnderline || s.DottedUnderline || s.Strikethrough ||
+           (s.setsColor() && s.Color.hasWide());
+  });
+}
+
+// Span i's ink: its end and the colour it sets, if any.
+spanInk inkOf(const spanPaint& sp, size_t i) {
+  spanInk ink{.end = (*sp.styles)[i].End};
+  if (i < sp.spans->size() && (*sp.spans)[i].setsColor()) {
+    ink.set = true;
+    ink.colour = (*sp.spans)[i].Color;
+  }
+  return ink;
+}
+
+}  // namespace
+
+void Painter::inksOf(const spanPaint* spans, std::vector<spanInk>& out) {
+  out.clear();
+  if (spans == nullptr || spans->styles == nullptr || spans->spans == nullptr) return;
+  for (size_t i = 0; i < spans->styles->size(); i++) out.push_back(inkOf(*spans, i));
+}
+
+bool Painter::sameInks(const std::vector<spanInk>& kept, const spanPaint* spans) {
+  if (spans == nullptr || spans->styles == nullptr || spans->spans == nullptr) return kept.empty();
+  if (kept.size() != spans->styles->size()) return false;
+  for (size_t i = 0; i < kept.size(); i++) {
+    if (!(kept[i] == inkOf(*spans, i))) return false;
+  }
+  return true;
+}
+
 glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                                const textStyle& style, const glyphBatch* batch) {
   // Only the element's own layout painted on the plain path: joined runs,
-  // spans, decorations (a wavy line is a glyph of its own), inline and
-  // element transforms and wide colours (an index into this scene) vary
-  // with more than the key holds.
+  // decorations (a wavy line is a glyph of its own), inline and element
+  // transforms and wide colours (an index into this scene) vary with more
+  // than the key holds. Spans that only colour their glyphs are kept as
+  // inks beside the records.
   if (inlineText == nullptr || inlineText->st == nullptr || inlineText->tl.get() != &l) {
     return nullptr;
   }
-  if (batch != nullptr || spans != nullptr || inlineMoved || transform.Set || colour.hasWide() ||
-      style.underline || style.strike) {
+  if (batch != nullptr || inlineMoved || transform.Set || colour.hasWide() || style.underline ||
+      style.strike) {
+    return nullptr;
+  }
+  if (spans != nullptr &&
+      (spans->spans == nullptr || spans->styles == nullptr || spansDrawMore(*spans))) {
     return nullptr;
   }
   std::unique_ptr<glyphReplay>& kept = inlineText->st->glyphs;
@@ -234,11 +281,11 @@ glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Co
   return kept.get();
 }
 
-bool Painter::replayGlyphs(const glyphReplay& kept, const text::Layout& l, float x, float y,
-                           Color colour, uint64_t atlases) const {
+bool Painter::replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans,
+                           float x, float y, Color colour, uint64_t atlases) const {
   if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.y != y ||
       kept.scale != scale || kept.opacity != opacity || kept.colour != colour ||
-      kept.subpixel != opaque) {
+      kept.subpixel != opaque || !sameInks(kept.spans, spans)) {
     return false;
   }
   // Culls none of them: the test glyphCulled makes, for the extremes.
