@@ -181,9 +181,10 @@ struct longWindow {
     return {st->blocksBuilt - before.built, st->blocksLaidOut - before.laidOut,
             st->builds - before.rebuilt, sys->LayoutsMade() - before.layouts};
   }
-  // Frames until one builds nothing anew (at most ten).
+  // Frames until one builds nothing anew and asks for no frame after it (at
+  // most ten), as the window's own loop would run them.
   void settle() {
-    for (int i = 0; i < 10 && frame().laidOut > 0; i++) {
+    for (int i = 0; i < 10 && (frame().laidOut > 0 || rt->animating); i++) {
     }
   }
   const ui::state& stateOfId(uint64_t id) const { return *rt->states.at(id); }
@@ -373,6 +374,20 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
   }
 }
 
+// At rest, a frame builds the items the last one built, with the element
+// states it kept for them.
+void stillFrame(longWindow& w) {
+  std::vector<uint64_t> texts;
+  for (const elemInfo& e : w.st->elems) texts.push_back(e.id);
+  const uint64_t statesMade = w.rt->lookups.made;
+  w.frame();
+  EXPECT_EQ(w.rt->lookups.made, statesMade) << "a still frame makes no element state";
+  EXPECT_FALSE(w.rt->animating) << "and asks for no frame after it";
+  std::vector<uint64_t> again;
+  for (const elemInfo& e : w.st->elems) again.push_back(e.id);
+  EXPECT_EQ(again, texts) << "the texts of the last frame";
+}
+
 // A long list, at the top level or inside an item, a quote or a note, has
 // its items built near the viewport only, as the top-level blocks are,
 // however many it has.
@@ -394,6 +409,7 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
       SCOPED_TRACE(c.name);
       longWindow w(c.text(items));
       w.settle();
+      stillFrame(w);
       EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
       for (int step = 1; step <= 8; step++) {
         SCOPED_TRACE(step);
@@ -405,6 +421,7 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
         EXPECT_LE(w.largestHole(), 40);
       }
       w.settle();
+      stillFrame(w);
       const uint64_t layouts = w.sys->LayoutsMade(), built = w.st->itemsBuilt;
       w.source += " More.";
       w.frame();
