@@ -6,10 +6,11 @@
 // instead of asking the text system for every glyph again: in a still frame
 // of a long list the rows' texts cost a copy each. Painting fills it only
 // where nothing of the text was culled and every glyph came from the plain
-// path (no joined runs, decorated spans, inline transforms, transforms or
-// wide colours), and takes it back only where the same holds again. The
-// spans of a rich text colour its glyphs: their ends and colours are kept
-// with the records and must match as well.
+// path (no joined runs, wavy lines, inline transforms, transforms or wide
+// colours), and takes it back only where the same holds again. The spans of
+// a rich text colour its glyphs: their ends and colours are kept with the
+// records and must match as well; their straight and dotted lines are fills
+// of their own, drawn again after a copy.
 //
 // Thread contract: UI thread only, as the state that holds it.
 

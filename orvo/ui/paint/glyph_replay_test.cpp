@@ -42,10 +42,11 @@ struct look {
   float clipWidth = 0;  // 0: no clipping box around the text
   bool underline = false;
   // A rich text instead: "Session " then "number 12" in its own colour,
-  // underlined when spanUnderline.
+  // underlined when spanUnderline, with a wavy line when spanWavy.
   bool rich = false;
   Color spanColour{0, 90, 200, 255};
   bool spanUnderline = false;
+  bool spanWavy = false;
 };
 
 // Keep: paint as the engine does. Forget: drop every kept fill first, so
@@ -56,9 +57,11 @@ enum class kept { kKeep, kForget };
 painted frame(layoutHarness& h, const look& l, kept k = kept::kKeep) {
   h.begin();
   auto text = [&] {
-    const Span spans[] = {
-        {.Text = "Session "},
-        {.Text = "number 12", .Color = l.spanColour, .Underline = l.spanUnderline}};
+    const Span spans[] = {{.Text = "Session "},
+                          {.Text = "number 12",
+                           .Color = l.spanColour,
+                           .Underline = l.spanUnderline,
+                           .WavyUnderline = l.spanWavy}};
     node* t = l.rich ? coreRichText(h.c, spans) : h.text(l.text);
     // A fixed width: a move leaves the layout as it was.
     t->Width(300)->Padding({3, 0, 0, 5})->Margin({0, 0, 0, l.left})->TextColor(l.colour);
@@ -144,10 +147,11 @@ TEST(GlyphReplay, AFillTheClipCutsIsNeitherKeptNorCopied) {
   EXPECT_EQ(narrowed.glyphs, narrowReference.glyphs);
 }
 
-// A rich text whose spans only colour their glyphs is copied like a plain
-// one; a span colour that changes on the same layout, as a link's does on
-// hover, fills it again in the new colour; a decorated span is filled every
-// frame.
+// A rich text is copied like a plain one, its spans' colours kept beside
+// the records: a span colour that changes on the same layout, as a link's
+// does on hover, fills it again in the new colour. A span's straight line
+// is drawn again after the copy; a wavy one (a glyph of its own) is filled
+// every frame.
 TEST(GlyphReplay, ARichTextIsCopiedUntilItsSpanColoursChange) {
   const look rich{.rich = true};
   layoutHarness h;
@@ -163,11 +167,22 @@ TEST(GlyphReplay, ARichTextIsCopiedUntilItsSpanColoursChange) {
   EXPECT_EQ(after.glyphs, reference.glyphs);
   EXPECT_NE(after.glyphs, first.glyphs) << "the span's glyphs took the new colour";
 
-  const look decorated{.rich = true, .spanUnderline = true};
-  auto [again, decoratedReference] = paintedAfter(decorated, decorated);
-  EXPECT_GE(again.asked, 10u) << "every inked glyph of the decorated rich text";
-  EXPECT_EQ(again.glyphs, decoratedReference.glyphs);
-  EXPECT_EQ(again.ops.size(), decoratedReference.ops.size()) << "its underline drawn too";
+  const look underlined{.rich = true, .spanUnderline = true};
+  auto [copied, underlinedReference] = paintedAfter(underlined, underlined);
+  EXPECT_EQ(copied.asked, 0u) << "the underlined span's glyphs are copied";
+  EXPECT_EQ(copied.glyphs, underlinedReference.glyphs);
+  ASSERT_EQ(copied.ops.size(), underlinedReference.ops.size()) << "its line drawn again";
+  for (size_t i = 0; i < copied.ops.size(); i++) {
+    EXPECT_EQ(copied.ops[i].Kind, underlinedReference.ops[i].Kind) << i;
+    EXPECT_EQ(copied.ops[i].Rect, underlinedReference.ops[i].Rect) << i;
+    EXPECT_EQ(copied.ops[i].Start, underlinedReference.ops[i].Start) << i;
+    EXPECT_EQ(copied.ops[i].End, underlinedReference.ops[i].End) << i;
+  }
+
+  const look wavy{.rich = true, .spanWavy = true};
+  auto [again, wavyReference] = paintedAfter(wavy, wavy);
+  EXPECT_GE(again.asked, 10u) << "every inked glyph of the text with a wavy span";
+  EXPECT_EQ(again.glyphs, wavyReference.glyphs);
 }
 
 TEST(GlyphReplay, AnUnderlinedTextIsFilledEveryFrame) {

@@ -156,6 +156,13 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
       replayGlyphs(*kept, l, spans, x, y, colour, atlases)) {
     rt->fillsCopied++;
     s->Glyphs.insert(s->Glyphs.end(), kept->records.begin(), kept->records.end());
+    // The spans' lines are fills before the glyphs' op, as the fill draws
+    // them; the copy culled no line.
+    if (spans != nullptr && stages().spanLines) {
+      for (size_t li = 0; li < l.Lines.size(); li++) {
+        stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
+      }
+    }
     glyphOp(first);
     inlineMoved = savedMoved;
     return;
@@ -221,13 +228,13 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
 
 namespace {
 
-// Whether the spans draw over their glyphs' line (decorations, drawn after
-// each line of the fill) or give them a wide colour (an index into this
-// scene): more than the kept inks hold.
+// Whether a span draws glyphs of its own among the text's (a wavy line is a
+// path, kept in the glyph atlas) or gives its glyphs a wide colour (an index
+// into this scene): more than the kept inks hold. Straight and dotted lines
+// are fills, drawn again after a copy.
 bool spansDrawMore(const spanPaint& sp) {
   return std::ranges::any_of(*sp.spans, [](const Span& s) {
-    return s.Underline || s.WavyUnderline || s.DottedUnderline || s.Strikethrough ||
-           (s.setsColor() && s.Color.hasWide());
+    return s.WavyUnderline || (s.setsColor() && s.Color.hasWide());
   });
 }
 
@@ -261,10 +268,10 @@ bool Painter::sameInks(const std::vector<spanInk>& kept, const spanPaint* spans)
 glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                                const textStyle& style, const glyphBatch* batch) {
   // Only the element's own layout painted on the plain path: joined runs,
-  // decorations (a wavy line is a glyph of its own), inline and element
-  // transforms and wide colours (an index into this scene) vary with more
-  // than the key holds. Spans that only colour their glyphs are kept as
-  // inks beside the records.
+  // the element's own decorations (a wavy line is a glyph of its own),
+  // inline and element transforms and wide colours (an index into this
+  // scene) vary with more than the key holds. The spans' colours are kept
+  // as inks beside the records.
   if (inlineText == nullptr || inlineText->st == nullptr || inlineText->tl.get() != &l) {
     return nullptr;
   }
