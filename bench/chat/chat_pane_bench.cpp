@@ -70,15 +70,10 @@ void runFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
-  const int64_t madeBefore = f.s.app->chatMade.made;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    f.frame();
-    frames++;
-  }
+  bench::countPerFrame(
+      state, [&] { f.frame(); },
+      {{"rows made/frame", &f.s.app->chatMade.made}, {"states made/frame", &f.s.statesMade}});
   state.counters["events"] = count;
-  state.counters["rows made/frame"] =
-      static_cast<double>(f.s.app->chatMade.made - madeBefore) / static_cast<double>(frames);
 }
 
 // Frames while the last answer streams: each one follows a chunk that the

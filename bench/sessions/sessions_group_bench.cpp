@@ -103,7 +103,8 @@ void runFrames(benchmark::State& state, int count, bool newListEachFrame = true)
   bench::countPerFrame(state, [&] { f.frame(); },
                        {{"rows worded/frame", &f.s.app->sessionRowsCache.made},
                         {"rows built/frame", &f.rows},
-                        {"committed/frame", &f.walked}});
+                        {"committed/frame", &f.walked},
+                        {"states made/frame", &f.s.statesMade}});
   state.counters["sessions"] = count;
 }
 

@@ -91,16 +91,9 @@ struct columnFrames {
 
 void runFrames(benchmark::State& state, int count, bool fresh) {
   columnFrames f(count, fresh);
-  f.frame();
-  f.frame();
-  int64_t sortsBefore = f.s.app->lastSplit.sorts;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    f.frame();
-    frames++;
-  }
-  state.counters["sorts/frame"] =
-      static_cast<double>(f.s.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
+  bench::countPerFrame(
+      state, [&] { f.frame(); },
+      {{"sorts/frame", &f.s.app->lastSplit.sorts}, {"states made/frame", &f.s.statesMade}});
 }
 
 // The column with its needs-you group unfolded over count tasks that all

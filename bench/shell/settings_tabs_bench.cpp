@@ -104,9 +104,7 @@ struct tabFrames {
 
 void runFrames(benchmark::State& state, const char* tab, int items, bool installedView = false) {
   tabFrames f(tab, items, installedView);
-  f.s.frame();
-  f.s.frame();
-  for (auto _ : state) f.s.frame();
+  bench::countPerFrame(state, [&] { f.s.frame(); }, {{"states made/frame", &f.s.statesMade}});
   state.counters["items"] = items;
 }
 

@@ -44,8 +44,10 @@ class screenFrames {
     rt->clock = &clock;
   }
   void frame() {
+    const uint64_t made = rt->lookups.made;
     rt->changed();
     rt->runFrame();
+    statesMade += static_cast<int64_t>(rt->lookups.made - made);
   }
 
   base::FakeClock clock;
@@ -54,6 +56,9 @@ class screenFrames {
       [] { return std::make_unique<orvo::text::testengine::Engine>(); });
   stillHost host{{1120, 740, 2}};
   std::unique_ptr<orvo::ui::engine> rt;
+  // The element states the frames made: a frame with nothing new to show
+  // should make none.
+  int64_t statesMade = 0;
 };
 
 // Runs frame twice to warm up, then once per iteration, and reports how much

@@ -105,13 +105,18 @@ struct pageFrames {
     rows += s.app->taskList.frame.rows.size();
     walked += s.rt->commitWalked;
   }
-  void restart() { laidText = computed = rows = walked = 0; }
+  void restart() {
+    laidText = computed = rows = walked = 0;
+    statesFrom = s.statesMade;
+  }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["text_layouts_per_frame"] = static_cast<double>(laidText) / frames;
     state.counters["boxes_laid_out_per_frame"] = static_cast<double>(computed) / frames;
     state.counters["rows_built_per_frame"] = static_cast<double>(rows) / frames;
     state.counters["committed_per_frame"] = static_cast<double>(walked) / frames;
+    state.counters["states_made_per_frame"] =
+        static_cast<double>(s.statesMade - statesFrom) / frames;
   }
   kuvo::appstate::Snapshot snap;
   bench::screenFrames s;
@@ -119,6 +124,7 @@ struct pageFrames {
   uint64_t computed = 0;
   uint64_t rows = 0;
   uint64_t walked = 0;
+  int64_t statesFrom = 0;
 };
 
 void runFrames(benchmark::State& state, int entries) {

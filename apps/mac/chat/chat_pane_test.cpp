@@ -182,6 +182,32 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
   EXPECT_TRUE(shows("one more"));
 }
 
+// A frame with nothing new to show builds the chat's elements under the ids
+// they had, so it finds every element state it needs: the text scopes of
+// the messages and answers and the rows of a block of reports make none.
+TEST_F(ChatPane, AStillFrameMakesNoElementState) {
+  history h;
+  h.message("in", "Please look at it");
+  h.message("out", "It is done; the **tests** pass.");
+  h.reports(3, 1);
+  h.message("in", "Thanks");
+  appstate::Snapshot snap;
+  snap.HistoryLoaded = true;
+  snap.Events = std::make_shared<const appstate::EventList>(h.events);
+  view = [&](const ui::Context& ctx) { app->chatPane(ctx, snap); };
+  for (int i = 0; i < 4; i++) {
+    clock.Advance(std::chrono::seconds(1));
+    frame();
+  }
+  ASSERT_TRUE(shows("Please look at it"));
+  ASSERT_TRUE(shows("Thanks"));
+  const uint64_t states = rt->lookups.made;
+  frame();
+  frame();
+  EXPECT_EQ(rt->lookups.made, states);
+  view = nullptr;
+}
+
 // A streamed answer rewrites its event in place many times a second, and
 // new events come at the end: the rows take them where they stand (a
 // decision settling the card it names, a report taking its task from the

@@ -174,7 +174,7 @@ void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
       }
     });
     if (!shown.empty()) {
-      textBlock(ctx, "chat/" + std::to_string(event.ID), ui::Column(ctx).FillWidth(), shown,
+      textBlock(ctx, "chat/" + std::to_string(event.ID), wideColumn, shown,
                 [&] { markdownView(ctx, shown, /*shareSelection=*/true); });
     }
     if (!event.Excerpt.empty()) {
@@ -216,14 +216,22 @@ void App::ownerBubble(const ui::Context& ctx, const std::string& key, const std:
   if (!images.empty() && !text.empty()) {
     ui::Column(ctx).Padding({4}).Radius({8}).Background(p.sand).Border(1, p.line).Children([&] {
       attachmentImages(ctx, images);
-      textBlock(ctx, key, ui::Column(ctx).Padding({6, 8, 4, 8}).MaxWidth(240), text, words);
+      textBlock(
+          ctx, key,
+          [](const ui::Context& c) {
+            return ui::Column(c).Padding({6, 8, 4, 8}).MaxWidth(240);
+          },
+          text, words);
     });
     return;
   }
   if (!text.empty()) {
-    textBlock(ctx, key,
-              ui::Column(ctx).Padding({8, 12}).Radius({8}).Background(p.sand).Border(1, p.line),
-              text, words);
+    textBlock(
+        ctx, key,
+        [&](const ui::Context& c) {
+          return ui::Column(c).Padding({8, 12}).Radius({8}).Background(p.sand).Border(1, p.line);
+        },
+        text, words);
     return;
   }
   if (!images.empty()) attachmentImages(ctx, images);

@@ -40,10 +40,29 @@ std::string selectionSpan(const std::vector<orvo::ui::SelectedText>& texts) {
   return out;
 }
 
+namespace {
+
+// The key goes on before the element is made: keying a made element gives
+// it a state of its own for a moment, made and dropped again on every frame.
+orvo::ui::Element keyedBlock(const orvo::ui::Context& ctx, const std::string& key,
+                             const App::blockMaker& make) {
+  orvo::ui::Context keyed = ctx;
+  keyed.Key(key);
+  orvo::ui::Element element = make(keyed);
+  element.Selectable();
+  return element;
+}
+
+}  // namespace
+
+orvo::ui::Element App::wideColumn(const orvo::ui::Context& ctx) {
+  return orvo::ui::Column(ctx).FillWidth();
+}
+
 orvo::ui::Element App::textBlock(const orvo::ui::Context& ctx, const std::string& key,
-                                 orvo::ui::Element element, const std::string& text,
+                                 const blockMaker& make, const std::string& text,
                                  const std::function<void()>& content) {
-  element.Key(key).Selectable();
+  orvo::ui::Element element = keyedBlock(ctx, key, make);
   menuOn(ctx, element, [&](kuvoMenu& m) { copyItem(ctx, m, element, text); });
   element.Children(content);
   copySettled(ctx, key, element);
@@ -51,10 +70,10 @@ orvo::ui::Element App::textBlock(const orvo::ui::Context& ctx, const std::string
 }
 
 orvo::ui::Element App::replyBlock(const orvo::ui::Context& ctx, const std::string& key,
-                                  orvo::ui::Element element, const std::string& text,
+                                  const blockMaker& make, const std::string& text,
                                   const std::function<void(const std::string&)>& reply,
                                   const std::function<void()>& content) {
-  element.Key(key).Selectable();
+  orvo::ui::Element element = keyedBlock(ctx, key, make);
   menuOn(ctx, element, [&](kuvoMenu& m) {
     if (m.Item(locales::ConversationReply()).Chosen()) reply("");
     std::string picked(base::TrimSpace(selectionText(element.SelectedTexts())));

@@ -6,7 +6,7 @@
 // itself. The text scopes, their copy menus and the copy-on-select check are
 // methods of App (conversation_copy.cpp).
 //
-//   app.textBlock(ctx, key, ui::Column(ctx), text, [&] { ui::Text(ctx, text); });
+//   app.textBlock(ctx, key, App::wideColumn, text, [&] { ui::Text(ctx, text); });
 //
 // Thread contract: pure functions and plain values; App's copy state is UI
 // thread only.

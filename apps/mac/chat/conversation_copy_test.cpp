@@ -135,7 +135,7 @@ class TextBlock : public testing::viewFrames {};
 
 TEST_F(TextBlock, ADraggedSelectionIsCopiedOnceItSettles) {
   view = [&](const orvo::ui::Context& ctx) {
-    app->textBlock(ctx, "s1/1:1", orvo::ui::Column(ctx).FillWidth(), "hello world",
+    app->textBlock(ctx, "s1/1:1", App::wideColumn, "hello world",
                    [&] { orvo::ui::Text(ctx, "hello world"); });
   };
   frame();

@@ -146,10 +146,9 @@ void App::conversationBlockView(const ui::Context& ctx, const std::string& sessi
   palette p = colors(ctx);
   const zibapi::SessionMessage& first = block.messages.front();
   if (block.role == kRoleNote) {
-    textBlock(ctx, fmt::format("{}/{}:{}", sessionID, first.At, first.Seq),
-              ui::Column(ctx).FillWidth(), first.Text, [&] {
-                ui::Text(ctx, first.Text).FontSize(12.5f).TextColor(p.ink3).LineHeight(1.4f);
-              });
+    textBlock(
+        ctx, fmt::format("{}/{}:{}", sessionID, first.At, first.Seq), wideColumn, first.Text,
+        [&] { ui::Text(ctx, first.Text).FontSize(12.5f).TextColor(p.ink3).LineHeight(1.4f); });
     return;
   }
   if (block.role == kRoleOwner) {
@@ -178,33 +177,41 @@ void App::conversationBlockView(const ui::Context& ctx, const std::string& sessi
     if (flip) commandsOpen[key] = !open;
     if (!open) return;
     if (commands) {
-      textBlock(ctx, sessionID + "/commands:" + key,
-                ui::Column(ctx)
-                    .FillWidth()
-                    .Gap(4)
-                    .Margin({6, 0, 0, 0})
-                    .Padding({8, 12})
-                    .Radius({8})
-                    .Background(p.card),
-                joinTexts(block.messages, "$ ", "\n"), [&] {
-                  for (const zibapi::SessionMessage& m : block.messages) {
-                    monoText(ctx, "$ " + m.Text.str(), 12).TextColor(p.ink2);
-                  }
-                });
+      textBlock(
+          ctx, sessionID + "/commands:" + key,
+          [&](const ui::Context& c) {
+            return ui::Column(c)
+                .FillWidth()
+                .Gap(4)
+                .Margin({6, 0, 0, 0})
+                .Padding({8, 12})
+                .Radius({8})
+                .Background(p.card);
+          },
+          joinTexts(block.messages, "$ ", "\n"),
+          [&] {
+            for (const zibapi::SessionMessage& m : block.messages) {
+              monoText(ctx, "$ " + m.Text.str(), 12).TextColor(p.ink2);
+            }
+          });
     } else {
-      textBlock(ctx, sessionID + "/" + key,
-                ui::Column(ctx)
-                    .FillWidth()
-                    .Gap(8)
-                    .Margin({6, 0, 0, 0})
-                    .Padding({2, 0, 2, 12})
-                    .BorderWidth({0, 0, 0, 2})
-                    .BorderColor(p.line),
-                joinTexts(block.messages, "", "\n\n"), [&] {
-                  for (const zibapi::SessionMessage& m : block.messages) {
-                    ui::Text(ctx, m.Text).FontSize(13).TextColor(p.ink2).LineHeight(1.45f);
-                  }
-                });
+      textBlock(
+          ctx, sessionID + "/" + key,
+          [&](const ui::Context& c) {
+            return ui::Column(c)
+                .FillWidth()
+                .Gap(8)
+                .Margin({6, 0, 0, 0})
+                .Padding({2, 0, 2, 12})
+                .BorderWidth({0, 0, 0, 2})
+                .BorderColor(p.line);
+          },
+          joinTexts(block.messages, "", "\n\n"),
+          [&] {
+            for (const zibapi::SessionMessage& m : block.messages) {
+              ui::Text(ctx, m.Text).FontSize(13).TextColor(p.ink2).LineHeight(1.45f);
+            }
+          });
     }
     return;
   }

@@ -208,7 +208,7 @@ void App::sessionTerminalView(const ui::Context& ctx, const appstate::TerminalVi
             .Background(p.card)
             .Children([&] {
               ui::Text(ctx, lastReplyLabel(session.Summary)).FontSize(12).TextColor(p.ink3);
-              textBlock(ctx, session.ID + "/summary", ui::Column(ctx).FillWidth(), session.Summary,
+              textBlock(ctx, session.ID + "/summary", wideColumn, session.Summary,
                         [&] { ui::Text(ctx, session.Summary).TextColor(p.ink2).LineHeight(1.4f); });
             });
       }
@@ -225,7 +225,7 @@ void App::sessionTerminalView(const ui::Context& ctx, const appstate::TerminalVi
       const std::string screen =
           shown ? terminalText(term.Lines) : locales::SessionsTerminalUnavailable();
       ui::Column(ctx).FillWidth().Radius({8}).Background(p.card).Children([&] {
-        textBlock(ctx, session.ID + "/terminal", ui::Column(ctx).FillWidth(), screen, [&] {
+        textBlock(ctx, session.ID + "/terminal", wideColumn, screen, [&] {
           ui::ScrollHorizontal(ctx).FillWidth().Children([&] {
             ui::Text(ctx, screen)
                 .Font("monospace")

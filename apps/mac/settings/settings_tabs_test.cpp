@@ -295,8 +295,9 @@ namespace {
 // The Skills tab (both views) and the Devices tab go through the virtualised
 // list: a frame builds about the cards or devices in view, as many at 2,000
 // items as at 200, and a short list whole; frames with nothing changed make
-// the rows no more, so read the list no more; the end of the list scrolls
-// in and the first items go.
+// the rows no more, so read the list no more, and build their elements
+// under the ids they had, making no element state; the end of the list
+// scrolls in and the first items go.
 TEST_F(SettingsTabLists, LongSkillAndDeviceListsBuildOnlyTheRowsInView) {
   struct tab {
     const char* name;
@@ -340,8 +341,10 @@ TEST_F(SettingsTabLists, LongSkillAndDeviceListsBuildOnlyTheRowsInView) {
       const int64_t made = tb.made(*app);
       built[n] = drawn(tb.prefix);
       EXPECT_EQ(shows(tb.last(n)), n == 4) << "a short list is built whole";
+      const uint64_t states = rt->lookups.made;
       settle();
       EXPECT_EQ(tb.made(*app), made) << "nothing changed, nothing made again";
+      EXPECT_EQ(rt->lookups.made, states) << "the elements built find their states";
       EXPECT_EQ(drawn(tb.prefix), built[n]);
       (app.get()->*tb.list).ScrollToEnd();
       settle();

@@ -208,7 +208,9 @@ void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     }
     settingsListShown.clear();
     // Keyed by the tab, the pane's scroll state is the tab's own.
-    ui::Scroll(ctx).Key("settings:" + key).Grow(1).Padding({4, 28, 28, 28}).Children([&] {
+    ui::Context keyed = ctx;
+    keyed.Key("settings:" + key);
+    ui::Scroll(keyed).Grow(1).Padding({4, 28, 28, 28}).Children([&] {
       ui::Column(ctx).FillWidth().MaxWidth(640).Margin({0, ui::Auto}).Gap(22).Children([&] {
         settingsHeading(ctx, key);
         if (key == "ais") {

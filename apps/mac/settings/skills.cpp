@@ -405,7 +405,9 @@ void App::skillRowView(const ui::Context& ctx, const skillRows& rows, const skil
         return;
       case skillRow::Kind::kGroup: {
         const bool own = row.group == 0;
-        ui::Column(ctx).Key(own ? "own" : "store").FillWidth().Gap(10).Children([&] {
+        ui::Context keyed = ctx;
+        keyed.Key(own ? "own" : "store");
+        ui::Column(keyed).FillWidth().Gap(10).Children([&] {
           ui::Text(ctx, own ? locales::SkillsOwnGroup() : locales::SkillsFeaturedGroup())
               .FontSize(15)
               .Bold()
@@ -525,7 +527,9 @@ ui::Element skillTile(const ui::Context& ctx, float size, ui::Color colour,
 
 void App::skillCard(const ui::Context& ctx, const skillCardOf& item, const skillCardWords& words) {
   palette p = colors(ctx);
-  ui::Element card = ui::ButtonBase(ctx).Key(words.key).FillWidth();
+  ui::Context keyed = ctx;
+  keyed.Key(words.key);
+  ui::Element card = ui::ButtonBase(keyed).FillWidth();
   card.Label(words.label).Padding({14, 16}).Radius({8}).Background(p.card).Border(1, p.line);
   card.Children([&] {
     ui::Row(ctx).FillWidth().Gap(12).AlignItems(ui::kAlignCenter).Children([&] {

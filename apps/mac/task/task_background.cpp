@@ -103,7 +103,9 @@ void App::taskBackgroundView(const ui::Context& ctx, int64_t taskID, std::string
       if (folded) return;
       for (size_t i = 0; i < lines.size(); i++) {
         const backgroundLine& line = lines[i];
-        ui::Element row = ui::Row(ctx).Key(static_cast<int>(i)).FillWidth().Gap(8);
+        ui::Context keyed = ctx;
+        keyed.Key(static_cast<int>(i));
+        ui::Element row = ui::Row(keyed).FillWidth().Gap(8);
         row.AlignItems(ui::kAlignCenter).Padding({0, 0, 0, 14}).Children([&] {
           ui::Text(ctx, line.kind).FontSize(12).TextColor(p.ink3).Width(40).Shrink(0).SingleLine();
           ui::Text(ctx, line.label).FontSize(13).TextColor(p.ink2).SingleLine();

@@ -76,18 +76,16 @@ void App::taskPlanView(const ui::Context& ctx, const zibapi::Task& task) {
             if (folded) return;
             for (size_t i = 0; i < plan.Steps.size(); i++) {
               const zibapi::PlanStep& step = plan.Steps[i];
-              ui::Row(ctx)
-                  .Key(static_cast<int>(i))
-                  .Gap(8)
-                  .AlignItems(ui::kAlignStart)
-                  .Children([&] {
-                    planBox(ctx, step.Done, p);
-                    ui::Text(ctx, step.Text)
-                        .FontSize(13)
-                        .LineHeight(1.4f)
-                        .Grow(1)
-                        .TextColor(step.Done ? p.ink3 : p.ink);
-                  });
+              ui::Context keyed = ctx;
+              keyed.Key(static_cast<int>(i));
+              ui::Row(keyed).Gap(8).AlignItems(ui::kAlignStart).Children([&] {
+                planBox(ctx, step.Done, p);
+                ui::Text(ctx, step.Text)
+                    .FontSize(13)
+                    .LineHeight(1.4f)
+                    .Grow(1)
+                    .TextColor(step.Done ? p.ink3 : p.ink);
+              });
             }
           });
     });

@@ -112,7 +112,7 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
       clockLine(ctx, words.clock, p.ink3);
     });
     if (!reportKind(entry.Kind)) {
-      textBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, [&] {
+      textBlock(ctx, key, wideColumn, entry.Text, [&] {
         ui::Text(ctx, entry.Text).FontSize(13.5f).TextColor(p.ink).LineHeight(1.4f);
       });
       attachmentImages(ctx, entry.Attachments);
@@ -120,9 +120,9 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
     }
     auto words = [&] { markdownView(ctx, entry.Text, /*shareSelection=*/true); };
     if (reply) {
-      replyBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, reply, words);
+      replyBlock(ctx, key, wideColumn, entry.Text, reply, words);
     } else {
-      textBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, words);
+      textBlock(ctx, key, wideColumn, entry.Text, words);
     }
     reportImages(ctx, entry.Attachments);
     reportOutputs(ctx, taskID, entry);
@@ -162,7 +162,7 @@ void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const task
   const std::string& note = words.note;
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
     ui::Column(ctx).Grow(1).Shrink(1).Children([&] {
-      textBlock(ctx, key, ui::Column(ctx), note,
+      textBlock(ctx, key, ui::Column, note,
                 [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });
     });
     if (!words.cause.empty()) {

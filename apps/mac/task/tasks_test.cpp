@@ -486,6 +486,37 @@ TEST_F(TaskPage, TheRowsWordsFollowWhatChanged) {
   }
 }
 
+// A frame with nothing new to show builds the page's elements under the ids
+// they had, so it finds every element state it needs: the entries' text
+// scopes, the plan's steps and the background's lines make none.
+TEST_F(TaskPage, AStillFrameMakesNoElementState) {
+  detail.Task.Plan = zibapi::TaskPlan{
+      .Done = 1, .Total = 2, .Steps = {{.Text = "Build it", .Done = true}, {.Text = "Test it"}}};
+  detail.Task.Background = {{.Label = "make check", .StartedAt = 1'000}};
+  zibapi::TaskTimelineEntry answered = timelineItem("owner", 1'000, "answered", "look at it", 1);
+  zibapi::TaskTimelineEntry note = timelineItem("zib", 3'000, "", "reviewer", 3);
+  note.Note = "allow";
+  zibapi::TaskTimelineEntry reply = timelineItem("owner", 5'000, "answered", "and this", 5);
+  reply.Reply = zibapi::TaskReply{.Ref = "r2", .Kind = "report", .At = 2'000, .Text = "x"};
+  detail.Timeline = std::vector{answered, timelineItem("report", 2'000, "", "It is done.", 2),
+                                note,     timelineItem("review", 4'000, "", "Looks right.", 4),
+                                reply,    timelineItem("report", 6'000, "", "Both done.", 6)};
+  withDetail = false;
+  snap.Task = std::make_shared<const zibapi::TaskDetail>(detail);
+  for (int i = 0; i < 4; i++) {
+    clock.Advance(std::chrono::seconds(1));
+    frame();
+  }
+  for (const char* text : {"Build it", "Test it", "make check", "look at it", "It is done.",
+                           "Looks right.", "and this", "Both done."}) {
+    ASSERT_TRUE(shows(text)) << text;
+  }
+  const uint64_t states = rt->lookups.made;
+  frame();
+  frame();
+  EXPECT_EQ(rt->lookups.made, states);
+}
+
 TEST_F(TaskPage, TheDecideButtonSendsTheSuggestion) {
   detail.Timeline = std::vector{timelineItem("report", 200, "", "要你定")};
   app->state->setConnection(appstate::Connection::Online, "");
