@@ -135,8 +135,11 @@ TEST(XwindowsDemo, ScreenshotsShowTheWindowsWhereTheContractPutThem) {
   if (!base::LookPath("Xvfb") || !base::LookPath("xwd")) GTEST_SKIP() << "Xvfb or xwd is absent";
   std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
   ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-  std::string dir = ::testing::TempDir();
-  std::string moved = dir + "/xwindows_moved.xwd", closed = dir + "/xwindows_closed.xwd";
+  // A folder of its own: another run of the tests on this machine shares
+  // the temporary folder.
+  auto dir = base::MkdirTemp(::testing::TempDir(), "xwindows_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  std::string moved = *dir + "/xwindows_moved.xwd", closed = *dir + "/xwindows_closed.xwd";
   auto ran = runDemo(*xvfb, XWINDOWS_DEMO, {moved, closed});
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
@@ -155,6 +158,7 @@ TEST(XwindowsDemo, ScreenshotsShowTheWindowsWhereTheContractPutThem) {
   ASSERT_TRUE(closedShot) << closedShot.error().Message();
   expectFrame(*closedShot, 700, 400, 300, 200, kRed);
   EXPECT_EQ(closedShot->Pixel(525, 575), kBlack);
+  (void)base::RemoveAll(*dir);
 }
 
 // One written-down record (a surface event, a label's box): its fields by name.
@@ -185,7 +189,9 @@ TEST(ChildWindowsDemo, ChildrenStandDirectlyAboveTheirParentOnTheXServer) {
   }
   std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
   ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-  std::string out = ::testing::TempDir() + "/child_windows.txt";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "child_windows");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  std::string out = *dir + "/child_windows.txt";
   auto ran = runDemo(*xvfb, CHILD_WINDOWS_DEMO, {out});
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
@@ -195,7 +201,7 @@ TEST(ChildWindowsDemo, ChildrenStandDirectlyAboveTheirParentOnTheXServer) {
                                                         {"clicked", "other,parent,A,B"},
                                                         {"hidden", "other"},
                                                         {"shown", "other,parent,A,B"}}));
-  (void)base::Remove(out);
+  (void)base::RemoveAll(*dir);
 }
 
 // The first event of a kind at or after `from`, or null.
@@ -274,9 +280,10 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfa
   }
   std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
   ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-  std::string dir = ::testing::TempDir();
-  std::string shot = dir + "/surface_shot.xwd", capture = dir + "/surface_capture.rgba",
-              labels = dir + "/surface_labels.txt", events = dir + "/surface_events.txt";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "surface_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  std::string shot = *dir + "/surface_shot.xwd", capture = *dir + "/surface_capture.rgba",
+              labels = *dir + "/surface_labels.txt", events = *dir + "/surface_events.txt";
   auto ran = runDemo(*xvfb, SURFACE_DEMO, {shot, capture, labels, events});
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
@@ -356,6 +363,7 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfa
   std::size_t none = shownAt;
   EXPECT_EQ(findKind(seen, 25, none), nullptr) << "hidden again before shown";
   ASSERT_NE(findRecord(seen, "step", "resumed", at), nullptr);
+  (void)base::RemoveAll(*dir);
 }
 
 // A rectangle of screen pixels, [left, right) x [top, bottom).
