@@ -46,7 +46,6 @@ class engine;
 struct Preferences;
 struct Theme;
 struct glyphReplay;
-struct spanInk;
 struct textStyle;
 class Painter;
 class TextLayout;
@@ -400,9 +399,6 @@ class Painter {
   // of them.
   bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
                     float y, Color colour, uint64_t atlases) const;
-  // The inks of the spans (none without spans), and whether kept holds them.
-  static void inksOf(const spanPaint* spans, std::vector<spanInk>& out);
-  static bool sameInks(const std::vector<spanInk>& kept, const spanPaint* spans);
 };
 
 // The wide-colour record of an op's three colours: each wide colour with

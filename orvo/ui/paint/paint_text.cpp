@@ -132,6 +132,48 @@ void Painter::glyphOp(int32_t first) {
   add(std::move(op));
 }
 
+namespace {
+
+// Whether a span draws glyphs of its own among the text's (a wavy line is a
+// path, kept in the glyph atlas) or gives its glyphs a wide colour (an index
+// into this scene): more than the kept inks hold. Straight and dotted lines
+// are fills, drawn again after a copy.
+bool spansDrawMore(const spanPaint& sp) {
+  return std::ranges::any_of(*sp.spans, [](const Span& s) {
+    return s.WavyUnderline || (s.setsColor() && s.Color.hasWide());
+  });
+}
+
+// Span i's ink: its end and the colour it sets, if any.
+spanInk inkOf(const spanPaint& sp, size_t i) {
+  spanInk ink{.end = (*sp.styles)[i].End};
+  if (i < sp.spans->size() && (*sp.spans)[i].setsColor()) {
+    ink.set = true;
+    ink.colour = (*sp.spans)[i].Color;
+  }
+  return ink;
+}
+
+// The inks of the spans, none without spans. Spans reach here with both
+// their lists (replayOf keeps the others out).
+void inksOf(const spanPaint* spans, std::vector<spanInk>& out) {
+  out.clear();
+  if (spans == nullptr) return;
+  for (size_t i = 0; i < spans->styles->size(); i++) out.push_back(inkOf(*spans, i));
+}
+
+// Whether kept holds the inks of the spans.
+bool sameInks(const std::vector<spanInk>& kept, const spanPaint* spans) {
+  if (spans == nullptr) return kept.empty();
+  if (kept.size() != spans->styles->size()) return false;
+  for (size_t i = 0; i < kept.size(); i++) {
+    if (!(kept[i] == inkOf(*spans, i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Painter::textForeground(const text::Layout& l, const spanPaint* spans, float x, float y,
                              Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
@@ -224,45 +266,6 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   }
   glyphOp(first);
   inlineMoved = savedMoved;
-}
-
-namespace {
-
-// Whether a span draws glyphs of its own among the text's (a wavy line is a
-// path, kept in the glyph atlas) or gives its glyphs a wide colour (an index
-// into this scene): more than the kept inks hold. Straight and dotted lines
-// are fills, drawn again after a copy.
-bool spansDrawMore(const spanPaint& sp) {
-  return std::ranges::any_of(*sp.spans, [](const Span& s) {
-    return s.WavyUnderline || (s.setsColor() && s.Color.hasWide());
-  });
-}
-
-// Span i's ink: its end and the colour it sets, if any.
-spanInk inkOf(const spanPaint& sp, size_t i) {
-  spanInk ink{.end = (*sp.styles)[i].End};
-  if (i < sp.spans->size() && (*sp.spans)[i].setsColor()) {
-    ink.set = true;
-    ink.colour = (*sp.spans)[i].Color;
-  }
-  return ink;
-}
-
-}  // namespace
-
-void Painter::inksOf(const spanPaint* spans, std::vector<spanInk>& out) {
-  out.clear();
-  if (spans == nullptr || spans->styles == nullptr || spans->spans == nullptr) return;
-  for (size_t i = 0; i < spans->styles->size(); i++) out.push_back(inkOf(*spans, i));
-}
-
-bool Painter::sameInks(const std::vector<spanInk>& kept, const spanPaint* spans) {
-  if (spans == nullptr || spans->styles == nullptr || spans->spans == nullptr) return kept.empty();
-  if (kept.size() != spans->styles->size()) return false;
-  for (size_t i = 0; i < kept.size(); i++) {
-    if (!(kept[i] == inkOf(*spans, i))) return false;
-  }
-  return true;
 }
 
 glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
