@@ -10,6 +10,7 @@
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/layout/layout_test_support.h"
 #include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {
@@ -340,6 +341,49 @@ TEST_F(CommitSkipTest, KeyedAndLabelledElementsAreSkippedLikePlainOnes) {
   EXPECT_EQ(c.root->first->first->extra().label, "leaf");
   EXPECT_EQ(rt.commitWalked, 0u);
   EXPECT_EQ(rt.commitSkipped, 1u);
+}
+
+// A rare block of values (a context menu's mark, an accessible
+// description, a rich text's spans) is skipped with its subtree, its mark
+// committed again when it changes. A callable must come from the pass that
+// built it and a transform moves the element where its box does not: those
+// are walked every frame.
+TEST_F(CommitSkipTest, RareValuesAreSkippedWhileCallablesAndTransformsAreWalked) {
+  bool menu = true;
+  int pass = 0;
+  float shift = 5;
+  std::vector<state*> marked;
+  rt.steps.transformAt = transformAt;
+  auto build = [&] {
+    marked.clear();
+    node* withMenu = box()->Height(30);
+    withMenu->more().hasContextMenu = menu;
+    marked.push_back(withMenu->st);
+    children(withMenu, [&] { box()->Height(10)->more().description = "a note"; });
+    node* withHit = box()->Height(30);
+    children(withHit, [&] {
+      node* leaf = box()->Height(10)->HitTest(
+          [at = pass](float, float, scene::Rect) { return at % 2 == 0; });
+      marked.push_back(leaf->st);
+    });
+    node* moved = box()->Height(30)->Translate(shift, 0);
+    marked.push_back(moved->st);
+  };
+  frame(build);
+  frame(build);
+  // The root, the callable's parent and leaf, and the translated box.
+  EXPECT_EQ(rt.commitWalked, 4u);
+  EXPECT_EQ(rt.commitSkipped, 1u);  // the menu's box with its described child
+  EXPECT_TRUE(marked[0]->contextMenu);
+  pass = 1;
+  shift = 9;
+  frame(build);
+  ASSERT_TRUE(marked[1]->hitFn);
+  EXPECT_FALSE(marked[1]->hitFn(0, 0, {}));            // this pass's callable, not the first's
+  EXPECT_FLOAT_EQ(marked[2]->world.Point(0, 0).X, 9);  // moved with its translation
+  menu = false;
+  frame(build);
+  EXPECT_FALSE(marked[0]->contextMenu);
 }
 
 TEST_F(CommitSkipTest, PaintingTakesTheInkOfASkippedSubtreeFromItsStates) {

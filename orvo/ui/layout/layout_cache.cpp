@@ -142,12 +142,27 @@ uint64_t textInputs(const textStyle& s) {
   return h.done() | 1;
 }
 
+// Whether the rare block of an element holds nothing a skipped commit would
+// leave stale: no callable (hit test, input handler, observer, copy), which
+// must be copied from the pass that built it as it may hold that pass's
+// references, no web view or glass material, which the commit hands on,
+// and no transform or pose. Its other fields are painting's, layout's and
+// accessibility's, which read the node, or go in by value (commitInputs).
+// Most rare blocks are a rich text's span string, a context menu's mark or
+// an accessible description.
+bool plainRare(const nodeRare& r) {
+  if (r.hitFn || r.inputFn || r.observeFn || r.copyData) return false;
+  if (r.webView != nullptr || r.material != nullptr) return false;
+  return r.transform.IsIdentity() && r.translatePct[0] == 0 && r.translatePct[1] == 0 &&
+         !r.poseM.Set && !r.backface;
+}
+
 // An element the commit can skip with its unchanged subtree: it has none
 // of what the commit hands elsewhere than its own state (focus order,
 // scopes, groups, observers, web views, text clients, inline fragments),
 // no transform or pose, no offsets of its own besides its box (scrolling,
-// stickiness, attachment, exits) and nothing rarely set (input handlers and
-// the sampled pose among them).
+// stickiness, attachment, exits) and nothing rarely set that the commit
+// must copy afresh (plainRare).
 bool plainForCommit(const node& e, const nodeExtra& extra) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
@@ -158,13 +173,13 @@ bool plainForCommit(const node& e, const nodeExtra& extra) {
   uintptr_t links = word(e.popover) | word(e.scrollWith) | word(e.list) | word(e.rowsOf) |
                     word(e.barsFrom) | word(e.track) | word(e.focusTo) |
                     word(extra.textClient.get());
-  uint32_t switches =
-      (e.flags & kSpecial) | static_cast<uint32_t>(e.zIndex) | e.attach | e.leaving |
-      static_cast<uint32_t>(e.focusGroup) |
-      static_cast<uint32_t>(e.rareSet | e.contentSet | e.poseSet | e.lift | e.zOrder | e.sticky |
-                            e.maximizeButton | e.ghosts | e.ghostCopy);
+  uint32_t switches = (e.flags & kSpecial) | static_cast<uint32_t>(e.zIndex) | e.attach |
+                      e.leaving | static_cast<uint32_t>(e.focusGroup) |
+                      static_cast<uint32_t>(e.contentSet | e.poseSet | e.lift | e.zOrder |
+                                            e.sticky | e.maximizeButton | e.ghosts | e.ghostCopy);
   if ((links | switches) != 0) return false;
   if (e.clipSettings != nullptr && e.clipSettings->active()) return false;
+  if (e.rareSet && !plainRare(*e.rareBlock)) return false;
   return !(e.kind == Kind::kText && e.first != nullptr) &&
          !(e.parent != nullptr && e.parent->kind == Kind::kText);
 }
@@ -178,6 +193,13 @@ uint64_t commitInputs(const node& e) {
   h.add(bytes8(e.tip, e.hidden, e.ignoreInput, e.accessHidden, e.accessDisabled, e.takesText,
                e.inputMethodOff, e.hideScrollbars));
   h.add(bytes8(e.checked, e.opacitySet, e.undimmed));
+  // What the commit takes by value from a plain rare block: the menu marks
+  // it copies into the state, and the ring offset the ink makes room for.
+  if (e.rareSet) {
+    const nodeRare& r = *e.rareBlock;
+    h.add(bytes8(r.hasContextMenu, r.opensMenu));
+    h.add(r.ringOffset);
+  }
   h.add(e.caret.X, e.caret.Y);
   h.add(e.caret.W, e.caret.H);
   h.add(e.radius);
