@@ -205,11 +205,19 @@ constexpr float kPillHeight = 1.32f;
 // font size (capped at the radius).
 constexpr float kPillPadding = 0.22f;
 
+// Whether some span of the text paints pred's part. Most rich text has
+// neither run backgrounds nor lines: its lines are then not walked glyph
+// by glyph for runs that would each draw nothing.
+template <class Pred>
+bool anySpan(const spanPaint& sp, Pred pred) {
+  return sp.spans != nullptr && std::any_of(sp.spans->begin(), sp.spans->end(), pred);
+}
+
 }  // namespace
 
 void runBackgrounds(Painter& p, const spanPaint& sp, const text::Layout& l, int li, float x,
                     float y) {
-  if (sp.spans == nullptr) return;
+  if (!anySpan(sp, [](const Span& s) { return s.Background.A != 0; })) return;
   const text::Line& line = l.Lines[static_cast<size_t>(li)];
   bool moved = p.inlineText != nullptr && p.inlineTransforms();
   spanRuns(sp, line, [&](float x0, float x1, int k, int first, int) {
@@ -235,7 +243,10 @@ void runBackgrounds(Painter& p, const spanPaint& sp, const text::Layout& l, int 
 
 void runDecorations(Painter& p, const spanPaint& sp, const text::Layout& l, int li, float x,
                     float y, Color colour, const textStyle& style) {
-  if (sp.spans == nullptr) return;
+  if (!anySpan(sp, [](const Span& s) {
+        return s.Underline || s.WavyUnderline || s.DottedUnderline || s.Strikethrough;
+      }))
+    return;
   const text::Line& line = l.Lines[static_cast<size_t>(li)];
   bool moved = p.inlineText != nullptr && p.inlineTransforms();
   spanRuns(sp, line, [&](float, float, int k, int first, int end) {
