@@ -4,8 +4,10 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "apps/mac/internal/appstate/records.h"
@@ -96,8 +98,29 @@ std::string collapsedLine(std::string_view text) {
 
 // ---- Times ----
 
+// A list shows the same few times frame after frame, and wording one takes
+// a catalog lookup and a layout's formatting: the words of each are kept per
+// thread, by minute of the day, under the language and catalogs they were
+// worded in.
 std::string clockOf(const base::LocalTime& t) {
-  return base::FormatLayout(locales::FormatClock(), t);
+  struct worded {
+    base::LocalTime t;
+    std::string locale;
+    uint64_t catalogs = 0;
+    std::string text;
+  };
+  constexpr size_t kKept = 64;
+  thread_local std::array<std::optional<worded>, kKept> kept;
+  std::string locale = orvo::i18n::Locale();
+  const uint64_t catalogs = orvo::i18n::CatalogVersion();
+  std::optional<worded>& w = kept[static_cast<size_t>(t.hour * 60 + t.minute) % kKept];
+  if (!w || w->t != t || w->catalogs != catalogs || w->locale != locale) {
+    w = worded{.t = t,
+               .locale = std::move(locale),
+               .catalogs = catalogs,
+               .text = base::FormatLayout(locales::FormatClock(), t)};
+  }
+  return w->text;
 }
 
 std::string stampOf(const base::LocalTime& t, std::string_view layout) {

@@ -176,6 +176,11 @@ TEST_F(Formatting, ClockLayoutsFollowTheLanguage) {
   locale.Set("zh-Hans");
   EXPECT_EQ(clockOf(t), "15:04");
   EXPECT_EQ(stampOf(t, "01-02 15:04"), "03-07 15:04");
+  // Words kept for a time are those of its language, and of that time
+  // alone: 16:08 is kept where 15:04 was.
+  locale.Set("en");
+  EXPECT_EQ(clockOf(t), "3:04 PM");
+  EXPECT_EQ(clockOf({.year = 2026, .month = 3, .day = 7, .hour = 16, .minute = 8}), "4:08 PM");
 }
 
 TEST_F(Formatting, ModelNames) {
