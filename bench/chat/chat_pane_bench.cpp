@@ -70,9 +70,10 @@ void runFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
-  bench::countPerFrame(
-      state, [&] { f.frame(); },
-      {{"rows made/frame", &f.s.app->chatMade.made}, {"states made/frame", &f.s.statesMade}});
+  bench::countPerFrame(state, [&] { f.frame(); },
+                       {{"rows made/frame", &f.s.app->chatMade.made},
+                        {"states made/frame", &f.s.statesMade},
+                        {"committed/frame", &f.s.committed}});
   state.counters["events"] = count;
 }
 

@@ -48,6 +48,7 @@ class screenFrames {
     rt->changed();
     rt->runFrame();
     statesMade += static_cast<int64_t>(rt->lookups.made - made);
+    committed += static_cast<int64_t>(rt->commitWalked);
   }
 
   base::FakeClock clock;
@@ -59,6 +60,9 @@ class screenFrames {
   // The element states the frames made: a frame with nothing new to show
   // should make none.
   int64_t statesMade = 0;
+  // The elements the frames' commits walked rather than skipped with their
+  // unchanged subtrees.
+  int64_t committed = 0;
 };
 
 // Runs frame twice to warm up, then once per iteration, and reports how much

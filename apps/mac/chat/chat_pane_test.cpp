@@ -185,26 +185,42 @@ TEST_F(ChatPane, TheRowsAreMadeOncePerChangeAndDrawnOnlyInView) {
 // A frame with nothing new to show builds the chat's elements under the ids
 // they had, so it finds every element state it needs: the text scopes of
 // the messages and answers and the rows of a block of reports make none.
+// Its commit skips them too, their context menus and rich text included:
+// twice the messages on screen walk no more elements than before.
 TEST_F(ChatPane, AStillFrameMakesNoElementState) {
   history h;
-  h.message("in", "Please look at it");
-  h.message("out", "It is done; the **tests** pass.");
-  h.reports(3, 1);
-  h.message("in", "Thanks");
+  auto talk = [&] {
+    h.message("in", "Please look at it");
+    h.message("out", "It is done; the **tests** pass.");
+    h.reports(3, 1);
+    h.message("in", "Thanks");
+  };
+  talk();
   appstate::Snapshot snap;
   snap.HistoryLoaded = true;
   snap.Events = std::make_shared<const appstate::EventList>(h.events);
   view = [&](const ui::Context& ctx) { app->chatPane(ctx, snap); };
-  for (int i = 0; i < 4; i++) {
-    clock.Advance(std::chrono::seconds(1));
-    frame();
-  }
+  auto settle = [&] {
+    for (int i = 0; i < 4; i++) {
+      clock.Advance(std::chrono::seconds(1));
+      frame();
+    }
+  };
+  settle();
   ASSERT_TRUE(shows("Please look at it"));
   ASSERT_TRUE(shows("Thanks"));
   const uint64_t states = rt->lookups.made;
   frame();
   frame();
   EXPECT_EQ(rt->lookups.made, states);
+  const uint64_t walked = rt->commitWalked;
+  talk();
+  snap.Events = std::make_shared<const appstate::EventList>(h.events);
+  settle();
+  const std::vector<std::string> shown = texts();
+  ASSERT_EQ(std::count(shown.begin(), shown.end(), "Thanks"), 2);
+  frame();
+  EXPECT_EQ(rt->commitWalked, walked);
   view = nullptr;
 }
 
