@@ -142,12 +142,21 @@ uint64_t textInputs(const textStyle& s) {
   return h.done() | 1;
 }
 
+// What the commit takes by value from a plain rare block: the menu marks
+// it copies into the state, and the ring offset the ink makes room for.
+uint64_t rareCommitInputs(const nodeRare& r) {
+  inputHash h;
+  h.add(bytes8(r.hasContextMenu, r.opensMenu));
+  h.add(r.ringOffset);
+  return h.done();
+}
+
 // Whether the rare block of an element holds nothing a skipped commit would
 // leave stale: no callable (hit test, input handler, observer, copy), which
 // must be copied from the pass that built it as it may hold that pass's
 // references, no web view or glass material, which the commit hands on,
 // and no transform or pose. Its other fields are painting's, layout's and
-// accessibility's, which read the node, or go in by value (commitInputs).
+// accessibility's, which read the node, or go in by value (rareCommitInputs).
 // Most rare blocks are a rich text's span string, a context menu's mark or
 // an accessible description.
 bool plainRare(const nodeRare& r) {
@@ -162,8 +171,9 @@ bool plainRare(const nodeRare& r) {
 // scopes, groups, observers, web views, text clients, inline fragments),
 // no transform or pose, no offsets of its own besides its box (scrolling,
 // stickiness, attachment, exits) and nothing rarely set that the commit
-// must copy afresh (plainRare).
-bool plainForCommit(const node& e, const nodeExtra& extra) {
+// must copy afresh (plainRare). The inputs of a plain rare block go to
+// rare, which stays 0 for an element without one.
+bool plainForCommit(const node& e, const nodeExtra& extra, uint64_t& rare) {
   constexpr uint32_t kSpecial =
       kFlagFocusable | kFlagModal | kFlagRouterPage | kFlagScrollX | kFlagScrollY | kFlagTextField;
   // Nearly every element is plain: the links and switches that would make
@@ -177,9 +187,11 @@ bool plainForCommit(const node& e, const nodeExtra& extra) {
                       e.leaving | static_cast<uint32_t>(e.focusGroup) |
                       static_cast<uint32_t>(e.contentSet | e.poseSet | e.lift | e.zOrder |
                                             e.sticky | e.maximizeButton | e.ghosts | e.ghostCopy);
-  if ((links | switches) != 0) return false;
+  if ((links | switches | static_cast<uint32_t>(e.rareSet)) != 0) [[unlikely]] {
+    if ((links | switches) != 0 || !plainRare(*e.rareBlock)) return false;
+    rare = rareCommitInputs(*e.rareBlock);
+  }
   if (e.clipSettings != nullptr && e.clipSettings->active()) return false;
-  if (e.rareSet && !plainRare(*e.rareBlock)) return false;
   return !(e.kind == Kind::kText && e.first != nullptr) &&
          !(e.parent != nullptr && e.parent->kind == Kind::kText);
 }
@@ -193,13 +205,6 @@ uint64_t commitInputs(const node& e) {
   h.add(bytes8(e.tip, e.hidden, e.ignoreInput, e.accessHidden, e.accessDisabled, e.takesText,
                e.inputMethodOff, e.hideScrollbars));
   h.add(bytes8(e.checked, e.opacitySet, e.undimmed));
-  // What the commit takes by value from a plain rare block: the menu marks
-  // it copies into the state, and the ring offset the ink makes room for.
-  if (e.rareSet) {
-    const nodeRare& r = *e.rareBlock;
-    h.add(bytes8(r.hasContextMenu, r.opensMenu));
-    h.add(r.ringOffset);
-  }
   h.add(e.caret.X, e.caret.Y);
   h.add(e.caret.W, e.caret.H);
   h.add(e.radius);
@@ -303,7 +308,10 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     r.ok = true;
   }
   r.layout = rt.layouts;
-  uint64_t commit = plainForCommit(e, extra) ? commitInputs(e) : 0;
+  uint64_t rare = 0;
+  // A rare block's part that cancels the rest to 0 only makes the element
+  // be committed as one that is not plain.
+  uint64_t commit = plainForCommit(e, extra, rare) ? commitInputs(e) ^ rare : 0;
   bool commitSame = commit != 0 && fresh && commit == r.commit;
   r.commit = commit;
   bool result = unchanged && textSame && !dirty;
