@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app_test_support.h"
 #include "base/json.h"
+#include "base/testing/time_zone.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 #include "standin/zib/state_edit.h"
@@ -52,20 +52,9 @@ zibapi::CloudUserDevice record(std::string id, std::string name, std::string kin
 // English, in UTC; both restored afterwards.
 class Words : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = getenv("TZ")) saved = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved) {
-      setenv("TZ", saved->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved;
+  // Through the zone setting, so that local times kept between frames are
+  // read again.
+  base::testing::ScopedTimeZone zone{"UTC0"};
   locales::ScopedLocale language{"en"};
 };
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "apps/mac/views/palette.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "base/testing/time_zone.h"
 
 namespace kuvo::mac {
 namespace {
@@ -27,9 +27,7 @@ using appstate::StateTestAccess;
 class PagesStandin : public testing::viewFrames {
  protected:
   void SetUp() override {
-    if (const char* old = getenv("TZ")) savedTZ = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    zone.emplace("UTC0");
     viewFrames::SetUp();
     host.windowSize = {1300, 1400, 1};
     StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
@@ -39,12 +37,7 @@ class PagesStandin : public testing::viewFrames {
   void TearDown() override {
     settle();
     viewFrames::TearDown();
-    if (savedTZ) {
-      setenv("TZ", savedTZ->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
+    zone.reset();
   }
   void load(const std::string& world) { ASSERT_TRUE(standin.engine->Data().Load(world)); }
   // Joins the background work started so far, then draws.
@@ -63,7 +56,9 @@ class PagesStandin : public testing::viewFrames {
     return appstate::CallsTo(*standin.engine, method, path);
   }
 
-  std::optional<std::string> savedTZ;
+  // Through the zone setting, so that local times kept between frames are
+  // read again.
+  std::optional<base::testing::ScopedTimeZone> zone;
   locales::ScopedLocale english{"en"};
   appstate::PairedStandin standin = appstate::StartPairedStandin();
 };

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/widgets/view_test_support.h"
+#include "base/testing/time_zone.h"
 
 namespace kuvo::mac {
 namespace {
@@ -65,9 +65,7 @@ appstate::Card hlApproval(std::string id, int64_t task) {
 class HighlightsPage : public testing::viewFrames {
  protected:
   void SetUp() override {
-    if (const char* old = getenv("TZ")) savedTZ = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    zone.emplace("UTC0");
     viewFrames::SetUp();
     host.windowSize = {900, 1400, 1};
     view = [this](const ui::Context& ctx) { app->highlightsPane(ctx, snap); };
@@ -75,12 +73,7 @@ class HighlightsPage : public testing::viewFrames {
   void TearDown() override {
     joinTasks();
     viewFrames::TearDown();
-    if (savedTZ) {
-      setenv("TZ", savedTZ->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
+    zone.reset();
   }
   void ready(zibapi::Highlights data) {
     snap.Highlights.Ready = true;
@@ -88,7 +81,9 @@ class HighlightsPage : public testing::viewFrames {
   }
   bool shows(const std::string& text) { return textNode(text) != nullptr; }
 
-  std::optional<std::string> savedTZ;
+  // Through the zone setting, so that local times kept between frames are
+  // read again.
+  std::optional<base::testing::ScopedTimeZone> zone;
   locales::ScopedLocale english{"en"};
   appstate::Snapshot snap;
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "base/testing/time_zone.h"
 #include "base/utf8.h"
 
 namespace kuvo::mac {
@@ -224,22 +224,17 @@ constexpr int64_t kFindNow = 1772867040000;
 class FindWhen : public testing::appFixture {
  protected:
   void SetUp() override {
-    if (const char* old = getenv("TZ")) oldZone = old;
-    setenv("TZ", "CST-8", 1);
-    tzset();
+    zone.emplace("CST-8");
     appFixture::SetUp();
     make();
   }
   void TearDown() override {
     appFixture::TearDown();
-    if (oldZone) {
-      setenv("TZ", oldZone->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
+    zone.reset();
   }
-  std::optional<std::string> oldZone;
+  // Through the zone setting, so that local times kept between frames are
+  // read again.
+  std::optional<base::testing::ScopedTimeZone> zone;
   locales::ScopedLocale english{"en"};
 };
 

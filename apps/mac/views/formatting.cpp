@@ -19,6 +19,7 @@
 #include "apps/mac/views/palette.h"
 #include "apps/mac/views/patterns.h"
 #include "apps/mac/views/seat_names.h"
+#include "base/local_zone.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/i18n/catalog.h"
@@ -133,7 +134,24 @@ std::string stampOf(const base::LocalTime& t, std::string_view layout) {
 
 std::string clockText(int64_t ms) {
   if (ms <= 0) return "";
-  return clockOf(base::LocalTimeOf(instantOfMs(ms)));
+  // A row's time is shown in every frame: its local time is kept by the
+  // instant's second and the zone's version, which moves whenever the zone
+  // is read again, so that no frame asks the C library for it twice.
+  struct looked {
+    int64_t second = 0;
+    uint64_t zone = 0;
+    base::LocalTime t;
+  };
+  constexpr size_t kKept = 64;
+  thread_local std::array<std::optional<looked>, kKept> kept;
+  const int64_t second = ms / 1000;
+  const uint64_t zone = base::LocalZoneVersion();
+  std::optional<looked>& l =
+      kept[static_cast<size_t>((static_cast<uint64_t>(second) * 0x9E3779B97F4A7C15ull) >> 58)];
+  if (!l || l->second != second || l->zone != zone) {
+    l = looked{.second = second, .zone = zone, .t = base::LocalTimeOf(instantOfMs(ms))};
+  }
+  return clockOf(l->t);
 }
 
 std::string relativeText(int64_t ms, base::TimePoint now) {

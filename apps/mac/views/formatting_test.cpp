@@ -4,8 +4,6 @@
 #include "apps/mac/views/formatting.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/views/palette.h"
+#include "base/testing/time_zone.h"
 #include "orvo/ui/markdown/theme.h"
 #include "orvo/ui/style/theme.h"
 
@@ -37,21 +36,12 @@ base::TimePoint instantAt(int64_t ms) { return base::TimePoint(std::chrono::mill
 // English, in UTC; both restored afterwards.
 class Formatting : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = getenv("TZ")) oldZone = old;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (oldZone) {
-      setenv("TZ", oldZone->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  void SetUp() override { zone.emplace("UTC0"); }
+  void TearDown() override { zone.reset(); }
 
-  std::optional<std::string> oldZone;
+  // Through the zone setting, so that local times kept between frames are
+  // read again.
+  std::optional<base::testing::ScopedTimeZone> zone;
   locales::ScopedLocale locale{"en"};
 };
 
@@ -109,8 +99,7 @@ TEST_F(Formatting, RelativeTextTurnsExactlyWhenItsTextChanges) {
 
 TEST_F(Formatting, ADateIsTakenInTheLocalZone) {
   // 8 days ago at 02:00 UTC is still the day before in New York.
-  setenv("TZ", "EST5", 1);
-  tzset();
+  zone.emplace("EST5");
   int64_t ms = kFormatNowMs - 8 * kFormatDay - 10 * kFormatHour;
   EXPECT_EQ(relativeText(ms, instantAt(kFormatNowMs)), "Mar 11");
 }
@@ -128,8 +117,7 @@ TEST_F(Formatting, AnExpiryTurnsToExpiredAtItsInstant) {
 
 TEST_F(Formatting, TheNextLocalDayFollowsTheZonesCalendar) {
   // New York moves its clocks on 8 March 2026: that day lasts 23 hours.
-  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-  tzset();
+  zone.emplace("EST5EDT,M3.2.0,M11.1.0");
   const int64_t mar8Start = kFormatNowMs - 12 * kFormatDay - 7 * kFormatHour;  // 05:00Z
   const int64_t mar9Start = kFormatNowMs - 11 * kFormatDay - 8 * kFormatHour;  // 04:00Z
   EXPECT_EQ(nextLocalDay(instantAt(kFormatNowMs - 12 * kFormatDay - 19 * kFormatHour)),
@@ -181,6 +169,17 @@ TEST_F(Formatting, ClockLayoutsFollowTheLanguage) {
   locale.Set("en");
   EXPECT_EQ(clockOf(t), "3:04 PM");
   EXPECT_EQ(clockOf({.year = 2026, .month = 3, .day = 7, .hour = 16, .minute = 8}), "4:08 PM");
+}
+
+// The local time of an instant is kept between frames: a new zone, set
+// through the zone setting, reaches times already shown.
+TEST_F(Formatting, AClockTimeFollowsTheZone) {
+  EXPECT_EQ(clockText(kFormatNowMs), "12:00 PM");
+  zone.emplace("CST-8");
+  EXPECT_EQ(clockText(kFormatNowMs), "8:00 PM");
+  EXPECT_EQ(clockText(kFormatNowMs + kFormatSecond), "8:00 PM");
+  zone.emplace("UTC0");
+  EXPECT_EQ(clockText(kFormatNowMs), "12:00 PM");
 }
 
 TEST_F(Formatting, ModelNames) {

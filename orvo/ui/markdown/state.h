@@ -156,6 +156,9 @@ struct viewState {
   Theme def;
   Theme th;
   bool hasDefault = false;
+  // The caller's override as it was when th was last resolved.
+  Theme overTh;
+  bool hasOver = false;
   std::vector<paraCache> paras;
   uint64_t themes = 0;  // themes resolved since the state was made
   std::vector<elemInfo> elems;

@@ -236,18 +236,31 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
 }
 
 void viewState::theme(const ui::Context& ctx) {
-  const ui::Theme t = ctx.Theme();
-  if (!hasDefault || !(t == uiTh)) {
+  // The toolkit's theme is read where it lives, and the caller's override is
+  // compared with the copy it was last resolved from: nearly every frame
+  // changes neither, and a copy of the one and a resolving of the other for
+  // every answer on screen in every frame was a fair part of a still chat.
+  static const ui::Theme noTheme{};
+  const ui::engine* rt = ctx.usable();
+  const ui::Theme& t = rt != nullptr ? rt->passTheme : noTheme;
+  const bool fresh = !hasDefault || !(t == uiTh);
+  if (fresh) {
     uiTh = t;
     def = DefaultTheme(t);
     hasDefault = true;
   }
-  Theme resolved = resolve(o != nullptr ? o->Theme : nullptr, def);
-  if (!(resolved == th)) {
-    th = std::move(resolved);
-    clearParas();
-    dropCodeChunks();
-    themes++;
+  const Theme* over = o != nullptr ? o->Theme : nullptr;
+  const bool sameOver = over == nullptr ? !hasOver : hasOver && *over == overTh;
+  if (fresh || !sameOver) {
+    hasOver = over != nullptr;
+    if (hasOver) overTh = *over;
+    Theme resolved = resolve(over, def);
+    if (!(resolved == th)) {
+      th = std::move(resolved);
+      clearParas();
+      dropCodeChunks();
+      themes++;
+    }
   }
   sb.d = doc.get();
   sb.th = &th;

@@ -203,6 +203,31 @@ TEST_F(MarkdownView, ThemeSwitchRebuildsEveryBlockOnce) {
       << "every block once, in the frame the new theme reaches the view";
 }
 
+// The override is the caller's own value, which it may change in place
+// between frames: the view follows each change, once, and resolves nothing
+// in a frame that changes neither theme.
+TEST_F(MarkdownView, AnOverrideChangedInPlaceIsResolvedOnce) {
+  source = "para";
+  Theme over;
+  over.Text = ui::RGBA(200, 0, 0, 255);
+  opts.Theme = &over;
+  frame();
+  EXPECT_EQ(st->th.Text, over.Text);
+  const uint64_t resolved = st->themes;
+  frame();
+  EXPECT_EQ(st->themes, resolved) << "nothing changed";
+  over.Text = ui::RGBA(0, 0, 200, 255);
+  frame();
+  EXPECT_EQ(st->th.Text, over.Text);
+  EXPECT_EQ(st->themes, resolved + 1);
+  opts.Theme = nullptr;
+  frame();
+  EXPECT_EQ(st->th.Text, DefaultTheme(rt->passTheme).Text) << "no override: the default again";
+  EXPECT_EQ(st->themes, resolved + 2);
+  frame();
+  EXPECT_EQ(st->themes, resolved + 2);
+}
+
 TEST_F(MarkdownView, StreamingRevealsAtASteadyPace) {
   streaming = true;
   for (int i = 0; i < 480; i++) source += "word ";
