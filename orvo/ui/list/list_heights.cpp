@@ -35,6 +35,10 @@ void listHeights::index() {
   }
   dirty = false;
   runAgain();
+  // The cursors' sums start from the sums and the drift just replaced (the
+  // drift's own sum above included).
+  cursorRow = -1;
+  exactRow = -1;
 }
 
 void listHeights::runAgain() {
@@ -94,7 +98,15 @@ double listHeights::exact(int x, double e) {
   int within = x % 64;
   if (p < ids.size() && ids[p] == id) {
     const heightBlock& b = blocks[p];
-    for (int i = 0; i < within; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+    int i = 0;
+    if (exactRow >= id * 64 && exactRow <= x && exactE == e) {
+      i = exactRow % 64;
+      y = exactY;
+    }
+    for (; i < within; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+    exactRow = x;
+    exactY = y;
+    exactE = e;
   } else {
     y += e * within;
   }
@@ -108,8 +120,16 @@ double listHeights::top(int row, double gap) {
   int id = x / 64;
   if (x < run) {
     const heightBlock& b = blocks[static_cast<size_t>(id)];
+    int from = id * 64;
     double y = runTop[static_cast<size_t>(id)];
-    for (int i = 0; i < x % 64; i++) y = floatStep(y, b.h[i]);
+    // The same steps from the same start: the sum is the same to the bit.
+    if (cursorRow >= from && cursorRow <= x) {
+      from = cursorRow;
+      y = cursorY;
+    }
+    for (int i = from % 64; i < x % 64; i++) y = floatStep(y, b.h[i]);
+    cursorRow = x;
+    cursorY = y;
     return y + x * gap;
   }
   if (id * 64 < run) {

@@ -45,6 +45,14 @@ struct listHeights {
   double runSum = 0;
   double runDrift = 0;
   int stale = 0;  // first row whose height changed since index()
+  // The last top taken inside the run, without gaps, and the last exact sum
+  // with the estimate it took: a window's rows ask for their tops in order,
+  // and each goes on from the one before in its block rather than from the
+  // block's start. Both are forgotten whenever the heights are indexed again.
+  int cursorRow = -1;
+  double cursorY = 0;
+  int exactRow = -1;
+  double exactY = 0, exactE = 0;
 
   // Where the running sum stops being float: above 2^17 points float's steps
   // exceed 1/128 of a point.

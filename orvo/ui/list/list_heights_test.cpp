@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace orvo::ui {
 namespace {
@@ -115,6 +116,53 @@ TEST(ListHeights, TheFloatRunningSumCoversAWhollyMeasuredList) {
       EXPECT_EQ(h.rowAt(h.top(r, 2), 2), r) << c.name;
     }
   }
+}
+
+// A row's top is the column's own running sum whatever order the tops are
+// asked in, also for a row in a block whose heights changed since the row
+// before was asked for.
+TEST(ListHeights, TopsInAnyOrderAreTheColumnsSums) {
+  constexpr int kRows = 200;
+  std::vector<float> heights(kRows);
+  for (int r = 0; r < kRows; r++) heights[static_cast<size_t>(r)] = 0.1f + (r % 7) * 0.37f;
+  listHeights h;
+  h.resize(kRows);
+  for (int r = 0; r < kRows; r++) h.set(r, heights[static_cast<size_t>(r)]);
+  auto column = [&](int row) {
+    float y = 0;
+    for (int r = 0; r < row; r++) y += heights[static_cast<size_t>(r)];
+    return static_cast<double>(y);
+  };
+  const std::vector<int> orders[] = {
+      {0, 1, 2, 3, 63, 64, 65, 127, 128, 199, 200},
+      {200, 199, 150, 129, 128, 70, 64, 5, 0},
+      {70, 71, 69, 130, 3, 66, 66, 190, 64, 120},
+  };
+  for (const std::vector<int>& order : orders) {
+    for (int row : order) ASSERT_EQ(h.top(row, 2), column(row) + row * 2) << row;
+  }
+  ASSERT_EQ(h.top(120, 0), column(120));
+  heights[70] = 9.9f;
+  h.set(70, heights[70]);
+  EXPECT_EQ(h.top(125, 0), column(125)) << "a changed height above in the same block";
+  EXPECT_EQ(h.top(71, 0), column(71));
+
+  // Known in part, tops are the exact sums and the estimate: the same in
+  // any order as taken afresh from the start of each block.
+  listHeights part;
+  part.resize(kRows);
+  for (int r = 0; r < kRows; r += 3) part.set(r, heights[static_cast<size_t>(r)]);
+  auto afresh = [&](int row, double gap) {
+    listHeights again = part;
+    again.cursorRow = again.exactRow = -1;
+    return again.top(row, gap);
+  };
+  for (const std::vector<int>& order : orders) {
+    for (int row : order) ASSERT_EQ(part.top(row, 2), afresh(row, 2)) << row;
+  }
+  ASSERT_EQ(part.top(120, 0), afresh(120, 0));
+  part.set(100, 3.5f);
+  EXPECT_EQ(part.top(125, 0), afresh(125, 0)) << "a new height and a new estimate";
 }
 
 // top and rowAt are inverse: every y inside a row's box (gap included) finds
