@@ -2331,6 +2331,12 @@ ui::Theme Context::Theme() const {
   return rt->passTheme;
 }
 
+bool Context::Dark() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return rt->passTheme.Dark;
+}
+
 void Context::SetTheme(const ui::Theme* theme) const {
   engine* rt = usable();
   if (rt == nullptr) return;

@@ -107,7 +107,7 @@ int segmentedChoice(const ui::Context& ctx, const std::vector<std::string>& name
 }
 
 void App::appearanceTab(const ui::Context& ctx) {
-  const bool dark = ctx.Theme().Dark;
+  const bool dark = ctx.Dark();
   const std::string mode = dark ? locales::SettingsThemeDark() : locales::SettingsThemeLight();
   appearanceMode(ctx, mode);
   const palette p = colors(ctx);

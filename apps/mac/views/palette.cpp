@@ -181,7 +181,7 @@ void setCurrentTheme(int index) {
 
 palette colors(const orvo::ui::Context& ctx) {
   const themeEntry& theme = themes()[static_cast<size_t>(currentTheme())];
-  return ctx.Theme().Dark ? theme.dark : theme.light;
+  return ctx.Dark() ? theme.dark : theme.light;
 }
 
 palette usePalette(const orvo::ui::Context& ctx) {

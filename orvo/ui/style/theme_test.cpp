@@ -139,8 +139,10 @@ TEST_F(ThemeOfAPass, SetThemeChangesTheWindowAndTheRoot) {
       EXPECT_FALSE(ctx.Theme().Dark);
       ctx.SetTheme(nullptr);
       EXPECT_FALSE(ctx.Theme().Dark);
+      EXPECT_FALSE(ctx.Dark());
       ctx.SetTheme(&mine);
       EXPECT_EQ(ctx.Theme(), mine);
+      EXPECT_TRUE(ctx.Dark()) << "the pass's own theme, as Theme gives it";
       EXPECT_EQ(ctx.Root().node()->bg, RGBA(1, 2, 3, 255));
       EXPECT_EQ(ctx.Root().node()->ts.size, 20);
       return;
