@@ -30,7 +30,7 @@ namespace ui = orvo::ui;
 namespace {
 
 ui::Element accountCard(const ui::Context& ctx, float gap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Column(ctx)
       .FillWidth()
       .Gap(gap)
@@ -92,7 +92,7 @@ void App::refreshAccounts(const base::Context& ctx) {
 }
 
 void App::dispatchCard(const ui::Context& ctx, const zibapi::AccountDispatch& dispatch, bool busy) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   accountCard(ctx, 8).Children([&] {
     ui::Text(ctx, locales::AccountsHandoff()).FontSize(14).Bold().TextColor(p.inkStrong);
     ui::Text(ctx, locales::AccountsHandoffDetail())
@@ -132,7 +132,7 @@ void App::confirmAccount(std::string action, std::string title, std::string mess
 
 void App::accountAdd(const ui::Context& ctx, const zibapi::AccountsResponse& reply, bool busy,
                      bool signingIn) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   accountFormState& f = accountForm;
   ui::Column(ctx).FillWidth().Gap(10).Children([&] {
     ui::Text(ctx, locales::AccountsAddSource()).FontSize(14).Bold().TextColor(p.inkStrong);
@@ -170,7 +170,7 @@ void App::accountAdd(const ui::Context& ctx, const zibapi::AccountsResponse& rep
 }
 
 void App::accountChatGPTForm(const ui::Context& ctx, bool disabled) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   accountFormState& f = accountForm;
   accountCard(ctx, 10).Children([&] {
     accountRow(ctx, locales::AccountsName(), [&] {
@@ -195,7 +195,7 @@ void App::accountChatGPTForm(const ui::Context& ctx, bool disabled) {
 }
 
 void App::accountAPIForm(const ui::Context& ctx, bool busyIn) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   accountFormState& f = accountForm;
   firstrun::guideAPIForm& api = f.api;
   const bool busy = busyIn || f.testing;

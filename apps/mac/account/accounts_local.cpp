@@ -32,7 +32,7 @@ void App::accountLocalCLIs(const ui::Context& ctx, const std::vector<zibapi::Loc
   bool any = false;
   for (const zibapi::LocalCLI& tool : tools) any = any || tool.Found;
   if (!any) return;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx)
       .FillWidth()
       .Gap(10)

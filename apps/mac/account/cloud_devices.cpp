@@ -177,7 +177,7 @@ std::string App::selfReach() {
 void App::cloudTab(const ui::Context& ctx) {
   if (!cloud) return;
   cloudState& c = *cloud;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   auto note = [&] {
     if (c.note.empty()) return;
     ui::Text(ctx, sayM1Text(c.note)).FontSize(12.5f).TextColor(p.ink2).Selectable();
@@ -212,7 +212,7 @@ void App::cloudZibSection(const ui::Context& ctx) {
   if (!cloud || !cloud->session) return;
   cloudState& c = *cloud;
   if (c.joinErr.empty() || c.joining || c.session->Joined) return;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::CloudUnreachableMac(), "", [&] {
     ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, sayM1Text(c.joinErr))
@@ -229,7 +229,7 @@ void App::cloudZibSection(const ui::Context& ctx) {
 void App::cloudDevices(const ui::Context& ctx, const appstate::StandbyView& standby) {
   if (!cloud) return;
   cloudState& c = *cloud;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   // The devices themselves are rows of the tab's list (devicesRowView);
   // this is the section while there are none yet.
   seatSection(ctx, locales::CloudDevices(), locales::CloudDevicesNote(""), [&] {
@@ -254,7 +254,7 @@ void App::cloudDevices(const ui::Context& ctx, const appstate::StandbyView& stan
 
 void App::cloudDevicesFoot(const ui::Context& ctx, const appstate::StandbyView& standby) {
   cloudState& c = *cloud;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
     if (outlineButton(ctx, locales::CloudRefresh()).Disabled(c.loading).Clicked()) {
       refreshCloud();
@@ -270,7 +270,7 @@ void App::cloudDevicesFoot(const ui::Context& ctx, const appstate::StandbyView& 
 
 void App::cloudDeviceRow(const ui::Context& ctx, const cloud::Device& device, bool thisRuns) {
   cloudState& c = *cloud;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
     if (c.renaming == device.ID) {
       ui::Element field = fieldInput(ctx, &c.renameText, locales::CloudNewName())

@@ -37,7 +37,7 @@ std::map<std::string, std::string> cloudMethodNames() {
 }
 
 void App::signInGate(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Fill().Background(p.ground).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Column(ctx).Width(520).Padding({72, 0, 32, 0}).Gap(18).Children([&] {
       ui::Row(ctx).FillWidth().AlignItems(ui::kAlignCenter).Children([&] {
@@ -62,7 +62,7 @@ void App::signInGate(const ui::Context& ctx) {
 void App::cloudSignIn(const ui::Context& ctx) {
   std::shared_ptr<cloudState> c = cloud;
   if (!c) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(14).Children([&] {
     ui::Text(ctx, locales::CloudIntro()).FontSize(13.5f).TextColor(p.ink).LineHeight(1.5f);
     if (c->dcode || c->dcodeCancel) {
@@ -98,7 +98,7 @@ void App::cloudSignIn(const ui::Context& ctx) {
 
 void App::cloudMethods(const ui::Context& ctx) {
   cloudState& c = *cloud;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (c.methods->empty()) {
     ui::Text(ctx, locales::CloudUnreachable()).FontSize(13).TextColor(p.ink2);
     return;
@@ -141,7 +141,7 @@ void App::cloudMethods(const ui::Context& ctx) {
 
 void App::cloudCode(const ui::Context& ctx) {
   cloudState& c = *cloud;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, locales::CloudCodeSent(c.flow->To))
       .FontSize(13)
       .TextColor(p.ink2)
@@ -171,7 +171,7 @@ void App::cloudCode(const ui::Context& ctx) {
 
 void App::cloudBrowserWait(const ui::Context& ctx) {
   cloudState& c = *cloud;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
     spinner(ctx);
     ui::Text(ctx, locales::CloudBrowserOpened(browserName(c.flow->Kind)))
@@ -190,7 +190,7 @@ void App::cloudBrowserWait(const ui::Context& ctx) {
 
 void App::cloudCodeWait(const ui::Context& ctx) {
   cloudState& c = *cloud;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (c.dcode) {
     ui::Text(ctx, locales::CloudCodeInstructions())
         .FontSize(13)
@@ -214,7 +214,7 @@ void App::cloudAllowModal(const ui::Context& ctx) {
   std::shared_ptr<cloudState> c = cloud;
   if (!c || !c->allow) return;
   const zibapi::CloudPending device = *c->allow;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   allowChoice choice = allowChoice::none;
   themedDialog(ctx, &c->allowOpen, [&](ui::Element dialog) {
     dialog.Label(locales::CloudNewDevice()).Children([&] {
@@ -245,7 +245,7 @@ void App::cloudAllowModal(const ui::Context& ctx) {
 void App::cloudApprove(const ui::Context& ctx) {
   std::shared_ptr<cloudState> c = cloud;
   if (!c) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool open = c->approveOpen || !c->approveCode.empty() || c->asking || c->approving ||
                     !c->approveErr.empty() || !c->approveNote.empty();
   ui::Element header = ui::ButtonBase(ctx).Label(locales::CloudApproveDevice()).FillWidth();

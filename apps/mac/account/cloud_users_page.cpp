@@ -21,7 +21,7 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 void App::cloudUsersTab(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const cloudUsersView& v = cloudUsers;
   if (!v.data) {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {

@@ -148,7 +148,7 @@ void App::devicesAccount(const ui::Context& ctx) {
 }
 
 void App::devicesConnection(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::DevicesConnection(), "", [&] {
     infoRow(ctx, locales::DevicesStatus(), appstate::Label(snap.Connection), false);
     if (snap.RelayKnown) {
@@ -167,7 +167,7 @@ void App::devicesConnection(const ui::Context& ctx, const appstate::Snapshot& sn
 }
 
 void App::connAdvancedRows(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element header = ui::ButtonBase(ctx).Label(locales::DevicesAdvanced()).FillWidth();
   header.Children([&] {
     ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {

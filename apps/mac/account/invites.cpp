@@ -47,7 +47,7 @@ void App::invitesSection(const ui::Context& ctx) {
   invitesView& v = invites;
   if (!v.checked && !v.loading && v.err.empty()) refreshInvites();
   if (v.checked && !v.admin) return;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::CloudInvitesTitle(), locales::CloudInvitesNote(kInviteDays), [&] {
     ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Element field = fieldInput(ctx, &v.forWhom, locales::CloudInvitesForHint())
@@ -102,7 +102,7 @@ void App::invitesSection(const ui::Context& ctx) {
 
 void App::invitesList(const ui::Context& ctx) {
   const invitesView& v = invites;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (!v.checked) {
     if (!v.err.empty()) {
       if (outlineButton(ctx, locales::CommonRetry()).Disabled(v.loading).Clicked()) {

@@ -14,7 +14,7 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 void App::lockedView(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Fill().Gap(14).Padding({40}).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Spacer(ctx);
     if (snap.Note == "unjoined") {
@@ -29,7 +29,7 @@ void App::lockedView(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::lockedJoin(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, locales::LockedJoining()).FontSize(16).TextColor(p.ink);
   std::shared_ptr<cloudState> c = cloud;
   if (c && !c->joinErr.empty()) {

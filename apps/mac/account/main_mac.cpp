@@ -62,7 +62,7 @@ void App::mainMacRows(const ui::Context& ctx, const appstate::StandbyView& stand
     return;
   }
   const appstate::StandbyStatus& s = *standby.Status;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Column(ctx).Gap(3).Grow(1).Children([&] {
       ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
@@ -150,7 +150,7 @@ void App::confirmZevPool(appstate::ZevPoolStatus s, std::string target) {
 void App::zevPoolSection(const ui::Context& ctx, const appstate::ZevPoolView& pool) {
   if (!pool.Status) return;
   const appstate::ZevPoolStatus& s = *pool.Status;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool home = s.Mode == "home";
   const std::string note =
       home ? locales::MainMacPoolHomeNote() : locales::MainMacPoolRemoteNote(s.Host);

@@ -41,7 +41,7 @@ void App::pairAgain() {
 }
 
 void App::pairingView(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const pairingWords words = pairingState(snap);
   ui::Column(ctx).Fill().Gap(14).Padding({40}).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Spacer(ctx);

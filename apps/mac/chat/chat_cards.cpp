@@ -61,7 +61,7 @@ bool longPreview(std::string_view text) {
 }
 
 void resultLine(const ui::Context& ctx, const std::string& text) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, text)
       .FontSize(12.5f)
       .TextColor(p.ink2)
@@ -73,7 +73,7 @@ void resultLine(const ui::Context& ctx, const std::string& text) {
 
 void App::cardView(const ui::Context& ctx, bool showHead, const appstate::Card& card,
                    const appstate::Snapshot&) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool highlighted = focusEventID != 0 && card.Item.EventID == focusEventID;
   std::string key = card.Key();
   ui::Column(ctx)
@@ -104,7 +104,7 @@ void App::cardView(const ui::Context& ctx, bool showHead, const appstate::Card& 
 }
 
 void App::approvalBody(const ui::Context& ctx, const std::string& key, const appstate::Card& card) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   zibapi::Approval a = card.Item.Approval.value_or(zibapi::Approval{});
   ui::Text(ctx, cardHeading(card)).FontSize(16).Bold().TextColor(p.inkStrong);
   if (std::string summary = cardSummary(card); !summary.empty()) {
@@ -154,7 +154,7 @@ void App::approvalBody(const ui::Context& ctx, const std::string& key, const app
 }
 
 void App::preview(const ui::Context& ctx, const std::string& text, const std::string& key) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool whole = previewWhole(key);
   ui::Text(ctx, whole ? text : cutLines(text, kPreviewLines))
       .Font("monospace")
@@ -173,7 +173,7 @@ void App::preview(const ui::Context& ctx, const std::string& text, const std::st
 }
 
 void App::questionBody(const ui::Context& ctx, const std::string& key, const appstate::Card& card) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   zibapi::QuestionItem item =
       card.Item.Question ? card.Item.Question->Item : zibapi::QuestionItem{};
   ui::Text(ctx, cardHeading(card)).FontSize(16).Bold().TextColor(p.inkStrong);

@@ -133,7 +133,7 @@ void App::chatFooter(const ui::Context& ctx, const appstate::Snapshot& snap) {
 void App::progressRow(const ui::Context& ctx, const appstate::Snapshot& snap) {
   progressParts parts = progressText(snap.Progress, now());
   if (parts.text.empty() && parts.lines.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(4).Padding({8, 0, 0, 0}).Children([&] {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
       progressMark(ctx, parts.mark, p);

@@ -271,7 +271,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   chatList.FollowEnd = true;
   chatList.FollowAnimation = &kFollow;
 
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Fill().Children([&] {
     chatBar(ctx, snap);
     if (rows.empty()) {
@@ -324,7 +324,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::chatBar(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx)
       .FillWidth()
       .Padding({20, 28, 14, 28})

@@ -87,7 +87,7 @@ std::string taskLineText(const chatRow& item) {
 
 void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& offer,
                       const chatRow& row, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool highlighted = focusEventID != 0 && row.event->ID == focusEventID;
   switch (row.kind) {
     case chatDay:
@@ -139,7 +139,7 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
 }
 
 void App::systemLine(const ui::Context& ctx, const std::string& text, const std::string& clock) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx)
       .FillWidth()
       .Gap(6)
@@ -156,7 +156,7 @@ void App::systemLine(const ui::Context& ctx, const std::string& text, const std:
 
 void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
                  const zibapi::Event& event) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::string key = "reply/" + std::to_string(event.ID);
   bool collapsed = !event.Excerpt.empty() && !previewWhole(key);
   const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
@@ -257,7 +257,7 @@ void App::cardRow(const ui::Context& ctx, const std::string& outcome, const ziba
 
 void App::taskJumpRow(const ui::Context& ctx, const std::string& line, const std::string& clock,
                       int64_t taskID) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element button = ui::ButtonBase(ctx)
                            .FillWidth()
                            .Padding({3, 10})
@@ -278,7 +278,7 @@ void App::taskJumpRow(const ui::Context& ctx, const std::string& line, const std
 void App::taskItem(const ui::Context& ctx, const std::vector<chatRow>& items, size_t i) {
   if (i >= items.size()) return;
   chatMade.itemsDrawn++;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const chatRow& item = items[i];
   const bool first = i == 0;
   const bool last = i + 1 == items.size();

@@ -144,7 +144,7 @@ void App::copiedHint(const ui::Context& ctx, const palette& p) {
 
 void App::composerView(const ui::Context& ctx, const composer& c) {
   if (c.draft.text == nullptr) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::shared_ptr<attachDraft> d = c.attach ? attachFor(c.draft.id) : nullptr;
   const composerAttachments a = attachmentsOf(d.get());
   const std::string trimmed(base::TrimSpace(*c.draft.text));

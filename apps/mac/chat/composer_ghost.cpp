@@ -96,7 +96,7 @@ std::shared_ptr<composerCompletion> App::composerGhost(const ui::Context& ctx, u
     });
   }
   if (!s.suffix.empty()) {
-    palette p = colors(ctx);
+    const palette& p = colors(ctx);
     area.DrawOver([text = s.text, line = ghostLine(s.suffix), scrollY = g->scroll.Y,
                    family = ctx.Theme().Font, ink = p.ink2](ui::Painter& painter, ui::Rect box) {
       paintGhost(painter, box, text, line, scrollY, family, ink);

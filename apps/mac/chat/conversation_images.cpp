@@ -130,7 +130,7 @@ void App::reportImages(const ui::Context& ctx, const std::vector<zibapi::Attachm
 void App::thumbTile(const ui::Context& ctx,
                     const std::vector<std::shared_ptr<sessionImage>>& images, size_t index,
                     uint8_t fit, int width, int height) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const sessionImage& img = *images[index];
   if (!img.bitmap) {
     ui::Column(ctx)
@@ -189,7 +189,7 @@ std::vector<std::shared_ptr<sessionImage>> App::galleryImages(
 
 void App::pastedImages(const ui::Context& ctx, const std::string& sessionID,
                        const zibapi::SessionMessage& message, int count) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::vector<std::shared_ptr<sessionImage>> images;
   for (int i = 0; i < count; ++i) {
     std::shared_ptr<sessionImage>& img = sessionImages[fmt::format("{}/{}", message.Ref, i)];
@@ -225,7 +225,7 @@ void App::pastedImages(const ui::Context& ctx, const std::string& sessionID,
 
 void App::attachedFiles(const ui::Context& ctx, const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::vector<std::shared_ptr<sessionImage>> entries;
   for (const std::string& path : paths) {
     std::shared_ptr<sessionImage>& img = sessionImages["file:" + path];

@@ -48,7 +48,7 @@ std::string thinkingRunKey(const conversationBlock& b) {
 // The one-line toggle of a folded run: glyph and text in ink3.
 bool runToggle(const ui::Context& ctx, const std::string& label, const std::string& text,
                const ui::SVG* icon, bool open) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element b = ui::ButtonBase(ctx).AlignSelf(ui::kAlignStart).Label(label);
   b.Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).TextColor(p.ink3).Children([&] {
@@ -122,7 +122,7 @@ ui::Element App::sessionConversation(const ui::Context& ctx, const std::string& 
   int count = static_cast<int>(r->blocks.size() + r->pending.size());
   return ui::List(ctx, &sessionList, count, {[this, r, sessionID](const ui::ListRow& row) {
                     const ui::Context& c = *row.Context;
-                    palette p = colors(c);
+                    const palette& p = colors(c);
                     ui::Element line = ui::Column(c)
                                            .FillWidth()
                                            .MaxWidth(760)
@@ -143,7 +143,7 @@ ui::Element App::sessionConversation(const ui::Context& ctx, const std::string& 
 
 void App::conversationBlockView(const ui::Context& ctx, const std::string& sessionID,
                                 const conversationBlock& block) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::SessionMessage& first = block.messages.front();
   if (block.role == kRoleNote) {
     textBlock(
@@ -242,7 +242,7 @@ void App::messageBlock(const ui::Context& ctx, const std::string& sessionID,
 void App::sessionBubble(const ui::Context& ctx, const std::string& clock, const std::string& status,
                         const std::string& quote, const std::string& body,
                         const std::function<void()>& extra) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Gap(8).Justify(ui::kAlignEnd).Children([&] {
     ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Unselectable().Children([&] {

@@ -331,7 +331,7 @@ void App::chooseFiles(const std::shared_ptr<attachDraft>& d) {
 void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attachDraft>& d) {
   namespace ui = orvo::ui;
   if (d->items.empty() && d->note.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   int64_t removeKey = 0, retryKey = 0;
   std::optional<size_t> view;
   std::vector<size_t> withThumbs;

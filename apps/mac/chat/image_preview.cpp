@@ -83,7 +83,7 @@ void App::previewModal(const ui::Context& ctx) {
   };
   clear();
   if (!imageOpen) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   auto [winW, winH] = ctx.Size();
   const previewSize area = previewArea(winW, winH);
   const bool shown = static_cast<bool>(imageShown);

@@ -67,7 +67,7 @@ void App::queueBar(const ui::Context& ctx, bool paused, std::string_view waiting
                    const std::vector<zibapi::QueueItem>& items, const draftRef& draft,
                    bool taskPage) {
   if (items.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const queueHead head = queueWords(paused, waiting, items, taskPage);
   ui::Column(ctx)
       .FillWidth()
@@ -90,7 +90,7 @@ void App::queueBar(const ui::Context& ctx, bool paused, std::string_view waiting
 }
 
 void App::queueRow(const ui::Context& ctx, const draftRef& draft, const zibapi::QueueItem& item) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool own = item.From == kOwner;
   ui::Context keyed = ctx;
   keyed.Key(item.ID);

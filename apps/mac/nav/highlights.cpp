@@ -72,7 +72,7 @@ std::string highlightTaskPrompt(const zibapi::HighlightItem& item, const std::st
 }
 
 void highlightsHeading(const ui::Context& ctx, std::string_view title, int count) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Gap(8).AlignItems(ui::kAlignBaseline).Children([&] {
     ui::Text(ctx, title).FontSize(15).Bold().TextColor(p.inkStrong);
     if (count > 0) ui::Text(ctx, std::to_string(count)).FontSize(12.5f).TextColor(p.ink3);
@@ -85,7 +85,7 @@ void emptyLine(const ui::Context& ctx, std::string_view text) {
 
 void liveAlertRow(const ui::Context& ctx, const std::string&, const std::string& level,
                   const std::string& title, const std::string& fix, int64_t) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Padding({11, 14}).Gap(10).AlignItems(ui::kAlignStart).Children([&] {
     ui::Column(ctx)
         .Width(18)
@@ -126,7 +126,7 @@ std::string App::highlightDay(int64_t ms) {
 }
 
 void App::highlightsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const appstate::HighlightsView& view = snap.Highlights;
   ui::Scroll(ctx).Grow(1).FillWidth().Padding({28, 36}).Children([&] {
     ui::Column(ctx).FillWidth().MaxWidth(760).AlignSelf(ui::kAlignCenter).Gap(26).Children([&] {
@@ -197,7 +197,7 @@ void App::pendingSection(const ui::Context& ctx, const appstate::Snapshot& snap)
 void App::alertRow(const ui::Context& ctx, const zibapi::HighlightItem& item,
                    const appstate::SharedList<zibapi::Task>& tasks,
                    const appstate::HighlightsView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::string key = item.Key();
   const std::string openKey = highlightOpenKey(item, "alert");
   const bool expanded = previewWhole(openKey);
@@ -249,7 +249,7 @@ void App::alertRow(const ui::Context& ctx, const zibapi::HighlightItem& item,
 
 void App::digestSection(const ui::Context& ctx, const std::vector<zibapi::HighlightItem>& digests,
                         const appstate::SharedList<zibapi::Task>& tasks) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(10).Children([&] {
     highlightsHeading(ctx, locales::HighlightsTodayDigests(), static_cast<int>(digests.size()));
     if (digests.empty()) return emptyLine(ctx, locales::HighlightsNoDigests());
@@ -292,7 +292,7 @@ void App::digestSection(const ui::Context& ctx, const std::vector<zibapi::Highli
 
 void App::recordSection(const ui::Context& ctx, const std::vector<zibapi::HighlightItem>& records,
                         const appstate::SharedList<zibapi::Task>& tasks) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(10).Children([&] {
     highlightsHeading(ctx, locales::HighlightsRecords(), static_cast<int>(records.size()));
     if (records.empty()) return emptyLine(ctx, locales::HighlightsNoRecords());
@@ -383,7 +383,7 @@ void App::replyHighlight(const zibapi::HighlightItem& item, const std::string& l
 }
 
 void App::inTaskLink(const ui::Context& ctx, int64_t taskID) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::string label = locales::HighlightsInTask(std::to_string(taskID));
   ui::Element link = ui::ButtonBase(ctx).Padding({4, 8}).Radius({6}).Label(label);
   if (link.Hovered()) link.Background(p.card2);

@@ -61,7 +61,7 @@ std::string highlightsNavLine(const appstate::Snapshot& snap) {
 }
 
 void App::highlightsRow(const ui::Context& ctx, bool needsYou, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, "highlights");
   row.Children([&] {
     ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {

@@ -24,7 +24,7 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 void App::newTaskRow(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = ui::ButtonBase(ctx);
   row.Label(locales::NavNewTask()).FillWidth().Padding({12}).Radius({8}).Background(p.card);
   if (sel == "new") {
@@ -45,7 +45,7 @@ void App::newTaskRow(const ui::Context& ctx) {
 }
 
 void App::connectionLine(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool expired = snap.Connection == appstate::Connection::Expired;
   ui::Row(ctx)
       .FillWidth()
@@ -64,7 +64,7 @@ void App::connectionLine(const ui::Context& ctx, const appstate::Snapshot& snap)
 }
 
 void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool taskless = false;
   for (const appstate::Card& card : snap.Pending)
     taskless = taskless || (card.Open() && cardTask(card) == 0);
@@ -303,7 +303,7 @@ void App::navItemView(const ui::Context& ctx, const navItem& item, const appstat
 }
 
 void App::navItemBody(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   auto heading = [&](const ui::SVG& icon, std::string_view title) {
     if (!item.first) {
       navHeading(ctx, icon, title, item.count);

@@ -81,7 +81,7 @@ std::tuple<taskRefs, taskRefs, taskRefs> App::splitLater(const taskRefs& active,
 
 void App::markErrorLine(const ui::Context& ctx) {
   if (markError.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element line = ui::ButtonBase(ctx);
   line.Label(locales::PinsDismiss()).FillWidth().Padding({4, 8, 8, 8}).FocusRing(false);
   line.Children([&] {

@@ -19,7 +19,7 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 ui::Element navGroup(const ui::Context& ctx, const std::function<void()>& children) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Column(ctx)
       .FillWidth()
       .Radius({8})
@@ -35,7 +35,7 @@ ui::Element navRule(const ui::Context& ctx) {
 
 ui::Element navBoxSlice(const ui::Context& ctx, bool top, bool bottom, bool rule,
                         const std::function<void()>& children) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const float up = top ? 8.f : 0.f;
   const float down = bottom ? 8.f : 0.f;
   ui::Element slice = ui::Column(ctx)
@@ -53,7 +53,7 @@ ui::Element navBoxSlice(const ui::Context& ctx, bool top, bool bottom, bool rule
 
 ui::Element navHeadingEnd(const ui::Context& ctx, const ui::SVG& icon, std::string_view title,
                           int count, const std::function<void()>& end) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Row(ctx)
       .FillWidth()
       .Gap(8)
@@ -78,7 +78,7 @@ ui::Element navHeading(const ui::Context& ctx, const ui::SVG& icon, std::string_
 Color navChosen(const palette& p) { return p.accent.Alpha(p.dark ? 0.11f : 0.16f); }
 
 ui::Element navIcon(const ui::Context& ctx, const ui::SVG& icon, bool accent) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Box(ctx)
       .Size(30, 30)
       .Radius({6})
@@ -105,12 +105,12 @@ ui::Element labelBox(const ui::Context& ctx, std::string_view text, float size, 
 }  // namespace
 
 ui::Element pill(const ui::Context& ctx, std::string_view text, bool accent) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return labelBox(ctx, text, 12, 0, accent ? p.accent : p.ink2, accent ? p.accentLine : p.line);
 }
 
 ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return labelBox(ctx, text, 11.5f, 1, p.ink3, p.line);
 }
 
@@ -135,7 +135,7 @@ ui::Element App::navRow(const ui::Context& ctx, const std::string& key) {
   row.FillWidth().Padding({10, 12}).Radius({0});
   insetRing(row, 6);
   if (current) row.Bind(navFocus);
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (chosen) {
     row.Background(navChosen(p));
   } else if (row.Hovered()) {
@@ -148,7 +148,7 @@ ui::Element App::navRow(const ui::Context& ctx, const std::string& key) {
 
 ui::Element App::cardRowNav(const ui::Context& ctx, const appstate::Card& card,
                             const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, cardSel(card.Key()));
   const bool keyboard = row.FocusVisible();
   row.Children([&] {

@@ -212,7 +212,7 @@ constexpr float kNeedsRowAtLeast = 20;
 // The button under a group of more than three asking items; whether it was
 // clicked.
 bool needsFoldButton(const ui::Context& ctx, bool open, size_t asking) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element more = ui::ButtonBase(ctx);
   std::string text = open ? locales::NeedsShowLess()
                           : locales::NeedsMore(static_cast<int64_t>(asking) - kNeedsFolded);

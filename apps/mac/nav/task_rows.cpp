@@ -187,7 +187,7 @@ const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard,
 }
 
 void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention, bool quiet) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (quiet) {
     ui::Box(ctx)
         .Size(32, 32)
@@ -222,7 +222,7 @@ void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention
 
 void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std::string& word,
                        bool attention, const zibapi::Task& task) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (looks.working || looks.done) planCount(ctx, task);
   if (looks.working) {
     if (task.Status == "running") ctx.After(kRowRefresh);
@@ -257,7 +257,7 @@ void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std
 
 void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zibapi::Task& task) {
   if (task.Dir.empty() && task.Machine.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (!working) ui::Spacer(ctx);
   ui::Row(ctx).Gap(4).AlignItems(ui::kAlignBaseline).Children([&] {
     if (!task.Machine.empty()) {
@@ -281,7 +281,7 @@ void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zib
 
 void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool report,
                      const zibapi::Task& task, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const taskRowWords& words = taskRowWordsOf(task, openCard, unread, report, snap);
   const taskRowState& state = words.state;
   taskLooks looks = taskLook(state.look, report, state.attention, now(), task);

@@ -36,7 +36,7 @@ void App::setTaskSort(const std::string& order) {
 }
 
 void App::taskSortButton(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element button = ui::ButtonBase(ctx);
   button.Label(locales::TaskSortSort()).Padding({1, 6}).Radius({5}).Tooltip(locales::TaskSortTip());
   button.Background(button.Hovered() || taskSortMenu ? p.hover : Color{});

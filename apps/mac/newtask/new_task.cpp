@@ -55,7 +55,7 @@ std::optional<zibapi::TaskAllow> App::taskAllow(const appstate::Snapshot& snap) 
 }
 
 void App::newTaskPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Scroll(ctx).Grow(1).FillWidth().Padding({36, 40}).Children([&] {
     ui::Column(ctx).FillWidth().MaxWidth(760).Margin({0, kAutoMarginNew}).Gap(14).Children([&] {
       ui::Text(ctx, locales::TasksNew()).FontSize(22).Bold().TextColor(p.inkStrong);

@@ -26,7 +26,7 @@ std::vector<starter> starters() {
 
 void App::startersView(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (snap.Tasks == nullptr || !snap.Tasks->empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(10).Margin({10, 0, 0, 0}).Children([&] {
     ui::Text(ctx, locales::StartersTitle()).FontSize(14).Bold().TextColor(p.inkStrong);
     if (snap.Review.Ready && !snap.Review.Hidden) {
@@ -43,7 +43,7 @@ void App::startersView(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::starterCard(const ui::Context& ctx, const starter& card, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element button = ui::ButtonBase(ctx);
   const bool hovered = button.Hovered();
   button.Width(300)

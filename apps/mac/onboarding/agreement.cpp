@@ -56,7 +56,7 @@ base::Result<void> agreementGate::agree(base::TimePoint now) {
 bool App::agreementNeeded() { return built::agreement && agreement && agreement->needed(); }
 
 void App::agreementView(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::string text = locales::AgreementText();
   size_t newline = text.find('\n');
   std::string title = text.substr(0, newline);

@@ -17,7 +17,7 @@ void App::firstScreenLanguage(const ui::Context& ctx) {
     std::string_view tag, label;
   };
   static constexpr std::array<option, 2> kOptions = {{{"zh-Hans", "中文"}, {"en", "English"}}};
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   // Any Chinese the toolkit resolved, Traditional included, shows as the
   // Simplified option.
   std::string_view current = ctx.Locale().starts_with("zh") ? "zh-Hans" : "en";

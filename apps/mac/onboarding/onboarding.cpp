@@ -72,7 +72,7 @@ bool subscriptionCardEnabled(const firstrun::Snapshot& g, std::string_view agent
 }
 
 void App::guideView(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(16).Children([&] {
     const bool signingIn = guideSignsInFirst(g);
     if (g.step != 0) {
@@ -109,7 +109,7 @@ void App::guideView(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideSteps(const ui::Context& ctx, const std::vector<guideStepEntry>& entries) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Gap(14).AlignItems(ui::kAlignCenter).Justify(ui::kAlignCenter).Children([&] {
     for (const guideStepEntry& e : entries) {
       using mark = guideStepEntry::mark;
@@ -127,7 +127,7 @@ void App::guideSteps(const ui::Context& ctx, const std::vector<guideStepEntry>& 
 }
 
 void App::guideMove(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, locales::OnboardingMoveNote()).FontSize(13.5f).TextColor(p.ink).LineHeight(1.5f);
   ui::Text(ctx, locales::OnboardingSecurityNote())
       .FontSize(12.5f)
@@ -145,7 +145,7 @@ void App::guideMove(const ui::Context& ctx) {
 
 ui::Element App::guideCard(const ui::Context& ctx, float radius, bool enabled,
                            const std::function<void()>& content) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element card = ui::ButtonBase(ctx);
   card.FillWidth().Padding({14}).Radius({radius}).Background(p.card).Disabled(!enabled);
   card.Border(1, enabled && card.Hovered() ? p.accentLine : p.line);
@@ -156,7 +156,7 @@ ui::Element App::guideCard(const ui::Context& ctx, float radius, bool enabled,
 
 void guideCardText(const ui::Context& ctx, const orvo::ui::SVG& icon, std::string_view title,
                    std::string_view detail) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Icon(ctx, &icon).FontSize(22).TextColor(p.ink);
   ui::Column(ctx).Grow(1).Gap(3).Children([&] {
     ui::Text(ctx, title).FontSize(14.5f).Bold().TextColor(p.inkStrong);
@@ -169,7 +169,7 @@ void App::guideChoose(const ui::Context& ctx, const firstrun::Snapshot& g) {
     guideAPIView(ctx, g);
     return;
   }
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, locales::OnboardingChooseNote()).FontSize(13.5f).TextColor(p.ink);
   guideAPICard(ctx, g);
   struct subscription {
@@ -210,7 +210,7 @@ void App::guideChoose(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideInstall(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   guideVia(ctx, g);
   const firstrun::Tool& agentTool = firstrun::ToolOf(g.agent);
   const std::pair<std::string, std::string> rows[] = {
@@ -238,7 +238,7 @@ void App::guideInstall(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideLogin(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, locales::OnboardingLoginNote(guideAgentAccount(g.agent)))
       .FontSize(13.5f)
       .TextColor(p.ink)
@@ -272,7 +272,7 @@ void App::guideLogin(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideStart(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   guideVia(ctx, g);
   if (g.Running) {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
@@ -291,7 +291,7 @@ void App::guideStart(const ui::Context& ctx, const firstrun::Snapshot& g) {
 
 void guideVia(const ui::Context& ctx, const firstrun::Snapshot& g) {
   if (!g.API || g.Via.empty()) return;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Icon(ctx, &icons().check).FontSize(12).TextColor(p.online);
     ui::Text(ctx, locales::OnboardingConnected(g.Via)).FontSize(12.5f).TextColor(p.ink2);

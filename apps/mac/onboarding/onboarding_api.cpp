@@ -55,7 +55,7 @@ void App::guideAPICard(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideAPIView(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   firstrun::guideAPIForm& form = guideAPI;
   const bool running = g.Running;
   ui::Text(ctx, locales::OnboardingApiIntro()).FontSize(13.5f).TextColor(p.ink);

@@ -37,7 +37,7 @@ void App::guideFreeCard(const ui::Context& ctx, const firstrun::Snapshot& g) {
 }
 
 void App::guideFree(const ui::Context& ctx, const firstrun::Snapshot& g) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const firstrun::FreeSourceInfo& free = firstrun::FreeSource();
   const std::string_view name = free.Label;
   ui::Text(ctx, locales::OnboardingFreeIntro(name))

@@ -78,7 +78,7 @@ bool App::guideSignsInFirst(const firstrun::Snapshot& g) const {
 
 void App::setupView(const ui::Context& ctx, const firstrun::Snapshot& g,
                     const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Fill().Children([&] {
     ui::Column(ctx)
         .Width(navWidth())
@@ -100,7 +100,7 @@ void App::setupView(const ui::Context& ctx, const firstrun::Snapshot& g,
 
 void App::setupCard(const ui::Context& ctx, const firstrun::Snapshot& g,
                     const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const setupWords words = setupStatus(guideSignsInFirst(g), g, snap);
   ui::Element card = ui::ButtonBase(ctx);
   card.Label(words.text)
@@ -131,7 +131,7 @@ void App::setupCard(const ui::Context& ctx, const firstrun::Snapshot& g,
 
 void App::setupPane(const ui::Context& ctx, const firstrun::Snapshot& g,
                     const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Scroll(ctx).Grow(1).FillWidth().Padding({36, 40}).Children([&] {
     ui::Column(ctx).FillWidth().MaxWidth(760).Margin({0, ui::Auto}).Gap(14).Children([&] {
       ui::Text(ctx, locales::SetupTitle()).FontSize(22).Bold().TextColor(p.inkStrong);
@@ -164,7 +164,7 @@ void App::setupPane(const ui::Context& ctx, const firstrun::Snapshot& g,
 }
 
 void App::setupConnecting(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const pairingWords words = setupConnectState(snap);
   if (!words.action.empty()) {
     ui::Text(ctx, words.text).FontSize(13).TextColor(p.danger).LineHeight(1.4f).Selectable();

@@ -121,7 +121,7 @@ void App::appsGroup(const ui::Context& ctx, bool top, const appstate::Snapshot& 
 }
 
 void App::appRow(const ui::Context& ctx, const features::Feature& f) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool inSide = f.RightPane && side == f.Name;
   ui::Element row;
   if (f.RightPane) {

@@ -146,7 +146,7 @@ std::shared_ptr<features::Page> App::appPage(const std::string& name) {
 }
 
 features::Colors featureColors(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return features::Colors{.Ground = p.ground,
                           .Card = p.card,
                           .Line = p.line,
@@ -167,7 +167,7 @@ features::Colors featureColors(const ui::Context& ctx) {
 void App::sidePane(const ui::Context& ctx) {
   const features::Feature* f = sideFeature(/*enabledOnly=*/true);
   if (f == nullptr) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool floating = sideFloats(ctx.Size().first, navW);
   bool closed = false;
   ui::Element pane = ui::Column(ctx)

@@ -101,7 +101,7 @@ void App::sendAIFeedback(const aiCard& card) {
 
 void App::aiFeedbackModal(const ui::Context& ctx) {
   if (!state) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (rep.aiSent) {
     bool open = true;
     themedDialog(ctx, &open, [&](ui::Element dialog) {

@@ -126,7 +126,7 @@ void App::reportModals(const ui::Context& ctx) {
 
 void App::crashModal(const ui::Context& ctx) {
   if (rep.crashOffer.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool send = false, keep = false;
   themedDialog(ctx, &rep.crashOfferOpen, [&](ui::Element dialog) {
     dialog.Label(locales::ReportCrashed()).Children([&] {
@@ -169,7 +169,7 @@ void App::openFeedbackForm() {
 
 void App::feedbackModal(const ui::Context& ctx) {
   if (!rep.feedbackOpen) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool close = false;
   themedDialog(ctx, &rep.feedbackOpen, [&](ui::Element dialog) {
     dialog.Label(locales::ReportFeedback()).Children([&] {
@@ -244,7 +244,7 @@ void App::sendFeedback() {
 
 void App::feedbackTab(const ui::Context& ctx) {
   if (reports.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(20).Children([&] {
     ui::Column(ctx).FillWidth().Gap(8).Children([&] {
       ui::Text(ctx, locales::ReportCrashReports()).FontSize(15).Bold().TextColor(p.inkStrong);

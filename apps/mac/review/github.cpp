@@ -316,7 +316,7 @@ void App::githubNewTask(const std::string& text) {
 }
 
 void App::githubPane(const ui::Context& ctx, const appstate::ReviewView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   static const std::vector<zibapi::GitHubDay> kNoDays;
   const std::vector<zibapi::GitHubDay>& days = view.GitHub ? *view.GitHub : kNoDays;
   const int index = githubIndex(days, githubDay);
@@ -348,7 +348,7 @@ void App::githubPane(const ui::Context& ctx, const appstate::ReviewView& view) {
 
 void App::githubDays(const ui::Context& ctx, const std::vector<zibapi::GitHubDay>& days,
                      int shown) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::ScrollHorizontal(ctx).FillWidth().Children([&] {
     ui::Row(ctx).Gap(6).Padding({0, 0, 4, 0}).Children([&] {
       for (size_t i = 0; i < days.size(); i++) {
@@ -419,7 +419,7 @@ void App::githubPicks(const ui::Context& ctx, const appstate::SharedList<zibapi:
 
 void App::githubRowView(const ui::Context& ctx, const githubPage& page, const githubRow& row,
                         const zibapi::GitHubDay& day) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Padding({row.above, 0, 0, 0}).Children([&] {
     switch (row.kind) {
       case githubRow::Kind::kStats:
@@ -465,7 +465,7 @@ void App::githubRowView(const ui::Context& ctx, const githubPage& page, const gi
 }
 
 void App::githubPickRow(const ui::Context& ctx, const githubPick& pick, const std::string& intro) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   size_t slash = pick.Repo.find('/');
   const std::string owner = pick.Repo.substr(0, slash);
   const std::string name = slash == std::string::npos ? "" : pick.Repo.substr(slash + 1);

@@ -85,7 +85,7 @@ std::string outputLine(const zibapi::Output& output, base::TimePoint now) {
 }
 
 void App::outputsPane(const ui::Context& ctx, const appstate::ReviewView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   // The rows point into the view's list, which the list's row builder keeps.
   auto shownRefs = std::make_shared<std::vector<const zibapi::Output*>>();
   if (view.Outputs) {
@@ -138,7 +138,7 @@ void App::outputsPane(const ui::Context& ctx, const appstate::ReviewView& view) 
 }
 
 void App::outputRow(const ui::Context& ctx, const zibapi::Output& output) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Context keyed = ctx;
   keyed.Key("output:" + output.Ref + ":" + std::to_string(output.Task));
   ui::Row(keyed)
@@ -195,7 +195,7 @@ void App::outputRow(const ui::Context& ctx, const zibapi::Output& output) {
 void App::reportOutputs(const ui::Context& ctx, int64_t taskID,
                         const zibapi::TaskTimelineEntry& entry) {
   if (entry.Outputs <= 0) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element button = ui::ButtonBase(ctx)
                            .AlignSelf(ui::kAlignStart)
                            .Label(locales::OutputsShowCount(entry.Outputs))

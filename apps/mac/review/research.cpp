@@ -99,7 +99,7 @@ void App::researchPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (!researchOpen.empty()) return researchDetail(ctx);
   watchResearchTask(snap.Tasks);
   const appstate::ReviewView& view = snap.Review;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   static const std::vector<zibapi::ResearchReport> kNone;
   const std::vector<zibapi::ResearchReport>& all = view.Research ? *view.Research : kNone;
   if (!researchMade.shown || researchMade.of != view.Research ||
@@ -162,7 +162,7 @@ void App::researchPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::researchRow(const ui::Context& ctx, const zibapi::ResearchReport& report) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Context keyed = ctx;
   keyed.Key("research:" + report.Slug);
   ui::Element row = ui::ButtonBase(keyed).FillWidth().Padding({10, 12});
@@ -183,7 +183,7 @@ void App::researchRow(const ui::Context& ctx, const zibapi::ResearchReport& repo
 }
 
 void App::researchNewForm(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx)
       .Gap(8)
       .FillWidth()

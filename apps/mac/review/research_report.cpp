@@ -62,7 +62,7 @@ std::string researchTakedownNote(const std::string& done, const zibapi::Research
 }
 
 void App::researchDetail(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   // A copy shares the body's text and its version with the report shown, so
   // a frame that changes neither reads none of it.
   const zibapi::ResearchReport shown = researchShown;
@@ -115,7 +115,7 @@ void App::researchDetail(const ui::Context& ctx) {
 }
 
 void App::researchEditor(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool live = reportPublished(researchDraft);
   // On entering the editor the body field is bound once to an empty text,
   // so that its caret ends at the start of the body it finds next frame.
@@ -161,7 +161,7 @@ void App::researchEditor(const ui::Context& ctx) {
 
 void App::researchBusyLine(const ui::Context& ctx) {
   if (researchBusy.empty() || asking) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
     spinner(ctx);
     ui::Text(ctx, displayText(researchBusy)).FontSize(13).TextColor(p.ink2);
@@ -169,7 +169,7 @@ void App::researchBusyLine(const ui::Context& ctx) {
 }
 
 void App::researchNotes(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (!researchErr.empty()) ui::Text(ctx, researchErr).FontSize(13).TextColor(p.danger);
   if (!researchNote.empty()) {
     ui::Text(ctx, displayText(researchNote)).FontSize(13).TextColor(p.ink2);

@@ -50,7 +50,7 @@ std::map<std::string, reviewRowLook> reviewRows() {
 }
 
 ui::Element reviewTitle(const ui::Context& ctx, std::string_view title, std::string_view subtitle) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element heading = ui::Column(ctx).Gap(4);
   heading.Children([&] {
     ui::Text(ctx, title).FontSize(22).Bold().TextColor(p.ink);
@@ -78,7 +78,7 @@ void App::reviewGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
 
 void App::reviewRow(const ui::Context& ctx, const std::string& key, const ui::SVG& icon,
                     std::string_view title, std::string_view note) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, key);
   row.Children([&] {
     ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Grow(1).Children([&] {

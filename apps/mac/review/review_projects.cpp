@@ -39,7 +39,7 @@ bool draftComplete(const zibapi::Project& draft) {
 
 ui::Element projectField(const ui::Context& ctx, std::string_view label,
                          const std::function<void()>& field) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element column = ui::Column(ctx).Gap(4).FillWidth();
   column.Children([&] {
     ui::Text(ctx, label).FontSize(12).TextColor(p.ink2);
@@ -52,7 +52,7 @@ void App::projectsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (!projectOpen.empty()) return projectDetail(ctx);
   watchProjectTask(snap.Tasks);
   const appstate::ReviewView& view = snap.Review;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::vector<zibapi::Project> none;
   const std::vector<zibapi::Project>& cards = view.Projects ? *view.Projects : none;
   ui::Column(ctx).Fill().Padding({24}).Gap(14).Children([&] {
@@ -110,7 +110,7 @@ void App::projectsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::projectRow(const ui::Context& ctx, const zibapi::Project& card) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Context keyed = ctx;
   keyed.Key("project:" + card.Path);
   ui::Element row = ui::ButtonBase(keyed).FillWidth().Padding({10, 12});
@@ -137,7 +137,7 @@ void App::projectRow(const ui::Context& ctx, const zibapi::Project& card) {
 }
 
 void App::projectDetail(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Fill().Padding({24}).Gap(12).Children([&] {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
       if (iconButton(ctx, icons().arrowLeft, locales::ReviewBack()).Clicked()) projectOpen.clear();

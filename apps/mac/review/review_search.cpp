@@ -88,7 +88,7 @@ bool searchShowsRecent(const appstate::ReviewView& view, std::string_view words)
 
 void App::searchPane(const ui::Context& ctx, const appstate::ReviewView& view) {
   if (searchDays == 0) searchDays = kSearchDefaultDays;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool blank = base::TrimSpace(searchText).empty();
   std::vector<std::string> machines = view.Info.Machines.value_or(std::vector<std::string>{});
   ui::Column(ctx).Fill().Padding({24}).Gap(14).Children([&] {
@@ -162,7 +162,7 @@ void App::searchPane(const ui::Context& ctx, const appstate::ReviewView& view) {
 }
 
 void App::recentNote(const ui::Context& ctx, const appstate::ReviewView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (!view.RecentErr.empty()) {
     ui::Text(ctx, view.RecentErr).FontSize(13).TextColor(p.danger);
     return;

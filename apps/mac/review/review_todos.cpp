@@ -74,7 +74,7 @@ std::string firstLine(std::string_view text) {
 }
 
 void App::todosPane(const ui::Context& ctx, const appstate::ReviewView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (!todosMade.items || todosMade.of != view.Todos) {
     todosMade.of = view.Todos;
     todosMade.items = std::make_shared<const std::vector<todoItem>>(
@@ -113,7 +113,7 @@ void App::todoItemView(const ui::Context& ctx, const todoItem& item) {
   }
   // The page's column put 6 points between a heading and the boxes on
   // either side of it; the rows carry that space themselves.
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Padding({item.first ? 0.f : 6.f, 0, 6, 0}).Children([&] {
     std::string shown = item.heading == kOtherTodos ? locales::ReviewOther() : item.heading;
     ui::Text(ctx, shown).FontSize(13.5f).Bold().TextColor(p.ink2).Padding({10, 4, 4, 4});
@@ -121,7 +121,7 @@ void App::todoItemView(const ui::Context& ctx, const todoItem& item) {
 }
 
 void App::todoRow(const ui::Context& ctx, const zibapi::Todo& todo) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool closed = todo.ClosedAt != 0;
   const Color ink = closed ? p.ink3 : p.ink;
   ui::Context keyed = ctx;

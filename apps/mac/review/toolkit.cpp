@@ -147,7 +147,7 @@ std::string toolkitUpgradePrompt(const zibapi::Toolkit& toolkit) {
 }
 
 void App::toolkitPane(const ui::Context& ctx, const appstate::ReviewView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::Toolkit record = view.Toolkit ? *view.Toolkit : zibapi::Toolkit{};
   ui::Column(ctx).Fill().Padding({24, 24, 0, 24}).Gap(14).Children([&] {
     reviewTitle(ctx, locales::ToolkitTitle(),
@@ -198,7 +198,7 @@ void App::toolkitPane(const ui::Context& ctx, const appstate::ReviewView& view) 
 }
 
 void toolkitCellView(const ui::Context& ctx, const toolkitCellText& cell) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Grow(1).Basis(0).Gap(2).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       Color ink = cell.behind ? p.amber : cell.main == kNoCell ? p.ink3 : p.ink;
@@ -216,7 +216,7 @@ void toolkitCellView(const ui::Context& ctx, const toolkitCellText& cell) {
 }
 
 void toolkitTable(const ui::Context& ctx, const zibapi::Toolkit& toolkit) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::vector<zibapi::ToolkitMachine>& machines = machinesOf(toolkit);
   navGroup(ctx, [&] {
     ui::Row(ctx).FillWidth().Gap(12).Padding({10, 14}).Children([&] {

@@ -188,7 +188,7 @@ void App::findScopeRow(const ui::Context& ctx, const std::string& place, const p
 }
 
 void App::findFolderRow(const ui::Context& ctx, const std::vector<findFolder>& folders) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).Wrap().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, locales::FindModalFolder()).FontSize(12).TextColor(p.ink2).Margin({0, 2, 0, 0});
     for (const findFolder& folder : folders) {
@@ -316,7 +316,7 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
     if (findEngine.here != nullptr) findEngine = {};
     return;
   }
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::string place = findPlace(snap);
   if (place.empty()) findScope = "all";
   askFind(ctx);

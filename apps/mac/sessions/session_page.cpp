@@ -76,7 +76,7 @@ std::string lastReplyLabel(std::string_view summary) {
 }
 
 void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::OwnerSession* found = nullptr;
   if (snap.OwnerSessions) {
     for (const zibapi::OwnerSession& s : *snap.OwnerSessions) {
@@ -152,7 +152,7 @@ void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& sna
 void App::sessionHeader(const ui::Context& ctx, bool conversation, bool hasMessages,
                         const appstate::TerminalView& term, const zibapi::OwnerSession& session,
                         const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::string detail = agentName(session.Agent) + " · " + sessionState(session.State) + " · " +
                        relative(session.Since);
   std::string title = session.Title.empty() ? session.Repo : session.Title;
@@ -190,7 +190,7 @@ void App::sessionHeader(const ui::Context& ctx, bool conversation, bool hasMessa
 
 void App::sessionTerminalView(const ui::Context& ctx, const appstate::TerminalView& term,
                               const zibapi::OwnerSession& session) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool done = session.State == "done";
   ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
     ui::Column(ctx).FillWidth().Gap(12).Children([&] {
@@ -243,7 +243,7 @@ void App::sessionTerminalView(const ui::Context& ctx, const appstate::TerminalVi
 
 void App::sessionReplyArea(const ui::Context& ctx, const appstate::TerminalView& term,
                            const zibapi::OwnerSession& session) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const sessionPromptState s = sessionPromptOf(term, session, sessionNotes);
   const bool waiting = session.State == "waiting";
   if (waiting && s.note != nullptr) {

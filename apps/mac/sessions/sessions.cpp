@@ -324,7 +324,7 @@ void App::moveFolds(sessionsMade& m, const std::vector<zibapi::OwnerSession>& be
 }
 
 ui::Element stateDot(const ui::Context& ctx, std::string_view state) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element d = ui::Box(ctx).Size(7, 7).Radius({4}).Shrink(0);
   if (state == "waiting") return d.Background(p.accent);
   if (state == "working") return d.Background(p.ink2);
@@ -332,7 +332,7 @@ ui::Element stateDot(const ui::Context& ctx, std::string_view state) {
 }
 
 ui::Element repoHeading(const ui::Context& ctx, std::string_view repo) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element band = ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter);
   band.Padding({7, 12}).Background(p.card2).Unselectable();
   band.Children([&] {
@@ -343,7 +343,7 @@ ui::Element repoHeading(const ui::Context& ctx, std::string_view repo) {
 }
 
 ui::Element agentMark(const ui::Context& ctx, std::string_view agent, std::string_view name) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (agent == "claude" || agent == "codex") {
     return ui::Icon(ctx, agent == "claude" ? &icons().claude : &icons().codex)
         .FontSize(13)
@@ -355,7 +355,7 @@ ui::Element agentMark(const ui::Context& ctx, std::string_view agent, std::strin
 }
 
 ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool attention) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   Color glyph = attention ? p.onAccent : p.ink3;
   ui::Element tile = ui::Box(ctx).Size(32, 32).Radius({6}).Center().Unselectable();
   tile.Border(1, attention ? p.accent : p.line);
@@ -453,7 +453,7 @@ const sessionRowWords& App::sessionRowWordsOf(const zibapi::OwnerSession& sessio
 
 void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLabelSet& labels,
                           const zibapi::OwnerSession& session, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (waiting) {
     const zibapi::DispatchOwner owner{.Kind = "session", .Session = session.ID};
     ui::Element row = navRow(ctx, "waiting-session:" + session.ID);
@@ -662,7 +662,7 @@ void App::sessionItems(std::vector<navItem>& items, const appstate::Snapshot& sn
 
 void App::sessionItemBody(const ui::Context& ctx, const navItem& item,
                           const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   switch (item.kind) {
     case navItemKind::kSessionsHeading: {
       ui::Element heading = ui::ButtonBase(ctx);

@@ -85,7 +85,7 @@ std::string privacyPaneURL(std::string_view pane) {
 }
 
 void App::permissionsTab(const ui::Context& ctx, const std::vector<appstate::Privacy>& records) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   for (const appstate::Privacy& r : privacyGroups(records)) {
     if (r.Permissions.empty()) {
       seatSection(ctx, privacyOwner(r.Responsible), "", [&] {

@@ -99,7 +99,7 @@ int settingsTabGroup(std::string_view key) {
 
 void settingsTile(const ui::Context& ctx, const std::string& key, bool selected, float size,
                   float iconSize) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const ui::SVG* icon = settingsIcon(key);
   ui::Box(ctx)
       .Size(size, size)
@@ -117,7 +117,7 @@ void settingsTile(const ui::Context& ctx, const std::string& key, bool selected,
 
 void App::settingsSidebar(const ui::Context& ctx, const std::vector<std::string>& keys,
                           int* selected) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::map<std::string, std::string> names = settingsTabNames();
   ui::Column(ctx)
       .Width(184)
@@ -167,7 +167,7 @@ void App::settingsSidebar(const ui::Context& ctx, const std::vector<std::string>
 }
 
 void App::fullRecordLink(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element b = ui::ButtonBase(ctx);
   b.Label(locales::SettingsNavFullRecord())
       .Tooltip(locales::SettingsNavFullRecordHint())
@@ -191,7 +191,7 @@ void App::fullRecordLink(const ui::Context& ctx) {
 }
 
 void settingsHeading(const ui::Context& ctx, const std::string& key) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::map<std::string, std::string> names = settingsTabNames();
   const std::map<std::string, settingsInfo> infos = settingsInfos();
   auto title = names.find(key);

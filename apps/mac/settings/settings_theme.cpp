@@ -83,7 +83,7 @@ ui::Element themePreview(const ui::Context& ctx, const palette& p) {
 
 int segmentedChoice(const ui::Context& ctx, const std::vector<std::string>& names,
                     const std::vector<std::string>& tips, int chosen) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   int picked = -1;
   ui::Row(ctx).FillWidth().Padding({14}).Children([&] {
     ui::Row(ctx).Gap(4).Padding({3}).Radius({8}).Background(p.card2).Children([&] {
@@ -110,7 +110,7 @@ void App::appearanceTab(const ui::Context& ctx) {
   const bool dark = ctx.Dark();
   const std::string mode = dark ? locales::SettingsThemeDark() : locales::SettingsThemeLight();
   appearanceMode(ctx, mode);
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::SettingsThemeTheme(), locales::SettingsThemeThemeNote(mode), [&] {
     ui::Row(ctx).Wrap().Gap(12).Padding({14}).FillWidth().Children([&] {
       for (size_t i = 0; i < themes().size(); i++) {

@@ -119,7 +119,7 @@ void App::closeSettings() {
 }
 
 void settingsTitleBar(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const float height = std::max(ctx.TitleBar().Height, 38.0f);
   ui::Row(ctx)
       .FillWidth()
@@ -182,7 +182,7 @@ std::vector<std::string> settingsTabs(bool usersShown, bool reports) {
 }
 
 void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::vector<std::string> keys = settingsTabs(cloudUsers.shown, !reports.empty());
   auto at = std::find(keys.begin(), keys.end(), settingsTab);
   const int current = at == keys.end() ? 0 : static_cast<int>(at - keys.begin());
@@ -234,7 +234,7 @@ void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::settingsButton(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element b = ui::ButtonBase(ctx);
   b.Label(locales::SettingsTitle()).Tooltip(locales::SettingsShortcut()).Padding({5}).Radius({6});
   Color ink = p.ink2;

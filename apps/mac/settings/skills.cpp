@@ -390,7 +390,7 @@ void App::skillsList(const ui::Context& ctx, const appstate::SkillsView& view) {
 
 void App::skillRowView(const ui::Context& ctx, const skillRows& rows, const skillRow& row,
                        const appstate::SkillsView& view, bool pane) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   auto body = [&] {
     switch (row.kind) {
       case skillRow::Kind::kTop:
@@ -444,7 +444,7 @@ void App::skillRowView(const ui::Context& ctx, const skillRows& rows, const skil
 
 void App::skillsTop(const ui::Context& ctx, const skillRows& rows,
                     const appstate::SkillsView& view) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool busy = view.Busy || view.Loading || view.Plan.has_value();
   const zibapi::SkillsResponse* list = view.List.get();
   if (list != nullptr) {
@@ -526,7 +526,7 @@ ui::Element skillTile(const ui::Context& ctx, float size, ui::Color colour,
 }
 
 void App::skillCard(const ui::Context& ctx, const skillCardOf& item, const skillCardWords& words) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Context keyed = ctx;
   keyed.Key(words.key);
   ui::Element card = ui::ButtonBase(keyed).FillWidth();
@@ -549,7 +549,7 @@ void App::skillCard(const ui::Context& ctx, const skillCardOf& item, const skill
 }
 
 void App::skillAdd(const ui::Context& ctx, bool busy) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element panel = ui::Column(ctx).FillWidth().Padding({12, 14}).Gap(8).Radius({8});
   panel.Background(p.card).Border(1, p.line).Children([&] {
     ui::Row(ctx).Wrap().Gap(8).Children([&] {

@@ -47,7 +47,7 @@ void App::skillConfirmModal(const ui::Context& ctx) {
     return;
   }
   const zibapi::SkillPlan& plan = *view.Plan;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool open = true;
   bool cancel = false;
   bool install = false;

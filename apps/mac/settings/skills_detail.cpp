@@ -50,7 +50,7 @@ std::string joinedLines(const std::vector<std::string>& items) {
 }  // namespace
 
 void skillStat(const ui::Context& ctx, std::string_view value, std::string_view label) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).Gap(4).Grow(1).Shrink(1).Basis(0).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, value).FontSize(15).Bold().TextColor(p.inkStrong).SingleLine();
     ui::Text(ctx, label).FontSize(12).TextColor(p.ink3);
@@ -92,7 +92,7 @@ void App::skillDetailModal(const ui::Context& ctx) {
 
 void App::skillDetailHeader(const ui::Context& ctx, const skillItem& item, bool managed, bool busy,
                             bool* closing) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::InstalledSkill* skill = item.installed ? &*item.installed : nullptr;
   ui::Row(ctx).FillWidth().Gap(16).AlignItems(ui::kAlignStart).Children([&] {
     skillTileSized(ctx, 68, item);
@@ -145,7 +145,7 @@ void App::skillDetailHeader(const ui::Context& ctx, const skillItem& item, bool 
 
 void App::skillDetailBody(const ui::Context& ctx, const skillItem& item, bool managed, bool busy,
                           bool* closing) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::InstalledSkill* skill = item.installed ? &*item.installed : nullptr;
   // Description, its cut, and what is wrong with an installed skill.
   ui::Column(ctx).FillWidth().Gap(6).Children([&] {

@@ -262,7 +262,7 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
 
 void App::alertBars(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (!snap.Alerts || snap.Alerts->empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   for (const zibapi::Alert& alert : *snap.Alerts) {
     ui::Color ground = alert.Level == "warn" ? p.amber : p.danger;
     ui::Column(ctx).FillWidth().Padding({8, 16}).Gap(2).Background(ground).Children([&] {

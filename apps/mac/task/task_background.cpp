@@ -90,7 +90,7 @@ std::string taskBackgroundSummary(const zibapi::Task& task) {
 
 void App::taskBackgroundView(const ui::Context& ctx, int64_t taskID, std::string_view summary,
                              const std::vector<backgroundLine>& lines) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool folded = backgroundFolded[taskID];
   ui::Element block = ui::ButtonBase(ctx).FillWidth();
   block.Label(folded ? locales::TaskBackgroundShow() : locales::TaskBackgroundFold());

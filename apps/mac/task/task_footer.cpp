@@ -59,7 +59,7 @@ std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued) {
 
 void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
                      const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::vector<appstate::Card> cards;
   for (const appstate::Card& card : snap.Pending) {
     if (cardTask(card) == taskID) cards.push_back(card);
@@ -109,7 +109,7 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
 void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail, bool paused,
                        std::string_view waiting, const std::vector<zibapi::QueueItem>& items,
                        const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::Task& task = detail.Task;
   const int64_t taskID = task.ID;
   std::string* draft = &taskDrafts[taskID];

@@ -86,7 +86,7 @@ void App::saveTaskPage() {
 
 void App::taskHeader(const ui::Context& ctx, int64_t taskID, bool found,
                      const appstate::Snapshot& snap, const zibapi::Task& task) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool folded = taskPage.HeaderFolded;
   ui::Element column = ui::Column(ctx);
   if (folded) {
@@ -116,7 +116,7 @@ void App::taskHeader(const ui::Context& ctx, int64_t taskID, bool found,
 }
 
 void App::taskHeaderFold(const ui::Context& ctx, bool folded) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::string label = folded ? locales::TaskHeaderShow() : locales::TaskHeaderFold();
   ui::Element button = ui::ButtonBase(ctx).Size(22, 22).Radius({6}).Label(label).Tooltip(label);
   if (button.Hovered()) button.Background(p.hover);
@@ -130,7 +130,7 @@ void App::taskHeaderFold(const ui::Context& ctx, bool folded) {
 }
 
 void App::taskPageSettings(const ui::Context& ctx) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::TaskHeaderPage(), locales::TaskHeaderPageNote(), [&] {
     ui::Row(ctx).FillWidth().Gap(12).Padding({14}).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Column(ctx).Grow(1).Gap(3).Children([&] {

@@ -100,7 +100,7 @@ void App::lockChip(const ui::Context& ctx, const appstate::Snapshot& snap) {
   loadLockOptions(ctx);
   auto [maker, label] = seatMaker(taskSeat(snap));
   bool locked = lock.on && !maker.empty();
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   Color tint = locked ? p.accent : p.ink;
   ui::Element chip = ui::ButtonBase(ctx).Padding({3, 9}).Radius({6}).Border(1, p.buttonLine);
   chip.Tooltip(locked ? locales::TaskLockOffTip() : locales::TaskLockOnTip());
@@ -141,7 +141,7 @@ void App::lockArea(const ui::Context& ctx) {
 
 void App::lockNoticeView(const ui::Context& ctx) {
   if (!lock.on || !lock.options) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element box = ui::Column(ctx).Gap(6).Padding({10, 12}).Background(p.card2).Radius({8});
   box.Children([&] {
     for (const std::string& line : lock.options->Notice.value_or(std::vector<std::string>{})) {

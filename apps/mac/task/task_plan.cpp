@@ -40,7 +40,7 @@ ui::Element planBox(const ui::Context& ctx, bool done, const palette& p) {
 void planCount(const ui::Context& ctx, const zibapi::Task& task) {
   if (!task.Plan || task.Plan->Total <= 0) return;
   const zibapi::TaskPlan& plan = *task.Plan;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = ui::Row(ctx).Gap(5).AlignItems(ui::kAlignCenter);
   row.Tooltip(locales::TaskPlanProgress(plan.Done, plan.Total));
   row.Children([&] {
@@ -58,7 +58,7 @@ std::string waitingWord(const zibapi::Task& task) {
 }
 
 void App::taskPlanView(const ui::Context& ctx, const zibapi::Task& task) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (task.Plan && !task.Plan->Steps.empty()) {
     const zibapi::TaskPlan& plan = *task.Plan;
     bool folded = planFolded[task.ID];

@@ -76,7 +76,7 @@ void App::reopenTask(int64_t taskID) {
 }
 
 void App::taskHeaderNotes(const ui::Context& ctx, int64_t taskID, const zibapi::Task&) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   if (taskTermErrID == taskID && !taskTermErr.empty()) {
     ui::Text(ctx, displayText(taskTermErr))
         .FontSize(12)

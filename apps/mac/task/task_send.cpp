@@ -201,7 +201,7 @@ bool App::taskSendQuiet(const ui::Context& ctx, int64_t taskID) {
 
 void App::taskMessageRow(const ui::Context& ctx, int64_t taskID,
                          const appstate::TaskMessage& message) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   std::string status;
   if (!message.Error.empty()) {
     status = locales::TaskSendNotSent();

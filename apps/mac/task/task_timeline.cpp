@@ -101,7 +101,7 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
                         const zibapi::TaskTimelineEntry& entry) {
   if (entry.Kind == "zib" && !entry.Note.empty()) return zibNoteLine(ctx, key, words, entry);
   if (entry.Kind == "owner") return ownerEntry(ctx, key, words, entry);
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Gap(5).Padding({timelinePadding(entry.Kind)}).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, words.label).FontSize(12).TextColor(p.ink2);
@@ -133,7 +133,7 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
 
 void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
                      const zibapi::TaskTimelineEntry& entry) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Justify(ui::kAlignEnd).Padding({5}).Children([&] {
     ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
@@ -158,7 +158,7 @@ void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskE
 
 void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
                       const zibapi::TaskTimelineEntry& entry) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::string& note = words.note;
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
     ui::Column(ctx).Grow(1).Shrink(1).Children([&] {
@@ -184,7 +184,7 @@ void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const task
 void App::handoffButton(const ui::Context& ctx, int64_t taskID,
                         const zibapi::TaskTimelineEntry& entry) {
   if (entry.Handoff.empty() || entry.Ref.empty()) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   handoffState shown;
   if (auto found = handoffs.find(entry.Ref); found != handoffs.end()) shown = found->second;
   ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Padding({2, 0, 0, 0}).Children([&] {

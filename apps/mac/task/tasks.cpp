@@ -294,7 +294,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
   if (detail == nullptr) {
     bool loading = snap.TaskLoading || (snap.TaskID == taskID && snap.TaskError.empty());
     out.after.push_back({"loading", [loading, err = snap.TaskError](const ui::Context& ctx) {
-                           const palette p = colors(ctx);
+                           const palette& p = colors(ctx);
                            if (loading) {
                              ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
                            }

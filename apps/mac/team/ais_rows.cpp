@@ -47,7 +47,7 @@ void App::aiSourceRow(const ui::Context& ctx, const zibapi::AccountsResponse* re
                       const std::string& working, const std::string& accountError,
                       const appstate::Snapshot& snap, const zibapi::AISource& source) {
   (void)accountError;  // shown at the top of the tab
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool busy = snap.Team.Busy || !working.empty();
   const zibapi::Account* account = aisAccountOf(reply, source);
   ui::Column(ctx).FillWidth().Padding({12, 14}).Gap(8).Children([&] {
@@ -173,7 +173,7 @@ void App::aiAccountActions(const ui::Context& ctx, bool disabled, bool signingIn
 
 void App::aiModelRow(const ui::Context& ctx, const appstate::Snapshot& snap,
                      const zibapi::AISource& source, const zibapi::AIModel& model) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   size_t models = source.Models ? source.Models->size() : 0;
   ui::Column(ctx).FillWidth().Padding({12, 14}).Gap(6).Children([&] {
     ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {

@@ -16,7 +16,7 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 void App::aisTab(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const appstate::AccountsView& accounts = snap.Accounts;
   const zibapi::AccountsResponse* reply = accounts.List.get();
   bool simple = aiSimple(snap.Team, !reports.empty());

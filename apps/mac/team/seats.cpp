@@ -57,7 +57,7 @@ std::optional<base::TimePoint> firstAfter(base::TimePoint now,
 }  // namespace
 
 void seatSectionHead(const ui::Context& ctx, std::string_view title, std::string_view note) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Text(ctx, title).FontSize(13.5f).Bold().TextColor(p.inkStrong);
   if (!note.empty()) ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
 }

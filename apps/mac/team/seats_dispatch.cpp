@@ -15,7 +15,7 @@ namespace ui = orvo::ui;
 
 void App::dispatchRows(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (snap.SeatStatus == nullptr) return;
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const zibapi::DispatchState& dispatch = snap.SeatStatus->Dispatch;
   bool busy = !snap.SeatSwitching.empty();
   ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {

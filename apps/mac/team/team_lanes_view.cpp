@@ -77,7 +77,7 @@ bool* App::modelMenu(const std::string& key) { return &modelMenus[key]; }
 
 bool App::foldRow(const ui::Context& ctx, const std::string& key, std::string_view title,
                   std::string_view note) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool unfolded = teamMore[key];
   navGroup(ctx, [&] {
     ui::Element b = ui::ButtonBase(ctx).FillWidth().Label(title);
@@ -105,7 +105,7 @@ bool App::teamMoreToggle(const ui::Context& ctx, const std::string& key, std::st
 void App::howToSplit(const ui::Context& ctx, const appstate::TeamView& team, bool simple) {
   if (team.Policy == nullptr) return;
   const zibapi::Team& policy = *team.Policy;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   seatSection(ctx, locales::TeamHow(), locales::TeamHowNote(), [&] {
     ui::Column(ctx).FillWidth().Padding({12, 14}).Gap(8).Children([&] {
       std::string note;
@@ -213,7 +213,7 @@ void App::defaultSplitSection(const ui::Context& ctx, const appstate::TeamView& 
 
 void App::teamRuleRow(const ui::Context& ctx, const appstate::TeamView& team,
                       const zibapi::TeamRule& rule) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Column(ctx).FillWidth().Padding({12, 14}).Gap(5).Children([&] {
     ui::Text(ctx, rule.Kind).FontSize(14).Bold().TextColor(p.ink);
     teamText(ctx, ruleOrderText(team, rule.Seats ? *rule.Seats : std::vector<std::string>{}));
@@ -243,7 +243,7 @@ void App::teamRuleRow(const ui::Context& ctx, const appstate::TeamView& team,
 }
 
 void App::recentSection(const ui::Context& ctx, const appstate::TeamView& team) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const std::vector<zibapi::RecentPick> picks =
       team.Policy->Recent ? unusualPicks(*team.Policy->Recent) : std::vector<zibapi::RecentPick>{};
   seatSection(ctx, locales::TeamRecent(), locales::TeamRecentNote(), [&] {

@@ -117,7 +117,7 @@ void App::teamRuleModal(const ui::Context& ctx) {
   if (!teamForm.open || !state) return;
   const appstate::Snapshot snap = state->Snapshot();
   const appstate::TeamView& team = snap.Team;
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   teamRuleForm& f = teamForm;
   themedDialog(ctx, &f.open, [&](ui::Element dialog) {
     dialog.Label(locales::TeamRuleTitle()).Children([&] {

@@ -41,7 +41,7 @@ bool laneOwned(const zibapi::Team& team, const std::string& lane) {
 // caller puts at its end.
 void roleRow(const ui::Context& ctx, std::string_view label, std::string_view value,
              std::string_view note, const std::function<void()>& end) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, label).FontSize(13).TextColor(p.ink2).Width(92);
     ui::Column(ctx).Grow(1).Gap(2).Children([&] {

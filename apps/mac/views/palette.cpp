@@ -179,13 +179,13 @@ void setCurrentTheme(int index) {
   themeSlot().store(index, std::memory_order_relaxed);
 }
 
-palette colors(const orvo::ui::Context& ctx) {
+const palette& colors(const orvo::ui::Context& ctx) {
   const themeEntry& theme = themes()[static_cast<size_t>(currentTheme())];
   return ctx.Dark() ? theme.dark : theme.light;
 }
 
 palette usePalette(const orvo::ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   orvo::ui::Theme t = ctx.Theme();
   t.Background = p.ground;
   t.Surface = p.card2;

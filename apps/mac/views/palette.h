@@ -93,8 +93,9 @@ int currentTheme();
 void setCurrentTheme(int index);
 
 // The current theme's dark or light palette, as the toolkit theme of the
-// frame says. Allocates nothing.
-palette colors(const orvo::ui::Context& ctx);
+// frame says: an entry of the fixed table of themes, so that reading one
+// colour copies nothing. Allocates nothing.
+const palette& colors(const orvo::ui::Context& ctx);
 // Installs the palette into the window's toolkit theme (see palette.cpp for
 // which fields) and returns it.
 palette usePalette(const orvo::ui::Context& ctx);

@@ -36,7 +36,7 @@ ui::Element fixedChip(const ui::Context& ctx, const ui::SVG* icon, std::string_v
 ui::Element menuChip(const ui::Context& ctx, const ui::SVG* icon, std::string_view label,
                      bool monospace, bool* open, std::string_view tooltip,
                      const std::function<void()>& content) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element chip = ui::ButtonBase(ctx).Padding({3, 9}).Radius({6}).Border(1, p.buttonLine);
   chip.Tooltip(tooltip);
   if (chip.Hovered()) chip.Background(p.card2);
@@ -66,7 +66,7 @@ void menuHeading(const ui::Context& ctx, std::string_view text) {
 
 bool menuItem(const ui::Context& ctx, std::string_view label, std::string_view detail,
               bool monospace, bool current) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element item = insetRing(ui::ButtonBase(ctx).FillWidth().Padding({3, 9}).Radius({5}), 5);
   if (current) {
     item.Background(p.accentSoft);
@@ -84,7 +84,7 @@ bool menuItem(const ui::Context& ctx, std::string_view label, std::string_view d
 }
 
 void menuItemOff(const ui::Context& ctx, std::string_view label, std::string_view reason) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Padding({3, 9}).Gap(10).AlignItems(ui::kAlignBaseline).Children([&] {
     ui::Text(ctx, label).FontSize(13).TextColor(p.ink3).SingleLine().Grow(1);
     if (!reason.empty()) ui::Text(ctx, reason).FontSize(12).TextColor(p.ink3);

@@ -33,7 +33,7 @@ Color shadowColor(const palette& p, double strength) {
 }
 
 ui::Element dangerButton(const ui::Context& ctx, std::string_view label) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element b = ui::Button(ctx, "");
   b.Label(label).FontSize(13.5f).Padding({6, 14}).Radius({6}).Border(0, Color{});
   b.TextColor(p.onAccent);
@@ -50,7 +50,7 @@ ui::Element dangerButton(const ui::Context& ctx, std::string_view label) {
 
 ui::Element themedDialog(const ui::Context& ctx, bool* open,
                          const std::function<void(ui::Element)>& content) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   Color shade = p.dark ? ui::RGBA(0, 0, 0, 140) : at(p.inkStrong, 28);
   return ui::DialogBase(ctx, open, [&](ui::Element backdrop, ui::Element dialog) {
     backdrop.Background(shade);
@@ -112,7 +112,7 @@ void App::questionModal(const ui::Context& ctx) {
     shown.detail = std::move(worded.detail);
     shown.yes = std::move(worded.yes);
   }
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   bool yes = false, no = false;
   themedDialog(ctx, &askingOpen, [&](ui::Element dialog) {
     dialog.Label(shown.title).Children([&] {

@@ -35,7 +35,7 @@ ui::Element settingsRowLabel(const ui::Context& ctx, std::string_view label, con
 
 ui::Element infoRow(const ui::Context& ctx, std::string_view label, std::string_view value,
                     bool monospace) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element row = settingsRow(ctx).AlignItems(ui::kAlignBaseline);
   row.Children([&] {
     settingsRowLabel(ctx, label, p);
@@ -47,7 +47,7 @@ ui::Element infoRow(const ui::Context& ctx, std::string_view label, std::string_
 }
 
 ui::Element pickChip(const ui::Context& ctx, std::string_view label, bool picked) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const Color border = picked ? p.accent : p.line;
   const Color ink = picked ? p.accent : p.ink2;
   ui::Element chip = ui::ButtonBase(ctx)
@@ -61,7 +61,7 @@ ui::Element pickChip(const ui::Context& ctx, std::string_view label, bool picked
 }
 
 void App::routeRow(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   const bool viaRelay = snap.ViaRelay;
   settingsRow(ctx).AlignItems(ui::kAlignCenter).Children([&] {
     settingsRowLabel(ctx, locales::SettingsRoute(), p);
@@ -89,7 +89,7 @@ void App::showMain() {
 
 void formRow(const ui::Context& ctx, std::string_view label, const std::function<void()>& body,
              float labelWidth) {
-  const palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, label).FontSize(13).TextColor(p.ink2).Width(labelWidth).Shrink(0);
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Grow(1).Children(body);

@@ -34,7 +34,7 @@ ui::Element textButton(const ui::Context& ctx, std::string_view label, float siz
 }  // namespace
 
 ui::Element outlineButton(const ui::Context& ctx, std::string_view label) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return textButton(ctx, label, 13.5f, 6, 14, p.ink).Border(1, p.buttonLine);
 }
 
@@ -47,7 +47,7 @@ ui::Element quietButton(const ui::Context& ctx, std::string_view label) {
 }
 
 ui::Element dangerOutlineButton(const ui::Context& ctx, std::string_view label) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return textButton(ctx, label, 13.5f, 6, 14, p.danger).Border(1, p.buttonLine);
 }
 
@@ -60,7 +60,7 @@ ui::Element accentTextButton(const ui::Context& ctx, std::string_view label) {
 }
 
 ui::Element retryButton(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return textButton(ctx, locales::ThemeRetry(), 12.5f, 3, 9, p.accent).Border(1, p.accent);
 }
 
@@ -73,7 +73,7 @@ ui::Element iconButton(const ui::Context& ctx, const ui::SVG& icon, std::string_
 }
 
 ui::Element removeBadge(const ui::Context& ctx) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   ui::Element b = ui::ButtonBase(ctx);
   b.Label(locales::CommonRemove()).Absolute().Top(-8).Right(-8).Size(20, 20).Radius({10}).Center();
   b.Background(p.ink).Border(1.5f, p.card).TextColor(p.card);
@@ -82,7 +82,7 @@ ui::Element removeBadge(const ui::Context& ctx) {
 }
 
 ui::Element fieldInput(const ui::Context& ctx, std::string* value, std::string_view placeholder) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::TextInput(ctx, value)
       .Placeholder(placeholder)
       .FontSize(13.5f)
@@ -94,7 +94,7 @@ ui::Element fieldInput(const ui::Context& ctx, std::string* value, std::string_v
 
 ui::Element fieldArea(const ui::Context& ctx, std::string* value, std::string_view placeholder,
                       int minLines, int maxLines) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::TextArea(ctx, value)
       .Placeholder(placeholder)
       .Lines(minLines, maxLines)
@@ -110,13 +110,13 @@ ui::Element monoText(const ui::Context& ctx, std::string_view text, float size) 
 }
 
 ui::Element tag(const ui::Context& ctx, std::string_view text) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Text(ctx, text).FontSize(11).Padding({1, 6}).Radius({5}).Background(p.card2).TextColor(
       p.ink2);
 }
 
 ui::Element teamText(const ui::Context& ctx, std::string_view text) {
-  palette p = colors(ctx);
+  const palette& p = colors(ctx);
   return ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
 }
 
