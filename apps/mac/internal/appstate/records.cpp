@@ -2,30 +2,30 @@
 
 #include <fmt/format.h>
 
-#include "apps/mac/locales/deferred.h"
+#include "apps/mac/locales/messages.h"
 
 namespace kuvo::appstate {
 
 std::string Label(Connection connection) {
   switch (connection) {
     case Connection::Starting:
-      return locales::Text(locales::Message("connectionStarting"));
+      return locales::ConnectionStarting();
     case Connection::Waiting:
-      return locales::Text(locales::Message("connectionWaiting"));
+      return locales::ConnectionWaiting();
     case Connection::Connecting:
-      return locales::Text(locales::Message("connectionConnecting"));
+      return locales::ConnectionConnecting();
     case Connection::Online:
-      return locales::Text(locales::Message("connectionOnline"));
+      return locales::ConnectionOnline();
     case Connection::Reconnecting:
-      return locales::Text(locales::Message("connectionReconnecting"));
+      return locales::ConnectionReconnecting();
     case Connection::Expired:
-      return locales::Text(locales::Message("connectionExpired"));
+      return locales::ConnectionExpired();
     case Connection::Disabled:
-      return locales::Text(locales::Message("connectionDisabled"));
+      return locales::ConnectionDisabled();
     case Connection::Unpaired:
       break;
   }
-  return locales::Text(locales::Message("connectionUnpaired"));
+  return locales::ConnectionUnpaired();
 }
 
 std::string Card::Key() const {
