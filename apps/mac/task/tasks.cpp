@@ -1,5 +1,6 @@
 #include "apps/mac/task/tasks.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -198,10 +199,11 @@ std::string taskRows::key(size_t row) const {
   if (row >= n) return after[row - n].key;
   // Worded when the list asks, for the rows it builds: making every key
   // with the index cost a string per entry of the timeline on every
-  // revision of a streamed report.
+  // revision of a streamed report. The layout is compiled, as the list asks
+  // for every row it builds in every frame.
   const size_t i = entries->at(row);
   const zibapi::TaskTimelineEntry& e = timelineOf(*entries->detail)[i];
-  return fmt::format("entry:{}:{}:{}", e.At, e.Kind, i);
+  return fmt::format(FMT_COMPILE("entry:{}:{}:{}"), e.At, e.Kind, i);
 }
 
 void taskRows::draw(const ui::Context& ctx, size_t row) const {
