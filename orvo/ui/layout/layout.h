@@ -82,6 +82,17 @@ float contentHeight(node& e, float innerW);
 std::pair<float, float> leafWidths(node& e);
 // The effective text style: each property from the nearest element setting it.
 textStyle resolvedText(const node& e);
+// One field of resolvedText(e) without the rest, for an icon's size or
+// colour: that of the nearest element from e up whose style sets it (bit, as
+// in textStyle::set), else the default.
+template <class T>
+T resolvedTextField(const node& e, uint32_t bit, T textStyle::*field) {
+  for (const node* n = &e; n != nullptr; n = n->parent) {
+    if ((n->ts.set & bit) != 0) return n->ts.*field;
+  }
+  static const textStyle kUnset{};
+  return kUnset.*field;
+}
 bool scrolls(const node& e);
 bool isRTL(const node& e);
 bool isAbsolute(const node& e);

@@ -86,7 +86,7 @@ void Painter::Icon(const SVG& svg, float x, float y, float w, float h, Color col
 }
 
 void Painter::iconContent(const node& e) {
-  Color c = resolvedText(e).color;
+  Color c = resolvedTextField(e, kTextColor, &textStyle::color);
   if (e.rare().grayscale) {
     auto l = static_cast<uint8_t>(0.2126 * c.R + 0.7152 * c.G + 0.0722 * c.B + 0.5);
     c = RGBA(l, l, l, c.A);

@@ -57,7 +57,7 @@ void Painter::image(const node& e) {
   Rect box = contentBox(e);
   if (e.rare().svg) {
     drawSVG(e.rare().svg, e.rare().fit, e.rare().grayscale, box, e.rare().objectX, e.rare().objectY,
-            e.radius, resolvedText(e).color);
+            e.radius, resolvedTextField(e, kTextColor, &textStyle::color));
     return;
   }
   auto [w, h] = e.rare().image.Size();

@@ -112,6 +112,11 @@ TEST_F(TextSizingTest, ResolvedTextTakesEachPropertyFromTheNearestSetter) {
   EXPECT_EQ(s.weight, 700);
   EXPECT_TRUE(s.italic);
   EXPECT_EQ(s.color.R, 1);
+  // One field alone is the same as the whole style's, also where no element
+  // sets it.
+  EXPECT_EQ(resolvedTextField(*t, kTextSize, &textStyle::size), s.size);
+  EXPECT_EQ(resolvedTextField(*t, kTextColor, &textStyle::color), s.color);
+  EXPECT_EQ(resolvedTextField(*t, kTextSpacing, &textStyle::spacing), s.spacing);
 }
 
 TEST_F(TextSizingTest, AnExplicitZeroUnderlineOffsetIsInheritedAsSet) {

@@ -77,7 +77,7 @@ std::pair<float, float> pictureSize(const node& e) {
     return {static_cast<float>(w), static_cast<float>(h)};
   }
   if (e.kind != Kind::kIcon) return {0, 0};
-  float size = resolvedText(e).size;
+  float size = resolvedTextField(e, kTextSize, &textStyle::size);
   if (!(size > 0) && e.c != nullptr) size = e.c->rt->passTheme.Rem(1);
   if (e.rare().svg) {
     auto [w, h] = e.rare().svg.Size();
