@@ -107,7 +107,9 @@ void paintSpinner(Painter& p, Rect box) {
   auto head = static_cast<int>(kSpokes * phase / kSpinnerTurnMs);
   // Nothing changes between steps, so the next frame is the next step.
   p.After(milliseconds((head + 1) * kSpinnerTurnMs / kSpokes - phase));
-  Color colour = p.drawnFor != nullptr ? resolvedText(*p.drawnFor).color : p.Theme().TextMuted;
+  Color colour = p.drawnFor != nullptr
+                     ? resolvedTextField(*p.drawnFor, kTextColor, &textStyle::color)
+                     : p.Theme().TextMuted;
   float cx = box.X + box.W / 2, cy = box.Y + box.H / 2;
   for (int i = 0; i < kSpokes; i++) {
     auto at = rotate(cx, cy, static_cast<float>(i * 360 / kSpokes));

@@ -220,7 +220,8 @@ bool contentText(Painter& p, const node& n, const spanPaint* spans, float x, flo
 bool contentImage(Painter& p, const node& n) {
   if (p.rt == nullptr || n.st == nullptr) return false;
   Rect box = contentBox(n);
-  auto [rec, active, k] = contentStep(p, n, box.X, box.Y, resolvedText(n).color);
+  auto [rec, active, k] =
+      contentStep(p, n, box.X, box.Y, resolvedTextField(n, kTextColor, &textStyle::color));
   if (!active) return false;
   opacityKeeper keep(p);
   float o = p.opacity;

@@ -51,7 +51,7 @@ matchLook lookOf(const node& n) {
   matchLook l;
   l.radius = n.radius;
   l.opacity = n.opacitySet ? n.opacity : 1;
-  l.text = resolvedText(n).color;
+  l.text = resolvedTextField(n, kTextColor, &textStyle::color);
   l.turn = n.rare().transform;
   return l;
 }

@@ -381,9 +381,10 @@ void matches::morphFrom(transition& r, node& n, matchRec& rec, base::TimePoint n
     if (K->oldText == n.text) {
       // Changed back: the morph runs backwards from where it stood.
       C->k = restingChannel(1 - K->k.value, now);
-      C->oldColor = resolvedText(old).color;
+      C->oldColor = resolvedTextField(old, kTextColor, &textStyle::color);
     } else {
-      snapMorphFrom(*K, *C, rec.box.x, rec.box.y, C->oldX, C->oldY, resolvedText(old).color);
+      snapMorphFrom(*K, *C, rec.box.x, rec.box.y, C->oldX, C->oldY,
+                    resolvedTextField(old, kTextColor, &textStyle::color));
     }
   }
   headFor(C->k, r.animation(), now, 1);

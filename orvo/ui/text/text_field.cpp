@@ -281,7 +281,7 @@ void layoutInput(node& e, float w, float h) {
   bool rtl = isRTL(e);
   if (l.Width < w) {
     float d = w - l.Width;
-    Align align = resolvedText(e).align;
+    Align align = resolvedTextField(e, kTextAlign, &textStyle::align);
     if (align == kAlignCenter) {
       ed->originX += d * 0.5f;
     } else if (align == kAlignEnd) {
