@@ -35,11 +35,6 @@ bool showsFocusRing(const node& e) {
 
 }  // namespace
 
-paintStages& stages() {
-  static paintStages slots;
-  return slots;
-}
-
 scene::Rect Painter::snap(float x, float y, float w, float h) const {
   float x0 = std::round(x * scale);
   float y0 = std::round(y * scale);

@@ -98,7 +98,11 @@ struct paintStages {
   // composition, caret). Filled by the first text field.
   void (*paintInput)(Painter& p, node& e) = nullptr;
 };
-paintStages& stages();
+// Inline, as painting asks for it several times for every element it draws.
+inline paintStages& stages() {
+  static paintStages slots;
+  return slots;
+}
 // Fill the text stages; called by the setters that first use them.
 void installTextShadows();
 void installTextStrokes();
