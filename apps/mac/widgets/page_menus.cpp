@@ -117,8 +117,14 @@ ui::Element menuOn(const ui::Context& ctx, ui::Element element,
   auto* kept = ui::Local<std::shared_ptr<menuState>>(element, menuStateKey(),
                                                      [] { return std::make_shared<menuState>(); });
   if (kept == nullptr) return element;
-  std::shared_ptr<menuState> st = *kept;
+  const std::shared_ptr<menuState>& st = *kept;
   ui::MenuParts parts = ui::ContextMenuBase(ctx, element, &st->open);
+  // A closed menu, as nearly every row's is, needs neither the time nor the
+  // pointer: asking for the pointer would have the row follow every move.
+  if (!st->open) {
+    st->wasOpen = false;
+    return element;
+  }
 
   base::TimePoint now = ctx.Now();
   auto [localX, localY, inside] = element.PointerPosition();
@@ -135,8 +141,7 @@ ui::Element menuOn(const ui::Context& ctx, ui::Element element,
     st->from = pointer;
     st->pointer = {localX, localY};
   }
-  st->wasOpen = st->open;
-  if (!st->open) return element;
+  st->wasOpen = true;
 
   bool release = st->held && st->up &&
                  std::hypot(st->upAt.X - st->from.X, st->upAt.Y - st->from.Y) > kDragSlop;

@@ -139,6 +139,20 @@ class PageMenus : public ::testing::Test {
   menuState* state = nullptr;
 };
 
+// A row's closed menu asks nothing of the pointer, so that moves over a
+// column of such rows leave the window at rest; the open menu follows it.
+TEST_F(PageMenus, OnlyAnOpenMenuHasItsRowFollowThePointer) {
+  auto tracks = [&] {
+    ui::node* r = rt->c.root->first;
+    EXPECT_NE(r, nullptr);
+    return r != nullptr && (r->flags & ui::kFlagTracksPointer) != 0;
+  };
+  EXPECT_FALSE(tracks());
+  pressMenu(20, 20);
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(tracks());
+}
+
 TEST_F(PageMenus, APressDragReleaseChoosesOnlyBeyondFourPointsFromThePress) {
   // A low window keeps the menu over the press, which lands on "Save for
   // later".
