@@ -136,7 +136,7 @@ std::string clockText(int64_t ms) {
   if (ms <= 0) return "";
   // A row's time is shown in every frame: its local time is kept by the
   // instant's second and the zone's version, which moves whenever the zone
-  // is read again, so that no frame asks the C library for it twice.
+  // is read again, so that a time already shown is not worked out again.
   struct looked {
     int64_t second = 0;
     uint64_t zone = 0;
