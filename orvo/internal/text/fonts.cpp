@@ -13,6 +13,7 @@ size_t markKeyHash::operator()(const markKey& k) const {
 text::engine& SystemData::engine() {
   if (eng) return *eng;
   eng = makeEngine();
+  joins.store(eng->join() ? 1 : 0, std::memory_order_release);
   if (uiFamilySetter* setter = eng->asUIFamilySetter()) setter->setUIFamily(uiFamily);
   if (rendering) {
     if (fontRenderer* r = eng->asFontRenderer()) {

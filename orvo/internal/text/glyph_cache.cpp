@@ -229,10 +229,7 @@ scene::TextParams System::TextParams() {
   return params;
 }
 
-uint64_t System::GlyphEpoch() {
-  std::lock_guard lock(d_->mu);
-  return d_->glyphEpoch;
-}
+uint64_t System::GlyphEpoch() { return d_->glyphEpoch.load(std::memory_order_acquire); }
 
 void System::BeginFrame() {
   std::lock_guard lock(d_->mu);

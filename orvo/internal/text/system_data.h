@@ -8,6 +8,7 @@
 // Thread contract: every field is guarded by mu; every method expects mu held.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,10 @@ struct SystemData {
 
   std::mutex mu;
   std::unique_ptr<text::engine> eng;
+  // The engine's join(), once it is made (-1 before): painting asks it for
+  // every text, and an engine joins its runs or not for its whole life, so
+  // the answer is read without taking mu.
+  std::atomic<int8_t> joins{-1};
   std::function<std::unique_ptr<text::engine>()> makeEngine;
   std::string uiFamily;
   std::optional<std::array<std::string, 3>> rendering;
@@ -126,7 +131,9 @@ struct SystemData {
   std::unordered_set<uint64_t> outMasks;                    // refused since BeginFrame or MakeRoom
   uint64_t transientUses = 0;  // transient mask placements and hits, never reset
   bool subpixel = false;       // the engine allows per-channel coverage
-  uint64_t glyphEpoch = 0;     // System::GlyphEpoch
+  // System::GlyphEpoch: changed under mu, read without it, as painting
+  // reads it for every text it replays.
+  std::atomic<uint64_t> glyphEpoch{0};
   int rooms = 0;               // MakeRoom calls this frame
   System* owner = nullptr;     // for its atlases; the System owns this data
   justifyRoutine justify = nullptr;

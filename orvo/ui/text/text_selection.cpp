@@ -123,13 +123,13 @@ bool stopsTextScope(const node& n) {
          n.kind == Kind::kTextInput || static_cast<bool>(n.rare().inputFn);
 }
 
-uint64_t textScopeOf(const node& n) {
-  if (stopsTextScope(n)) return 0;
-  for (const node* up = n.parent; up != nullptr; up = up->parent) {
-    if (up->kind == Kind::kBox && (up->flags & kFlagSelectableText) != 0) return up->id;
-    if (stopsTextScope(*up)) return 0;
-  }
-  return 0;
+// The selectable container that a text among n's children belongs to, given
+// the one that n belongs to: the nearest selectable box above, unless
+// something that stops a scope comes first. The walk carries it down the
+// tree, so that no text walks up to find it.
+uint64_t textScopeBelow(const node& n, uint64_t scope) {
+  if (n.kind == Kind::kBox && (n.flags & kFlagSelectableText) != 0) return n.id;
+  return stopsTextScope(n) ? 0 : scope;
 }
 
 // Readies n's read-only editor and loads n's text when it changed; text
@@ -158,13 +158,14 @@ void loadSelectable(engine& rt, node& n, state& st) {
   if (appended) ed.editorSelection = kept;
 }
 
-void prepareSelectableText(engine& rt, node& n) {
+// above: the scope n's parent passes on (textScopeBelow).
+void prepareSelectableText(engine& rt, node& n, uint64_t above) {
   state& st = *n.st;
   if (n.parent != nullptr && n.parent->kind == Kind::kText) {
     st.textScope = 0;
     return;
   }
-  uint64_t scope = textScopeOf(n);
+  uint64_t scope = stopsTextScope(n) ? 0 : above;
   if (st.textScope != 0 && st.textScope != scope) {
     if (selIncludes(rt, st.textScope, st.id)) clearSelection(rt);
     if (st.editor != nullptr) st.editor->editorSelection = ui::editorSelection{};
@@ -179,9 +180,10 @@ void prepareSelectableText(engine& rt, node& n) {
   }
 }
 
-void prepareSelectableTree(engine& rt, node& n) {
-  if (n.kind == Kind::kText && n.st != nullptr) prepareSelectableText(rt, n);
-  for (node* c = n.first; c != nullptr; c = c->next) prepareSelectableTree(rt, *c);
+void prepareSelectableTree(engine& rt, node& n, uint64_t above) {
+  if (n.kind == Kind::kText && n.st != nullptr) prepareSelectableText(rt, n, above);
+  uint64_t below = textScopeBelow(n, above);
+  for (node* c = n.first; c != nullptr; c = c->next) prepareSelectableTree(rt, *c, below);
 }
 
 // [SECTION] Collecting and mirroring
@@ -193,7 +195,6 @@ void collectSelectableTree(engine& rt, node& n) {
   bool inlineChild = n.parent != nullptr && n.parent->kind == Kind::kText;
   if (n.kind == Kind::kText && !inlineChild && (n.flags & kFlagSelectableText) != 0 &&
       !selDisabled(*n.st) && n.st->editor != nullptr) {
-    rt.selTexts.index[n.id] = static_cast<int>(rt.selTexts.ids.size());
     rt.selTexts.ids.push_back(n.id);
   }
   for (node* c = n.first; c != nullptr; c = c->next) collectSelectableTree(rt, *c);
@@ -351,14 +352,21 @@ void selStepMove(engine& rt, state& st, Modifiers mods, platform::Key key) {
 // [SECTION] Scopes and editors (frame loop)
 
 void prepareSelectable(engine& rt, node* root) {
-  if (root != nullptr) prepareSelectableTree(rt, *root);
+  if (root != nullptr) prepareSelectableTree(rt, *root, 0);
 }
 
 // [SECTION] Collecting and mirroring (frame loop)
 
 void collectSelectable(engine& rt, node* root) {
-  rt.selTexts.clear();
+  // While nothing on screen changes the texts come in the same order frame
+  // after frame, and their index is built again only when they do not.
+  selectableTexts& sel = rt.selTexts;
+  sel.before.swap(sel.ids);
+  sel.ids.clear();
   if (root != nullptr) collectSelectableTree(rt, *root);
+  if (sel.ids == sel.before) return;
+  sel.index.clear();
+  for (size_t i = 0; i < sel.ids.size(); i++) sel.index[sel.ids[i]] = static_cast<int>(i);
 }
 
 void syncTextSelection(engine& rt) {

@@ -55,9 +55,13 @@ struct crossSelection {
 struct selectableTexts {
   std::vector<uint64_t> ids;
   std::unordered_map<uint64_t, int> index;
+  // The ids of the collection before, which index still answers for until
+  // the collection is done.
+  std::vector<uint64_t> before;
   void clear() {
     ids.clear();
     index.clear();
+    before.clear();
   }
 };
 

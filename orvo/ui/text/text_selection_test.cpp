@@ -384,6 +384,42 @@ TEST_F(TextSelection, ExitGhostsAndDisabledTextsAreLeftOut) {
   EXPECT_EQ(parts[1], (SelectedText{ids[3], "last", 0, 2}));
 }
 
+// The texts' index is kept while their order stays and made again when it
+// changes: keyed texts that swap places, one that goes, one that comes.
+TEST_F(TextSelection, TheIndexOfTheTextsFollowsTheirOrder) {
+  std::vector<std::string> lines = {"alpha", "beta", "gamma"};
+  view = [&](Context& ctx) {
+    Element col = Column(ctx).Selectable().FontSize(20);
+    scopeID = col.ID();
+    col.Children([&] {
+      ids.clear();
+      for (const std::string& line : lines) ids.push_back(Text(ctx.Key(line), line).ID());
+    });
+  };
+  auto indexed = [&] {
+    ASSERT_EQ(rt->selTexts.ids, ids);
+    ASSERT_EQ(rt->selTexts.index.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); i++) EXPECT_EQ(rt->selTexts.index.at(ids[i]), i);
+  };
+  for (std::vector<std::string> next : {std::vector<std::string>{"alpha", "beta", "gamma"},
+                                        {"gamma", "alpha", "beta"},
+                                        {"gamma", "beta"},
+                                        {"delta", "gamma", "beta"},
+                                        {"delta", "gamma", "beta"}}) {
+    lines = next;
+    frame();
+    SCOPED_TRACE(lines.front());
+    indexed();
+  }
+  // A selection dragged over all of them comes in the order on screen.
+  float top = st(ids[0]).y;
+  drag(1, top + 10, 51, top + 50);
+  std::vector<SelectedText> parts = selected();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0], (SelectedText{ids[0], "delta", 0, 5}));
+  EXPECT_EQ(parts[2].ID, ids[2]);
+}
+
 TEST_F(TextSelection, TextSelectableOnItsOwnUsesItsEditor) {
   view = [&](Context& ctx) { ids = {Text(ctx, "alone here").FontSize(20).Selectable().ID()}; };
   frame();

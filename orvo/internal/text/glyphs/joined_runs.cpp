@@ -115,6 +115,7 @@ bitmap SystemData::addGlyphs(std::span<const GlyphImage> images, std::span<const
 }  // namespace detail
 
 bool System::JoinsGlyphs() {
+  if (int8_t joins = d_->joins.load(std::memory_order_acquire); joins >= 0) return joins != 0;
   std::lock_guard lock(d_->mu);
   return d_->engine().join();
 }
