@@ -134,8 +134,8 @@ struct SystemData {
   // System::GlyphEpoch: changed under mu, read without it, as painting
   // reads it for every text it replays.
   std::atomic<uint64_t> glyphEpoch{0};
-  int rooms = 0;               // MakeRoom calls this frame
-  System* owner = nullptr;     // for its atlases; the System owns this data
+  int rooms = 0;            // MakeRoom calls this frame
+  System* owner = nullptr;  // for its atlases; the System owns this data
   justifyRoutine justify = nullptr;
   prettyRoutine pretty = nullptr;
   tabsRoutine tabs = nullptr;
