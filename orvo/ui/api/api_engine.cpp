@@ -37,7 +37,14 @@ void engine::startPassTheme() {
 }
 
 void engine::setPassTheme(const Theme& t) {
-  passTheme = t;
+  // Every pass starts by setting the theme again, nearly always to the one
+  // it already is. The version moves only when it changes, so that each
+  // reader that keeps a copy (a markdown view per answer on screen) need not
+  // compare it again.
+  if (!(passTheme == t)) {
+    passTheme = t;
+    passThemeVersion++;
+  }
   // Painting reads its few theme values from its own record, so that paint
   // harnesses without a window can set them directly.
   paintLook.Focus = passTheme.Focus;

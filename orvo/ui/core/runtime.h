@@ -560,8 +560,11 @@ class engine {
 
   // --- Public interface: theme, direction, value inputs, handles (theme.cpp,
   // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
-  ui::Theme windowTheme;    // the window's theme: set by SetTheme, else the built-in one
-  ui::Theme passTheme;      // the theme of the current pass
+  ui::Theme windowTheme;  // the window's theme: set by SetTheme, else the built-in one
+  ui::Theme passTheme;    // the theme of the current pass
+  // Moves whenever setPassTheme changes passTheme, so that a reader that
+  // kept a copy of it can tell it is still the same without comparing.
+  uint64_t passThemeVersion = 1;
   bool dark = false;        // cached appearance (darkKnown)
   ui::Preferences prefs;    // cached preferences (prefsKnown)
   uint8_t dirOverride = 0;  // 0 none, 1 left to right, 2 right to left

@@ -176,6 +176,29 @@ TEST_F(ThemeOfAPass, AViewsOwnThemeFollowsTheAppearanceThroughTheBuiltInOne) {
   EXPECT_EQ(rt->c.root->bg, RGBA(26, 21, 18, 255));
 }
 
+// Readers that keep a copy of the pass's theme trust its version: it stays
+// while frames set the same theme again and moves when one sets another.
+TEST_F(ThemeOfAPass, ItsVersionMovesOnlyWhenItChanges) {
+  Color background = RGBA(250, 246, 240, 255);
+  view = [&](Context& ctx) {
+    Theme mine = LightTheme();
+    mine.Background = background;
+    ctx.SetTheme(&mine);
+  };
+  frame();
+  const uint64_t first = rt->passThemeVersion;
+  frame();
+  frame();
+  EXPECT_EQ(rt->passThemeVersion, first);
+  background = RGBA(26, 21, 18, 255);
+  frame();
+  EXPECT_GT(rt->passThemeVersion, first);
+  EXPECT_EQ(rt->passTheme.Background, background);
+  const uint64_t second = rt->passThemeVersion;
+  frame();
+  EXPECT_EQ(rt->passThemeVersion, second);
+}
+
 TEST_F(ThemeOfAPass, PaintingDrawsWithTheWindowsTheme) {
   Theme mine = LightTheme();
   mine.Focus = RGBA(10, 20, 30, 255);

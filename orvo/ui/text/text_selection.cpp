@@ -129,7 +129,7 @@ bool stopsTextScope(const node& n) {
 // tree, so that no text walks up to find it.
 uint64_t textScopeBelow(const node& n, uint64_t scope) {
   if (n.kind == Kind::kBox && (n.flags & kFlagSelectableText) != 0) return n.id;
-  return stopsTextScope(n) ? 0 : scope;
+  return scope == 0 || stopsTextScope(n) ? 0 : scope;
 }
 
 // Readies n's read-only editor and loads n's text when it changed; text
