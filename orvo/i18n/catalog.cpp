@@ -38,12 +38,14 @@ struct Candidates {
 struct TextKey {
   std::string locale;
   std::string key;
+  std::string args;  // the arguments as argsKey wrote them; empty for none
   bool operator==(const TextKey&) const = default;
 };
 
 struct TextKeyHash {
   size_t operator()(const TextKey& k) const {
-    return std::hash<std::string>()(k.locale) * 31 + std::hash<std::string>()(k.key);
+    return (std::hash<std::string>()(k.locale) * 31 + std::hash<std::string>()(k.key)) * 31 +
+           std::hash<std::string>()(k.args);
   }
 };
 
@@ -62,6 +64,43 @@ namespace {
 
 constexpr size_t kMaxCandidateEntries = 64;
 constexpr size_t kMaxTexts = 4096;
+// The longest arguments whose formatted text is kept: a message shown with
+// a long text of its own (a whole reply in a tooltip) is formatted afresh
+// rather than filling the cache with copies of it.
+constexpr size_t kMaxKeptArgBytes = 256;
+
+// Writes args to out as a cache key, each name and value with its length
+// so that no two argument lists write the same key; false when one is not
+// text or a whole number, whose formatting could depend on more than its
+// value (a time's zone, a described object), or when they are too long.
+bool argsKey(const Arguments& args, std::string& out) {
+  auto put = [&](std::string_view part) {
+    out += std::to_string(part.size());
+    out += ':';
+    out += part;
+  };
+  for (const auto& [name, value] : args) {
+    put(name);
+    switch (value.kind()) {
+      case Value::Kind::kString:
+        out += 's';
+        put(value.as<std::string>());
+        break;
+      case Value::Kind::kInt:
+        out += 'i';
+        put(std::to_string(value.as<int64_t>()));
+        break;
+      case Value::Kind::kUint:
+        out += 'u';
+        put(std::to_string(value.as<uint64_t>()));
+        break;
+      default:
+        return false;
+    }
+    if (out.size() > kMaxKeptArgBytes) return false;
+  }
+  return true;
+}
 
 struct Registry {
   std::mutex mu;
@@ -344,9 +383,12 @@ std::string Catalog::format(std::string_view locale, std::string_view key,
 
 std::string Catalog::Format(std::string_view locale, std::string_view key,
                             const Arguments& args) const {
-  if (!args.empty()) return format(locale, key, args);
+  // A frame shows the same messages with the same arguments again and
+  // again (a status line, a button's tooltip): they are kept formatted.
+  std::string kept;
+  if (!args.empty() && !argsKey(args, kept)) return format(locale, key, args);
   const uint64_t version = registry().version.load();
-  detail::TextKey textKey{std::string(locale), std::string(key)};
+  detail::TextKey textKey{std::string(locale), std::string(key), std::move(kept)};
   {
     std::shared_lock lock(caches_->textMu);
     if (caches_->hasTexts && caches_->textsVersion == version) {

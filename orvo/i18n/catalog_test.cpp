@@ -155,6 +155,42 @@ TEST(Catalog, AddGrowsTheCatalogOrChangesNothing) {
   ASSERT_FALSE(misnamed);
 }
 
+// Texts formatted with arguments are kept, each under its own arguments, and
+// follow the catalog when it grows; long or other arguments are formatted
+// each time.
+TEST(Catalog, FormattedArgumentsAreKeptApartAndFollowTheCatalog) {
+  std::shared_ptr<Catalog> c =
+      mustCatalog({{"en.json", R"({"greet": "Hello {name}", "pair": "{a}-{b}", "x": "x={x}",
+                       "files": "{n, plural, one {# file} other {# files}}"})"}},
+                  "en");
+  ASSERT_TRUE(c);
+  const std::string longName(300, 'n');
+  struct Case {
+    std::string_view key;
+    Arguments args;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"greet", {{"name", "Ann"}}, "Hello Ann"},
+      {"greet", {{"name", "Bob"}}, "Hello Bob"},
+      {"files", {{"n", 1}}, "1 file"},
+      {"files", {{"n", 2}}, "2 files"},
+      {"files", {{"n", 2u}}, "2 files"},
+      {"pair", {{"a", "ab"}, {"b", "c"}}, "ab-c"},
+      {"pair", {{"a", "a"}, {"b", "bc"}}, "a-bc"},
+      {"x", {{"x", 1.5}}, "x=1.5"},
+      {"x", {{"x", 2.5}}, "x=2.5"},
+      {"greet", {{"name", longName}}, "Hello " + longName},
+      {"greet", {}, "Hello {name}"},
+  };
+  for (int round = 0; round < 2; round++) {
+    for (const Case& k : cases) EXPECT_EQ(c->Format("en", k.key, k.args), k.want) << k.want;
+  }
+  EXPECT_EQ(c->Format("fr", "greet", {{"name", "Ann"}}), "Hello Ann");
+  ASSERT_TRUE(c->Add(files({{"fr.json", R"({"greet": "Bonjour {name}"})"}})));
+  EXPECT_EQ(c->Format("fr", "greet", {{"name", "Ann"}}), "Bonjour Ann");
+}
+
 TEST(Catalog, ManyLocaleStringsStillResolve) {
   std::shared_ptr<Catalog> c = appCatalog();
   ASSERT_TRUE(c);
