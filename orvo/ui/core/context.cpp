@@ -191,7 +191,7 @@ void context::add(node* to, node* child) {
   to->nchild++;
 }
 
-node* context::Children(node* n, const std::function<void()>& fn) {
+node* context::Children(node* n, base::FunctionRef<void()> fn) {
   node* saved = parent;
   parent = n;
   if (n->extra().themed != nullptr && rt != nullptr) {

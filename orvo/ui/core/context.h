@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/function_ref.h"
 #include "orvo/ui/core/key.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/record_memory.h"
@@ -83,7 +84,7 @@ class context {
   // The overlay root of this pass, created on first use.
   node* overlayRoot();
   // Builds fn's elements as n's children; returns n.
-  node* Children(node* n, const std::function<void()>& fn);
+  node* Children(node* n, base::FunctionRef<void()> fn);
   // Appends child to parent.
   void add(node* parent, node* child);
   // Gives an existing node a key; stops when a widget already made its state.

@@ -27,7 +27,7 @@ ui::node* Element::node() const {
   return rt->c.at(static_cast<int32_t>(slot_));
 }
 
-Element Element::Children(const std::function<void()>& fn) const {
+Element Element::Children(base::FunctionRef<void()> fn) const {
   ui::node* n = node();
   if (n != nullptr && fn) n->c->Children(n, fn);
   return *this;

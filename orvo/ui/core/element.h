@@ -35,6 +35,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "orvo/transfer/drag.h"
 #include "orvo/ui/access/role.h"
 #include "orvo/ui/core/key.h"
@@ -127,8 +128,9 @@ class Element {
   // The element's node, or null when the handle is stale or zero.
   ui::node* node() const;
   bool Valid() const { return node() != nullptr; }
-  // Builds fn's elements as this element's children.
-  Element Children(const std::function<void()>& fn) const;
+  // Builds fn's elements as this element's children; fn is called before
+  // this returns and not kept.
+  Element Children(base::FunctionRef<void()> fn) const;
   // Gives the element an identity key after construction; stops the program
   // on a widget, whose state already exists under its old id.
   Element Key(const ui::Key& key) const;
