@@ -33,14 +33,25 @@ class FunctionRef<R(A...)> {
   FunctionRef() = default;
   FunctionRef(std::nullptr_t) {}
 
+  // A function, named or by pointer, is kept by its address.
+  FunctionRef(R (*fn)(A...)) noexcept {
+    if (fn == nullptr) return;
+    obj_ = reinterpret_cast<void*>(fn);
+    call_ = [](void* obj, A... args) -> R {
+      return reinterpret_cast<R (*)(A...)>(obj)(std::forward<A>(args)...);
+    };
+  }
+
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
-           std::is_invocable_r_v<R, F&, A...>) FunctionRef(F&& f)
+           !std::is_function_v<std::remove_reference_t<F>> &&
+           !std::is_pointer_v<std::remove_cvref_t<F>> && std::is_invocable_r_v<R, F&, A...>)
+      FunctionRef(F&& f)
   noexcept {
     using callable = std::remove_reference_t<F>;
-    if constexpr (std::is_pointer_v<callable> || std::is_member_pointer_v<callable> ||
-                  std::is_constructible_v<bool, callable&>) {
-      // A function pointer or a std::function may be empty.
+    if constexpr (std::is_member_pointer_v<std::remove_cv_t<callable>> ||
+                  std::is_same_v<std::remove_cv_t<callable>, std::function<R(A...)>>) {
+      // A member pointer or a std::function may be empty.
       if (!static_cast<bool>(f)) return;
     }
     obj_ = const_cast<void*>(static_cast<const void*>(std::addressof(f)));

@@ -26,6 +26,7 @@ TEST(FunctionRef, CallsWhatItRefersToAndTellsAnEmptyOne) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(callWith([](int v) { return v + 100; }, 1), 101);
   EXPECT_EQ(callWith(&twice, 21), 42);
+  EXPECT_EQ(callWith(twice, 22), 44);
   std::function<int(int)> held = [&](int v) { return v - offset; };
   EXPECT_EQ(callWith(held, 5), 4);
   const std::function<int(int)>& asConst = held;

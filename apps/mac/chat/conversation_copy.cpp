@@ -45,7 +45,7 @@ namespace {
 // The key goes on before the element is made: keying a made element gives
 // it a state of its own for a moment, made and dropped again on every frame.
 orvo::ui::Element keyedBlock(const orvo::ui::Context& ctx, const std::string& key,
-                             const App::blockMaker& make) {
+                             App::blockMaker make) {
   orvo::ui::Context keyed = ctx;
   keyed.Key(key);
   orvo::ui::Element element = make(keyed);
@@ -60,8 +60,8 @@ orvo::ui::Element App::wideColumn(const orvo::ui::Context& ctx) {
 }
 
 orvo::ui::Element App::textBlock(const orvo::ui::Context& ctx, const std::string& key,
-                                 const blockMaker& make, const std::string& text,
-                                 const std::function<void()>& content) {
+                                 blockMaker make, const std::string& text,
+                                 base::FunctionRef<void()> content) {
   orvo::ui::Element element = keyedBlock(ctx, key, make);
   menuOn(ctx, element, [&](kuvoMenu& m) { copyItem(ctx, m, element, text); });
   element.Children(content);
@@ -70,9 +70,9 @@ orvo::ui::Element App::textBlock(const orvo::ui::Context& ctx, const std::string
 }
 
 orvo::ui::Element App::replyBlock(const orvo::ui::Context& ctx, const std::string& key,
-                                  const blockMaker& make, const std::string& text,
-                                  const std::function<void(const std::string&)>& reply,
-                                  const std::function<void()>& content) {
+                                  blockMaker make, const std::string& text,
+                                  base::FunctionRef<void(const std::string&)> reply,
+                                  base::FunctionRef<void()> content) {
   orvo::ui::Element element = keyedBlock(ctx, key, make);
   menuOn(ctx, element, [&](kuvoMenu& m) {
     if (m.Item(locales::ConversationReply()).Chosen()) reply("");

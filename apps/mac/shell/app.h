@@ -80,6 +80,7 @@
 #include "apps/mac/widgets/dialogs.h"
 #include "base/clock.h"
 #include "base/context.h"
+#include "base/function_ref.h"
 #include "base/log.h"
 #include "base/versioned_text.h"
 #include "orvo/ui/core/handle.h"

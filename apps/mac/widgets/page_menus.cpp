@@ -113,7 +113,7 @@ bool kuvoMenuItem::Chosen() {
 }
 
 ui::Element menuOn(const ui::Context& ctx, ui::Element element,
-                   const std::function<void(kuvoMenu&)>& items) {
+                   base::FunctionRef<void(kuvoMenu&)> items) {
   auto* kept = ui::Local<std::shared_ptr<menuState>>(element, menuStateKey(),
                                                      [] { return std::make_shared<menuState>(); });
   if (kept == nullptr) return element;

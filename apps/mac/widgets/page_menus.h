@@ -25,6 +25,7 @@
 
 #include "apps/mac/views/palette.h"
 #include "base/clock.h"
+#include "base/function_ref.h"
 #include "orvo/ui/core/element.h"
 #include "orvo/ui/core/handle.h"
 #include "orvo/ui/widgets/menu_parts.h"
@@ -93,6 +94,6 @@ class kuvoMenuItem {
 // Gives element a right-click menu whose items are drawn by items; returns
 // element. Called in every frame in which the element is built.
 orvo::ui::Element menuOn(const orvo::ui::Context& ctx, orvo::ui::Element element,
-                         const std::function<void(kuvoMenu&)>& items);
+                         base::FunctionRef<void(kuvoMenu&)> items);
 
 }  // namespace kuvo::mac

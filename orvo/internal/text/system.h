@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "orvo/internal/scene/forward.h"
 #include "orvo/internal/text/font.h"
 #include "orvo/internal/text/layout.h"
@@ -188,7 +189,7 @@ class System {
   // miss, under the System lock; a mask of zero size or with too few bytes is
   // not kept. A mask used once takes transient room for one frame; asked for
   // again within 8 frames, it moves to permanent room.
-  GlyphImage Mask(uint64_t key, const std::function<MaskPixels()>& render);
+  GlyphImage Mask(uint64_t key, base::FunctionRef<MaskPixels()> render);
   // Lets the next room-making drop the permanent masks of these keys that
   // were used in this frame; other keys are ignored.
   void Unkeep(std::span<const uint64_t> keys);

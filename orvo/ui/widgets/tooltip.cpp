@@ -65,7 +65,7 @@ void setTooltip(node& n, std::string_view text) {
   tooltipBase(c, n, [&c, text](node* tip) { styledTip(c, tip, text); });
 }
 
-std::pair<node*, bool> tooltipBase(context& c, node& n, const std::function<void(node*)>& content) {
+std::pair<node*, bool> tooltipBase(context& c, node& n, base::FunctionRef<void(node*)> content) {
   engine& rt = *c.rt;
   n.flags |= kFlagTracksHover;
   n.tip = true;

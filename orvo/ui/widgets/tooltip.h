@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/clock.h"
+#include "base/function_ref.h"
 
 namespace orvo::ui {
 
@@ -45,7 +46,7 @@ void setTooltip(node& n, std::string_view text);
 // The behaviour behind it, with content building the tooltip's children
 // under the overlay element it is given. Answers the tooltip element (null
 // when none shows) and whether it shows because of keyboard focus.
-std::pair<node*, bool> tooltipBase(context& c, node& n, const std::function<void(node*)>& content);
+std::pair<node*, bool> tooltipBase(context& c, node& n, base::FunctionRef<void(node*)> content);
 // The element whose tooltip shows now, chosen once per frame and pass.
 uint64_t showTooltip(engine& rt, context& c);
 

@@ -9,7 +9,7 @@
 
 namespace orvo::text {
 
-GlyphImage System::Mask(uint64_t key, const std::function<MaskPixels()>& render) {
+GlyphImage System::Mask(uint64_t key, base::FunctionRef<MaskPixels()> render) {
   std::lock_guard lock(d_->mu);
   detail::SystemData& d = *d_;
   if (auto kept = d.masks.find(key); kept != d.masks.end()) {
