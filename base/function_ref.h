@@ -43,11 +43,10 @@ class FunctionRef<R(A...)> {
   }
 
   template <class F>
-  requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
-           !std::is_function_v<std::remove_reference_t<F>> &&
-           !std::is_pointer_v<std::remove_cvref_t<F>> && std::is_invocable_r_v<R, F&, A...>)
-      FunctionRef(F&& f)
-  noexcept {
+  FunctionRef(F&& f) noexcept
+      requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
+               !std::is_function_v<std::remove_reference_t<F>> &&
+               !std::is_pointer_v<std::remove_cvref_t<F>> && std::is_invocable_r_v<R, F&, A...>) {
     using callable = std::remove_reference_t<F>;
     if constexpr (std::is_member_pointer_v<std::remove_cv_t<callable>> ||
                   std::is_same_v<std::remove_cv_t<callable>, std::function<R(A...)>>) {

@@ -5,7 +5,8 @@
 // generation counters, and the scratch arrays that every layout reuses. Not
 // for use outside orvo::text.
 //
-// Thread contract: every field is guarded by mu; every method expects mu held.
+// Thread contract: every field is guarded by mu, and every method expects mu
+// held; joins and glyphEpoch, which are atomic, are also read without it.
 
 #include <array>
 #include <atomic>
