@@ -34,10 +34,12 @@ void listHeights::index() {
     pcount[i + 1] = pcount[i] + std::popcount(blocks[i].known);
   }
   dirty = false;
-  runAgain();
-  // The cursors' sums start from the sums and the drift just replaced (the
-  // drift's own sum above included).
+  // The cursors' sums were taken from the heights, sums and drift being
+  // replaced: none may serve the drift's own sum, and that one, taken
+  // without the drift, may serve nothing after it.
   cursorRow = -1;
+  exactRow = -1;
+  runAgain();
   exactRow = -1;
 }
 

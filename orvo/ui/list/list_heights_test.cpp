@@ -165,6 +165,31 @@ TEST(ListHeights, TopsInAnyOrderAreTheColumnsSums) {
   EXPECT_EQ(part.top(125, 0), afresh(125, 0)) << "a new height and a new estimate";
 }
 
+// Past the float span the tops are exact sums with the drift at the run's
+// end. Heights that change but keep the estimate, and move the run's end past
+// a row whose exact sum was taken before, give the tops of the heights as
+// they are now, as a list measured afresh does.
+TEST(ListHeights, AChangedRunEndTakesItsDriftFromTheHeightsAsTheyAre) {
+  constexpr int kRows = 3000;
+  std::vector<float> heights(kRows, 100);
+  auto measured = [&] {
+    listHeights h;
+    h.resize(kRows);
+    for (int r = 0; r < kRows; r++) h.set(r, heights[static_cast<size_t>(r)]);
+    return h;
+  };
+  listHeights h = measured();
+  ASSERT_EQ(h.top(1350, 0), 135000);  // an exact sum, the run ending at 1311
+  for (int r = 0; r < 64; r++) heights[static_cast<size_t>(r)] = 0;
+  for (int r = 2000; r < 2064; r++) heights[static_cast<size_t>(r)] = 200;
+  for (int r = 0; r < 64; r++) h.set(r, 0);
+  for (int r = 2000; r < 2064; r++) h.set(r, 200);
+  listHeights afresh = measured();
+  for (int row : {1350, 1400, 1500, 2000, 2100, 2999}) {
+    EXPECT_EQ(h.top(row, 0), afresh.top(row, 0)) << row;
+  }
+}
+
 // top and rowAt are inverse: every y inside a row's box (gap included) finds
 // the row, and the row's top finds the row itself.
 TEST(ListHeights, TopAndRowAtAreInverseOverSparseHeights) {
