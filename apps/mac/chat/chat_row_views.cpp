@@ -133,9 +133,7 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
     case chatTaskReply:
       break;
   }
-  ringed(ui::Column(ctx).FillWidth(), highlighted, p).Children([&] {
-    zibRow(ctx, offer, *row.event);
-  });
+  zibRow(ctx, offer, *row.event, highlighted);
 }
 
 void App::systemLine(const ui::Context& ctx, const std::string& text, const std::string& clock) {
@@ -155,12 +153,12 @@ void App::systemLine(const ui::Context& ctx, const std::string& text, const std:
 }
 
 void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
-                 const zibapi::Event& event) {
+                 const zibapi::Event& event, bool highlighted) {
   const palette& p = colors(ctx);
   std::string key = "reply/" + std::to_string(event.ID);
   bool collapsed = !event.Excerpt.empty() && !previewWhole(key);
   const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
-  ui::Column(ctx).FillWidth().Gap(4).Children([&] {
+  ringed(ui::Column(ctx).FillWidth().Gap(4), highlighted, p).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, clockText(event.CreatedAt)).Font("monospace").FontSize(11).TextColor(p.ink2);
       if (event.Took > 0) {
