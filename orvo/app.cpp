@@ -363,12 +363,12 @@ void Application::lastWindowClosed() {
 }
 
 void Application::exitProcess(int status) {
-  std::fflush(nullptr);
   if (options_.exit) {
+    std::fflush(nullptr);
     options_.exit(status);
     return;
   }
-  std::_Exit(status);
+  EndProcess(status);
 }
 
 // ---- Native requests ----

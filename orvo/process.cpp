@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -63,6 +64,11 @@ void InitProcess(int argc, const char* const* argv) {
 }
 
 const ProcessFacts& Process() { return facts(); }
+
+void EndProcess(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 LoginArgs takeLoginArg(std::vector<std::string> args) {
   for (size_t i = 0; i < args.size(); ++i) {

@@ -40,6 +40,12 @@ struct ProcessFacts {
 void InitProcess(int argc, const char* const* argv);
 // The recorded facts; empty ones before InitProcess.
 const ProcessFacts& Process();
+// Ends the process with status once the C streams are flushed, without the
+// exit handlers and static destructors: the way out for a program whose
+// background threads are never joined, as those would go on using what the
+// handlers tear down (a library's static tables, OpenSSL's state). What must
+// outlive the process is written before; any thread.
+[[noreturn]] void EndProcess(int status);
 
 // The arguments without the first whole argument equal to the marker after
 // position 0, and whether one was removed. A marker in position 0 (the

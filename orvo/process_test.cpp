@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvo {
@@ -72,6 +73,21 @@ TEST(NameFromExecutable, UsesTheLastElementOfTheAbsolutePath) {
   }
   EXPECT_EQ(absoluteFromStart("./bin/kuvo", "/home/u"), "/home/u/bin/kuvo");
   EXPECT_EQ(absoluteFromStart("/abs", "/home/u"), "/abs");
+}
+
+// A program whose background threads are never joined ends without the exit
+// handlers, which would tear down what those threads use; what it wrote
+// through the C streams still comes out.
+TEST(EndProcess, FlushesTheStreamsAndRunsNoExitHandler) {
+  EXPECT_EXIT(
+      {
+        static char buffer[256];
+        std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+        std::atexit([] { std::fputs(" and the exit handler", stderr); });
+        std::fputs("written", stderr);
+        EndProcess(7);
+      },
+      ::testing::ExitedWithCode(7), "^written$");
 }
 
 }  // namespace

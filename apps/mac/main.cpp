@@ -41,11 +41,15 @@ int main(int argc, char** argv) {
   app->registerListeners();
   kuvo::zibapi::SetLanguageSource([] { return orvo::App().Locale(); });
   framework.WhenReady([app] { app->ready(); });
-  if (base::Result<void> ran = framework.Run(); !ran) {
+  base::Result<void> ran = framework.Run();
+  if (!ran) {
     app->log.Error("app run", "err", ran.error().Message());
     base::Printf("{}", ran.error().Message());
-    return 1;
+  } else {
+    app->log.Info("quit");
   }
-  app->log.Info("quit");
-  return 0;
+  // The background tasks (above) may still be running: the exit handlers
+  // would free under them what they use, such as OpenSSL's state that a
+  // request in flight is signed with. The log is written as it goes.
+  orvo::EndProcess(ran ? 0 : 1);
 }

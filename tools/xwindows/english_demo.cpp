@@ -323,9 +323,11 @@ int main(int argc, char** argv) {
   app.SetName("English");
   static Demo* demo = new Demo(argv[1], *stand, *paired);
   app.WhenReady([] { demo->openPage(); });
-  if (base::Result<void> ran = app.Run(); !ran) {
-    std::fprintf(stderr, "kuvo_english_demo: %s\n", ran.error().Message().c_str());
-    return 1;
-  }
-  return demo->status;
+  base::Result<void> ran = app.Run();
+  if (!ran) std::fprintf(stderr, "kuvo_english_demo: %s\n", ran.error().Message().c_str());
+  // The page's polls, the round's last requests and the stand-in's server
+  // threads may still be running: the exit handlers would free under them
+  // what they use (the server's table of request methods, OpenSSL's state a
+  // request is signed with). The log and the screenshots are written.
+  orvo::EndProcess(ran ? demo->status : 1);
 }
