@@ -1,6 +1,8 @@
 // The engine's side of the public interface: the theme each pass starts
 // with and the window's cached appearance and preferences.
 
+#include <atomic>
+
 #include "orvo/ui/core/api_support.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
@@ -42,8 +44,11 @@ void engine::setPassTheme(const Theme& t) {
   // reader that keeps a copy (a markdown view per answer on screen) need not
   // compare it again.
   if (!(passTheme == t)) {
+    // Drawn from one count for every window, so that a version names one
+    // theme whichever engine it came from.
+    static std::atomic<uint64_t> versions{1};
     passTheme = t;
-    passThemeVersion++;
+    passThemeVersion = ++versions;
   }
   // Painting reads its few theme values from its own record, so that paint
   // harnesses without a window can set them directly.

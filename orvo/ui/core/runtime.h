@@ -562,8 +562,10 @@ class engine {
   // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
   ui::Theme windowTheme;  // the window's theme: set by SetTheme, else the built-in one
   ui::Theme passTheme;    // the theme of the current pass
-  // Moves whenever setPassTheme changes passTheme, so that a reader that
-  // kept a copy of it can tell it is still the same without comparing.
+  // Moves whenever setPassTheme changes passTheme, to a value no other
+  // theme of any engine has had, so that a reader that kept a copy of it can
+  // tell it is still the same without comparing; 1 is the theme every engine
+  // starts with.
   uint64_t passThemeVersion = 1;
   bool dark = false;        // cached appearance (darkKnown)
   ui::Preferences prefs;    // cached preferences (prefsKnown)

@@ -153,9 +153,8 @@ struct viewState {
   size_t sourceSize = 0;
   uint64_t sourceVersion = 0;
   ui::Theme uiTh;
-  // The engine and its theme's version when uiTh was last found equal to
-  // the pass's theme (engine::passThemeVersion).
-  const void* uiThEngine = nullptr;
+  // The pass's theme version (engine::passThemeVersion) when uiTh was last
+  // found equal to the pass's theme.
   uint64_t uiThVersion = 0;
   Theme def;
   Theme th;

@@ -244,14 +244,13 @@ void viewState::theme(const ui::Context& ctx) {
   const ui::engine* rt = ctx.usable();
   const ui::Theme& t = rt != nullptr ? rt->passTheme : noTheme;
   const uint64_t version = rt != nullptr ? rt->passThemeVersion : 0;
-  const bool known = hasDefault && rt == uiThEngine && version == uiThVersion;
+  const bool known = hasDefault && version == uiThVersion;
   const bool fresh = !known && (!hasDefault || !(t == uiTh));
   if (fresh) {
     uiTh = t;
     def = DefaultTheme(t);
     hasDefault = true;
   }
-  uiThEngine = rt;
   uiThVersion = version;
   const Theme* over = o != nullptr ? o->Theme : nullptr;
   const bool sameOver = over == nullptr ? !hasOver : hasOver && *over == overTh;
