@@ -25,6 +25,11 @@ namespace {
 
 constexpr std::string_view kAssistantPrefix = "Kuvo ";
 
+ui::Element spaced(ui::Element row, chatSpace space) {
+  if (space.above == 0 && space.below == 0) return row;
+  return row.Margin({space.above, 0, space.below, 0});
+}
+
 // Whether text starts with "#<id>" not followed by another digit.
 bool startsWithTask(std::string_view text, int64_t taskID) {
   std::string number = "#" + std::to_string(taskID);
@@ -86,7 +91,7 @@ std::string taskLineText(const chatRow& item) {
 }
 
 void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& offer,
-                      const chatRow& row, const appstate::Snapshot& snap) {
+                      const chatRow& row, const appstate::Snapshot& snap, chatSpace space) {
   const palette& p = colors(ctx);
   bool highlighted = focusEventID != 0 && row.event->ID == focusEventID;
   switch (row.kind) {
@@ -101,7 +106,7 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
       const zibapi::Event& e = *row.event;
       ownerRow(ctx, "chat/" + std::to_string(e.ID), chatTags(e),
                withAttachments(e.Text, 0, e.Files, {}), clockText(e.CreatedAt), "", e.Attachments,
-               bubble);
+               bubble, space);
       return;
     }
     case chatSystem:
@@ -133,7 +138,7 @@ void App::chatRowView(const ui::Context& ctx, const std::optional<replyOffer>& o
     case chatTaskReply:
       break;
   }
-  zibRow(ctx, offer, *row.event, highlighted);
+  zibRow(ctx, offer, *row.event, highlighted, space);
 }
 
 void App::systemLine(const ui::Context& ctx, const std::string& text, const std::string& clock) {
@@ -153,24 +158,35 @@ void App::systemLine(const ui::Context& ctx, const std::string& text, const std:
 }
 
 void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
-                 const zibapi::Event& event, bool highlighted) {
+                 const zibapi::Event& event, bool highlighted, chatSpace space) {
   const palette& p = colors(ctx);
   std::string key = "reply/" + std::to_string(event.ID);
   bool collapsed = !event.Excerpt.empty() && !previewWhole(key);
   const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
-  ringed(ui::Column(ctx).FillWidth().Gap(4), highlighted, p).Children([&] {
-    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-      ui::Text(ctx, clockText(event.CreatedAt)).Font("monospace").FontSize(11).TextColor(p.ink2);
-      if (event.Took > 0) {
-        ui::Text(ctx, locales::ChatTook(m1Duration(event.Took, /*precise=*/true)))
-            .FontSize(11.5f)
-            .TextColor(p.ink3)
-            .SingleLine();
-      }
-      if (event.Type == "notice") {
-        ui::Text(ctx, locales::ChatNotice()).FontSize(12).TextColor(p.ink2);
-      }
-    });
+  ringed(spaced(ui::Column(ctx).FillWidth().Gap(4), space), highlighted, p).Children([&] {
+    auto clock = [&] {
+      return ui::Text(ctx, clockText(event.CreatedAt))
+          .Font("monospace")
+          .FontSize(11)
+          .TextColor(p.ink2);
+    };
+    const bool notice = event.Type == "notice";
+    // Most answers head with their time alone, which needs no row of its
+    // own; it keeps to its words' width at the start as in one.
+    if (event.Took <= 0 && !notice) {
+      clock().AlignSelf(ui::kAlignStart);
+    } else {
+      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+        clock();
+        if (event.Took > 0) {
+          ui::Text(ctx, locales::ChatTook(m1Duration(event.Took, /*precise=*/true)))
+              .FontSize(11.5f)
+              .TextColor(p.ink3)
+              .SingleLine();
+        }
+        if (notice) ui::Text(ctx, locales::ChatNotice()).FontSize(12).TextColor(p.ink2);
+      });
+    }
     if (!shown.empty()) {
       textBlock(ctx, "chat/" + std::to_string(event.ID), wideColumn, shown,
                 [&] { markdownView(ctx, shown, /*shareSelection=*/true); });
@@ -189,18 +205,25 @@ void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
 void App::ownerRow(const ui::Context& ctx, const std::string& key,
                    const std::vector<std::string>& tags, const std::string& text,
                    const std::string& clock, const std::string& status,
-                   const std::vector<zibapi::Attachment>& attachments, const palette& p) {
-  ui::Row(ctx).FillWidth().Gap(8).Justify(ui::kAlignEnd).Children([&] {
-    ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
-      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+                   const std::vector<zibapi::Attachment>& attachments, const palette& p,
+                   chatSpace space) {
+  // One column at the end of the row's width: each part keeps to the
+  // bubble's width (ownerBubble) and lies against the end on its own.
+  spaced(ui::Column(ctx).FillWidth().Gap(3).AlignItems(ui::kAlignEnd), space).Children([&] {
+    auto clockLine = [&] {
+      if (!clock.empty()) ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(p.ink2);
+    };
+    // The time alone, as most messages head, needs no row of its own.
+    if (tags.empty() && status.empty()) {
+      clockLine();
+    } else {
+      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
         for (const std::string& t : tags) tag(ctx, t);
-        if (!clock.empty()) {
-          ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(p.ink2);
-        }
+        clockLine();
         if (!status.empty()) ui::Text(ctx, status).FontSize(11.5f).TextColor(p.ink2);
       });
-      ownerBubble(ctx, key, text, attachments, p);
-    });
+    }
+    ownerBubble(ctx, key, text, attachments, p);
   });
 }
 
@@ -212,22 +235,33 @@ void App::ownerBubble(const ui::Context& ctx, const std::string& key, const std:
   }
   auto words = [&] { ui::Text(ctx, text).FontSize(14).TextColor(p.ink).LineHeight(1.4f); };
   if (!images.empty() && !text.empty()) {
-    ui::Column(ctx).Padding({4}).Radius({8}).Background(p.sand).Border(1, p.line).Children([&] {
-      attachmentImages(ctx, images);
-      textBlock(
-          ctx, key,
-          [](const ui::Context& c) {
-            return ui::Column(c).Padding({6, 8, 4, 8}).MaxWidth(240);
-          },
-          text, words);
-    });
+    ui::Column(ctx)
+        .Padding({4})
+        .MaxWidth(kOwnerBubbleWidth)
+        .Radius({8})
+        .Background(p.sand)
+        .Border(1, p.line)
+        .Children([&] {
+          attachmentImages(ctx, images);
+          textBlock(
+              ctx, key,
+              [](const ui::Context& c) {
+                return ui::Column(c).Padding({6, 8, 4, 8}).MaxWidth(240);
+              },
+              text, words);
+        });
     return;
   }
   if (!text.empty()) {
     textBlock(
         ctx, key,
         [&](const ui::Context& c) {
-          return ui::Column(c).Padding({8, 12}).Radius({8}).Background(p.sand).Border(1, p.line);
+          return ui::Column(c)
+              .Padding({8, 12})
+              .MaxWidth(kOwnerBubbleWidth)
+              .Radius({8})
+              .Background(p.sand)
+              .Border(1, p.line);
         },
         text, words);
     return;
@@ -321,6 +355,11 @@ void App::chatEntryView(const ui::Context& ctx, const std::optional<replyOffer>&
   const bool block = row.kind == chatTasks;
   const float above = block && item > 0 ? 0 : kHalfGap;
   const float below = block && item + 1 < row.items.size() ? 0 : kHalfGap;
+  // The user's messages and the answers, most of the entries, keep it as the
+  // margins of their own column rather than inside one more.
+  if (!block && (row.kind == chatOwner || row.kind == chatZib || row.kind == chatTaskReply)) {
+    return chatRowView(ctx, offer, row, snap, {above, below});
+  }
   ui::Column(ctx).FillWidth().Padding({above, 0, below, 0}).Children([&] {
     if (block) return taskItem(ctx, row.items, item);
     chatRowView(ctx, offer, row, snap);

@@ -21,6 +21,9 @@ namespace kuvo::mac {
 
 // The space between the rows of the main chat.
 inline constexpr float kChatRowGap = 10;
+// The widest a message of the user's stands, in the chat and on a task's
+// page, its head line and its bubble alike.
+inline constexpr float kOwnerBubbleWidth = 520;
 
 // "Discord DM" or "Home channel" for those outlets; nothing for others.
 std::vector<std::string> chatTags(const zibapi::Event& event);

@@ -102,6 +102,43 @@ TEST_F(ChatRowView, HighlightsByKind) {
   EXPECT_NE(top->first->bg, p.accentSoft);
 }
 
+TEST_F(ChatRowView, AMessageStandsAtTheEndNoWiderThanItsBubble) {
+  // The view's column is 600 points wide. A word longer than the bubble
+  // (a path, a hash) wraps inside it rather than widening it off the left.
+  struct {
+    const char* name;
+    std::string text;
+    bool full;  // the bubble at its widest
+  } cases[] = {
+      {"a short message", "mine", false},
+      {"words that wrap",
+       "a message of many words, more than one line of the bubble holds, so that it wraps "
+       "onto a second line and a third",
+       true},
+      {"one long word", std::string(300, 'w'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zibapi::Event mine{.ID = 7, .Kind = "in", .Text = c.text};
+    show(chatRow{.kind = chatOwner,
+                 .key = int64_t{7},
+                 .event = std::make_shared<const zibapi::Event>(mine)});
+    ui::node* words = textNode(c.text);
+    ASSERT_NE(words, nullptr);
+    ui::node* bubble = words->parent;
+    ASSERT_EQ(bubble->bg, p.sand);
+    ui::Rect b = bubble->Bounds();
+    EXPECT_NEAR(b.X + b.W, 600, 0.01);
+    EXPECT_LE(b.W, kOwnerBubbleWidth + 0.01);
+    if (c.full) {
+      EXPECT_NEAR(b.W, kOwnerBubbleWidth, 0.01);
+    }
+    ui::Rect t = words->Bounds();
+    EXPECT_GE(t.X, b.X);
+    EXPECT_LE(t.X + t.W, b.X + b.W);
+  }
+}
+
 TEST_F(ChatRowView, AnExcerptFoldsTheMessageUntilShowAll) {
   zibapi::Event e{
       .ID = 3, .Kind = "out", .Text = "The whole answer", .Excerpt = "The gist", .Took = 90'500};

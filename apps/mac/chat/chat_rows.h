@@ -180,6 +180,13 @@ struct chatEntry {
   size_t item = 0;
 };
 
+// The space an entry keeps above and below itself in the list, which leaves
+// no gap of its own.
+struct chatSpace {
+  float above = 0;
+  float below = 0;
+};
+
 // Rows kept across frames and changed where they stand. Each row lives in a
 // box of its own, in a slot that keeps its place: a report arriving takes an
 // earlier report's row out of a history of 100,000 rows, and moving every

@@ -4,6 +4,7 @@
 
 #include "apps/mac/task/task_timeline.h"
 
+#include "apps/mac/chat/chat_row_views.h"
 #include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/chat/quick_replies.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
@@ -134,25 +135,26 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
 void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
                      const zibapi::TaskTimelineEntry& entry) {
   const palette& p = colors(ctx);
-  ui::Row(ctx).FillWidth().Justify(ui::kAlignEnd).Padding({5}).Children([&] {
-    ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
-      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-        badgeView(ctx, words.badge, p);
-        clockLine(ctx, words.clock, p.ink2);
-      });
-      if (entry.Reply) {
-        ui::Element link = ui::ButtonBase(ctx)
-                               .PaddingStart(8)
-                               .BorderStartWidth(2)
-                               .BorderColor(p.line)
-                               .Cursor(orvo::platform::CursorPointer)
-                               .Tooltip(words.linkTip);
-        link.Children(
-            [&] { ui::Text(ctx, words.reply).FontSize(12.5f).TextColor(p.ink2).SingleLine(); });
-        if (link.Clicked()) taskJump = entry.Reply->Ref;
-      }
-      ownerBubble(ctx, key, words.bubble, entry.Attachments, p);
+  // One column at the end of the entry's width: each part keeps to the
+  // bubble's width (ownerBubble) and lies against the end on its own.
+  ui::Column(ctx).FillWidth().Padding({5}).Gap(3).AlignItems(ui::kAlignEnd).Children([&] {
+    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
+      badgeView(ctx, words.badge, p);
+      clockLine(ctx, words.clock, p.ink2);
     });
+    if (entry.Reply) {
+      ui::Element link = ui::ButtonBase(ctx)
+                             .MaxWidth(kOwnerBubbleWidth)
+                             .PaddingStart(8)
+                             .BorderStartWidth(2)
+                             .BorderColor(p.line)
+                             .Cursor(orvo::platform::CursorPointer)
+                             .Tooltip(words.linkTip);
+      link.Children(
+          [&] { ui::Text(ctx, words.reply).FontSize(12.5f).TextColor(p.ink2).SingleLine(); });
+      if (link.Clicked()) taskJump = entry.Reply->Ref;
+    }
+    ownerBubble(ctx, key, words.bubble, entry.Attachments, p);
   });
 }
 

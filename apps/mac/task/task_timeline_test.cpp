@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/chat/chat_row_views.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
@@ -159,6 +160,26 @@ TEST_F(TimelineRows, AReportsPictureIsATileTwoHundredFortyHigh) {
   orvo::ui::Rect tile = placeholder->parent->Bounds();
   EXPECT_EQ(tile.W, 320) << "4:3 until the picture is known";
   EXPECT_EQ(tile.H, 240);
+}
+
+TEST_F(TimelineRows, TheUsersMessageStandsAtTheEndNoWiderThanItsBubble) {
+  // The view's column is 600 points wide; the entry keeps 5 from its edges.
+  // A word longer than the bubble wraps inside it, and the line of the
+  // message it replies to keeps to the same width.
+  for (const std::string& text : {std::string("yes"), std::string(300, 'w')}) {
+    SCOPED_TRACE(text.size());
+    zibapi::TaskTimelineEntry owner{.Kind = "owner", .At = kEntryAt, .Text = text};
+    owner.Reply = zibapi::TaskReply{.Ref = "r1", .Text = std::string(200, 'q')};
+    draw(owner);
+    const orvo::ui::node* words = textNode(text);
+    ASSERT_NE(words, nullptr);
+    for (const orvo::ui::node* part : {words->parent, textNode("↩ " + std::string(200, 'q'))}) {
+      ASSERT_NE(part, nullptr);
+      orvo::ui::Rect b = part->Bounds();
+      EXPECT_NEAR(b.X + b.W, 595, 0.01);
+      EXPECT_LE(b.W, kOwnerBubbleWidth + 0.01);
+    }
+  }
 }
 
 TEST_F(TimelineRows, TheLinksJumpToTheReportAndToTheChat) {
