@@ -138,10 +138,15 @@ void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskE
   // One column at the end of the entry's width: each part keeps to the
   // bubble's width (ownerBubble) and lies against the end on its own.
   ui::Column(ctx).FillWidth().Padding({5}).Gap(3).AlignItems(ui::kAlignEnd).Children([&] {
-    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
-      badgeView(ctx, words.badge, p);
+    // The time alone, as most messages head once answered, needs no row.
+    if (words.badge.label.empty()) {
       clockLine(ctx, words.clock, p.ink2);
-    });
+    } else {
+      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
+        badgeView(ctx, words.badge, p);
+        clockLine(ctx, words.clock, p.ink2);
+      });
+    }
     if (entry.Reply) {
       ui::Element link = ui::ButtonBase(ctx)
                              .MaxWidth(kOwnerBubbleWidth)
@@ -163,10 +168,9 @@ void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const task
   const palette& p = colors(ctx);
   const std::string& note = words.note;
   ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
-    ui::Column(ctx).Grow(1).Shrink(1).Children([&] {
-      textBlock(ctx, key, ui::Column, note,
-                [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });
-    });
+    textBlock(
+        ctx, key, [](const ui::Context& c) { return ui::Column(c).Grow(1).Shrink(1); }, note,
+        [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });
     if (!words.cause.empty()) {
       ui::Element link = ui::ButtonBase(ctx)
                              .Shrink(0)
