@@ -63,20 +63,18 @@ std::string highlightsNavLine(const appstate::Snapshot& snap) {
 void App::highlightsRow(const ui::Context& ctx, bool needsYou, const appstate::Snapshot& snap) {
   const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, "highlights");
-  row.Children([&] {
-    ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
-      navIcon(ctx, icons().flag, /*accent=*/false);
-      ui::Column(ctx).Grow(1).Gap(2).Children([&] {
-        ui::Text(ctx, locales::HighlightsTitle()).FontSize(14).TextColor(p.ink);
-        if (std::string line = highlightsNavLine(snap); !line.empty()) {
-          ui::Text(ctx, line).FontSize(12.5f).TextColor(p.ink2).SingleLine();
-        }
-        if (needsYou) {
-          ui::Row(ctx).Children([&] { pill(ctx, locales::HighlightsNeedsYou(), true); });
-        }
-      });
-      shortcutChip(ctx, "⌘1").AlignSelf(ui::kAlignCenter);
+  navRowParts(row, ui::kAlignStart).Children([&] {
+    navIcon(ctx, icons().flag, /*accent=*/false);
+    ui::Column(ctx).Grow(1).Gap(2).Children([&] {
+      ui::Text(ctx, locales::HighlightsTitle()).FontSize(14).TextColor(p.ink);
+      if (std::string line = highlightsNavLine(snap); !line.empty()) {
+        ui::Text(ctx, line).FontSize(12.5f).TextColor(p.ink2).SingleLine();
+      }
+      if (needsYou) {
+        ui::Row(ctx).Children([&] { pill(ctx, locales::HighlightsNeedsYou(), true); });
+      }
     });
+    shortcutChip(ctx, "⌘1").AlignSelf(ui::kAlignCenter);
   });
   if (row.Clicked()) selectHighlights();
 }

@@ -136,6 +136,10 @@ orvo::ui::Element navRule(const orvo::ui::Context& ctx);
 // row opens or closes the box; rule: a rule above the children.
 orvo::ui::Element navBoxSlice(const orvo::ui::Context& ctx, bool top, bool bottom, bool rule,
                               const std::function<void()>& children);
+// A navigation row (App::navRow) that lays its parts out itself, side by
+// side from its start, 10 points apart, aligned as given across: one row
+// element rather than a row inside the button.
+orvo::ui::Element navRowParts(orvo::ui::Element row, orvo::ui::Align align);
 // A group heading: icon tile, title, count, and end content when given.
 orvo::ui::Element navHeadingEnd(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon,
                                 std::string_view title, int count,

@@ -33,6 +33,10 @@ ui::Element navRule(const ui::Context& ctx) {
   return ui::Box(ctx).Height(1).FillWidth().Background(colors(ctx).line);
 }
 
+ui::Element navRowParts(ui::Element row, ui::Align align) {
+  return row.Justify(ui::kAlignStart).AlignItems(align).Gap(10);
+}
+
 ui::Element navBoxSlice(const ui::Context& ctx, bool top, bool bottom, bool rule,
                         const std::function<void()>& children) {
   const palette& p = colors(ctx);
@@ -151,20 +155,18 @@ ui::Element App::cardRowNav(const ui::Context& ctx, const appstate::Card& card,
   const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, cardSel(card.Key()));
   const bool keyboard = row.FocusVisible();
-  row.Children([&] {
-    ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
-      const bool approval = card.Item.Target == "approval";
-      navIcon(ctx, approval ? icons().terminal : icons().question, /*accent=*/true);
-      ui::Column(ctx).Grow(1).Gap(2).Children([&] {
-        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignBaseline).Children([&] {
-          ui::Text(ctx, cardKindTitle(card)).FontSize(14).TextColor(p.ink).SingleLine().Grow(1);
-          ui::Text(ctx, relative(card.Item.CreatedAt)).FontSize(12.5f).TextColor(p.ink3);
-        });
-        if (std::string preview = cardPreview(card); !preview.empty()) {
-          ui::Text(ctx, preview).FontSize(12.5f).TextColor(p.ink2).SingleLine();
-        }
-        ui::Text(ctx, cardOwner(card, snap)).FontSize(12.5f).TextColor(p.ink3).SingleLine();
+  navRowParts(row, ui::kAlignStart).Children([&] {
+    const bool approval = card.Item.Target == "approval";
+    navIcon(ctx, approval ? icons().terminal : icons().question, /*accent=*/true);
+    ui::Column(ctx).Grow(1).Gap(2).Children([&] {
+      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignBaseline).Children([&] {
+        ui::Text(ctx, cardKindTitle(card)).FontSize(14).TextColor(p.ink).SingleLine().Grow(1);
+        ui::Text(ctx, relative(card.Item.CreatedAt)).FontSize(12.5f).TextColor(p.ink3);
       });
+      if (std::string preview = cardPreview(card); !preview.empty()) {
+        ui::Text(ctx, preview).FontSize(12.5f).TextColor(p.ink2).SingleLine();
+      }
+      ui::Text(ctx, cardOwner(card, snap)).FontSize(12.5f).TextColor(p.ink3).SingleLine();
     });
   });
   if (row.Clicked()) {

@@ -289,26 +289,24 @@ void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool re
   if (!state.tip.empty()) row.Tooltip(state.tip);
   const bool pinned = taskMenu(ctx, row, report, task);
   const bool highlighted = row.Hovered() || state.key == currentMarks().first;
-  row.Children([&] {
-    ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
-      taskTile(ctx, state.look, state.attention, looks.quiet);
-      ui::Column(ctx).Grow(1).Gap(4).Children([&] {
-        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-          pinIcon(ctx, pinned);
-          ui::Text(ctx, task.Title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
-          ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
-        });
-        ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-          ui::Text(ctx, words.number)
-              .Font("monospace")
-              .FontSize(10.5f)
-              .LineHeight(1)
-              .TextColor(p.ink3)
-              .SingleLine();
-          dispatchCount(ctx, zibapi::DispatchOwner{.Kind = "task", .Task = task.ID}, snap);
-          taskRowLabel(ctx, looks, state.word, state.attention, task);
-          taskPlace(ctx, highlighted, looks.working, task);
-        });
+  navRowParts(row, ui::kAlignStart).Children([&] {
+    taskTile(ctx, state.look, state.attention, looks.quiet);
+    ui::Column(ctx).Grow(1).Gap(4).Children([&] {
+      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+        pinIcon(ctx, pinned);
+        ui::Text(ctx, task.Title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
+        ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
+      });
+      ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+        ui::Text(ctx, words.number)
+            .Font("monospace")
+            .FontSize(10.5f)
+            .LineHeight(1)
+            .TextColor(p.ink3)
+            .SingleLine();
+        dispatchCount(ctx, zibapi::DispatchOwner{.Kind = "task", .Task = task.ID}, snap);
+        taskRowLabel(ctx, looks, state.word, state.attention, task);
+        taskPlace(ctx, highlighted, looks.working, task);
       });
     });
   });

@@ -80,13 +80,11 @@ void App::reviewRow(const ui::Context& ctx, const std::string& key, const ui::SV
                     std::string_view title, std::string_view note) {
   const palette& p = colors(ctx);
   ui::Element row = navRow(ctx, key);
-  row.Children([&] {
-    ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Grow(1).Children([&] {
-      navIcon(ctx, icon, /*accent=*/false);
-      ui::Column(ctx).Gap(2).Grow(1).Children([&] {
-        ui::Text(ctx, title).FontSize(14).TextColor(p.ink);
-        ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink3).SingleLine();
-      });
+  navRowParts(row, ui::kAlignCenter).Children([&] {
+    navIcon(ctx, icon, /*accent=*/false);
+    ui::Column(ctx).Gap(2).Grow(1).Children([&] {
+      ui::Text(ctx, title).FontSize(14).TextColor(p.ink);
+      ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink3).SingleLine();
     });
   });
   if (!row.Clicked()) return;

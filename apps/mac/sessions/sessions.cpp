@@ -484,36 +484,34 @@ void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLab
   const bool attention = words.attention;
   ui::Element row = navRow(ctx, words.key);
   row.Tooltip(words.tip);
-  row.Children([&] {
-    ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
-      statusTile(ctx, session.State, attention);
-      ui::Column(ctx).Grow(1).Gap(4).Children([&] {
-        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-          ui::Text(ctx, words.title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
-          ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
-        });
-        if (std::string_view summary = base::TrimSpace(session.Summary); !summary.empty()) {
-          ui::Element line = ui::Text(ctx, summary).TextColor(p.ink2).SingleLine();
-          if (session.State == "waiting" && session.Tool == "Bash") {
-            line.Font("monospace").FontSize(12);
-          } else {
-            line.FontSize(12.5f);
-          }
+  navRowParts(row, ui::kAlignStart).Children([&] {
+    statusTile(ctx, session.State, attention);
+    ui::Column(ctx).Grow(1).Gap(4).Children([&] {
+      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+        ui::Text(ctx, words.title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
+        ui::Text(ctx, words.when).FontSize(12).TextColor(p.ink3).SingleLine();
+      });
+      if (std::string_view summary = base::TrimSpace(session.Summary); !summary.empty()) {
+        ui::Element line = ui::Text(ctx, summary).TextColor(p.ink2).SingleLine();
+        if (session.State == "waiting" && session.Tool == "Bash") {
+          line.Font("monospace").FontSize(12);
+        } else {
+          line.FontSize(12.5f);
         }
-        ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-          ui::Element chip = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
-          chip.Border(1, attention ? p.accentLine : p.line);
-          if (attention) chip.Background(p.accentSoft);
-          chip.Children([&] {
-            ui::Text(ctx, words.chip)
-                .FontSize(11.5f)
-                .Bold()
-                .SingleLine()
-                .TextColor(attention ? p.accent : p.ink2);
-          });
-          agentMark(ctx, session.Agent, words.agent);
-          dispatchCount(ctx, words.owner, snap);
+      }
+      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+        ui::Element chip = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
+        chip.Border(1, attention ? p.accentLine : p.line);
+        if (attention) chip.Background(p.accentSoft);
+        chip.Children([&] {
+          ui::Text(ctx, words.chip)
+              .FontSize(11.5f)
+              .Bold()
+              .SingleLine()
+              .TextColor(attention ? p.accent : p.ink2);
         });
+        agentMark(ctx, session.Agent, words.agent);
+        dispatchCount(ctx, words.owner, snap);
       });
     });
   });
