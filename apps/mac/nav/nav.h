@@ -154,6 +154,9 @@ orvo::ui::Element navIcon(const orvo::ui::Context& ctx, const orvo::ui::SVG& ico
 orvo::ui::Element pill(const orvo::ui::Context& ctx, std::string_view text, bool accent);
 // A keyboard shortcut such as "⌘N".
 orvo::ui::Element shortcutChip(const orvo::ui::Context& ctx, std::string_view text);
+// The bold word of a row's state in its bordered chip, on the accent's soft
+// colour when it asks for the user.
+orvo::ui::Element stateChip(const orvo::ui::Context& ctx, std::string_view word, bool attention);
 // The pin mark of a pinned row; nothing when shown is false.
 void pinIcon(const orvo::ui::Context& ctx, bool shown);
 

@@ -118,6 +118,15 @@ ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
   return labelBox(ctx, text, 11.5f, 1, p.ink3, p.line);
 }
 
+ui::Element stateChip(const ui::Context& ctx, std::string_view word, bool attention) {
+  const palette& p = colors(ctx);
+  ui::Element chip = labelBox(ctx, word, 11.5f, 1, attention ? p.accent : p.ink2,
+                              attention ? p.accentLine : p.line)
+                         .Bold();
+  if (attention) chip.Background(p.accentSoft);
+  return chip;
+}
+
 std::pair<std::string, std::string> App::currentMarks() {
   if (marks_.held) return {marks_.current, marks_.live};
   return {navCurrent(), liveCard()};

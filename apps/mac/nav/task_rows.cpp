@@ -234,16 +234,7 @@ void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std
     return;
   }
   if (looks.done) return;
-  ui::Element label = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
-  if (attention) {
-    label.Border(1, p.accentLine).Background(p.accentSoft);
-  } else {
-    label.Border(1, p.line);
-  }
-  label.Children([&] {
-    ui::Text(ctx, word).FontSize(11.5f).Bold().SingleLine().TextColor(attention ? p.accent
-                                                                                : p.ink2);
-  });
+  stateChip(ctx, word, attention);
   planCount(ctx, task);
   if (!looks.stuck.empty()) {
     ui::Text(ctx, looks.stuck)

@@ -500,16 +500,7 @@ void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLab
         }
       }
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-        ui::Element chip = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
-        chip.Border(1, attention ? p.accentLine : p.line);
-        if (attention) chip.Background(p.accentSoft);
-        chip.Children([&] {
-          ui::Text(ctx, words.chip)
-              .FontSize(11.5f)
-              .Bold()
-              .SingleLine()
-              .TextColor(attention ? p.accent : p.ink2);
-        });
+        stateChip(ctx, words.chip, attention);
         agentMark(ctx, session.Agent, words.agent);
         dispatchCount(ctx, words.owner, snap);
       });

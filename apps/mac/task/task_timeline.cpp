@@ -9,6 +9,7 @@
 #include "apps/mac/chat/quick_replies.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_send.h"
 #include "apps/mac/task/tasks.h"
@@ -25,21 +26,9 @@ namespace ui = orvo::ui;
 
 namespace {
 
-void badgeView(const ui::Context& ctx, const entryBadge& badge, const palette& p) {
+void badgeView(const ui::Context& ctx, const entryBadge& badge) {
   if (badge.label.empty()) return;
-  ui::Element box = ui::Row(ctx)
-                        .Padding({1, 6})
-                        .Radius({5})
-                        .Border(1, badge.strong ? p.accentLine : p.line)
-                        .Tooltip(badge.tooltip);
-  if (badge.strong) box.Background(p.accentSoft);
-  box.Children([&] {
-    ui::Text(ctx, badge.label)
-        .FontSize(11.5f)
-        .Bold()
-        .SingleLine()
-        .TextColor(badge.strong ? p.accent : p.ink2);
-  });
+  stateChip(ctx, badge.label, badge.strong).Tooltip(badge.tooltip);
 }
 
 ui::Element clockLine(const ui::Context& ctx, const std::string& clock, Color colour) {
@@ -106,7 +95,7 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
   ui::Column(ctx).FillWidth().Gap(5).Padding({timelinePadding(entry.Kind)}).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, words.label).FontSize(12).TextColor(p.ink2);
-      badgeView(ctx, words.badge, p);
+      badgeView(ctx, words.badge);
       if (!words.tookLine.empty()) {
         ui::Text(ctx, words.tookLine).FontSize(11.5f).TextColor(p.ink3).SingleLine();
       }
@@ -143,7 +132,7 @@ void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskE
       clockLine(ctx, words.clock, p.ink2);
     } else {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
-        badgeView(ctx, words.badge, p);
+        badgeView(ctx, words.badge);
         clockLine(ctx, words.clock, p.ink2);
       });
     }
