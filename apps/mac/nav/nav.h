@@ -148,6 +148,11 @@ orvo::ui::Element navHeading(const orvo::ui::Context& ctx, const orvo::ui::SVG& 
                              std::string_view title, int count);
 // The ground of a selected row.
 Color navChosen(const palette& p);
+// An icon of glyph points centred on a side x side tile: the icon element
+// itself, padded to the tile inside a border of the width given, which the
+// caller draws with the tile's colours and rounding.
+orvo::ui::Element iconTile(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon, float side,
+                           float glyph, float border);
 // A 30 x 30 icon tile, in accent colours when accent is set.
 orvo::ui::Element navIcon(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon, bool accent);
 // A small bordered label.

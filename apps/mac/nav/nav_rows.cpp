@@ -2,6 +2,7 @@
 // rules, headings, the selectable navigation row, icon tiles, pills and
 // shortcut chips, and the needs-you row of an open card.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -81,14 +82,18 @@ ui::Element navHeading(const ui::Context& ctx, const ui::SVG& icon, std::string_
 
 Color navChosen(const palette& p) { return p.accent.Alpha(p.dark ? 0.11f : 0.16f); }
 
+ui::Element iconTile(const ui::Context& ctx, const ui::SVG& icon, float side, float glyph,
+                     float border) {
+  const float inset = std::max((side - glyph) / 2 - border, 0.f);
+  return ui::Icon(ctx, &icon).FontSize(glyph).Size(side, side).Padding({inset});
+}
+
 ui::Element navIcon(const ui::Context& ctx, const ui::SVG& icon, bool accent) {
   const palette& p = colors(ctx);
-  return ui::Box(ctx)
-      .Size(30, 30)
+  return iconTile(ctx, icon, 30, 15, 0)
       .Radius({6})
       .Background(accent ? p.accentSoft : p.card2)
-      .Center()
-      .Children([&] { ui::Icon(ctx, &icon).FontSize(15).TextColor(accent ? p.accent : p.ink2); });
+      .TextColor(accent ? p.accent : p.ink2);
 }
 
 namespace {

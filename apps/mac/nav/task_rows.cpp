@@ -189,14 +189,12 @@ const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard,
 void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention, bool quiet) {
   const palette& p = colors(ctx);
   if (quiet) {
-    ui::Box(ctx)
-        .Size(32, 32)
+    iconTile(ctx, icons().clock, 32, 18, 1)
         .Radius({6})
         .Border(1, p.danger.Alpha(0.55f))
         .Background(p.danger.Alpha(0.06f))
-        .Unselectable()
-        .Center()
-        .Children([&] { ui::Icon(ctx, &icons().clock).FontSize(18).TextColor(p.danger); });
+        .TextColor(p.danger)
+        .Unselectable();
     return;
   }
   if (look == "working" && !attention) {
@@ -211,10 +209,13 @@ void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention
     return;
   }
   if (look == "done" && !attention) {
-    ui::Box(ctx).Size(32, 32).Unselectable().Center().Children([&] {
-      ui::Box(ctx).Size(22, 22).Radius({11}).Background(p.ink2).Center().Children(
-          [&] { ui::Icon(ctx, &icons().check).FontSize(13).TextColor(p.card); });
-    });
+    // The disc stands in the middle of the tiles' place.
+    iconTile(ctx, icons().check, 22, 13, 0)
+        .Margin({5})
+        .Radius({11})
+        .Background(p.ink2)
+        .TextColor(p.card)
+        .Unselectable();
     return;
   }
   statusTile(ctx, look, attention);

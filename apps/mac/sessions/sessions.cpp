@@ -357,17 +357,15 @@ ui::Element agentMark(const ui::Context& ctx, std::string_view agent, std::strin
 ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool attention) {
   const palette& p = colors(ctx);
   Color glyph = attention ? p.onAccent : p.ink3;
-  ui::Element tile = ui::Box(ctx).Size(32, 32).Radius({6}).Center().Unselectable();
-  tile.Border(1, attention ? p.accent : p.line);
-  if (attention) tile.Background(p.accent);
-  tile.Children([&] {
-    constexpr float kGlyph = 18;
-    if (state == "working") {
+  constexpr float kGlyph = 18;
+  ui::Element tile;
+  if (state == "working") {
+    tile = ui::Box(ctx).Size(32, 32).Center().Children([&] {
       // The toolkit's spinner is 1.25 times its font size; the still one
       // takes the font size itself.
       spinner(ctx).FontSize(front ? kGlyph / 1.25f : kGlyph).TextColor(glyph);
-      return;
-    }
+    });
+  } else {
     const ui::SVG* icon = &icons().check;
     if (state == "error") {
       icon = &icons().stop;
@@ -376,8 +374,11 @@ ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool
     } else if (state == "waiting") {
       icon = &icons().hand;
     }
-    ui::Icon(ctx, icon).FontSize(kGlyph).TextColor(glyph);
-  });
+    // The still glyph is the tile itself.
+    tile = iconTile(ctx, *icon, 32, kGlyph, 1).TextColor(glyph);
+  }
+  tile.Radius({6}).Border(1, attention ? p.accent : p.line).Unselectable();
+  if (attention) tile.Background(p.accent);
   return tile;
 }
 

@@ -101,12 +101,19 @@ TEST_F(StatusTile, EachStateHasItsGlyphAndAttentionTakesTheAccent) {
       EXPECT_EQ(tile->radius[0], 6);
       EXPECT_EQ(tile->borderC, attention ? p.accent : p.line);
       EXPECT_EQ(tile->bg, attention ? p.accent : Color{});
-      ASSERT_NE(tile->first, nullptr);
-      EXPECT_EQ(tile->first->ts.color, attention ? p.onAccent : p.ink3);
+      // A still glyph is the tile itself; the spinner stands in its tile.
+      const ui::node* glyph = c.glyph != nullptr ? tile : tile->first;
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_EQ(glyph->ts.color, attention ? p.onAccent : p.ink3);
       // In the background the spinner stands still, as the still icon.
       const ui::SVG* want = c.glyph != nullptr ? c.glyph : &icons().stillSpinner;
-      EXPECT_EQ(tile->first->rare().svg.id(), want->id());
-      EXPECT_EQ(tile->first->ts.size, 18);
+      EXPECT_EQ(glyph->rare().svg.id(), want->id());
+      EXPECT_EQ(glyph->ts.size, 18);
+      if (glyph == tile) {
+        // Drawn 18 points wide in the middle of the tile.
+        EXPECT_EQ(tile->border[3] + tile->pad[3], 7);
+        EXPECT_EQ(tile->border[0] + tile->pad[0], 7);
+      }
     }
   }
   // In front the toolkit's spinner turns, 1.25 times its font size.
