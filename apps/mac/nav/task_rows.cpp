@@ -209,7 +209,7 @@ void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention
     return;
   }
   if (look == "done" && !attention) {
-    // The disc stands in the middle of the tiles' place.
+    // The disc stands in the middle of a tile's place.
     iconTile(ctx, icons().check, 22, 13, 0)
         .Margin({5})
         .Radius({11})
