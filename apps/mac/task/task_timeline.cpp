@@ -31,6 +31,14 @@ void badgeView(const ui::Context& ctx, const entryBadge& badge) {
   stateChip(ctx, badge.label, badge.strong).Tooltip(badge.tooltip);
 }
 
+// The entry's own padding with the list's frame around it, and the ring of
+// a search hit over both.
+ui::Element framed(ui::Element root, float padY, float padX, const entryFrame& frame,
+                   const palette& p) {
+  root.Padding({padY + frame.padY, padX + frame.padX});
+  return ringed(root, frame.ringed, p);
+}
+
 ui::Element clockLine(const ui::Context& ctx, const std::string& clock, Color colour) {
   return ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(colour);
 }
@@ -88,11 +96,14 @@ taskEntryWords wordTaskEntry(const zibapi::TaskTimelineEntry& entry, int64_t too
 void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::string& key,
                         const taskEntryWords& words, const std::optional<replyOffer>& offer,
                         const std::function<void(const std::string&)>& reply,
-                        const zibapi::TaskTimelineEntry& entry) {
-  if (entry.Kind == "zib" && !entry.Note.empty()) return zibNoteLine(ctx, key, words, entry);
-  if (entry.Kind == "owner") return ownerEntry(ctx, key, words, entry);
+                        const zibapi::TaskTimelineEntry& entry, const entryFrame& frame) {
+  if (entry.Kind == "zib" && !entry.Note.empty()) {
+    return zibNoteLine(ctx, key, words, entry, frame);
+  }
+  if (entry.Kind == "owner") return ownerEntry(ctx, key, words, entry, frame);
   const palette& p = colors(ctx);
-  ui::Column(ctx).FillWidth().Gap(5).Padding({timelinePadding(entry.Kind)}).Children([&] {
+  const float pad = timelinePadding(entry.Kind);
+  framed(ui::Column(ctx).FillWidth().Gap(5), pad, pad, frame, p).Children([&] {
     ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, words.label).FontSize(12).TextColor(p.ink2);
       badgeView(ctx, words.badge);
@@ -122,41 +133,46 @@ void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::strin
 }
 
 void App::ownerEntry(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
-                     const zibapi::TaskTimelineEntry& entry) {
+                     const zibapi::TaskTimelineEntry& entry, const entryFrame& frame) {
   const palette& p = colors(ctx);
   // One column at the end of the entry's width: each part keeps to the
   // bubble's width (ownerBubble) and lies against the end on its own.
-  ui::Column(ctx).FillWidth().Padding({5}).Gap(3).AlignItems(ui::kAlignEnd).Children([&] {
-    // The time alone, as most messages head once answered, needs no row.
-    if (words.badge.label.empty()) {
-      clockLine(ctx, words.clock, p.ink2);
-    } else {
-      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
-        badgeView(ctx, words.badge);
-        clockLine(ctx, words.clock, p.ink2);
+  framed(ui::Column(ctx).FillWidth().Gap(3).AlignItems(ui::kAlignEnd), 5, 5, frame, p)
+      .Children([&] {
+        // The time alone, as most messages head once answered, needs no row.
+        if (words.badge.label.empty()) {
+          clockLine(ctx, words.clock, p.ink2);
+        } else {
+          ui::Row(ctx)
+              .Gap(6)
+              .AlignItems(ui::kAlignCenter)
+              .MaxWidth(kOwnerBubbleWidth)
+              .Children([&] {
+                badgeView(ctx, words.badge);
+                clockLine(ctx, words.clock, p.ink2);
+              });
+        }
+        if (entry.Reply) {
+          ui::Element link = ui::ButtonBase(ctx)
+                                 .MaxWidth(kOwnerBubbleWidth)
+                                 .PaddingStart(8)
+                                 .BorderStartWidth(2)
+                                 .BorderColor(p.line)
+                                 .Cursor(orvo::platform::CursorPointer)
+                                 .Tooltip(words.linkTip);
+          link.Children(
+              [&] { ui::Text(ctx, words.reply).FontSize(12.5f).TextColor(p.ink2).SingleLine(); });
+          if (link.Clicked()) taskJump = entry.Reply->Ref;
+        }
+        ownerBubble(ctx, key, words.bubble, entry.Attachments, p);
       });
-    }
-    if (entry.Reply) {
-      ui::Element link = ui::ButtonBase(ctx)
-                             .MaxWidth(kOwnerBubbleWidth)
-                             .PaddingStart(8)
-                             .BorderStartWidth(2)
-                             .BorderColor(p.line)
-                             .Cursor(orvo::platform::CursorPointer)
-                             .Tooltip(words.linkTip);
-      link.Children(
-          [&] { ui::Text(ctx, words.reply).FontSize(12.5f).TextColor(p.ink2).SingleLine(); });
-      if (link.Clicked()) taskJump = entry.Reply->Ref;
-    }
-    ownerBubble(ctx, key, words.bubble, entry.Attachments, p);
-  });
 }
 
 void App::zibNoteLine(const ui::Context& ctx, const std::string& key, const taskEntryWords& words,
-                      const zibapi::TaskTimelineEntry& entry) {
+                      const zibapi::TaskTimelineEntry& entry, const entryFrame& frame) {
   const palette& p = colors(ctx);
   const std::string& note = words.note;
-  ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
+  framed(ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart), 2, 5, frame, p).Children([&] {
     textBlock(
         ctx, key, [](const ui::Context& c) { return ui::Column(c).Grow(1).Shrink(1); }, note,
         [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });

@@ -78,10 +78,10 @@ class TimelineRows : public testing::taskViews {
     appstate::StateTestAccess::WaitIdle(*app->state);
     taskViews::TearDown();
   }
-  void draw(const zibapi::TaskTimelineEntry& entry, int64_t took = 0) {
-    view = [this, entry, took](const orvo::ui::Context& ctx) {
+  void draw(const zibapi::TaskTimelineEntry& entry, int64_t took = 0, entryFrame around = {}) {
+    view = [this, entry, took, around](const orvo::ui::Context& ctx) {
       app->timelineEntry(ctx, 7, "task/7/1:x:0", wordTaskEntry(entry, took), std::nullopt, {},
-                         entry);
+                         entry, around);
     };
     frame();
   }
@@ -160,6 +160,38 @@ TEST_F(TimelineRows, AReportsPictureIsATileTwoHundredFortyHigh) {
   orvo::ui::Rect tile = placeholder->parent->Bounds();
   EXPECT_EQ(tile.W, 320) << "4:3 until the picture is known";
   EXPECT_EQ(tile.H, 240);
+}
+
+TEST_F(TimelineRows, TheListsSpaceAndRingAreTheEntrysOwn) {
+  // The page's list gives each entry 6 points above and below and 28 at the
+  // sides, which the entry's column or row adds to its own padding; a search
+  // hit rings that whole box.
+  const palette& p = themes()[0].light;
+  struct {
+    const char* name;
+    zibapi::TaskTimelineEntry entry;
+    float padY, padX;  // the entry's own
+  } cases[] = {
+      {"the user's message", {.Kind = "owner", .At = kEntryAt, .Text = "go"}, 5, 5},
+      {"a report", {.Kind = "report", .At = kEntryAt, .Text = "Done"}, 8, 8},
+      {"an engine note", {.Kind = "zib", .At = kEntryAt, .Text = "a tester", .Note = "add"}, 2, 5},
+      {"a step", {.Kind = "step", .At = kEntryAt, .Text = "compiling"}, 5, 5},
+  };
+  for (const auto& c : cases) {
+    for (bool hit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (hit ? ", ringed" : ""));
+      draw(c.entry, 0, {.padY = 6, .padX = 28, .ringed = hit});
+      const orvo::ui::node* root = top->first;
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(root->next, nullptr) << "one element holds the entry";
+      EXPECT_EQ(root->pad[0], c.padY + 6);
+      EXPECT_EQ(root->pad[2], c.padY + 6);
+      EXPECT_EQ(root->pad[1], c.padX + 28);
+      EXPECT_EQ(root->pad[3], c.padX + 28);
+      EXPECT_NEAR(root->Bounds().W, 600, 0.01);
+      EXPECT_EQ(root->bg, hit ? p.accentSoft : Color{});
+    }
+  }
 }
 
 TEST_F(TimelineRows, TheUsersMessageStandsAtTheEndNoWiderThanItsBubble) {

@@ -207,9 +207,17 @@ std::string taskRows::key(size_t row) const {
 }
 
 void taskRows::draw(const ui::Context& ctx, size_t row) const {
+  constexpr float kAroundY = 6;
+  constexpr float kAroundX = 28;
+  const bool hit = static_cast<int>(row) == ringed;
   const size_t n = entries ? entries->size() : 0;
-  if (row < n) return entry(ctx, row);
-  if (row - n < after.size()) after[row - n].draw(ctx);
+  // An entry's own column or row takes the space around it, so that the
+  // list's row holds it directly.
+  if (row < n) return entry(ctx, row, {.padY = kAroundY, .padX = kAroundX, .ringed = hit});
+  ui::Element box = ui::Column(ctx).FillWidth().Padding({kAroundY, kAroundX}).Gap(12);
+  kuvo::mac::ringed(box, hit, colors(ctx)).Children([&] {
+    if (row - n < after.size()) after[row - n].draw(ctx);
+  });
 }
 
 std::shared_ptr<const taskEntries> App::taskEntriesOf(
@@ -343,7 +351,8 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
       }
     }
   }
-  out.entry = [this, entries, taskID, offer, live](const ui::Context& ctx, size_t row) {
+  out.entry = [this, entries, taskID, offer, live](const ui::Context& ctx, size_t row,
+                                                   const entryFrame& frame) {
     const size_t i = entries->at(row);
     const std::shared_ptr<const zibapi::TaskDetail>& detail = entries->detail;
     const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
@@ -363,7 +372,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
     static const std::optional<replyOffer> kNoOffer;
     const taskEntryWords& words = taskEntryWordsOf(*entries, i);
     timelineEntry(ctx, taskID, words.key, words, i >= entries->replyAt ? offer : kNoOffer, reply,
-                  entry);
+                  entry, frame);
     gallery.reset();
   };
   std::map<std::string, sentLook> looks;
@@ -420,11 +429,7 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
     taskList.FollowEnd = true;
     taskList.FollowAnimation = &kFollow;
     ui::List(ctx, &taskList, static_cast<int>(list->size()), {[list](const ui::ListRow& r) {
-               const ui::Context& c = *r.Context;
-               ui::Element row = ui::Column(c).FillWidth().Padding({6, 28}).Gap(12);
-               ringed(row, r.Index == list->ringed, colors(c)).Children([&] {
-                 list->draw(c, static_cast<size_t>(r.Index));
-               });
+               list->draw(*r.Context, static_cast<size_t>(r.Index));
              }})
         .Grow(1)
         .FillWidth()

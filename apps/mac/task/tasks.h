@@ -42,6 +42,15 @@ struct taskRow {
   std::function<void(const orvo::ui::Context&)> draw;
 };
 
+// The frame the page's list gives a timeline entry: the space around it,
+// which its own column or row adds to its padding, and whether a search hit
+// rings it.
+struct entryFrame {
+  float padY = 0;
+  float padX = 0;
+  bool ringed = false;
+};
+
 // How long reports took, by timeline index, in the order of the timeline.
 using tookTimes = std::vector<std::pair<size_t, int64_t>>;
 
@@ -103,12 +112,14 @@ std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi:
 // or only the loading row); and the row a search hit rings (-1: none).
 struct taskRows {
   std::shared_ptr<const taskEntries> entries;  // none before the detail
-  std::function<void(const orvo::ui::Context&, size_t shown)> entry;
+  std::function<void(const orvo::ui::Context&, size_t shown, const entryFrame&)> entry;
   std::vector<taskRow> after;
   int ringed = -1;
 
   size_t size() const { return (entries ? entries->size() : 0) + after.size(); }
   std::string key(size_t row) const;
+  // Row `row` as the page's list draws it: an entry in its frame, a row
+  // after them in a column with the same space around it.
   void draw(const orvo::ui::Context& ctx, size_t row) const;
 };
 
