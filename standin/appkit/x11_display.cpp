@@ -251,7 +251,10 @@ void X11Display::Map(XWindow window) {
   Requesting r(display_);
   Display* d = *r;
   setWMState(d, window, NormalState);
-  XMapRaised(d, window);
+  // Not raised: re-ordering a window already shown maps it again, and a
+  // raise before the restack would stand it above every other window for a
+  // moment that another client (a screenshot, a test) can see.
+  XMapWindow(d, window);
 }
 
 void X11Display::Unmap(XWindow window) {

@@ -64,6 +64,8 @@ class X11Display {
   // A new top-level window, not yet mapped, filled with colour (0xRRGGBB).
   XWindow Create(XRect rect, std::uint32_t colour, const std::string& title);
   void Destroy(XWindow window);
+  // Maps the window where it stands in the X stacking order: the window
+  // server's restack that follows every ordering puts it in its place.
   void Map(XWindow window);
   void Unmap(XWindow window);
   // Unmapped as minimised: Xvfb has no window manager, so the stand-in marks
