@@ -157,6 +157,9 @@ class context {
 // Asks for the cache lines of [p, p + bytes) ahead of their use; only a hint.
 inline void prefetchBytes(const void* p, size_t bytes) {
   const char* at = static_cast<const char*>(p);
+  // A record's length is known where it is asked for: unrolled, the hint
+  // costs one instruction a line rather than a loop's four.
+#pragma GCC unroll 16
   for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(at + off);
 }
 

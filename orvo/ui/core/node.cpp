@@ -38,7 +38,10 @@ void nodeExtra::clear() {
   keptFrags.clear();
   keptCols.clear();
   keptRows.clear();
-  *this = nodeExtra{};
+  // As for the node (resetNode): constructing in place writes each field
+  // once, where assigning a fresh block would build it and move it across.
+  std::destroy_at(this);
+  std::construct_at(this);
   grad.Stops = std::move(stops);
   grads = std::move(kept);
   frags = std::move(keptFrags);
@@ -52,7 +55,10 @@ void resetNode(node& n) {
   std::unique_ptr<clipping> clips = std::move(n.clipSettings);
   std::unique_ptr<nodeRare> rare = std::move(n.rareBlock);
   // Only a slot whose element wrote the block pays for clearing it.
-  if (rare != nullptr && n.rareSet) *rare = nodeRare{};
+  if (rare != nullptr && n.rareSet) {
+    std::destroy_at(rare.get());
+    std::construct_at(rare.get());
+  }
   std::unique_ptr<nodeExtra> extra = std::move(n.extraBlock);
   if (extra != nullptr && n.extraSet) extra->clear();
   shadows.clear();
