@@ -44,7 +44,7 @@ class ListGestureTest : public ::testing::Test, public layoutHarness {
     st->w = 400;
     st->h = 20;
     st->parent = f.e->id;
-    s.rows[id] = listRowID{.row = row, .key = s.entry(row)};
+    s.rows.set(id, listRowID{.row = row, .key = s.entry(row)});
     return st;
   }
   void placeAll() {

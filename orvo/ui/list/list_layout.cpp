@@ -65,7 +65,7 @@ class listLayout {
 
 void listLayout::measure(size_t at) {
   listRow& r = f_.rows[at];
-  f_.at[r.i] = at;
+  f_.at.set(r.i, at);
   s_.heights.set(r.i, heightAt(*r.e, innerW_, -1));
 }
 
@@ -319,7 +319,6 @@ void listLayout::run() {
   bottomInset_ = e_.border[2] + e_.pad[2];
   viewBottom_ = h_ - e_.border[2];
 
-  std::vector<std::pair<uint64_t, listRowID>> built;
   if (n == 0) {
     boxLayout(e_, /*final=*/true, innerW_, std::max(0.0f, h_ - padBorderY(e_)));
     e_.contentW = w_;
@@ -327,7 +326,7 @@ void listLayout::run() {
     if (rt.hooks.layoutAbsolute) rt.hooks.layoutAbsolute(e_);
     if (e_.extraSet) e_.moreExtra().scrollBase = 0;
     st.scrollY = 0;
-    s_.remember(e_, 0, -1, /*end=*/true, 0, built);
+    s_.remember(e_, 0, -1, /*end=*/true, 0, {});
     return;
   }
 
@@ -352,8 +351,7 @@ void listLayout::run() {
   double firstTop = 0;
   for (int i = first_; i <= last_; i++) {
     double y = yFirst_ + ((sum - sumFirst) + (i - first_) * s_.gap);
-    auto at = f_.at.find(i);
-    if (at != f_.at.end()) f_.rows[at->second].y = y;
+    if (auto at = f_.at.find(i); at != f_.at.end()) f_.rows[at->second].y = y;
     double bottom = y + height(i);
     if (bottom > s_.border && y < viewBottom_) {
       if (firstVisible < 0) {
@@ -394,7 +392,7 @@ void listLayout::run() {
     e_.nchild++;
   };
   for (size_t i = 0; i < f_.rows.size(); i++) {
-    f_.at[f_.rows[i].i] = i;
+    f_.at.set(f_.rows[i].i, i);
     append(f_.rows[i].e);
   }
   for (node* c : absolute) append(c);
@@ -404,7 +402,6 @@ void listLayout::run() {
     layoutBox(*r.e, innerW_, static_cast<float>(height(r.i)));
     r.e->x = padL;
     r.e->y = static_cast<float>(r.y);
-    built.emplace_back(r.e->id, listRowID{r.i, r.key});
   }
 
   e_.contentW = innerW_ + padL + padR;
@@ -416,7 +413,7 @@ void listLayout::run() {
     track->Y = static_cast<float>(offset);
   }
   bool end = last_ == n - 1 && bottom() + bottomInset_ - lag <= h_ + 0.5;
-  s_.remember(e_, firstVisible, lastVisible, end, offset, built);
+  s_.remember(e_, firstVisible, lastVisible, end, offset, f_.rows);
 }
 
 }  // namespace

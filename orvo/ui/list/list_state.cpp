@@ -199,7 +199,7 @@ ListState::planned ListState::plan(node& e, int n) {
 }
 
 void ListState::remember(node& e, int firstRow, int lastRow, bool end, double offset,
-                         const std::vector<std::pair<uint64_t, listRowID>>& built) {
+                         std::span<const listRow> built) {
   if (read && (firstRow != first || lastRow != last || end != atEnd)) e.c->rt->animating = true;
   laidOut = true;
   wroteY = offset;
@@ -227,8 +227,15 @@ void ListState::remember(node& e, int firstRow, int lastRow, bool end, double of
     pivotRow = pivot;
     pivotKey = Key(pivot);
   }
-  rows.clear();
-  for (const auto& [id, row] : built) rows.emplace(id, row);
+  // An element built for two rows (a key given twice) names the first.
+  rows.refill(
+      built.size(),
+      [&](size_t i, std::pair<uint64_t, listRowID>& entry) {
+        entry.first = built[i].e->id;
+        entry.second.row = built[i].i;
+        entry.second.key = built[i].key;
+      },
+      [](const listRowID& a, const listRowID& b) { return a.row < b.row; });
 }
 
 ListState* listOf(const state& st) { return st.list != nullptr ? st.list->s : nullptr; }

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/layout/layout_hooks.h"
 #include "orvo/ui/list/list_heights.h"
+#include "orvo/ui/list/row_table.h"
 #include "orvo/ui/motion/motion.h"
 #include "orvo/ui/style/theme.h"
 
@@ -222,7 +224,7 @@ struct listFrame {
   bool flat = false, tree = false, grid = false;
   Theme theme;  // the theme at the list, for rows built late
   std::vector<listRow> rows;
-  std::unordered_map<int, size_t> at;  // row -> position in rows, filled at layout
+  rowTable<int, size_t> at;  // row -> position in rows, filled at layout
   rowBuild rb;
 
   // One row element, during the pass or (late) during layout.
@@ -386,7 +388,7 @@ struct ListState {
   ui::Key pivotKey;
   int pivotRow = -1;
   listHeader header;
-  std::unordered_map<uint64_t, listRowID> rows;  // row elements of the last frame
+  rowTable<uint64_t, listRowID> rows;  // row elements of the last frame, by element id
   dragSelection dragSel;
   menuPick pick;
   std::vector<tableCol> tableCols;  // a table's columns in display order
@@ -425,7 +427,7 @@ struct ListState {
   // After every layout: the visible range, whether the end showed, the
   // offset written and the row elements built.
   void remember(node& e, int firstRow, int lastRow, bool end, double offset,
-                const std::vector<std::pair<uint64_t, listRowID>>& built);
+                std::span<const listRow> built);
 };
 
 // A List made without a row builder: its state and row count, waiting for

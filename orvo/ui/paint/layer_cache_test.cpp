@@ -15,7 +15,7 @@
 namespace orvo::ui {
 namespace {
 
-constexpr Color kBlue{30, 60, 200, 255};
+constexpr Color kCanvasBlue{30, 60, 200, 255};
 constexpr Color kRed{220, 30, 30, 255};
 
 TEST(Canvas, DrawPaintsTheWholeCanvasAtScaleOne) {
@@ -28,7 +28,7 @@ TEST(Canvas, DrawPaintsTheWholeCanvasAtScaleOne) {
   c->Draw(p, [&](Painter& q) {
     scale = q.Scale();
     clip = q.clip;
-    q.Fill({0, 0, 100, 50}, kBlue, 0);
+    q.Fill({0, 0, 100, 50}, kCanvasBlue, 0);
   });
   EXPECT_EQ(scale, 1);
   EXPECT_EQ(clip, (scene::Rect{0, 0, 100, 50}));
@@ -46,7 +46,7 @@ TEST(Canvas, APartIsDrawnAloneAndClippedToIt) {
   c->drawPart(
       p, 30, 20,
       [](Painter& q) {
-        q.Fill({0, 0, 64, 64}, kBlue, 0);
+        q.Fill({0, 0, 64, 64}, kCanvasBlue, 0);
       },
       1);
   const scene::Scene& s = *c->img->Scene;
@@ -81,14 +81,14 @@ TEST(KeptLayer, ReRendersOnlyOnFramesWhoseListChanged) {
       });
     };
   };
-  raster::Image first = h.drawFrame(200, 100, 1, view(kBlue));
+  raster::Image first = h.drawFrame(200, 100, 1, view(kCanvasBlue));
   ASSERT_EQ(h.rt.scene.Canvases.size(), 1u);
   std::shared_ptr<scene::Image> img = h.rt.scene.Canvases[0];
   uint64_t v1 = img->Version();
   EXPECT_FALSE(img->Transient);
   EXPECT_EQ(img->PixVersion, v1);
 
-  raster::Image second = h.drawFrame(200, 100, 1, view(kBlue));
+  raster::Image second = h.drawFrame(200, 100, 1, view(kCanvasBlue));
   EXPECT_TRUE(h.rt.scene.Canvases.empty());
   EXPECT_EQ(img->Version(), v1);
   ASSERT_EQ(h.rt.scene.Ops.size(), 1u);
@@ -115,7 +115,7 @@ TEST(KeptLayer, AreaCoversWhatTheSubtreePaints) {
       {"own box and margin", [](layoutHarness&, node*) {}, {-4, -4, 108, 108}},
       {"a child's shadow reaches 10 + 5 + 4",
        [](layoutHarness& h, node*) {
-         h.box()->Width(100)->Height(100)->Shadow(10, 0, 5, 0, kBlue);
+         h.box()->Width(100)->Height(100)->Shadow(10, 0, 5, 0, kCanvasBlue);
        },
        {-19, -19, 138, 138}},
       {"an overflowing child of a clipping element",
