@@ -17,7 +17,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "base/error.h"
 #include "orvo/internal/scene/geometry.h"
@@ -60,8 +62,12 @@ struct Color {
   // The display list's 8-bit colour; the extension travels separately.
   scene::Color scene() const { return scene::Color{R, G, B, A}; }
 
-  bool operator==(const Color&) const = default;
+  // The ten bytes at once: themes compare dozens of colours a frame, which
+  // field by field is a branch each and a call the compiler keeps apart.
+  bool operator==(const Color& o) const { return std::memcmp(this, &o, sizeof(Color)) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<Color>,
+              "a colour's bytes are its fields, with no padding between them");
 
 // The colour (r, g, b, a) without an extension.
 constexpr Color RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Color{r, g, b, a, {}}; }
