@@ -54,8 +54,7 @@ void show(engine& rt, const state& st) {
     const state& p = *parent->second;
     if (p.list != nullptr && p.list->s != nullptr) {
       ListState& s = *p.list->s;
-      auto row = s.rows.find(at->id);
-      if (row != s.rows.end()) s.ScrollIntoView(row->second.row);
+      if (const listRowID* row = s.builtRow(at->id)) s.ScrollIntoView(row->row);
     }
     at = &p;
   }

@@ -48,11 +48,11 @@ int rowHolding(const engine& rt, const node& container, const ListState& s, int 
     id = st.parent;
   }
   if (id == 0 || id == container.id) return -1;
-  auto row = s.rows.find(id);
-  if (row == s.rows.end()) return -1;
-  int at = row->second.row;
-  if (s.Key && (at >= n || !(s.Key(at) == row->second.key))) {
-    auto [moved, ok] = s.find(row->second.key, at, n);
+  const listRowID* row = s.builtRow(id);
+  if (row == nullptr) return -1;
+  int at = row->row;
+  if (s.Key && (at >= n || !(s.Key(at) == row->key))) {
+    auto [moved, ok] = s.find(row->key, at, n);
     return ok ? moved : -1;
   }
   return at < n ? at : -1;

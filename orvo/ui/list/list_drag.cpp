@@ -165,14 +165,14 @@ void listFrame::dragSelect(state* pressed) {
   }
   engine& rt = *c->rt;
   if (pressed == nullptr) {
-    if (ds.on && !s->rows.contains(ds.id)) ds.on = false;
+    if (ds.on && s->builtRow(ds.id) == nullptr) ds.on = false;
     return;
   }
   if (pressed->pressButton != 0) return;
-  auto found = s->rows.find(pressed->id);
-  if (found == s->rows.end()) return;
-  int row = found->second.row;
-  if (s->Key) row = s->find(found->second.key, row, n).first;
+  const listRowID* found = s->builtRow(pressed->id);
+  if (found == nullptr) return;
+  int row = found->row;
+  if (s->Key) row = s->find(found->key, row, n).first;
   if (!ds.on) {
     if (!pressed->drag.far || row < 0 || row >= n || header(row)) return;
     bool shift = (pressed->pressMods & platform::ModShift) != 0;

@@ -44,7 +44,7 @@ class ListGestureTest : public ::testing::Test, public layoutHarness {
     st->w = 400;
     st->h = 20;
     st->parent = f.e->id;
-    s.rows.set(id, listRowID{.row = row, .key = s.entry(row)});
+    s.rows.emplace_back(id, listRowID{.row = row, .key = s.entry(row)});
     return st;
   }
   void placeAll() {
@@ -213,7 +213,7 @@ TEST_F(ListGestureTest, PlainAndCommandPressDrags) {
   EXPECT_EQ(sel.keys, (std::set<uint64_t>{2, 3, 4, 5, 8}));  // added to the selection
 
   rt.pressed = nullptr;
-  s.rows.erase(1002);
+  std::erase_if(s.rows, [](const auto& built) { return built.first == 1002; });
   f.dragSelect(nullptr);
   EXPECT_FALSE(s.dragSel.on);  // its origin row is gone
   s.DragSelect = false;

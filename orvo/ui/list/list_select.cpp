@@ -257,11 +257,11 @@ void listFrame::pickForMenu() {
   if (!p.set) return;
   s->pick = menuPick{};
   if (p.frame + 1 != c->rt->frame) return;
-  auto found = s->rows.find(p.id);
-  if (found == s->rows.end()) return;
-  int row = found->second.row;
+  const listRowID* found = s->builtRow(p.id);
+  if (found == nullptr) return;
+  int row = found->row;
   if (s->Key) {
-    auto [at, ok] = s->find(found->second.key, row, n);
+    auto [at, ok] = s->find(found->key, row, n);
     if (!ok) return;
     row = at;
   }

@@ -227,15 +227,21 @@ void ListState::remember(node& e, int firstRow, int lastRow, bool end, double of
     pivotRow = pivot;
     pivotKey = Key(pivot);
   }
-  // An element built for two rows (a key given twice) names the first.
-  rows.refill(
-      built.size(),
-      [&](size_t i, std::pair<uint64_t, listRowID>& entry) {
-        entry.first = built[i].e->id;
-        entry.second.row = built[i].i;
-        entry.second.key = built[i].key;
-      },
-      [](const listRowID& a, const listRowID& b) { return a.row < b.row; });
+  // Written over the entries of the last frame, so that a key's text goes
+  // into the storage its entry already has.
+  rows.resize(built.size());
+  for (size_t i = 0; i < built.size(); i++) {
+    rows[i].first = built[i].e->id;
+    rows[i].second.row = built[i].i;
+    rows[i].second.key = built[i].key;
+  }
+}
+
+const listRowID* ListState::builtRow(uint64_t id) const {
+  for (const auto& [built, row] : rows) {
+    if (built == id) return &row;
+  }
+  return nullptr;
 }
 
 ListState* listOf(const state& st) { return st.list != nullptr ? st.list->s : nullptr; }

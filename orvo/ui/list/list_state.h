@@ -388,7 +388,11 @@ struct ListState {
   ui::Key pivotKey;
   int pivotRow = -1;
   listHeader header;
-  rowTable<uint64_t, listRowID> rows;  // row elements of the last frame, by element id
+  // The row elements of the last frame by element id, in build order: only
+  // input that names an element (a press, a menu pick, a drag, an
+  // accessibility action) looks one up, while every frame writes them, so
+  // they are walked rather than hashed, in storage kept from frame to frame.
+  std::vector<std::pair<uint64_t, listRowID>> rows;
   dragSelection dragSel;
   menuPick pick;
   std::vector<tableCol> tableCols;  // a table's columns in display order
@@ -428,6 +432,9 @@ struct ListState {
   // offset written and the row elements built.
   void remember(node& e, int firstRow, int lastRow, bool end, double offset,
                 std::span<const listRow> built);
+  // The row an element of the last frame was built for, or null; the first
+  // of an element built for two rows (a key given twice).
+  const listRowID* builtRow(uint64_t id) const;
 };
 
 // A List made without a row builder: its state and row count, waiting for

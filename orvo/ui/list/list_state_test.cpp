@@ -180,6 +180,32 @@ TEST_F(ListStateTest, PlanBuildsTheViewportAndTwoRowsEachWay) {
   EXPECT_EQ(std::make_tuple(p.anchor, p.from, p.to), std::make_tuple(0, 0, 12));
 }
 
+TEST_F(ListStateTest, TheRowsBuiltAreFoundByTheirElementUntilTheNextLayout) {
+  ListState s;
+  node* e = element();
+  node* a = box();
+  node* b = box();
+  node* c = box();
+  // b was built for two rows, as a key given twice makes it: the first counts.
+  std::vector<listRow> built = {{.i = 4, .key = Key("four"), .e = a},
+                                {.i = 5, .key = Key("five"), .e = b},
+                                {.i = 9, .key = Key("nine"), .e = b},
+                                {.i = 6, .key = Key("six"), .e = c}};
+  s.remember(*e, 4, 6, false, 0, built);
+  ASSERT_NE(s.builtRow(b->id), nullptr);
+  EXPECT_EQ(s.builtRow(b->id)->row, 5);
+  EXPECT_EQ(s.builtRow(b->id)->key, Key("five"));
+  EXPECT_EQ(s.builtRow(c->id)->row, 6);
+  EXPECT_EQ(s.builtRow(e->id), nullptr);
+
+  built.resize(1);
+  built[0].key = Key("four, now keyed longer than a short text holds");
+  s.remember(*e, 4, 4, false, 0, built);
+  EXPECT_EQ(s.builtRow(a->id)->key, Key("four, now keyed longer than a short text holds"));
+  EXPECT_EQ(s.builtRow(b->id), nullptr);
+  EXPECT_EQ(s.builtRow(c->id), nullptr);
+}
+
 TEST_F(ListStateTest, KeysAreSearchedAThousandRowsEachWay) {
   ListState s;
   s.Key = [](int i) { return Key(i * 10); };

@@ -1,10 +1,11 @@
 #pragma once
 
-// rowTable is a list's table of the rows it built, by key: a vector kept in
-// key order, whose storage stays with the list from frame to frame. A list
-// builds a few dozen rows a frame and fills its tables afresh each time; a
-// hash map would allocate an entry for every row of every frame, where this
-// allocates nothing once its storage has grown.
+// rowTable is a table a list fills with the rows it lays out (a frame's
+// row -> position in its rows): a vector kept in key order, whose storage
+// stays from frame to frame. A list lays out a few dozen rows a frame and
+// fills the table afresh each time; a hash map would allocate an entry for
+// every row of every frame, where this allocates nothing once its storage
+// has grown, and rows laid out in order are appended.
 //
 // Thread contract: that of its owner (the list's frame or state).
 
@@ -46,29 +47,6 @@ class rowTable {
     } else {
       entries_.emplace(at, k, std::move(v));
     }
-  }
-
-  // Drops key k's entry, if any.
-  void erase(const K& k) {
-    auto at = find(k);
-    if (at != entries_.end()) entries_.erase(at);
-  }
-
-  // Refills the table with n entries: fill(i, entry) writes the i-th into
-  // an entry kept from before where there is one, so that its own storage
-  // (a key's text) is reused too. Of the entries of one key, the one that
-  // `before` orders first stays.
-  template <class Fill, class Before>
-  void refill(size_t n, Fill fill, Before before) {
-    entries_.resize(n);
-    for (size_t i = 0; i < n; i++) fill(i, entries_[i]);
-    std::sort(entries_.begin(), entries_.end(), [&](const value_type& a, const value_type& b) {
-      return a.first != b.first ? a.first < b.first : before(a.second, b.second);
-    });
-    auto repeats =
-        std::unique(entries_.begin(), entries_.end(),
-                    [](const value_type& a, const value_type& b) { return a.first == b.first; });
-    entries_.erase(repeats, entries_.end());
   }
 
  private:
