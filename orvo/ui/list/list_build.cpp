@@ -156,11 +156,13 @@ node* listFrame::build(int i) {
     r->st->dragHeld = true;
     noteDragSource(rt, *r);
   }
-  rowBuild saved = rb;
+  // The key moves from the row being built to its entry in rows, rather
+  // than being copied for each: a long text key is a heap block a copy.
+  rowBuild saved = std::move(rb);
   bool pressed = selectable && r->st != nullptr;
   rb = rowBuild{.f = this,
                 .i = i,
-                .key = key,
+                .key = std::move(key),
                 .clicked = pressed && r->st->clicks > 0 && r->st->clickMods == platform::ModNone,
                 .chosen = chosen,
                 .doubled = pressed && r->st->doubleClicks > 0};
@@ -169,8 +171,8 @@ node* listFrame::build(int i) {
               .owner = Element::of(owner),
               .selected = selectable && chosen};
   c->Children(r, [&] { row(arg); });
-  rb = saved;
-  rows.push_back(listRow{.i = i, .key = std::move(key), .e = r});
+  rows.push_back(listRow{.i = i, .key = std::move(rb.key), .e = r});
+  rb = std::move(saved);
   return r;
 }
 
