@@ -151,9 +151,7 @@ void App::systemLine(const ui::Context& ctx, const std::string& text, const std:
       .PaddingY(4)
       .Children([&] {
         ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2).SingleLine().MaxWidth(600);
-        if (!clock.empty()) {
-          ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(p.ink3);
-        }
+        if (!clock.empty()) clockLine(ctx, clock, p.ink3);
       });
 }
 
@@ -164,20 +162,15 @@ void App::zibRow(const ui::Context& ctx, const std::optional<replyOffer>& offer,
   bool collapsed = !event.Excerpt.empty() && !previewWhole(key);
   const base::VersionedText& shown = collapsed ? event.Excerpt : event.Text;
   ringed(spaced(ui::Column(ctx).FillWidth().Gap(4), space), highlighted, p).Children([&] {
-    auto clock = [&] {
-      return ui::Text(ctx, clockText(event.CreatedAt))
-          .Font("monospace")
-          .FontSize(11)
-          .TextColor(p.ink2);
-    };
+    const std::string clock = clockText(event.CreatedAt);
     const bool notice = event.Type == "notice";
     // Most answers head with their time alone, which needs no row of its
     // own; it keeps to its words' width at the start as in one.
     if (event.Took <= 0 && !notice) {
-      clock().AlignSelf(ui::kAlignStart);
+      clockLine(ctx, clock, p.ink2).AlignSelf(ui::kAlignStart);
     } else {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
-        clock();
+        clockLine(ctx, clock, p.ink2);
         if (event.Took > 0) {
           ui::Text(ctx, locales::ChatTook(m1Duration(event.Took, /*precise=*/true)))
               .FontSize(11.5f)
@@ -210,16 +203,13 @@ void App::ownerRow(const ui::Context& ctx, const std::string& key,
   // One column at the end of the row's width: each part keeps to the
   // bubble's width (ownerBubble) and lies against the end on its own.
   spaced(ui::Column(ctx).FillWidth().Gap(3).AlignItems(ui::kAlignEnd), space).Children([&] {
-    auto clockLine = [&] {
-      if (!clock.empty()) ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(p.ink2);
-    };
     // The time alone, as most messages head, needs no row of its own.
     if (tags.empty() && status.empty()) {
-      clockLine();
+      if (!clock.empty()) clockLine(ctx, clock, p.ink2);
     } else {
       ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).MaxWidth(kOwnerBubbleWidth).Children([&] {
         for (const std::string& t : tags) tag(ctx, t);
-        clockLine();
+        if (!clock.empty()) clockLine(ctx, clock, p.ink2);
         if (!status.empty()) ui::Text(ctx, status).FontSize(11.5f).TextColor(p.ink2);
       });
     }
@@ -300,7 +290,7 @@ void App::taskJumpRow(const ui::Context& ctx, const std::string& line, const std
   button.Children([&] {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Grow(1).Children([&] {
       ui::Text(ctx, line).FontSize(13).TextColor(p.ink).SingleLine().Grow(1);
-      ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(p.ink3);
+      clockLine(ctx, clock, p.ink3);
       ui::Text(ctx, locales::ChatOpen()).FontSize(12).TextColor(p.ink2);
     });
   });

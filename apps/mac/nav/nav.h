@@ -159,6 +159,8 @@ orvo::ui::Element navIcon(const orvo::ui::Context& ctx, const orvo::ui::SVG& ico
 orvo::ui::Element pill(const orvo::ui::Context& ctx, std::string_view text, bool accent);
 // A keyboard shortcut such as "⌘N".
 orvo::ui::Element shortcutChip(const orvo::ui::Context& ctx, std::string_view text);
+// The time of a message or a timeline entry, in small monospace figures.
+orvo::ui::Element clockLine(const orvo::ui::Context& ctx, std::string_view clock, Color colour);
 // The bold word of a row's state in its bordered chip, on the accent's soft
 // colour when it asks for the user.
 orvo::ui::Element stateChip(const orvo::ui::Context& ctx, std::string_view word, bool attention);

@@ -123,6 +123,10 @@ ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
   return labelBox(ctx, text, 11.5f, 1, p.ink3, p.line);
 }
 
+ui::Element clockLine(const ui::Context& ctx, std::string_view clock, Color colour) {
+  return ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(colour);
+}
+
 ui::Element stateChip(const ui::Context& ctx, std::string_view word, bool attention) {
   const palette& p = colors(ctx);
   ui::Element chip = labelBox(ctx, word, 11.5f, 1, attention ? p.accent : p.ink2,

@@ -39,10 +39,6 @@ ui::Element framed(ui::Element root, float padY, float padX, const entryFrame& f
   return ringed(root, frame.ringed, p);
 }
 
-ui::Element clockLine(const ui::Context& ctx, const std::string& clock, Color colour) {
-  return ui::Text(ctx, clock).Font("monospace").FontSize(11).TextColor(colour);
-}
-
 }  // namespace
 
 entryBadge entryState(std::string_view status) {
