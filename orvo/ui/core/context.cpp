@@ -175,22 +175,6 @@ node* context::overlayRoot() {
   return n;
 }
 
-void context::add(node* to, node* child) {
-  // A new child invalidates the cached intrinsic sizes up the tree; the walk
-  // stops where the cache was already invalid.
-  for (node* up = to; up != nullptr && up->intrOK != 0; up = up->parent) up->intrOK = 0;
-  child->parent = to;
-  child->depth = to->depth + 1;
-  if (child->zIndex != 0) to->zOrder = true;
-  if (to->last != nullptr) {
-    to->last->next = child;
-  } else {
-    to->first = child;
-  }
-  to->last = child;
-  to->nchild++;
-}
-
 node* context::Children(node* n, base::FunctionRef<void()> fn) {
   node* saved = parent;
   parent = n;

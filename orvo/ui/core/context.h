@@ -85,8 +85,23 @@ class context {
   node* overlayRoot();
   // Builds fn's elements as n's children; returns n.
   node* Children(node* n, base::FunctionRef<void()> fn);
-  // Appends child to parent.
-  void add(node* parent, node* child);
+  // Appends child to parent. Every element built comes through here: defined
+  // here, so that the build inlines it.
+  void add(node* to, node* child) {
+    // A new child invalidates the cached intrinsic sizes up the tree; the
+    // walk stops where the cache was already invalid.
+    for (node* up = to; up != nullptr && up->intrOK != 0; up = up->parent) up->intrOK = 0;
+    child->parent = to;
+    child->depth = to->depth + 1;
+    if (child->zIndex != 0) to->zOrder = true;
+    if (to->last != nullptr) {
+      to->last->next = child;
+    } else {
+      to->first = child;
+    }
+    to->last = child;
+    to->nchild++;
+  }
   // Gives an existing node a key; stops when a widget already made its state.
   node* Key(node* n, const ui::Key& key);
   // Sets the key of the next created element.
@@ -100,8 +115,12 @@ class context {
   void swapArenas();
   // The node of an element handle, or null when the handle is stale.
   node* resolve(const elementOwner* owner, int32_t slot, uint32_t generation) const;
-  // The record at slot (below used).
-  node* at(int32_t slot) const { return &(*chunks[slot / kChunkSize])[slot % kChunkSize]; }
+  // The record at slot (below used). Split unsigned: a signed slot's
+  // division and remainder each take a sign correction, on every walk.
+  node* at(int32_t slot) const {
+    auto s = static_cast<uint32_t>(slot);
+    return &(*chunks[s / kChunkSize])[s % kChunkSize];
+  }
   // The record `by` slots after n in this pass's arena; null past the end.
   // The tree is built depth first, so a walk in tree order meets the
   // records in arena order: on a large page its cost is the latency of

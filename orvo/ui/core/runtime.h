@@ -201,14 +201,32 @@ class engine {
   // in this pass. The pointer stays valid until the state is pruned. hint is
   // the slot the id's state probably has (from the last build's links); when
   // it holds the id, the lookup hashes nothing.
-  std::pair<state*, bool> lookState(uint64_t id, uint32_t hint = kNoSlot);
+  // The hinted lookup, which nearly every element of a steady build takes,
+  // is defined here so that the build inlines it.
+  std::pair<state*, bool> lookState(uint64_t id, uint32_t hint = kNoSlot) {
+    if (hint < slots.size() && slots[hint].id == id && slots[hint].st != nullptr) [[likely]] {
+      lookups.hinted++;
+      state& st = *slots[hint].st;
+      return {&st, lookedUp(st, /*made=*/false)};
+    }
+    return lookStateByID(id);
+  }
   // The slot of the state of the element that came right after the one of
   // `from` in the last build (sibling), or first under it (!sibling);
   // kNoSlot when unknown.
-  uint32_t slotHint(const state* from, bool sibling) const;
+  // Both run for every element built: defined here, so that the build
+  // inlines them.
+  uint32_t slotHint(const state* from, bool sibling) const {
+    if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from)
+      return kNoSlot;
+    return sibling ? slots[from->slot].next : slots[from->slot].first;
+  }
   // Records that st's element came right after the one of `from` (sibling)
   // or first under it (!sibling), for the next build's hints.
-  void linkSlot(const state* from, bool sibling, const state* st);
+  void linkSlot(const state* from, bool sibling, const state* st) {
+    if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return;
+    (sibling ? slots[from->slot].next : slots[from->slot].first) = st->slot;
+  }
   // Whether every state has a slot, so that walks over all states can go
   // through the dense table (states put in the map by hand have none).
   bool allSlotted() const { return slots.size() - freeSlots.size() == states.size(); }
@@ -245,7 +263,13 @@ class engine {
   std::vector<uint32_t> freeSlots;
   // Sets the frame and pass in which st was last built, in the state and
   // in its slot.
-  void noteBuilt(state& st, uint64_t seen, int pass);
+  void noteBuilt(state& st, uint64_t seen, int pass) {
+    st.seen = seen;
+    st.pass = pass;
+    if (st.slot >= slots.size() || slots[st.slot].st != &st) return;
+    slots[st.slot].seen = seen;
+    slots[st.slot].pass = pass;
+  }
   // How lookState found its states: through a hint, by hashing the id, or
   // not at all (made). Counts only grow.
   struct {
@@ -608,6 +632,23 @@ class engine {
   void recycle(std::unique_ptr<state> st);
   // Gives st a slot of its own (a free one first).
   void takeSlot(state& st);
+  // lookState for an id that its hint does not hold: found by hashing, or
+  // made.
+  std::pair<state*, bool> lookStateByID(uint64_t id);
+  // Notes that st was looked up in this pass; true when it already was and
+  // had not just been made (a duplicate id).
+  bool lookedUp(state& st, bool made) {
+    bool duplicate = !made && st.seen == frame && st.pass == pass;
+    st.rt = this;
+    st.lookedSeen = st.seen;
+    st.lookedPass = st.pass;
+    noteBuilt(st, frame, pass);
+    if (st.dragHeld || st.dragValue.has_value()) [[unlikely]]
+      dropDragOffer(st);
+    return duplicate;
+  }
+  // A drag offer lasts one pass: the element makes it again when built.
+  static void dropDragOffer(state& st);
   // Packs the slot table when most of it is free (kPackedSlots).
   void packSlots();
   bool keptAlive(const state& st) const;

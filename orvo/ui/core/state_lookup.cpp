@@ -24,13 +24,10 @@ void clearState(state& st) {
 
 }  // namespace
 
-std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
+std::pair<state*, bool> engine::lookStateByID(uint64_t id) {
   state* st = nullptr;
   bool made = false;
-  if (hint < slots.size() && slots[hint].id == id && slots[hint].st != nullptr) {
-    st = slots[hint].st;
-    lookups.hinted++;
-  } else if (auto found = states.find(id); found != states.end()) {
+  if (auto found = states.find(id); found != states.end()) {
     st = found->second.get();
     lookups.hashed++;
     // A state put in the map by hand gets its slot when it is first built.
@@ -52,20 +49,16 @@ std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
     lookups.made++;
     made = true;
   }
-  bool duplicate = !made && st->seen == frame && st->pass == pass;
-  st->rt = this;
-  st->lookedSeen = st->seen;
-  st->lookedPass = st->pass;
-  noteBuilt(*st, frame, pass);
-  if (st->dragHeld || st->dragValue.has_value()) {
-    st->dragHeld = false;
-    st->dragValue.reset();
-    st->dragFn = nullptr;
-    st->accepts = nullptr;
-    st->dataSource.reset();
-    st->dataTarget.reset();
-  }
-  return {st, duplicate};
+  return {st, lookedUp(*st, made)};
+}
+
+void engine::dropDragOffer(state& st) {
+  st.dragHeld = false;
+  st.dragValue.reset();
+  st.dragFn = nullptr;
+  st.accepts = nullptr;
+  st.dataSource.reset();
+  st.dataTarget.reset();
 }
 
 void engine::takeSlot(state& st) {
@@ -77,14 +70,6 @@ void engine::takeSlot(state& st) {
     freeSlots.pop_back();
   }
   slots[st.slot] = stateSlot{.st = &st, .id = st.id, .seen = st.seen, .pass = st.pass};
-}
-
-void engine::noteBuilt(state& st, uint64_t seen, int pass) {
-  st.seen = seen;
-  st.pass = pass;
-  if (st.slot >= slots.size() || slots[st.slot].st != &st) return;
-  slots[st.slot].seen = seen;
-  slots[st.slot].pass = pass;
 }
 
 void engine::packSlots() {
@@ -101,16 +86,6 @@ void engine::packSlots() {
   }
   slots = std::move(packed);
   freeSlots.clear();
-}
-
-uint32_t engine::slotHint(const state* from, bool sibling) const {
-  if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return kNoSlot;
-  return sibling ? slots[from->slot].next : slots[from->slot].first;
-}
-
-void engine::linkSlot(const state* from, bool sibling, const state* st) {
-  if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return;
-  (sibling ? slots[from->slot].next : slots[from->slot].first) = st->slot;
 }
 
 void engine::recycle(std::unique_ptr<state> st) {
