@@ -541,7 +541,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   Rect caret;                   // the caret it draws itself, local
   std::vector<shadow> shadows;  // storage kept across reuse
   float blur = 0;
-  uint16_t role = 0;        // accessibility role
+  uint16_t role = 0;  // accessibility role
+  // From attach to ghostCopy, and from cursor to undimmed, one-byte fields
+  // lie side by side: the layout memo reads each run as one word
+  // (layout_cache.cpp). A field added inside a run joins what it reads.
   attachment attach = 0;    // requested anchor pair
   bool zOrder = false;      // children need z-ordered painting
   bool contentSet = false;  // a content transition was asked for (rare().content)

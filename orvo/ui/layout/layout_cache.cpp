@@ -82,6 +82,16 @@ constexpr uint64_t bytes8(uint8_t a, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0
          static_cast<uint64_t>(h) << 56;
 }
 
+// Up to eight one-byte fields that the record keeps side by side (node.h),
+// read as one word rather than packed a byte at a time.
+template <size_t N>
+uint64_t byteRun(const void* first) {
+  static_assert(N <= sizeof(uint64_t));
+  uint64_t word = 0;
+  std::memcpy(&word, first, N);
+  return word;
+}
+
 // Everything the memo compares besides the parent, index and child count:
 // the text, the layout style (as the fold of its writes, see layoutStyle),
 // the ellipsis, the masked flags, the kind, hidden and sticky, the media
@@ -183,11 +193,11 @@ bool plainForCommit(const node& e, const nodeExtra& extra, uint64_t& rare) {
   uintptr_t links = word(e.popover) | word(e.scrollWith) | word(e.list) | word(e.rowsOf) |
                     word(e.barsFrom) | word(e.track) | word(e.focusTo) |
                     word(extra.textClient.get());
-  uint32_t switches = (e.flags & kSpecial) | static_cast<uint32_t>(e.zIndex) | e.attach |
-                      e.leaving | static_cast<uint32_t>(e.focusGroup) |
-                      static_cast<uint32_t>(e.contentSet | e.poseSet | e.lift | e.zOrder |
-                                            e.sticky | e.maximizeButton | e.ghosts | e.ghostCopy);
-  if ((links | switches | static_cast<uint32_t>(e.rareSet)) != 0) [[unlikely]] {
+  // The bytes from attach to ghostCopy: the anchor pair, z-ordering,
+  // content transition, pose, lift, focus group, maximize button and ghosts.
+  uint64_t switches = byteRun<8>(&e.attach) | e.ghostCopy | (e.flags & kSpecial) |
+                      static_cast<uint32_t>(e.zIndex) | e.leaving | e.sticky;
+  if ((links | switches | static_cast<uint64_t>(e.rareSet)) != 0) [[unlikely]] {
     if ((links | switches) != 0 || !plainRare(*e.rareBlock)) return false;
     rare = rareCommitInputs(*e.rareBlock);
   }
@@ -201,15 +211,16 @@ bool plainForCommit(const node& e, const nodeExtra& extra, uint64_t& rare) {
 uint64_t commitInputs(const node& e) {
   inputHash h;
   h.add((static_cast<uint64_t>(e.flags) << 32) | (static_cast<uint64_t>(e.role) << 16) |
-        bytes8(e.cursor, e.ringSet));
-  h.add(bytes8(e.tip, e.hidden, e.ignoreInput, e.accessHidden, e.accessDisabled, e.takesText,
-               e.inputMethodOff, e.hideScrollbars));
-  h.add(bytes8(e.checked, e.opacitySet, e.undimmed));
+        bytes8(e.hidden));
+  // The bytes from cursor to undimmed: the cursor, the ring, the tooltip,
+  // the input and accessibility marks, the caret's switches, the scroll
+  // bars, the checked mark and the opacity and dimming switches.
+  h.add(byteRun<8>(&e.cursor));
+  h.add(byteRun<4>(&e.hideScrollbars) | static_cast<uint64_t>(e.shadows.size()) << 32);
   h.add(e.caret.X, e.caret.Y);
   h.add(e.caret.W, e.caret.H);
   h.add(e.radius);
   h.add(e.blur);
-  h.add(static_cast<uint64_t>(e.shadows.size()));
   // The list goes in as one word (see inputHash).
   if (!e.shadows.empty()) {
     inputHash list;

@@ -333,6 +333,69 @@ TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
   EXPECT_EQ(measuredOf(*probe).leaf, leaf);
 }
 
+// Each one-byte commit input, changed alone in a frame that is otherwise the
+// last one, takes the memo's mark that the element's commit can be skipped;
+// the frame after, unchanged again, gives it back.
+TEST_F(LayoutCacheTest, EachOneByteCommitInputChangedAloneIsCommittedAgain) {
+  struct input {
+    const char* name;
+    void (*set)(node&);
+  };
+  const input inputs[] = {
+      {"cursor", [](node& n) { n.cursor = 2; }},
+      {"ringSet", [](node& n) { n.ringSet = kRingOffsetSet; }},
+      {"tip", [](node& n) { n.tip = true; }},
+      {"ignoreInput", [](node& n) { n.ignoreInput = true; }},
+      {"accessHidden", [](node& n) { n.accessHidden = true; }},
+      {"accessDisabled", [](node& n) { n.accessDisabled = true; }},
+      {"takesText", [](node& n) { n.takesText = true; }},
+      {"inputMethodOff", [](node& n) { n.inputMethodOff = true; }},
+      {"hideScrollbars", [](node& n) { n.hideScrollbars = true; }},
+      {"checked", [](node& n) { n.checked = kChecked; }},
+      {"opacitySet", [](node& n) { n.opacitySet = true; }},
+      {"undimmed", [](node& n) { n.undimmed = true; }},
+  };
+  for (const input& in : inputs) {
+    SCOPED_TRACE(in.name);
+    node* probe = nullptr;
+    auto build = [&](bool changed) {
+      return [&, changed] {
+        children(box()->Padding({4}), [&] {
+          probe = box()->Size(20, 10);
+          if (changed) in.set(*probe);
+        });
+      };
+    };
+    frame(build(false));
+    frame(build(false));
+    EXPECT_NE(probe->lay & kLayCommit, 0);
+    frame(build(true));
+    EXPECT_EQ(probe->lay & kLayCommit, 0);
+    frame(build(false));
+    frame(build(false));
+    EXPECT_NE(probe->lay & kLayCommit, 0);
+  }
+}
+
+// The layout memo reads two runs of one-byte fields of the record as whole
+// words: they must stay side by side, in this order.
+TEST(NodeRecordTest, TheMemosOneByteRunsLieSideBySide) {
+  node n;
+  auto at = [&](const void* field) {
+    return reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&n.attach);
+  };
+  const std::array<const void*, 9> plainRun = {&n.attach,         &n.zOrder, &n.contentSet,
+                                               &n.poseSet,        &n.lift,   &n.focusGroup,
+                                               &n.maximizeButton, &n.ghosts, &n.ghostCopy};
+  for (size_t i = 0; i < plainRun.size(); i++) EXPECT_EQ(at(plainRun[i]), at(&n.attach) + i) << i;
+  const std::array<const void*, 12> commitRun = {
+      &n.cursor,         &n.ringSet,        &n.tip,        &n.ignoreInput,
+      &n.accessHidden,   &n.accessDisabled, &n.takesText,  &n.inputMethodOff,
+      &n.hideScrollbars, &n.checked,        &n.opacitySet, &n.undimmed};
+  for (size_t i = 0; i < commitRun.size(); i++)
+    EXPECT_EQ(at(commitRun[i]), at(&n.cursor) + static_cast<ptrdiff_t>(i)) << i;
+}
+
 // What the memo compares after the walked lines (memoBegin to memoEnd) fits
 // five cache lines of the record, all of which every element's comparison
 // fetches.
