@@ -96,16 +96,20 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
 }
 
 node* context::alloc() {
-  if (used / kChunkSize == static_cast<int>(chunks.size()))
+  auto slot = static_cast<size_t>(used);
+  size_t room = chunks.size() * kChunkSize;
+  if (slot == room) {
     chunks.push_back(std::make_unique<chunk>());
+    room += kChunkSize;
+  }
   // The record a few allocations ahead, which resetNode will rewrite whole,
   // and for a nearer one, whose record has come in by then, the blocks its
   // reset lets go of: its text's heap block, which freeing it writes, and
   // its layout, beside which make_shared keeps the count.
-  if (int ahead = used + kPrefetchRecords; ahead < static_cast<int>(chunks.size()) * kChunkSize)
-    prefetchBytes(at(ahead), sizeof(node));
-  if (int near = used + kPrefetchRecords / 2; near < static_cast<int>(chunks.size()) * kChunkSize) {
-    const node* n = at(near);
+  if (size_t ahead = slot + kPrefetchRecords; ahead < room)
+    prefetchBytes(at(static_cast<int32_t>(ahead)), sizeof(node));
+  if (size_t near = slot + kPrefetchRecords / 2; near < room) {
+    const node* n = at(static_cast<int32_t>(near));
     __builtin_prefetch(n->text.data(), 1);
     if (const text::Layout* l = n->tl.get()) __builtin_prefetch(l, 1);
   }
