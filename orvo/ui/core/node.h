@@ -274,9 +274,14 @@ struct layoutStyle {
     fold(&f.px, f.set, std::bit_cast<uint32_t>(f.px));
     fold(&f.pct, f.set, std::bit_cast<uint32_t>(f.pct));
   }
+  // Spelled out: as a loop the compiler kept, each side's place in the
+  // record was worked out at run time.
   template <class T>
   void noteField(const std::array<T, 4>& f) {
-    for (const T& side : f) noteField(side);
+    noteField(f[0]);
+    noteField(f[1]);
+    noteField(f[2]);
+    noteField(f[3]);
   }
   // A field of another type would reach an overload above through a
   // converted temporary, whose address is not the field's.
