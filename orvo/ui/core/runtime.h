@@ -213,9 +213,8 @@ class engine {
   }
   // The slot of the state of the element that came right after the one of
   // `from` in the last build (sibling), or first under it (!sibling);
-  // kNoSlot when unknown.
-  // Both run for every element built: defined here, so that the build
-  // inlines them.
+  // kNoSlot when unknown. It and linkSlot run for every element built:
+  // defined here, so that the build inlines them.
   uint32_t slotHint(const state* from, bool sibling) const {
     if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from)
       return kNoSlot;
