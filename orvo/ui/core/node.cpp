@@ -4,22 +4,15 @@
 #include <utility>
 
 namespace orvo::ui {
-namespace {
 
-const nodeRare kNoRare;
-const nodeExtra kNoExtra;
-
-}  // namespace
-
-const nodeRare& node::noRare() { return kNoRare; }
+const nodeRare node::kNoRare;
+const nodeExtra node::kNoExtra;
 
 nodeRare& node::more() {
   if (rareBlock == nullptr) rareBlock = std::make_unique<nodeRare>();
   rareSet = true;
   return *rareBlock;
 }
-
-const nodeExtra& node::noExtra() { return kNoExtra; }
 
 nodeExtra& node::moreExtra() {
   if (extraBlock == nullptr) extraBlock = std::make_unique<nodeExtra>();

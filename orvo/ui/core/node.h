@@ -602,15 +602,18 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   const nodeRare& rare() const { return rareSet ? *rareBlock : noRare(); }
   // The rarely set fields, to write.
   nodeRare& more();
-  // The defaults of the rarely set fields.
-  static const nodeRare& noRare();
+  // The defaults of the rarely set fields. Read for nearly every element,
+  // as most have no rare block: inline, as is noExtra.
+  static const nodeRare& noRare() { return kNoRare; }
+  static const nodeRare kNoRare;
   // What nodeExtra holds; like rareBlock the
   // block stays with the slot, and extraSet tells whether this pass's
   // element wrote it.
   deepPtr<nodeExtra> extraBlock;
   const nodeExtra& extra() const { return extraSet ? *extraBlock : noExtra(); }
   nodeExtra& moreExtra();
-  static const nodeExtra& noExtra();
+  static const nodeExtra& noExtra() { return kNoExtra; }
+  static const nodeExtra kNoExtra;
 
   // --- Appearance ---
   Color bg;
