@@ -264,7 +264,10 @@ void dropFrame(engine& rt) {
   next.resize(std::size(kAlways));
   for (size_t i = 0; i < next.size(); i++) next[i].assign(kAlways[i]);
   rt.eachState([&](const state& st) {
-    if (st.seen != rt.frame || st.pass != rt.pass || !dropEnabled(st)) return;
+    // Most states accept no drop: an empty holder is told apart without the
+    // cast, which compares type names.
+    if (st.seen != rt.frame || st.pass != rt.pass || !st.dataTarget.has_value() || !dropEnabled(st))
+      return;
     const auto* target = std::any_cast<transfer::DropOptions>(&st.dataTarget);
     if (target == nullptr) return;
     for (const transfer::Format& f : target->Formats) {
