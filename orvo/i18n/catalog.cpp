@@ -35,27 +35,51 @@ struct Candidates {
   std::vector<std::string> tags;
 };
 
+// A key to look a text up by, without copying its parts.
+struct TextKeyView {
+  std::string_view locale;
+  std::string_view key;
+  std::string_view args;
+  bool operator==(const TextKeyView&) const = default;
+};
+
 struct TextKey {
   std::string locale;
   std::string key;
   std::string args;  // the arguments as argsKey wrote them; empty for none
-  bool operator==(const TextKey&) const = default;
+  TextKeyView view() const { return {locale, key, args}; }
 };
 
+// Hash and equality of keys and views alike: a frame looks its texts up by
+// view and copies a key only into a new entry.
 struct TextKeyHash {
-  size_t operator()(const TextKey& k) const {
-    return (std::hash<std::string>()(k.locale) * 31 + std::hash<std::string>()(k.key)) * 31 +
-           std::hash<std::string>()(k.args);
+  using is_transparent = void;
+  size_t operator()(const TextKeyView& k) const {
+    std::hash<std::string_view> hash;
+    return (hash(k.locale) * 31 + hash(k.key)) * 31 + hash(k.args);
   }
+  size_t operator()(const TextKey& k) const { return (*this)(k.view()); }
+};
+
+struct TextKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return viewOf(a) == viewOf(b);
+  }
+
+ private:
+  static TextKeyView viewOf(const TextKeyView& k) { return k; }
+  static TextKeyView viewOf(const TextKey& k) { return k.view(); }
 };
 
 struct CatalogCaches {
   std::mutex candMu;
   std::unordered_map<std::string, Candidates> cands;  // guarded by candMu
   std::shared_mutex textMu;
-  std::unordered_map<TextKey, std::string, TextKeyHash> texts;  // guarded by textMu
-  uint64_t textsVersion = 0;                                    // guarded by textMu
-  bool hasTexts = false;                                        // guarded by textMu
+  std::unordered_map<TextKey, std::string, TextKeyHash, TextKeyEqual> texts;  // guarded by textMu
+  uint64_t textsVersion = 0;                                                  // guarded by textMu
+  bool hasTexts = false;                                                      // guarded by textMu
 };
 
 }  // namespace detail
@@ -388,13 +412,15 @@ std::string Catalog::Format(std::string_view locale, std::string_view key,
   std::string kept;
   if (!args.empty() && !argsKey(args, kept)) return format(locale, key, args);
   const uint64_t version = registry().version.load();
-  detail::TextKey textKey{std::string(locale), std::string(key), std::move(kept)};
   {
     std::shared_lock lock(caches_->textMu);
     if (caches_->hasTexts && caches_->textsVersion == version) {
-      if (auto it = caches_->texts.find(textKey); it != caches_->texts.end()) return it->second;
+      if (auto it = caches_->texts.find(detail::TextKeyView{locale, key, kept});
+          it != caches_->texts.end())
+        return it->second;
     }
   }
+  detail::TextKey textKey{std::string(locale), std::string(key), std::move(kept)};
   std::string text = format(locale, key, args);
   std::unique_lock lock(caches_->textMu);
   if (!caches_->hasTexts || caches_->textsVersion != version ||
