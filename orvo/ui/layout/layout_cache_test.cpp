@@ -334,8 +334,8 @@ TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
 }
 
 // Each one-byte commit input, changed alone in a frame that is otherwise the
-// last one, takes the memo's mark that the element's commit can be skipped;
-// the frame after, unchanged again, gives it back.
+// last one, loses the element the memo's mark that its commit can be
+// skipped; once the input is back as it was, the element gets it again.
 TEST_F(LayoutCacheTest, EachOneByteCommitInputChangedAloneIsCommittedAgain) {
   struct input {
     const char* name;
@@ -387,7 +387,8 @@ TEST(NodeRecordTest, TheMemosOneByteRunsLieSideBySide) {
   const std::array<const void*, 9> plainRun = {&n.attach,         &n.zOrder, &n.contentSet,
                                                &n.poseSet,        &n.lift,   &n.focusGroup,
                                                &n.maximizeButton, &n.ghosts, &n.ghostCopy};
-  for (size_t i = 0; i < plainRun.size(); i++) EXPECT_EQ(at(plainRun[i]), at(&n.attach) + i) << i;
+  for (size_t i = 0; i < plainRun.size(); i++)
+    EXPECT_EQ(at(plainRun[i]), at(&n.attach) + static_cast<ptrdiff_t>(i)) << i;
   const std::array<const void*, 12> commitRun = {
       &n.cursor,         &n.ringSet,        &n.tip,        &n.ignoreInput,
       &n.accessHidden,   &n.accessDisabled, &n.takesText,  &n.inputMethodOff,
