@@ -94,22 +94,6 @@ bool resolveBound(const bound& b, float available, bool isMin, float* out) {
   return true;
 }
 
-std::array<float, 4> sides(std::initializer_list<float> values) {
-  const float* v = values.begin();
-  switch (values.size()) {
-    case 1:
-      return {v[0], v[0], v[0], v[0]};
-    case 2:
-      return {v[0], v[1], v[0], v[1]};
-    case 3:
-      return {v[0], v[1], v[2], v[1]};
-    case 4:
-      return {v[0], v[1], v[2], v[3]};
-    default:
-      return {0, 0, 0, 0};
-  }
-}
-
 node* node::Row() {
   row = true;
   grid = false;

@@ -165,8 +165,22 @@ std::pair<float, float> anchorFraction(Anchor anchor, bool rtl);
 // when there is none. isMin chooses how points and percent combine.
 bool resolveBound(const bound& b, float available, bool isMin, float* out);
 // The 1-to-4 rule: top, right, bottom, left from 1 to 4 values; zeros for any
-// other count.
-std::array<float, 4> sides(std::initializer_list<float> values);
+// other count. Inline, as the padding, margin and border setters take it.
+inline std::array<float, 4> sides(std::initializer_list<float> values) {
+  const float* v = values.begin();
+  switch (values.size()) {
+    case 1:
+      return {v[0], v[0], v[0], v[0]};
+    case 2:
+      return {v[0], v[1], v[0], v[1]};
+    case 3:
+      return {v[0], v[1], v[2], v[1]};
+    case 4:
+      return {v[0], v[1], v[2], v[3]};
+    default:
+      return {0, 0, 0, 0};
+  }
+}
 
 // Bits of layoutStyle::dir.
 inline constexpr uint8_t kDirRTL = 1;
