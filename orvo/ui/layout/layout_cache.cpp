@@ -304,11 +304,9 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   bool textSame = fresh && ts == r.ts;
   r.ts = ts;
   // The span string of a rich text; a text with inline children is laid
-  // out afresh anyway. A plain text has no runs, and its string is the rare
-  // block's (textSpans reads it so as well) without the call.
+  // out afresh anyway.
   std::string_view spans;
-  if (e.kind == Kind::kText && e.first == nullptr)
-    spans = e.spans.empty() ? std::string_view(e.rare().spansKey) : std::string_view(textSpans(e));
+  if (e.kind == Kind::kText && e.first == nullptr) spans = textSpans(e);
   const nodeExtra& extra = e.extra();
   uint64_t inputs = layoutInputs(e, extra, flags, media, spans);
   bool unchanged = fresh && inputs == r.inputs && parentId == r.parent && index == r.index &&

@@ -83,7 +83,7 @@ node* coreRichText(context& c, std::span<const Span> spans) {
 
 void setInlineSpans(std::function<void(node& e)> fn) { inlineSpansSlot() = std::move(fn); }
 
-const std::string& textSpans(node& e) {
+const std::string& spansFromRuns(node& e) {
   if (e.first != nullptr && !e.merged) {
     e.merged = true;
     if (inlineSpansSlot()) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "orvo/ui/core/node.h"
 #include "orvo/ui/textbuf/span.h"
 
 namespace orvo::text {
@@ -36,7 +37,6 @@ namespace orvo::ui {
 class context;
 class engine;
 class Painter;
-struct node;
 struct Theme;
 struct textStyle;
 
@@ -46,7 +46,13 @@ node* coreRichText(context& c, std::span<const Span> spans);
 // The span string e's layout request carries: empty for plain text, else
 // computed once per build from e's state's span cache. A text element with
 // inline children has its spans made from them first (`inlineSpans` slot).
-const std::string& textSpans(node& e);
+// The layout memo asks for it for every text element, and most are plain:
+// their answer is inline, the rest is spansFromRuns.
+const std::string& spansFromRuns(node& e);
+inline const std::string& textSpans(node& e) {
+  if (e.first == nullptr && e.spans.empty()) return e.rare().spansKey;
+  return spansFromRuns(e);
+}
 // The span paint of e: false when e has no spans or none of them needs
 // painting of its own (e is then painted in its own style). out stays
 // valid while e and its state do, until the next build.
