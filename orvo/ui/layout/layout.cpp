@@ -169,6 +169,10 @@ void layoutBox(node& e, float w, float h) {
     reuseBox(e);
     return;
   }
+  // Laid out after all: neither the element nor what the memo replayed
+  // below it counts as replayed, which would let the commit skip it.
+  e.lay &= static_cast<uint8_t>(~kLayReplayed);
+  if ((e.lay & kLayReady) != 0) takeBackReplay(e);
   uint64_t seq = rt.laySeq;
   rt.computed++;
   computeBox(e, w, h);

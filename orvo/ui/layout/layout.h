@@ -139,6 +139,9 @@ void keepNoLayout(node& e);
 // Stores (after computing) or replays one box.
 void keepBox(node& e, uint64_t seq, float w, float h);
 void reuseBox(node& e);
+// Takes back what the memo replayed below a reused element (kLayReady) when
+// it is laid out after all.
+void takeBackReplay(node& e);
 // The element's measurements of this pass: those its record kept while the
 // memo left them there (kLayMeasured), so that reading them writes nothing;
 // valid until the element is measured again or its node reset.

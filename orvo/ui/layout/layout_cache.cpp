@@ -3,6 +3,10 @@
 // the record its state kept, and a subtree whose inputs are all unchanged
 // and that is offered the same size replays its stored boxes instead of
 // being laid out again. Text shaping, the dominant cost, is avoided as well.
+// The memo's own walk makes the replay below a reused element while the
+// records are in cache, so that a steady frame walks its tree once for
+// layout before placement; the layout takes that replay back when the
+// element is offered another size after all.
 
 #include <algorithm>
 #include <array>
@@ -253,7 +257,84 @@ void forgetResult(layoutRecord& r) {
 // children depends on them in ways the record does not hold.
 bool opaque(const node& e) { return e.kind == Kind::kText && e.first != nullptr; }
 
+// Tells the selection that a replayed selectable text was laid out.
+[[gnu::noinline]] void selectableReplayed(node& e) {
+  engine& rt = *e.c->rt;
+  if (rt.hooks.selectableLaidOut) {
+    rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
+  }
+}
+
+// What the layout of an element at its recorded size writes of the element
+// itself: its size, and its text's layout or its content size.
+inline void replayOwn(node& e, const layoutRecord& r) {
+  e.w = r.w;
+  e.h = r.h;
+  switch (e.kind) {
+    case Kind::kText:
+      e.tl = r.tl;
+      if ((e.flags & kFlagSelectableText) != 0) [[unlikely]]
+        selectableReplayed(e);
+      return;
+    case Kind::kImage:
+    case Kind::kIcon:
+      return;
+    case Kind::kTextInput:
+    case Kind::kBox:
+      e.contentW = r.contentW;
+      e.contentH = r.contentH;
+      return;
+  }
+}
+
+// Whether a reused child's replay can be made by the memo itself, while its
+// record is still in cache, rather than by the layout's walk: one its
+// parent's layout laid out must be reused at the size its parent gave it,
+// with its own children replayed already, and tell no hook that it was laid
+// out (a selectable text does).
+bool replaysWithParent(const node& c) {
+  if ((c.lay & kLayReuse) == 0) return false;
+  const layoutRecord& cr = c.st->lay;
+  if (!cr.boxed) return true;
+  if (!cr.sized || cr.w != cr.box.W || cr.h != cr.box.H) return false;
+  return c.kind == Kind::kBox ? (c.lay & kLayReady) != 0 : (c.flags & kFlagSelectableText) == 0;
+}
+
+// The replay of a reused box's children (reuseBox), made by the memo when
+// each of them replaysWithParent.
+void replayChildren(node& e) {
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    const layoutRecord& cr = c->st->lay;
+    c->x = cr.box.X;
+    c->y = cr.box.Y;
+    if (cr.boxed) {
+      c->lay |= kLayReplayed;
+      replayOwn(*c, cr);
+    } else {
+      c->w = cr.box.W;
+      c->h = cr.box.H;
+    }
+  }
+  e.lay |= kLayReady;
+}
+
 }  // namespace
+
+// Takes back what the memo replayed below e (kLayReady) when e is laid out
+// after all: its children are as a fresh build left them, apart from what
+// their own replay wrote below them, which their own layout keeps or takes
+// back in turn.
+void takeBackReplay(node& e) {
+  e.lay &= static_cast<uint8_t>(~kLayReady);
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    c->x = c->y = c->w = c->h = 0;
+    if ((c->lay & kLayReplayed) != 0) {
+      c->lay &= static_cast<uint8_t>(~kLayReplayed);
+      c->tl = nullptr;
+      c->contentW = c->contentH = 0;
+    }
+  }
+}
 
 void beginLayout(engine& rt, node& root) {
   rt.layouts++;
@@ -270,9 +351,11 @@ constexpr size_t kPrefetchTextBytes = 256;
 bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   engine& rt = *e.c->rt;
   // Records a few elements ahead, then for a nearer one (whose record was
-  // asked for earlier) the line of its memo the comparison reads and writes
-  // (the replay's and the measurements' are read only when they are needed)
-  // and the heap blocks the compare reads: the text and the shadows.
+  // asked for earlier) the lines of its memo that the comparison and the
+  // replay read and write (the measurements' is read only when needed) and
+  // the heap blocks the compare reads: the text and the shadows. For a text
+  // nearer still, whose memo has come in by then, the layout its replay
+  // takes a reference to: the count sits beside the layout (make_shared).
   if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords)) {
     prefetchBytes(far, sizeof(nodeWalk));
     prefetchBytes(far->memoBegin(), static_cast<size_t>(far->memoEnd() - far->memoBegin()));
@@ -280,9 +363,14 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   if (const node* near = e.c->ahead(e, 2 * kPrefetchStates);
       near != nullptr && near->st != nullptr) {
     const layoutRecord& lay = near->st->lay;
+    __builtin_prefetch(&lay.box, 1);
     __builtin_prefetch(&lay.layout, 1);
     prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
     prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
+  }
+  if (const node* next = e.c->ahead(e, kPrefetchStates);
+      next != nullptr && next->kind == Kind::kText && next->st != nullptr) {
+    if (const text::Layout* l = next->st->lay.tl.get()) __builtin_prefetch(l, 1);
   }
   // A second layout of the pass starts from what the first measured.
   if ((e.lay & kLayMeasured) != 0) measuredToWrite(e);
@@ -328,6 +416,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   bool result = unchanged && textSame && !dirty;
   if (e.hidden) return result;
   bool cleared = opaque(e);
+  bool replayable = e.kind == Kind::kBox;
   if (cleared) {
     for (node* c = e.first; c != nullptr; c = c->next) keepNoLayout(*c);
   } else {
@@ -337,6 +426,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
       bool childSame = sameLayout(*c, e.id, i++, dirty || !textSame);
       result = result && childSame;
       commitSame = commitSame && (c->lay & kLayCommit) != 0;
+      replayable = replayable && replaysWithParent(*c);
     }
   }
   // A list lays its rows out from its ListState and scroll offset, which
@@ -353,6 +443,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     e.lay |= kLayMeasured;
     e.intrOK = r.intrOK;
   }
+  if (replayable && r.sized) replayChildren(e);
   return true;
 }
 
@@ -398,26 +489,10 @@ void keepBox(node& e, uint64_t seq, float w, float h) {
 }
 
 void reuseBox(node& e) {
-  engine& rt = *e.c->rt;
   const layoutRecord& r = e.st->lay;
-  e.w = r.w;
-  e.h = r.h;
-  switch (e.kind) {
-    case Kind::kText:
-      e.tl = r.tl;
-      if ((e.flags & kFlagSelectableText) != 0 && rt.hooks.selectableLaidOut) {
-        rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
-      }
-      return;
-    case Kind::kImage:
-    case Kind::kIcon:
-      return;
-    case Kind::kTextInput:
-    case Kind::kBox:
-      break;
-  }
-  e.contentW = r.contentW;
-  e.contentH = r.contentH;
+  replayOwn(e, r);
+  if (e.kind != Kind::kBox && e.kind != Kind::kTextInput) return;
+  if ((e.lay & kLayReady) != 0) return;
   for (node* c = e.first; c != nullptr; c = c->next) {
     const layoutRecord& cr = c->st->lay;
     c->x = cr.box.X;

@@ -2,9 +2,12 @@
 
 #include <array>
 #include <bit>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "orvo/ui/layout/direction.h"
+#include "orvo/ui/layout/layout_extras.h"
 #include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
@@ -48,6 +51,114 @@ TEST_F(LayoutCacheTest, UnchangedFiveThousandElementTreeComputesNothing) {
   EXPECT_GE(frame(build), uint64_t(kGroups * (kRowsPerGroup + 1)));
   EXPECT_EQ(frame(build), 0u);
   EXPECT_EQ(frame(build), 0u);
+}
+
+// A steady frame replays the whole tree within the memo's walk: the layout
+// itself lays out the root alone.
+TEST_F(LayoutCacheTest, ASteadyFrameLaysOutTheRootAlone) {
+  auto build = [&] { bigView(*this); };
+  frame(build);
+  frame(build);
+  uint64_t before = rt.laySeq;
+  EXPECT_EQ(frame(build), 0u);
+  EXPECT_EQ(rt.laySeq - before, 1u);
+}
+
+void nestedGroups(layoutHarness& t);
+
+// A tree of nested boxes, wrapping texts, growing and absolute elements in
+// a scrolling column, whose content size the layout keeps.
+void nestedView(layoutHarness& t) {
+  node* feed = t.box()->Column()->Height(300);
+  feed->flags |= kFlagScrollY;
+  t.children(feed, [&] { nestedGroups(t); });
+}
+
+void nestedGroups(layoutHarness& t) {
+  for (int g = 0; g < 6; g++) {
+    node* group = t.box()->Column()->Gap(4)->Padding({8})->Border(1, RGBA(0, 0, 0, 255));
+    t.children(group, [&] {
+      node* header = t.box()->Row()->Gap(6);
+      t.children(header, [&] {
+        t.box()->Size(16, 16);
+        t.text("a heading that wraps when the window is narrow")->Grow(1);
+        t.children(t.box()->Padding({2, 6, 2, 6}), [&] { t.text("tag"); });
+      });
+      t.text("a paragraph long enough to wrap onto more lines as the width falls");
+      node* badge = t.box()->Absolute()->Top(2)->Right(2)->Size(10, 10);
+      t.children(badge, [&] { t.box()->Fill(); });
+    });
+  }
+}
+
+// Every box of a tree in build order: its place, size and content size, and
+// whether it holds a text layout.
+std::vector<std::array<float, 7>> boxesOf(const node& n) {
+  std::vector<std::array<float, 7>> out;
+  std::function<void(const node&)> walk = [&](const node& e) {
+    out.push_back({e.x, e.y, e.w, e.h, static_cast<float>(e.contentW),
+                   static_cast<float>(e.contentH), e.tl != nullptr ? 1.0f : 0.0f});
+    for (const node* c = e.first; c != nullptr; c = c->next) walk(*c);
+  };
+  walk(n);
+  return out;
+}
+
+// The memo replays a reused subtree before it knows the size its parent
+// will offer. At the recorded size the replay, and at another (narrower,
+// wider) the layout that takes it back, leave every box as a fresh engine
+// lays it out, at every depth.
+TEST_F(LayoutCacheTest, ReplayedAndTakenBackBoxesMatchAFreshLayout) {
+  auto build = [&] { nestedView(*this); };
+  for (float width : {800.0f, 500.0f, 1100.0f}) {
+    frame(build, 800);
+    frame(build, 800);
+    begin(width, 600);
+    build();
+    layout();
+    std::vector<std::array<float, 7>> laid = boxesOf(*c.root);
+    rt.prune();
+    c.finish(/*exitsBuilt=*/false);
+
+    layoutHarness fresh;
+    fresh.begin(width, 600);
+    nestedView(fresh);
+    fresh.layout();
+    EXPECT_EQ(laid, boxesOf(*fresh.c.root)) << "at width " << width;
+  }
+}
+
+// An element the memo found unchanged can still be laid out after all, at
+// the same size, when a measurement is forgotten during the layout (a table
+// fitting its columns does so): it, its ancestors and what the memo had
+// replayed below them no longer count as replayed, which would let the
+// commit skip them with the boxes of the last frame.
+TEST_F(LayoutCacheTest, AnElementLaidOutAfterAllIsNotReplayed) {
+  node* leaf = nullptr;
+  auto build = [&] {
+    children(box()->Padding({4}), [&] {
+      children(box()->Row(), [&] {
+        children(box()->Padding({2}), [&] { leaf = text("cell"); });
+        text("beside");
+      });
+    });
+  };
+  frame(build);
+  frame(build);
+  begin(800, 600);
+  build();
+  beginLayout(rt, *c.root);
+  forgetIntrinsics(*leaf);
+  uint64_t before = rt.computed;
+  layoutBox(*c.root, 800, 600);
+  EXPECT_EQ(rt.computed - before, 5u);  // the leaf and its four ancestors
+  int up = 0;
+  for (const node* n = leaf; n != nullptr; n = n->parent, up++) {
+    EXPECT_EQ(n->lay & kLayReplayed, 0) << up << " above the leaf";
+  }
+  EXPECT_NE(leaf->parent->next->lay & kLayReplayed, 0);  // "beside" is replayed
+  rt.prune();
+  c.finish(/*exitsBuilt=*/false);
 }
 
 TEST_F(LayoutCacheTest, ReplayedBoxesMatchComputedOnes) {

@@ -53,6 +53,10 @@ inline constexpr uint8_t kLayReplayed = 0x8;  // this pass replayed the stored b
 // The element's measurements are still those its record kept: node::measured
 // holds them only once measuredToWrite has taken them over.
 inline constexpr uint8_t kLayMeasured = 0x10;
+// The memo has already replayed the boxes below a reused element from their
+// records (layout_cache.cpp): laying it out at its recorded size only sets
+// its own box, and at another size first takes those boxes back.
+inline constexpr uint8_t kLayReady = 0x20;
 
 // One natural height already computed for an outer width.
 struct measure {
