@@ -290,14 +290,16 @@ inline void replayOwn(node& e, const layoutRecord& r) {
 // Whether a reused child's replay can be made by the memo itself, while its
 // record is still in cache, rather than by the layout's walk: one its
 // parent's layout laid out must be reused at the size its parent gave it,
-// with its own children replayed already, and tell no hook that it was laid
-// out (a selectable text does).
+// with its own children replayed already. A selectable text tells its
+// editor where it lies from what its build and its record hold, which the
+// memo has as well as the layout: the build readies the texts for
+// selection before either runs.
 bool replaysWithParent(const node& c) {
   if ((c.lay & kLayReuse) == 0) return false;
   const layoutRecord& cr = c.st->lay;
   if (!cr.boxed) return true;
   if (!cr.sized || cr.w != cr.box.W || cr.h != cr.box.H) return false;
-  return c.kind == Kind::kBox ? (c.lay & kLayReady) != 0 : (c.flags & kFlagSelectableText) == 0;
+  return c.kind != Kind::kBox || (c.lay & kLayReady) != 0;
 }
 
 // The replay of a reused box's children (reuseBox), made by the memo when

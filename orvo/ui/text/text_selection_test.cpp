@@ -420,6 +420,46 @@ TEST_F(TextSelection, TheIndexOfTheTextsFollowsTheirOrder) {
   EXPECT_EQ(parts[2].ID, ids[2]);
 }
 
+// A steady frame replays the texts' boxes within the layout memo; each
+// selectable text's editor follows the layout it shows all the same, there,
+// when a narrower container lays it out again, and when that is replayed.
+TEST_F(TextSelection, ReplayedTextsKeepTheirEditorsOnTheirLayout) {
+  float width = 400;
+  view = [&](Context& ctx) {
+    Column(ctx).Width(width).Padding({5}).Children([&] {
+      transcript(ctx, {"alpha beta", "gamma delta"});
+    });
+  };
+  auto followed = [&](float height) {
+    for (uint64_t id : ids) {
+      const editor& ed = *st(id).editor;
+      EXPECT_EQ(ed.layout, st(id).lay.tl);
+      EXPECT_EQ(ed.viewHeight, height);
+    }
+  };
+  frame();
+  frame();
+  uint64_t before = rt->laySeq;
+  frame();
+  EXPECT_EQ(rt->laySeq - before, 1u);  // the root: the memo replayed the rest
+  followed(20);
+  // At 50 points a line holds five letters: "alpha" and "beta" stand on
+  // lines of their own.
+  width = 60;
+  frame();
+  followed(40);
+  frame();
+  before = rt->laySeq;
+  frame();
+  EXPECT_EQ(rt->laySeq - before, 1u);
+  followed(40);
+  const state& first = st(ids[0]);
+  drag(first.x + 1, first.y + 30, first.x + 41, first.y + 30);
+  std::vector<SelectedText> parts = selected();
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], (SelectedText{ids[0], "alpha beta", 6, 10}));
+}
+
 TEST_F(TextSelection, TextSelectableOnItsOwnUsesItsEditor) {
   view = [&](Context& ctx) { ids = {Text(ctx, "alone here").FontSize(20).Selectable().ID()}; };
   frame();
