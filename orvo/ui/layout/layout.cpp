@@ -59,9 +59,7 @@ void computeBox(node& e, float w, float h) {
     case Kind::kText:
       if (rt.hooks.prepareSelectable) rt.hooks.prepareSelectable(e);
       e.tl = textLayout(e, std::max(innerW, 1.0f));
-      if ((e.flags & kFlagSelectableText) != 0 && rt.hooks.selectableLaidOut) {
-        rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
-      }
+      if ((e.flags & kFlagSelectableText) != 0) tellSelectionLaidOut(e);
       return;
     case Kind::kBox:
       break;

@@ -139,6 +139,9 @@ void keepNoLayout(node& e);
 // Stores (after computing) or replays one box.
 void keepBox(node& e, uint64_t seq, float w, float h);
 void reuseBox(node& e);
+// Tells the selection where a selectable text e, just laid out or replayed,
+// lies: its layout and its origin inside border and padding.
+void tellSelectionLaidOut(node& e);
 // Takes back what the memo replayed below a reused element (kLayReady) when
 // it is laid out after all.
 void takeBackReplay(node& e);

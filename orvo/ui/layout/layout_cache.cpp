@@ -257,14 +257,6 @@ void forgetResult(layoutRecord& r) {
 // children depends on them in ways the record does not hold.
 bool opaque(const node& e) { return e.kind == Kind::kText && e.first != nullptr; }
 
-// Tells the selection that a replayed selectable text was laid out.
-[[gnu::noinline]] void selectableReplayed(node& e) {
-  engine& rt = *e.c->rt;
-  if (rt.hooks.selectableLaidOut) {
-    rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
-  }
-}
-
 // What the layout of an element at its recorded size writes of the element
 // itself: its size, and its text's layout or its content size.
 inline void replayOwn(node& e, const layoutRecord& r) {
@@ -274,7 +266,7 @@ inline void replayOwn(node& e, const layoutRecord& r) {
     case Kind::kText:
       e.tl = r.tl;
       if ((e.flags & kFlagSelectableText) != 0) [[unlikely]]
-        selectableReplayed(e);
+        tellSelectionLaidOut(e);
       return;
     case Kind::kImage:
     case Kind::kIcon:
@@ -321,6 +313,15 @@ void replayChildren(node& e) {
 }
 
 }  // namespace
+
+// Out of line: the replay that calls it is inlined into the memo's walk,
+// and few texts are selectable.
+[[gnu::noinline]] void tellSelectionLaidOut(node& e) {
+  engine& rt = *e.c->rt;
+  if (rt.hooks.selectableLaidOut) {
+    rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
+  }
+}
 
 // Takes back what the memo replayed below e (kLayReady) when e is laid out
 // after all: its children are as a fresh build left them, apart from what
