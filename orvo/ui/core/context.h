@@ -127,7 +127,13 @@ class context {
   // cache misses rather than the work, and it prefetches what lies ahead.
   const node* ahead(const node& n, int by) const {
     int slot = n.serial - 1 + by;
-    return slot >= 0 && slot < used ? at(slot) : nullptr;
+    if (slot < 0 || slot >= used) return nullptr;
+    // Most records ahead lie in n's own chunk, a step from n rather than a
+    // lookup of the chunk.
+    if (static_cast<uint32_t>(n.serial - 1) % kChunkSize + static_cast<uint32_t>(by) < kChunkSize) {
+      return &n + by;
+    }
+    return at(slot);
   }
 
   engine* rt;
