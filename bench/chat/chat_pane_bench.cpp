@@ -3,8 +3,10 @@
 // demo's 2 events (fewer rows than the page holds) and with 200, a
 // screenful. The state model hands out the same event list until
 // something arrives, so a frame between arrivals should cost what the list
-// shows, not what the history holds. Text runs on the deterministic test
-// engine.
+// shows, not what the history holds. The frames that follow the list's end
+// or a streamed answer, which move the rows in view, count the glyphs their
+// texts' fills asked for rather than copied from the frame before. Text runs
+// on the deterministic test engine.
 //
 //   build/bench/chat/chat_pane_bench
 
@@ -80,12 +82,20 @@ void runFrames(benchmark::State& state, int count) {
 // Frames while the last answer streams: each one follows a chunk that the
 // state model put in place of the answer, so the event list is new each
 // frame while every earlier event stays as it was.
+// The glyphs filled per timed frame, from the count before the first.
+void countFilled(benchmark::State& state, const chatFrames& f, int64_t filledBefore,
+                 int64_t frames) {
+  state.counters["glyphs filled/frame"] =
+      static_cast<double>(f.s.glyphsFilled - filledBefore) / static_cast<double>(frames);
+}
+
 void streamFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   for (int i = 0; i < 3; i++) f.frame();
   const kuvo::appstate::EventList& first = *f.snap.Events;
   kuvo::zibapi::Event answer = first.back();
   const std::string start = answer.Text.str();
+  const int64_t filledBefore = f.s.glyphsFilled;
   int chunks = 0;
   for (auto _ : state) {
     // A long stream starts again now and then, so that the answer's own
@@ -96,6 +106,7 @@ void streamFrames(benchmark::State& state, int count) {
     f.frame();
   }
   state.counters["events"] = count;
+  countFilled(state, f, filledBefore, chunks);
 }
 
 // Frames that each follow a new message at the end of the history.
@@ -103,14 +114,18 @@ void arrivalFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   for (int i = 0; i < 3; i++) f.frame();
   kuvo::zibapi::Event next = f.snap.Events->back();
+  const int64_t filledBefore = f.s.glyphsFilled;
+  int64_t frames = 0;
   for (auto _ : state) {
     next.ID++;
     next.CreatedAt += kMinuteMs;
     f.snap.Events =
         std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
     f.frame();
+    frames++;
   }
   state.counters["events"] = count;
+  countFilled(state, f, filledBefore, frames);
 }
 
 // Every hundredth answer of the history made a report worded from its task's
@@ -175,6 +190,7 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
   kuvo::zibapi::Event next = f.snap.Events->back();
   next.Kind = "out";
   const int64_t madeBefore = f.s.app->chatMade.made;
+  const int64_t filledBefore = f.s.glyphsFilled;
   int64_t frames = 0;
   for (auto _ : state) {
     next.ID++;
@@ -185,6 +201,7 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
     f.frame();
   }
   countMade(state, f, madeBefore, frames, count, taskCount);
+  countFilled(state, f, filledBefore, frames);
 }
 
 // Frames that each follow a new message at the end of the history and the

@@ -45,10 +45,12 @@ class screenFrames {
   }
   void frame() {
     const uint64_t made = rt->lookups.made;
+    const uint64_t asked = rt->glyphsAsked;
     rt->changed();
     rt->runFrame();
     statesMade += static_cast<int64_t>(rt->lookups.made - made);
     committed += static_cast<int64_t>(rt->commitWalked);
+    glyphsFilled += static_cast<int64_t>(rt->glyphsAsked - asked);
   }
 
   base::FakeClock clock;
@@ -63,6 +65,9 @@ class screenFrames {
   // The elements the frames' commits walked rather than skipped with their
   // unchanged subtrees.
   int64_t committed = 0;
+  // The glyphs the frames' text fills asked the text system for rather
+  // than copied from the last frame's fill of the same text.
+  int64_t glyphsFilled = 0;
 };
 
 // Runs frame twice to warm up, then once per iteration, and reports how much

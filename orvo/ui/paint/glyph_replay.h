@@ -1,10 +1,13 @@
 #pragma once
 
 // The glyph records a text element's fill painted last, kept in its state so
-// that a frame which paints the same layout at the same place, in the same
-// colour, opacity and scale, against the same glyph atlases, copies them
-// instead of asking the text system for every glyph again: in a still frame
-// of a long list the rows' texts cost a copy each. Painting fills it only
+// that a frame which paints the same layout at the same left edge, in the
+// same colour, opacity and scale, against the same glyph atlases, copies
+// them instead of asking the text system for every glyph again: in a still
+// frame of a long list the rows' texts cost a copy each, and in a frame that
+// scrolls it a copy with each line's records put on its new baseline (a
+// glyph's image depends on its pen's place across, not on its height).
+// Painting fills it only
 // where nothing of the text was culled and every glyph came from the plain
 // path (no joined runs, wavy lines, inline transforms, transforms or wide
 // colours), and takes it back only where the same holds again. The spans of
@@ -48,6 +51,11 @@ struct glyphReplay {
   // lowest end, so that a clip can be checked to cull none of them.
   float maxStart = 0, minEnd = 0;
   std::vector<scene::Glyph> records;
+  // Each record's offset from its line's snapped baseline, and where each
+  // line's records end: a copy at another height puts every line's
+  // records on its baseline there.
+  std::vector<float> tops;
+  std::vector<uint32_t> lineEnds;
   std::vector<spanInk> spans;  // empty for a text without painting spans
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,8 @@ struct look {
   std::string text = "Session number 12";
   Color colour{20, 20, 20, 255};
   float left = 0;
+  float top = 0;
+  float lineHeight = 0;  // a fixed line height, points; 0 the font's own
   float opacity = 1;
   float clipWidth = 0;  // 0: no clipping box around the text
   bool underline = false;
@@ -64,7 +67,8 @@ painted frame(layoutHarness& h, const look& l, kept k = kept::kKeep) {
                            .WavyUnderline = l.spanWavy}};
     node* t = l.rich ? coreRichText(h.c, spans) : h.text(l.text);
     // A fixed width: a move leaves the layout as it was.
-    t->Width(300)->Padding({3, 0, 0, 5})->Margin({0, 0, 0, l.left})->TextColor(l.colour);
+    t->Width(300)->Padding({3, 0, 0, 5})->Margin({l.top, 0, 0, l.left})->TextColor(l.colour);
+    if (l.lineHeight > 0) t->FixedLineHeight(l.lineHeight);
     if (l.opacity < 1) t->Opacity(l.opacity);
     if (l.underline) t->Underline();
     if (l.clipWidth > 0) t->NoWrap();
@@ -128,6 +132,35 @@ TEST(GlyphReplay, AChangedTextColourPlaceOrOpacityIsFilledAgain) {
     EXPECT_LT(after.asked, reference.asked) << c.what << ": the unchanged text is copied";
     EXPECT_EQ(after.glyphs, reference.glyphs) << c.what;
   }
+}
+
+// A text moved up or down, as a scrolled list moves its rows, is copied
+// with each line's glyphs on that line's new baseline, which rounding can
+// move by a pixel more or less than another line's (the lines here are a
+// fractional number of pixels apart); so is the text below it. A move
+// across is filled again (above): the pen's place across picks the glyph's
+// image.
+TEST(GlyphReplay, ATextMovedUpOrDownIsCopiedOntoItsNewBaselines) {
+  const look wrapped{
+      .text = "Session number 12 and enough words after it to wrap onto a second line and a third",
+      .lineHeight = 16.3f};
+  for (float top : {0.3f, 0.25f, 1.0f, 7.75f}) {
+    look moved = wrapped;
+    moved.top = top;
+    auto [after, reference] = paintedAfter(wrapped, moved);
+    EXPECT_EQ(after.asked, 0u) << top;
+    EXPECT_EQ(after.glyphs, reference.glyphs) << top;
+  }
+  layoutHarness h;
+  const painted still = frame(h, wrapped);
+  std::set<float> rows;
+  for (const scene::Glyph& g : still.glyphs) rows.insert(g.Y);
+  EXPECT_GE(rows.size(), 3u) << "the text takes three lines, each with its own baseline";
+  look down = wrapped;
+  down.top = 7.75f;
+  const painted moved = frame(h, down);
+  ASSERT_EQ(moved.glyphs.size(), still.glyphs.size());
+  EXPECT_NE(moved.glyphs.front().Y, still.glyphs.front().Y);
 }
 
 // A clip that culls glyphs: the culled fill is not kept, and a kept fill is

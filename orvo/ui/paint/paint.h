@@ -387,18 +387,21 @@ class Painter {
   void glyphOp(int32_t first);
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c);
   // Rasterises g at pixel pen px in colour c and appends its record to the
-  // batch, or to the scene when there is none.
+  // batch, or to the scene when there is none; with tops, the record's
+  // offset from the baseline as well (a kept fill's, see glyph_replay.h).
   void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
-                  uint8_t shade);
+                  uint8_t shade, std::vector<float>* tops = nullptr);
   // The glyph records of the text element being painted, when l is its own
   // layout and its fill may be kept (glyph_replay.h); null otherwise.
   glyphReplay* replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                         const textStyle& style, const glyphBatch* batch);
-  // Appends the kept records when they were made for this layout, place,
-  // colour, span inks, opacity, scale and atlases and the clip culls none
-  // of them.
+  // Whether the kept records can be appended for l at (x, y): they were made
+  // for this layout, left edge, colour, span inks, opacity, scale and
+  // atlases, and the clip culls none of them at y.
   bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
                     float y, Color colour, uint64_t atlases) const;
+  // Appends the kept records, each line's on its baseline at y.
+  void copyKept(const glyphReplay& kept, const text::Layout& l, float y);
 };
 
 // The wide-colour record of an op's three colours: each wide colour with

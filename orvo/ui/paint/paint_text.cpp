@@ -80,7 +80,7 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
 }
 
 void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
-                         uint8_t shade) {
+                         uint8_t shade, std::vector<float>* tops) {
   rt->glyphsAsked++;
   text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque && !inlineMoved);
   if (!img.OK) return;
@@ -90,6 +90,7 @@ void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, floa
     batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
   } else {
     s->Glyphs.push_back(record);
+    if (tops != nullptr) tops->push_back(img.Top);
   }
 }
 
@@ -197,7 +198,7 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   if (kept != nullptr && !rt->copyFillsOff &&
       replayGlyphs(*kept, l, spans, x, y, colour, atlases)) {
     rt->fillsCopied++;
-    s->Glyphs.insert(s->Glyphs.end(), kept->records.begin(), kept->records.end());
+    copyKept(*kept, l, y);
     // The spans' lines are fills before the glyphs' op, as the fill draws
     // them; the copy culled no line.
     if (spans != nullptr && stages().spanLines) {
@@ -209,10 +210,21 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
     inlineMoved = savedMoved;
     return;
   }
-  // What the fill culled, and the pen range of what it drew, for keeping it.
+  // What the fill culled, and the pen range of what it drew, for keeping it;
+  // with the records to keep, each one's offset from its baseline and where
+  // each line's end, in storage the kept fill lends while it is made again.
   bool culledAny = false;
   float maxStart = -std::numeric_limits<float>::infinity();
   float minEnd = std::numeric_limits<float>::infinity();
+  std::vector<float> tops;
+  std::vector<uint32_t> lineEnds;
+  if (kept != nullptr) {
+    tops = std::move(kept->tops);
+    lineEnds = std::move(kept->lineEnds);
+    tops.clear();
+    lineEnds.clear();
+  }
+  std::vector<float>* keptTops = kept != nullptr ? &tops : nullptr;
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
     if (lineCulled(line, y)) {
@@ -233,9 +245,10 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
       Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
       // A span made transparent hides its glyphs.
       if (c != colour && c.A == 0) continue;
-      placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c));
+      placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c), keptTops);
     }
     if (batch != nullptr) batchFlush(*batch, baseline);
+    if (kept != nullptr) lineEnds.push_back(static_cast<uint32_t>(tops.size()));
     if (spans != nullptr && stages().spanLines) {
       stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
     }
@@ -246,7 +259,10 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   }
   // A glyph refused for lack of room is asked for again by the next fill,
   // so a fill that met a full atlas is not kept.
-  if (kept != nullptr && !culledAny && !ts.Full()) {
+  // Only the text's glyphs are kept, each with its offset: anything else
+  // a line drew among them would be copied as one of them.
+  const size_t drawn = s->Glyphs.size() - static_cast<size_t>(first);
+  if (kept != nullptr && !culledAny && !ts.Full() && tops.size() == drawn) {
     *kept = glyphReplay{.layout = inlineText->tl,
                         .atlases = atlases,
                         .x = x,
@@ -258,11 +274,15 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
                         .maxStart = maxStart,
                         .minEnd = minEnd,
                         .records = std::move(kept->records),
+                        .tops = std::move(tops),
+                        .lineEnds = std::move(lineEnds),
                         .spans = std::move(kept->spans)};
     kept->records.assign(s->Glyphs.begin() + first, s->Glyphs.end());
     inksOf(spans, kept->spans);
   } else if (kept != nullptr) {
     kept->layout.reset();
+    kept->tops = std::move(tops);
+    kept->lineEnds = std::move(lineEnds);
   }
   glyphOp(first);
   inlineMoved = savedMoved;
@@ -293,14 +313,33 @@ glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Co
 
 bool Painter::replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans,
                            float x, float y, Color colour, uint64_t atlases) const {
-  if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.y != y ||
-      kept.scale != scale || kept.opacity != opacity || kept.colour != colour ||
-      kept.subpixel != opaque || !sameInks(kept.spans, spans)) {
+  if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.scale != scale ||
+      kept.opacity != opacity || kept.colour != colour || kept.subpixel != opaque ||
+      kept.lineEnds.size() != l.Lines.size() || !sameInks(kept.spans, spans)) {
     return false;
   }
   // Culls none of them: the test glyphCulled makes, for the extremes.
   if (glyphCulled(kept.maxStart, 0, 0) || glyphCulled(kept.minEnd, 0, 0)) return false;
   return std::ranges::none_of(l.Lines, [&](const text::Line& line) { return lineCulled(line, y); });
+}
+
+// A glyph's image does not depend on where its baseline falls, only its
+// place does: a text moved up or down, as a scrolled list moves its rows,
+// puts each record on its line's new baseline as a fresh fill would.
+void Painter::copyKept(const glyphReplay& kept, const text::Layout& l, float y) {
+  const size_t at = s->Glyphs.size();
+  s->Glyphs.insert(s->Glyphs.end(), kept.records.begin(), kept.records.end());
+  if (y == kept.y) return;
+  text::System& ts = *rt->text;
+  scene::Glyph* out = s->Glyphs.data() + at;
+  size_t from = 0;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    const size_t to = kept.lineEnds[li];
+    if (to == from) continue;
+    const float baseline = ts.Baseline((y + l.Lines[li].Baseline) * scale);
+    for (size_t i = from; i < to; i++) out[i].Y = kept.tops[i] + baseline;
+    from = to;
+  }
 }
 
 void Painter::decorations(const text::Layout& l, int line, int start, int end, float x, float y,
