@@ -4,9 +4,9 @@
 // screenful. The state model hands out the same event list until
 // something arrives, so a frame between arrivals should cost what the list
 // shows, not what the history holds. The frames that follow the list's end
-// or a streamed answer, which move the rows in view, count the glyphs their
-// texts' fills asked for rather than copied from the frame before. Text runs
-// on the deterministic test engine.
+// or a streamed answer, or scroll the list as a wheel does, all of which move
+// the rows in view, count the glyphs their texts' fills asked for rather than
+// copied from the frame before. Text runs on the deterministic test engine.
 //
 //   build/bench/chat/chat_pane_bench
 
@@ -26,6 +26,8 @@
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/host.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace {
 
@@ -204,6 +206,31 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
   countFilled(state, f, filledBefore, frames);
 }
 
+// Frames that each scroll the list by 40 points, as a wheel does, up from
+// the end for 50 frames and down again for 50: every row in view moves, and
+// one comes in at an edge now and then.
+void scrollFrames(benchmark::State& state, int count) {
+  chatFrames f(count);
+  for (int i = 0; i < 3; i++) f.frame();
+  ui::state* scroller = nullptr;
+  for (int i = 0; i < f.s.rt->c.used; i++) {
+    const ui::node* n = f.s.rt->c.at(i);
+    if (n->list != nullptr && n->list->s == &f.s.app->chatList) scroller = n->st;
+  }
+  if (scroller == nullptr) {
+    state.SkipWithError("the chat's list was not built");
+    return;
+  }
+  const int64_t filledBefore = f.s.glyphsFilled;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    ui::scrollBy(*f.s.rt, *scroller, 0, frames++ / 50 % 2 == 0 ? -40 : 40);
+    f.frame();
+  }
+  state.counters["events"] = count;
+  countFilled(state, f, filledBefore, frames);
+}
+
 // Frames that each follow a new message at the end of the history and the
 // withdrawal of the message before it.
 void withdrawalFrames(benchmark::State& state, int count) {
@@ -242,6 +269,8 @@ void BM_ChatReportArrival100000(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000);
 }
 void BM_ChatReportArrivalScreen(benchmark::State& state) { reportArrivalFrames(state, 200, 13); }
+void BM_ChatScroll100000(benchmark::State& state) { scrollFrames(state, 100'000); }
+void BM_ChatScrollScreen(benchmark::State& state) { scrollFrames(state, 200); }
 void BM_ChatWithdrawalDemo(benchmark::State& state) { withdrawalFrames(state, 2); }
 void BM_ChatWithdrawal100000(benchmark::State& state) { withdrawalFrames(state, 100'000); }
 void BM_ChatWithdrawalScreen(benchmark::State& state) { withdrawalFrames(state, 200); }
@@ -274,6 +303,8 @@ BENCHMARK(BM_ChatWithdrawal100000)->Name("ChatPaneWithdrawal100000")->Unit(bench
 BENCHMARK(BM_ChatWithdrawalScreen)
     ->Name("ChatPaneWithdrawalScreen200")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatScroll100000)->Name("ChatPaneScroll100000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatScrollScreen)->Name("ChatPaneScrollScreen200")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -306,5 +337,9 @@ int main(int argc, char** argv) {
   reporter.AddRatio(
       "100,000 events / a screenful of 200, a new message and the last one withdrawn each frame",
       "ChatPaneWithdrawal100000", "ChatPaneWithdrawalScreen200");
+  reporter.AddRatio("100,000 events / a screenful of 200, scrolled 40 points each frame",
+                    "ChatPaneScroll100000", "ChatPaneScrollScreen200");
+  reporter.AddRatio("100,000 events, scrolled 40 points each frame / still", "ChatPaneScroll100000",
+                    "ChatPane100000");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
