@@ -7,13 +7,14 @@
 // frame of a long list the rows' texts cost a copy each, and in a frame that
 // scrolls it a copy with each line's records put on its new baseline (a
 // glyph's image depends on its pen's place across, not on its height).
-// Painting fills it only
-// where nothing of the text was culled and every glyph came from the plain
-// path (no joined runs, wavy lines, inline transforms, transforms or wide
-// colours), and takes it back only where the same holds again. The spans of
-// a rich text colour its glyphs: their ends and colours are kept with the
-// records and must match as well; their straight and dotted lines are fills
-// of their own, drawn again after a copy.
+// Painting fills it only where nothing of the text was culled and every
+// glyph came from the plain path (no joined runs, wavy lines, inline
+// transforms or wide colours), and takes it back only where the same holds
+// again. The records lie in the element's own space: a transform of the
+// element or an ancestor, which the glyph op maps, may change from frame to
+// frame. The spans of a rich text colour its glyphs: their ends and colours
+// are kept with the records and must match as well; their straight and
+// dotted lines are fills of their own, drawn again after a copy.
 //
 // Thread contract: UI thread only, as the state that holds it.
 

@@ -239,7 +239,8 @@ class GlyphReplayFrames : public ::testing::Test {
         [this](context& c) {
           Context ctx = makeContext(&c);
           Column(ctx).Children([&] {
-            Text(ctx, "Session number 12").FontSize(14).TextColor(kInk);
+            Element first = Text(ctx, "Session number 12").FontSize(14).TextColor(kInk);
+            if (slide != 0 || turn != 0) first.Translate(slide, 0).Rotate(turn);
             if (!many.empty()) Text(ctx, many).FontSize(3).TextColor(kInk);
           });
         },
@@ -283,7 +284,47 @@ class GlyphReplayFrames : public ::testing::Test {
   testing::RecordingHost host;
   std::unique_ptr<engine> rt;
   std::string many;  // the text added by drawnAddingMany
+  // A transform of the first text, as a page sliding in or a card turning
+  // has: moved across by slide points and turned by turn degrees.
+  float slide = 0, turn = 0;
 };
+
+// A text under a transform that changes from frame to frame keeps its
+// glyphs in its own space: they are copied, the glyph op takes the new
+// transform, and the frame paints what it paints with no fill kept.
+TEST_F(GlyphReplayFrames, ATextUnderAChangingTransformIsCopied) {
+  struct motion {
+    const char* what;
+    float slide, turn;
+  };
+  const motion motions[] = {{"slide", 12.5f, 0}, {"turn", 0, 25}, {"slide and turn", 7.25f, 30}};
+  slide = 40;
+  turn = 10;
+  frame();
+  for (const motion& m : motions) {
+    slide = m.slide;
+    turn = m.turn;
+    const uint64_t asked = rt->glyphsAsked;
+    frame();
+    EXPECT_EQ(rt->glyphsAsked, asked) << m.what << ": every glyph copied";
+    const std::vector<scene::Glyph> glyphs = rt->scene.Glyphs;
+    const std::vector<scene::Op> ops = rt->scene.Ops;
+    for (auto& [id, st] : rt->states) st->glyphs.reset();
+    frame();
+    EXPECT_GT(rt->glyphsAsked, asked) << m.what;
+    EXPECT_EQ(glyphs, rt->scene.Glyphs) << m.what;
+    ASSERT_EQ(ops.size(), rt->scene.Ops.size()) << m.what;
+    bool turned = false;
+    for (size_t i = 0; i < ops.size(); i++) {
+      EXPECT_EQ(ops[i].Kind, rt->scene.Ops[i].Kind) << m.what << " " << i;
+      EXPECT_EQ(ops[i].Transform, rt->scene.Ops[i].Transform) << m.what << " " << i;
+      EXPECT_EQ(ops[i].Start, rt->scene.Ops[i].Start) << m.what << " " << i;
+      EXPECT_EQ(ops[i].End, rt->scene.Ops[i].End) << m.what << " " << i;
+      turned = turned || (ops[i].Kind == scene::OpKind::kGlyphs && ops[i].Transform.Set);
+    }
+    EXPECT_TRUE(turned) << m.what << ": the text's glyph op carries its transform";
+  }
+}
 
 // A frame that copies fills and then meets a full atlas paints once more
 // asking for every glyph before MakeRoom, so that room-making keeps what

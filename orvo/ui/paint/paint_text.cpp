@@ -292,14 +292,14 @@ glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Co
                                const textStyle& style, const glyphBatch* batch) {
   // Only the element's own layout painted on the plain path: joined runs,
   // the element's own decorations (a wavy line is a glyph of its own),
-  // inline and element transforms and wide colours (an index into this
-  // scene) vary with more than the key holds. The spans' colours are kept
-  // as inks beside the records.
+  // inline transforms and wide colours (an index into this scene) vary with
+  // more than the key holds. An element's transform does not: the records
+  // lie in its own space, which the glyph op maps, and nothing is culled
+  // under it. The spans' colours are kept as inks beside the records.
   if (inlineText == nullptr || inlineText->st == nullptr || inlineText->tl.get() != &l) {
     return nullptr;
   }
-  if (batch != nullptr || inlineMoved || transform.Set || colour.hasWide() || style.underline ||
-      style.strike) {
+  if (batch != nullptr || inlineMoved || colour.hasWide() || style.underline || style.strike) {
     return nullptr;
   }
   if (spans != nullptr &&
