@@ -6,15 +6,18 @@
 // them instead of asking the text system for every glyph again: in a still
 // frame of a long list the rows' texts cost a copy each, and in a frame that
 // scrolls it a copy with each line's records put on its new baseline (a
-// glyph's image depends on its pen's place across, not on its height).
-// Painting fills it only where nothing of the text was culled and every
-// glyph came from the plain path (no joined runs, wavy lines, inline
-// transforms or wide colours), and takes it back only where the same holds
-// again. The records lie in the element's own space: a transform of the
-// element or an ancestor, which the glyph op maps, may change from frame to
-// frame. The spans of a rich text colour its glyphs: their ends and colours
-// are kept with the records and must match as well; their straight and
-// dotted lines are fills of their own, drawn again after a copy.
+// glyph's image depends on its pen's place across, not on its height). It
+// is kept line by line: a text taller than its clip holds the lines that
+// were in view, and a frame that scrolls it fills only the lines coming
+// into view. Painting keeps a line only where the clip cut none of its
+// glyphs across and every glyph came from the plain path (no joined runs,
+// wavy lines, inline transforms or wide colours), and copies it only where
+// the same holds again. The records lie in the element's own space: a
+// transform of the element or an ancestor, which the glyph op maps, may
+// change from frame to frame. The spans of a rich text colour its glyphs:
+// their ends and colours are kept with the records and must match as well;
+// their straight and dotted lines are fills of their own, drawn again after
+// a copy.
 //
 // Thread contract: UI thread only, as the state that holds it.
 
@@ -51,12 +54,17 @@ struct glyphReplay {
   // The pen range the glyphs took, device pixels: the highest start and the
   // lowest end, so that a clip can be checked to cull none of them.
   float maxStart = 0, minEnd = 0;
-  std::vector<scene::Glyph> records;
+  std::vector<scene::Glyph> records;  // on the baselines at y
   // Each record's offset from its line's snapped baseline, and where each
   // line's records end: a copy at another height puts every line's
   // records on its baseline there.
   std::vector<float> tops;
   std::vector<uint32_t> lineEnds;
+  // Which lines the records hold (1): a line out of view when the fill was
+  // made, or cut across by the clip, is not held, and is filled when it is
+  // next in view.
+  std::vector<uint8_t> lines;
+  bool whole = false;          // every line held
   std::vector<spanInk> spans;  // empty for a text without painting spans
 };
 

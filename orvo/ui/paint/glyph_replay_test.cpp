@@ -42,7 +42,8 @@ struct look {
   float top = 0;
   float lineHeight = 0;  // a fixed line height, points; 0 the font's own
   float opacity = 1;
-  float clipWidth = 0;  // 0: no clipping box around the text
+  float clipWidth = 0;   // 0: no clipping box around the text
+  float clipHeight = 0;  // a clipping box this high around the text, as a list's viewport
   bool underline = false;
   // A rich text instead: "Session " then "number 12" in its own colour,
   // underlined when spanUnderline, with a wavy line when spanWavy.
@@ -75,6 +76,8 @@ painted frame(layoutHarness& h, const look& l, kept k = kept::kKeep) {
   };
   if (l.clipWidth > 0) {
     h.children(h.box()->Width(l.clipWidth)->Clip(), text);
+  } else if (l.clipHeight > 0) {
+    h.children(h.box()->Width(400)->Height(l.clipHeight)->Clip(), text);
   } else {
     text();
   }
@@ -161,6 +164,30 @@ TEST(GlyphReplay, ATextMovedUpOrDownIsCopiedOntoItsNewBaselines) {
   const painted moved = frame(h, down);
   ASSERT_EQ(moved.glyphs.size(), still.glyphs.size());
   EXPECT_NE(moved.glyphs.front().Y, still.glyphs.front().Y);
+}
+
+// A text taller than the clip around it, scrolled through it as a long
+// answer or code block is in a list: each frame copies the lines the last
+// one held that are in view, fills only the lines coming into view, and
+// paints what a fill of every line in view paints.
+TEST(GlyphReplay, AScrolledTallTextFillsOnlyTheLinesComingIntoView) {
+  look tall{.text =
+                "Session number 12 and enough words after it to wrap onto more lines, one after "
+                "another, so that the text is far taller than the clip that shows it",
+            .lineHeight = 16.3f,
+            .clipHeight = 40};
+  layoutHarness keeping, forgetting;
+  uint64_t asked = 0, reference = 0;
+  for (float top : {0.0f, 0.0f, -6.5f, -13.0f, -20.25f, -33.0f, -47.5f, -33.0f, 0.0f}) {
+    tall.top = top;
+    const painted now = frame(keeping, tall);
+    const painted fresh = frame(forgetting, tall, kept::kForget);
+    EXPECT_EQ(now.glyphs, fresh.glyphs) << top;
+    EXPECT_LE(now.asked, fresh.asked) << top;
+    asked += now.asked;
+    reference += fresh.asked;
+  }
+  EXPECT_LT(asked * 3, reference) << "most lines in view were in view the frame before";
 }
 
 // A clip that culls glyphs: the culled fill is not kept, and a kept fill is

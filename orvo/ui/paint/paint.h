@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -395,13 +396,27 @@ class Painter {
   // layout and its fill may be kept (glyph_replay.h); null otherwise.
   glyphReplay* replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                         const textStyle& style, const glyphBatch* batch);
-  // Whether the kept records can be appended for l at (x, y): they were made
-  // for this layout, left edge, colour, span inks, opacity, scale and
-  // atlases, and the clip culls none of them at y.
-  bool replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
-                    float y, Color colour, uint64_t atlases) const;
-  // Appends the kept records, each line's on its baseline at y.
-  void copyKept(const glyphReplay& kept, const text::Layout& l, float y);
+  // Whether the lines of the kept fill can be copied for l at x: it was
+  // made for this layout, left edge, colour, span inks, opacity, scale and
+  // atlases, and the clip cuts none of its glyphs across.
+  bool keptFits(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
+                Color colour, uint64_t atlases) const;
+  // The pen range a kept fill's glyphs take, device pixels, and where the
+  // offsets of its records from their baselines go (glyph_replay.h).
+  struct keptLine {
+    std::vector<float>* tops = nullptr;
+    float maxStart = -std::numeric_limits<float>::infinity();
+    float minEnd = std::numeric_limits<float>::infinity();
+  };
+  // Fills one line's glyphs on its baseline, widening keeping's pen range
+  // and noting each record's offset when keeping; whether the clip cut any
+  // glyph across.
+  bool fillLine(const text::Line& line, const spanPaint* spans, float x, float baseline,
+                Color colour, uint8_t shade, glyphBatch* batch, keptLine* keeping);
+  // The fill of a text whose records are kept: the lines the kept fill
+  // holds are copied, the others filled, and the kept fill made again.
+  void fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
+                   float y, Color colour, const textStyle& style, uint8_t shade);
 };
 
 // The wide-colour record of an op's three colours: each wide colour with

@@ -193,62 +193,17 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
   glyphBatch* batch = ts.JoinsGlyphs() && !inlineMoved ? &rt->glyphRun : nullptr;
   if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
-  glyphReplay* kept = replayOf(l, spans, colour, style, batch);
-  uint64_t atlases = kept != nullptr ? ts.GlyphEpoch() : 0;
-  if (kept != nullptr && !rt->copyFillsOff &&
-      replayGlyphs(*kept, l, spans, x, y, colour, atlases)) {
-    rt->fillsCopied++;
-    copyKept(*kept, l, y);
-    // The spans' lines are fills before the glyphs' op, as the fill draws
-    // them; the copy culled no line.
-    if (spans != nullptr && stages().spanLines) {
-      for (size_t li = 0; li < l.Lines.size(); li++) {
-        stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
-      }
-    }
+  if (glyphReplay* kept = replayOf(l, spans, colour, style, batch)) {
+    fillKeeping(*kept, l, spans, x, y, colour, style, shade);
     glyphOp(first);
     inlineMoved = savedMoved;
     return;
   }
-  // What the fill culled, and the pen range of what it drew, for keeping it;
-  // with the records to keep, each one's offset from its baseline and where
-  // each line's end, in storage the kept fill lends while it is made again.
-  bool culledAny = false;
-  float maxStart = -std::numeric_limits<float>::infinity();
-  float minEnd = std::numeric_limits<float>::infinity();
-  std::vector<float> tops;
-  std::vector<uint32_t> lineEnds;
-  if (kept != nullptr) {
-    tops = std::move(kept->tops);
-    lineEnds = std::move(kept->lineEnds);
-    tops.clear();
-    lineEnds.clear();
-  }
-  std::vector<float>* keptTops = kept != nullptr ? &tops : nullptr;
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
-    if (lineCulled(line, y)) {
-      culledAny = true;
-      continue;
-    }
+    if (lineCulled(line, y)) continue;
     float baseline = ts.Baseline((y + line.Baseline) * scale);
-    for (const text::Glyph& g : line.Glyphs) {
-      if (g.Object) continue;
-      float px = (x + g.X) * scale;
-      float extent = scale * (g.Size + g.Advance);
-      if (glyphCulled(px, extent, 0)) {
-        culledAny = true;
-        continue;
-      }
-      maxStart = std::max(maxStart, px);
-      minEnd = std::min(minEnd, px + extent);
-      Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
-      // A span made transparent hides its glyphs.
-      if (c != colour && c.A == 0) continue;
-      placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c), keptTops);
-    }
-    if (batch != nullptr) batchFlush(*batch, baseline);
-    if (kept != nullptr) lineEnds.push_back(static_cast<uint32_t>(tops.size()));
+    fillLine(line, spans, x, baseline, colour, shade, batch, nullptr);
     if (spans != nullptr && stages().spanLines) {
       stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
     }
@@ -257,35 +212,161 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
                   style);
     }
   }
-  // A glyph refused for lack of room is asked for again by the next fill,
-  // so a fill that met a full atlas is not kept.
-  // Only the text's glyphs are kept, each with its offset: anything else
-  // a line drew among them would be copied as one of them.
-  const size_t drawn = s->Glyphs.size() - static_cast<size_t>(first);
-  if (kept != nullptr && !culledAny && !ts.Full() && tops.size() == drawn) {
-    *kept = glyphReplay{.layout = inlineText->tl,
-                        .atlases = atlases,
-                        .x = x,
-                        .y = y,
-                        .scale = scale,
-                        .opacity = opacity,
-                        .colour = colour,
-                        .subpixel = opaque,
-                        .maxStart = maxStart,
-                        .minEnd = minEnd,
-                        .records = std::move(kept->records),
-                        .tops = std::move(tops),
-                        .lineEnds = std::move(lineEnds),
-                        .spans = std::move(kept->spans)};
-    kept->records.assign(s->Glyphs.begin() + first, s->Glyphs.end());
-    inksOf(spans, kept->spans);
-  } else if (kept != nullptr) {
-    kept->layout.reset();
-    kept->tops = std::move(tops);
-    kept->lineEnds = std::move(lineEnds);
-  }
   glyphOp(first);
   inlineMoved = savedMoved;
+}
+
+bool Painter::fillLine(const text::Line& line, const spanPaint* spans, float x, float baseline,
+                       Color colour, uint8_t shade, glyphBatch* batch, keptLine* keeping) {
+  bool culled = false;
+  for (const text::Glyph& g : line.Glyphs) {
+    if (g.Object) continue;
+    float px = (x + g.X) * scale;
+    float extent = scale * (g.Size + g.Advance);
+    if (glyphCulled(px, extent, 0)) {
+      culled = true;
+      continue;
+    }
+    if (keeping != nullptr) {
+      keeping->maxStart = std::max(keeping->maxStart, px);
+      keeping->minEnd = std::min(keeping->minEnd, px + extent);
+    }
+    Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
+    // A span made transparent hides its glyphs.
+    if (c != colour && c.A == 0) continue;
+    placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c),
+               keeping != nullptr ? keeping->tops : nullptr);
+  }
+  if (batch != nullptr) batchFlush(*batch, baseline);
+  return culled;
+}
+
+namespace {
+
+// The kept fill being made again, in storage lent from one text's fill to
+// the next: the lines copied from the old one and those filled afresh.
+thread_local glyphReplay spareFill;
+
+}  // namespace
+
+void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
+                          float y, Color colour, const textStyle& style, uint8_t shade) {
+  text::System& ts = *rt->text;
+  const uint64_t atlases = ts.GlyphEpoch();
+  const bool reuse = !rt->copyFillsOff && keptFits(kept, l, spans, x, colour, atlases);
+  const bool spanLines = spans != nullptr && stages().spanLines;
+  // A text the old fill holds whole, and whole in view: its records, each
+  // line's moved onto its baseline at y when the text moved up or down (a
+  // glyph's image depends on its pen's place across, not on its height).
+  // The old fill stays as it was made.
+  if (reuse && kept.whole &&
+      std::ranges::none_of(l.Lines, [&](const text::Line& line) { return lineCulled(line, y); })) {
+    rt->fillsCopied++;
+    const size_t at = s->Glyphs.size();
+    s->Glyphs.insert(s->Glyphs.end(), kept.records.begin(), kept.records.end());
+    if (y != kept.y) {
+      scene::Glyph* out = s->Glyphs.data() + at;
+      size_t from = 0;
+      for (size_t li = 0; li < l.Lines.size(); li++) {
+        const size_t to = kept.lineEnds[li];
+        if (to == from) continue;
+        const float baseline = ts.Baseline((y + l.Lines[li].Baseline) * scale);
+        for (size_t i = from; i < to; i++) out[i].Y = kept.tops[i] + baseline;
+        from = to;
+      }
+    }
+    // The spans' lines are fills before the glyphs' op, as the fill draws
+    // them.
+    for (size_t li = 0; spanLines && li < l.Lines.size(); li++) {
+      stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
+    }
+    return;
+  }
+  // Line by line: a line in view is copied when the old fill holds it, on
+  // its baseline at y, and filled afresh otherwise; a line out of view is
+  // not drawn, and the old fill's records of it are kept for a later frame
+  // that scrolls it back. A line whose glyphs the clip cut across is not
+  // kept: its glyphs are not all there.
+  glyphReplay& next = spareFill;
+  next.records.clear();
+  next.tops.clear();
+  next.lineEnds.clear();
+  next.lines.clear();
+  keptLine span{.tops = &next.tops};
+  if (reuse) {
+    span.maxStart = kept.maxStart;
+    span.minEnd = kept.minEnd;
+  }
+  bool copied = false;
+  bool whole = true;
+  size_t from = 0;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    const text::Line& line = l.Lines[li];
+    const size_t to = reuse ? kept.lineEnds[li] : 0;
+    const bool had = reuse && kept.lines[li] != 0;
+    const bool shown = !lineCulled(line, y);
+    const float baseline = had || shown ? ts.Baseline((y + line.Baseline) * scale) : 0;
+    bool holds = had;
+    if (had) {
+      // Moved onto this frame's baseline, whether it is drawn or kept.
+      const size_t at = next.records.size();
+      next.records.insert(next.records.end(), kept.records.begin() + static_cast<ptrdiff_t>(from),
+                          kept.records.begin() + static_cast<ptrdiff_t>(to));
+      next.tops.insert(next.tops.end(), kept.tops.begin() + static_cast<ptrdiff_t>(from),
+                       kept.tops.begin() + static_cast<ptrdiff_t>(to));
+      for (size_t i = at; i < next.records.size(); i++) {
+        next.records[i].Y = next.tops[i] + baseline;
+      }
+      if (shown) {
+        s->Glyphs.insert(s->Glyphs.end(), next.records.begin() + static_cast<ptrdiff_t>(at),
+                         next.records.end());
+        copied = true;
+      }
+    } else if (shown) {
+      const size_t at = s->Glyphs.size();
+      const size_t topsAt = next.tops.size();
+      const bool cut = fillLine(line, spans, x, baseline, colour, shade, nullptr, &span);
+      // Only the text's glyphs are kept, each with its offset: anything else
+      // a line drew among them would be copied as one of them.
+      holds = !cut && next.tops.size() - topsAt == s->Glyphs.size() - at;
+      if (holds) {
+        next.records.insert(next.records.end(), s->Glyphs.begin() + static_cast<ptrdiff_t>(at),
+                            s->Glyphs.end());
+      } else {
+        next.tops.resize(topsAt);
+      }
+    }
+    if (shown && spanLines) {
+      stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
+    }
+    whole = whole && holds;
+    next.lines.push_back(holds ? 1 : 0);
+    next.lineEnds.push_back(static_cast<uint32_t>(next.records.size()));
+    from = to;
+  }
+  if (copied) rt->fillsCopied++;
+  // A glyph refused for lack of room is asked for again by the next fill,
+  // so a fill that met a full atlas is not kept.
+  if (ts.Full()) {
+    kept.layout.reset();
+    return;
+  }
+  kept.layout = inlineText->tl;
+  kept.atlases = atlases;
+  kept.x = x;
+  kept.y = y;
+  kept.scale = scale;
+  kept.opacity = opacity;
+  kept.colour = colour;
+  kept.subpixel = opaque;
+  kept.maxStart = span.maxStart;
+  kept.minEnd = span.minEnd;
+  kept.whole = whole;
+  std::swap(kept.records, next.records);
+  std::swap(kept.tops, next.tops);
+  std::swap(kept.lineEnds, next.lineEnds);
+  std::swap(kept.lines, next.lines);
+  inksOf(spans, kept.spans);
 }
 
 glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
@@ -311,35 +392,17 @@ glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Co
   return kept.get();
 }
 
-bool Painter::replayGlyphs(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans,
-                           float x, float y, Color colour, uint64_t atlases) const {
+bool Painter::keptFits(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans,
+                       float x, Color colour, uint64_t atlases) const {
   if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.scale != scale ||
       kept.opacity != opacity || kept.colour != colour || kept.subpixel != opaque ||
-      kept.lineEnds.size() != l.Lines.size() || !sameInks(kept.spans, spans)) {
+      kept.lineEnds.size() != l.Lines.size() || kept.lines.size() != l.Lines.size() ||
+      !sameInks(kept.spans, spans)) {
     return false;
   }
-  // Culls none of them: the test glyphCulled makes, for the extremes.
-  if (glyphCulled(kept.maxStart, 0, 0) || glyphCulled(kept.minEnd, 0, 0)) return false;
-  return std::ranges::none_of(l.Lines, [&](const text::Line& line) { return lineCulled(line, y); });
-}
-
-// A glyph's image does not depend on where its baseline falls, only its
-// place does: a text moved up or down, as a scrolled list moves its rows,
-// puts each record on its line's new baseline as a fresh fill would.
-void Painter::copyKept(const glyphReplay& kept, const text::Layout& l, float y) {
-  const size_t at = s->Glyphs.size();
-  s->Glyphs.insert(s->Glyphs.end(), kept.records.begin(), kept.records.end());
-  if (y == kept.y) return;
-  text::System& ts = *rt->text;
-  scene::Glyph* out = s->Glyphs.data() + at;
-  size_t from = 0;
-  for (size_t li = 0; li < l.Lines.size(); li++) {
-    const size_t to = kept.lineEnds[li];
-    if (to == from) continue;
-    const float baseline = ts.Baseline((y + l.Lines[li].Baseline) * scale);
-    for (size_t i = from; i < to; i++) out[i].Y = kept.tops[i] + baseline;
-    from = to;
-  }
+  // The clip cuts none of them across: the test glyphCulled makes, for the
+  // extremes.
+  return !glyphCulled(kept.maxStart, 0, 0) && !glyphCulled(kept.minEnd, 0, 0);
 }
 
 void Painter::decorations(const text::Layout& l, int line, int start, int end, float x, float y,
