@@ -169,7 +169,8 @@ TEST(GlyphReplay, ATextMovedUpOrDownIsCopiedOntoItsNewBaselines) {
 // A text taller than the clip around it, scrolled through it as a long
 // answer or code block is in a list: each frame copies the lines the last
 // one held that are in view, fills only the lines coming into view, and
-// paints what a fill of every line in view paints.
+// paints what a fill of every line in view paints. A fill holds no more
+// than its clip shows, however far the text is scrolled.
 TEST(GlyphReplay, AScrolledTallTextFillsOnlyTheLinesComingIntoView) {
   look tall{.text =
                 "Session number 12 and enough words after it to wrap onto more lines, one after "
@@ -184,6 +185,11 @@ TEST(GlyphReplay, AScrolledTallTextFillsOnlyTheLinesComingIntoView) {
     const painted fresh = frame(forgetting, tall, kept::kForget);
     EXPECT_EQ(now.glyphs, fresh.glyphs) << top;
     EXPECT_LE(now.asked, fresh.asked) << top;
+    for (const auto& [id, st] : keeping.rt.states) {
+      if (st->glyphs != nullptr) {
+        EXPECT_LE(st->glyphs->records.size(), now.glyphs.size()) << top;
+      }
+    }
     asked += now.asked;
     reference += fresh.asked;
   }

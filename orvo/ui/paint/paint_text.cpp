@@ -283,15 +283,17 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
     return;
   }
   // Line by line: a line in view is copied when the old fill holds it, on
-  // its baseline at y, and filled afresh otherwise; a line out of view is
-  // not drawn, and the old fill's records of it are kept for a later frame
-  // that scrolls it back. A line whose glyphs the clip cut across is not
-  // kept: its glyphs are not all there.
+  // its baseline at y, and filled afresh otherwise. A line out of view is
+  // neither drawn nor held, so that a fill holds no more than its clip
+  // shows; nor is a line whose glyphs the clip cut across: they are not all
+  // there.
   glyphReplay& next = spareFill;
   next.records.clear();
   next.tops.clear();
   next.lineEnds.clear();
   next.lines.clear();
+  // The pen range of the old fill's lines stands for that of those copied
+  // from it, which it covers.
   keptLine span{.tops = &next.tops};
   if (reuse) {
     span.maxStart = kept.maxStart;
@@ -303,37 +305,32 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
     const size_t to = reuse ? kept.lineEnds[li] : 0;
-    const bool had = reuse && kept.lines[li] != 0;
     const bool shown = !lineCulled(line, y);
-    const float baseline = had || shown ? ts.Baseline((y + line.Baseline) * scale) : 0;
-    bool holds = had;
-    if (had) {
-      // Moved onto this frame's baseline, whether it is drawn or kept.
-      const size_t at = next.records.size();
-      next.records.insert(next.records.end(), kept.records.begin() + static_cast<ptrdiff_t>(from),
-                          kept.records.begin() + static_cast<ptrdiff_t>(to));
-      next.tops.insert(next.tops.end(), kept.tops.begin() + static_cast<ptrdiff_t>(from),
-                       kept.tops.begin() + static_cast<ptrdiff_t>(to));
-      for (size_t i = at; i < next.records.size(); i++) {
-        next.records[i].Y = next.tops[i] + baseline;
-      }
-      if (shown) {
-        s->Glyphs.insert(s->Glyphs.end(), next.records.begin() + static_cast<ptrdiff_t>(at),
-                         next.records.end());
-        copied = true;
-      }
-    } else if (shown) {
+    bool holds = false;
+    if (shown) {
+      const float baseline = ts.Baseline((y + line.Baseline) * scale);
       const size_t at = s->Glyphs.size();
-      const size_t topsAt = next.tops.size();
-      const bool cut = fillLine(line, spans, x, baseline, colour, shade, nullptr, &span);
-      // Only the text's glyphs are kept, each with its offset: anything else
-      // a line drew among them would be copied as one of them.
-      holds = !cut && next.tops.size() - topsAt == s->Glyphs.size() - at;
+      if (reuse && kept.lines[li] != 0) {
+        s->Glyphs.insert(s->Glyphs.end(), kept.records.begin() + static_cast<ptrdiff_t>(from),
+                         kept.records.begin() + static_cast<ptrdiff_t>(to));
+        next.tops.insert(next.tops.end(), kept.tops.begin() + static_cast<ptrdiff_t>(from),
+                         kept.tops.begin() + static_cast<ptrdiff_t>(to));
+        scene::Glyph* out = s->Glyphs.data() + at;
+        const float* top = next.tops.data() + (next.tops.size() - (to - from));
+        for (size_t i = 0; i < to - from; i++) out[i].Y = top[i] + baseline;
+        copied = true;
+        holds = true;
+      } else {
+        const size_t topsAt = next.tops.size();
+        const bool cut = fillLine(line, spans, x, baseline, colour, shade, nullptr, &span);
+        // Only the text's glyphs are kept, each with its offset: anything
+        // else a line drew among them would be copied as one of them.
+        holds = !cut && next.tops.size() - topsAt == s->Glyphs.size() - at;
+        if (!holds) next.tops.resize(topsAt);
+      }
       if (holds) {
         next.records.insert(next.records.end(), s->Glyphs.begin() + static_cast<ptrdiff_t>(at),
                             s->Glyphs.end());
-      } else {
-        next.tops.resize(topsAt);
       }
     }
     if (shown && spanLines) {
