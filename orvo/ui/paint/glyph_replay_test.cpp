@@ -196,6 +196,28 @@ TEST(GlyphReplay, AScrolledTallTextFillsOnlyTheLinesComingIntoView) {
   EXPECT_LT(asked * 3, reference) << "most lines in view were in view the frame before";
 }
 
+// A text that grows, as an answer streams in, gets a layout of its own each
+// time, whose first lines place the glyphs they placed before: those lines
+// are copied, and only the lines that changed are filled.
+TEST(GlyphReplay, AGrowingTextFillsOnlyTheLinesThatChanged) {
+  const std::string start =
+      "Session number 12 and enough words after it to wrap onto a second line and a third";
+  const look before{.text = start, .lineHeight = 16.3f};
+  const look after{.text = start + " and more words", .lineHeight = 16.3f};
+  auto [grown, reference] = paintedAfter(before, after);
+  EXPECT_GT(grown.asked, 0u) << "the last line changed";
+  EXPECT_LT(grown.asked * 2, reference.asked) << "the lines before it were copied";
+  EXPECT_EQ(grown.glyphs, reference.glyphs);
+  // A text that changed from its first glyph on is filled whole (the
+  // unchanged text below it is copied in both frames).
+  const look other{.text = "Other " + start, .lineHeight = 16.3f};
+  auto [changed, changedReference] = paintedAfter(before, other);
+  const uint64_t below = paintedAfter({.text = ""}, {.text = ""}).second.asked;
+  EXPECT_GT(below, 10u) << "the text below";
+  EXPECT_EQ(changed.asked, changedReference.asked - below);
+  EXPECT_EQ(changed.glyphs, changedReference.glyphs);
+}
+
 // A clip that culls glyphs: the culled fill is not kept, and a kept fill is
 // not copied where the clip would cull part of it.
 TEST(GlyphReplay, AFillTheClipCutsIsNeitherKeptNorCopied) {

@@ -396,11 +396,11 @@ class Painter {
   // layout and its fill may be kept (glyph_replay.h); null otherwise.
   glyphReplay* replayOf(const text::Layout& l, const spanPaint* spans, Color colour,
                         const textStyle& style, const glyphBatch* batch);
-  // Whether the lines of the kept fill can be copied for l at x: it was
-  // made for this layout, left edge, colour, span inks, opacity, scale and
-  // atlases, and the clip cuts none of its glyphs across.
-  bool keptFits(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
-                Color colour, uint64_t atlases) const;
+  // Whether the lines of the kept fill can be copied at x, where they place
+  // the same glyphs: it was made for this left edge, colour, span inks,
+  // opacity, scale and atlases, and the clip cuts none of its glyphs across.
+  bool keptFits(const glyphReplay& kept, const spanPaint* spans, float x, Color colour,
+                uint64_t atlases) const;
   // The pen range a kept fill's glyphs take, device pixels, and where the
   // offsets of its records from their baselines go (glyph_replay.h).
   struct keptLine {

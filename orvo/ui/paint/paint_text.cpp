@@ -247,19 +247,30 @@ namespace {
 // the next: the lines copied from the old one and those filled afresh.
 thread_local glyphReplay spareFill;
 
+// Whether two lines place the same glyphs at the same pens: a text that
+// grew (an answer streaming in) keeps most of its lines as they were, in a
+// layout of its own.
+bool sameGlyphs(const text::Line& a, const text::Line& b) {
+  return std::ranges::equal(a.Glyphs, b.Glyphs, [](const text::Glyph& p, const text::Glyph& q) {
+    return p.Font == q.Font && p.ID == q.ID && p.Size == q.Size && p.X == q.X &&
+           p.Advance == q.Advance && p.Object == q.Object && p.Cluster == q.Cluster;
+  });
+}
+
 }  // namespace
 
 void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPaint* spans, float x,
                           float y, Color colour, const textStyle& style, uint8_t shade) {
   text::System& ts = *rt->text;
   const uint64_t atlases = ts.GlyphEpoch();
-  const bool reuse = !rt->copyFillsOff && keptFits(kept, l, spans, x, colour, atlases);
+  const bool reuse = !rt->copyFillsOff && keptFits(kept, spans, x, colour, atlases);
+  const bool sameLayout = reuse && kept.layout.get() == &l;
   const bool spanLines = spans != nullptr && stages().spanLines;
   // A text the old fill holds whole, and whole in view: its records, each
   // line's moved onto its baseline at y when the text moved up or down (a
   // glyph's image depends on its pen's place across, not on its height).
   // The old fill stays as it was made.
-  if (reuse && kept.whole &&
+  if (sameLayout && kept.whole &&
       std::ranges::none_of(l.Lines, [&](const text::Line& line) { return lineCulled(line, y); })) {
     rt->fillsCopied++;
     const size_t at = s->Glyphs.size();
@@ -283,7 +294,9 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
     return;
   }
   // Line by line: a line in view is copied when the old fill holds it, on
-  // its baseline at y, and filled afresh otherwise. A line out of view is
+  // its baseline at y (for a new layout of the text, when the line places
+  // the same glyphs as the old one did), and filled afresh otherwise. A
+  // line out of view is
   // neither drawn nor held, so that a fill holds no more than its clip
   // shows; nor is a line whose glyphs the clip cut across: they are not all
   // there.
@@ -302,15 +315,17 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
   bool copied = false;
   bool whole = true;
   size_t from = 0;
+  const size_t keptLines = reuse ? kept.lines.size() : 0;
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
-    const size_t to = reuse ? kept.lineEnds[li] : 0;
+    const size_t to = li < keptLines ? kept.lineEnds[li] : from;
     const bool shown = !lineCulled(line, y);
     bool holds = false;
     if (shown) {
       const float baseline = ts.Baseline((y + line.Baseline) * scale);
       const size_t at = s->Glyphs.size();
-      if (reuse && kept.lines[li] != 0) {
+      if (li < keptLines && kept.lines[li] != 0 &&
+          (sameLayout || sameGlyphs(kept.layout->Lines[li], line))) {
         s->Glyphs.insert(s->Glyphs.end(), kept.records.begin() + static_cast<ptrdiff_t>(from),
                          kept.records.begin() + static_cast<ptrdiff_t>(to));
         next.tops.insert(next.tops.end(), kept.tops.begin() + static_cast<ptrdiff_t>(from),
@@ -389,12 +404,12 @@ glyphReplay* Painter::replayOf(const text::Layout& l, const spanPaint* spans, Co
   return kept.get();
 }
 
-bool Painter::keptFits(const glyphReplay& kept, const text::Layout& l, const spanPaint* spans,
-                       float x, Color colour, uint64_t atlases) const {
-  if (kept.layout.get() != &l || kept.atlases != atlases || kept.x != x || kept.scale != scale ||
+bool Painter::keptFits(const glyphReplay& kept, const spanPaint* spans, float x, Color colour,
+                       uint64_t atlases) const {
+  if (kept.layout == nullptr || kept.atlases != atlases || kept.x != x || kept.scale != scale ||
       kept.opacity != opacity || kept.colour != colour || kept.subpixel != opaque ||
-      kept.lineEnds.size() != l.Lines.size() || kept.lines.size() != l.Lines.size() ||
-      !sameInks(kept.spans, spans)) {
+      kept.lineEnds.size() != kept.layout->Lines.size() ||
+      kept.lines.size() != kept.layout->Lines.size() || !sameInks(kept.spans, spans)) {
     return false;
   }
   // The clip cuts none of them across: the test glyphCulled makes, for the
