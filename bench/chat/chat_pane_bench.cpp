@@ -84,31 +84,25 @@ void runFrames(benchmark::State& state, int count) {
 // Frames while the last answer streams: each one follows a chunk that the
 // state model put in place of the answer, so the event list is new each
 // frame while every earlier event stays as it was.
-// The glyphs filled per timed frame, from the count before the first.
-void countFilled(benchmark::State& state, const chatFrames& f, int64_t filledBefore,
-                 int64_t frames) {
-  state.counters["glyphs filled/frame"] =
-      static_cast<double>(f.s.glyphsFilled - filledBefore) / static_cast<double>(frames);
-}
-
 void streamFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   for (int i = 0; i < 3; i++) f.frame();
   const kuvo::appstate::EventList& first = *f.snap.Events;
   kuvo::zibapi::Event answer = first.back();
   const std::string start = answer.Text.str();
-  const int64_t filledBefore = f.s.glyphsFilled;
   int chunks = 0;
-  for (auto _ : state) {
-    // A long stream starts again now and then, so that the answer's own
-    // length stays that of a reply.
-    answer.Text = ++chunks % 200 == 0 ? start : answer.Text.str() + " more words";
-    f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
-        f.snap.Events->Set(f.snap.Events->size() - 1, answer));
-    f.frame();
-  }
+  bench::countPerFrame(state,
+                       [&] {
+                         // A long stream starts again now and then, so that the answer's own
+                         // length stays that of a reply.
+                         answer.Text =
+                             ++chunks % 200 == 0 ? start : answer.Text.str() + " more words";
+                         f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
+                             f.snap.Events->Set(f.snap.Events->size() - 1, answer));
+                         f.frame();
+                       },
+                       {{"glyphs filled/frame", &f.s.glyphsFilled}});
   state.counters["events"] = count;
-  countFilled(state, f, filledBefore, chunks);
 }
 
 // Frames that each follow a new message at the end of the history.
@@ -116,18 +110,16 @@ void arrivalFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   for (int i = 0; i < 3; i++) f.frame();
   kuvo::zibapi::Event next = f.snap.Events->back();
-  const int64_t filledBefore = f.s.glyphsFilled;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    next.ID++;
-    next.CreatedAt += kMinuteMs;
-    f.snap.Events =
-        std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
-    f.frame();
-    frames++;
-  }
+  bench::countPerFrame(state,
+                       [&] {
+                         next.ID++;
+                         next.CreatedAt += kMinuteMs;
+                         f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
+                             f.snap.Events->PushBack(next));
+                         f.frame();
+                       },
+                       {{"glyphs filled/frame", &f.s.glyphsFilled}});
   state.counters["events"] = count;
-  countFilled(state, f, filledBefore, frames);
 }
 
 // Every hundredth answer of the history made a report worded from its task's
@@ -191,19 +183,20 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
   for (int i = 0; i < 3; i++) f.frame();
   kuvo::zibapi::Event next = f.snap.Events->back();
   next.Kind = "out";
-  const int64_t madeBefore = f.s.app->chatMade.made;
-  const int64_t filledBefore = f.s.glyphsFilled;
   int64_t frames = 0;
-  for (auto _ : state) {
-    next.ID++;
-    next.CreatedAt += kMinuteMs;
-    next.Tasks = {frames++ % taskCount + 1};
-    f.snap.Events =
-        std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
-    f.frame();
-  }
-  countMade(state, f, madeBefore, frames, count, taskCount);
-  countFilled(state, f, filledBefore, frames);
+  bench::countPerFrame(
+      state,
+      [&] {
+        next.ID++;
+        next.CreatedAt += kMinuteMs;
+        next.Tasks = {frames++ % taskCount + 1};
+        f.snap.Events =
+            std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
+        f.frame();
+      },
+      {{"rows made/frame", &f.s.app->chatMade.made}, {"glyphs filled/frame", &f.s.glyphsFilled}});
+  state.counters["events"] = count;
+  state.counters["tasks"] = taskCount;
 }
 
 // Frames that each scroll the list by 40 points, as a wheel does, up from
@@ -221,14 +214,14 @@ void scrollFrames(benchmark::State& state, int count) {
     state.SkipWithError("the chat's list was not built");
     return;
   }
-  const int64_t filledBefore = f.s.glyphsFilled;
   int64_t frames = 0;
-  for (auto _ : state) {
-    ui::scrollBy(*f.s.rt, *scroller, 0, frames++ / 50 % 2 == 0 ? -40 : 40);
-    f.frame();
-  }
+  bench::countPerFrame(state,
+                       [&] {
+                         ui::scrollBy(*f.s.rt, *scroller, 0, frames++ / 50 % 2 == 0 ? -40 : 40);
+                         f.frame();
+                       },
+                       {{"glyphs filled/frame", &f.s.glyphsFilled}});
   state.counters["events"] = count;
-  countFilled(state, f, filledBefore, frames);
 }
 
 // Frames that each follow a new message at the end of the history and the
