@@ -10,13 +10,15 @@
 // is kept line by line: a text taller than its clip holds the lines that
 // were in view, and a frame that scrolls it fills only the lines coming
 // into view; a text that grew (an answer streaming in) copies the lines of
-// its new layout that place the glyphs the old one's did. Painting keeps a line only where the clip
-// cut none of its glyphs across and every glyph came from the plain path (no joined runs, wavy
-// lines, inline transforms or wide colours), and copies it only where the same holds again. The
-// records lie in the element's own space: a transform of the element or an ancestor, which the
-// glyph op maps, may change from frame to frame. The spans of a rich text colour its glyphs: their
-// ends and colours are kept with the records and must match as well; their straight and dotted
-// lines are fills of their own, drawn again after a copy.
+// its new layout that place the glyphs the old one's did. Painting keeps a
+// line only where the clip cut none of its glyphs across and every glyph
+// came from the plain path (no joined runs, wavy lines, inline transforms
+// or wide colours), and copies it only where the same holds again. The
+// records lie in the element's own space: a transform of the element or an
+// ancestor, which the glyph op maps, may change from frame to frame. The
+// spans of a rich text colour its glyphs: their ends and colours are kept
+// with the records and must match as well; their straight and dotted lines
+// are fills of their own, drawn again after a copy.
 //
 // Thread contract: UI thread only, as the state that holds it.
 

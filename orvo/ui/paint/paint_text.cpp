@@ -247,6 +247,11 @@ namespace {
 // the next: the lines copied from the old one and those filled afresh.
 thread_local glyphReplay spareFill;
 
+// Puts n records on a baseline, each at its offset from it.
+void putOnBaseline(scene::Glyph* out, const float* tops, size_t n, float baseline) {
+  for (size_t i = 0; i < n; i++) out[i].Y = tops[i] + baseline;
+}
+
 // Whether two lines place the same glyphs at the same pens: a text that
 // grew (an answer streaming in) keeps most of its lines as they were, in a
 // layout of its own.
@@ -281,8 +286,8 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
       for (size_t li = 0; li < l.Lines.size(); li++) {
         const size_t to = kept.lineEnds[li];
         if (to == from) continue;
-        const float baseline = ts.Baseline((y + l.Lines[li].Baseline) * scale);
-        for (size_t i = from; i < to; i++) out[i].Y = kept.tops[i] + baseline;
+        putOnBaseline(out + from, kept.tops.data() + from, to - from,
+                      ts.Baseline((y + l.Lines[li].Baseline) * scale));
         from = to;
       }
     }
@@ -296,10 +301,9 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
   // Line by line: a line in view is copied when the old fill holds it, on
   // its baseline at y (for a new layout of the text, when the line places
   // the same glyphs as the old one did), and filled afresh otherwise. A
-  // line out of view is
-  // neither drawn nor held, so that a fill holds no more than its clip
-  // shows; nor is a line whose glyphs the clip cut across: they are not all
-  // there.
+  // line out of view is neither drawn nor held, so that a fill holds no
+  // more than its clip shows; nor is a line whose glyphs the clip cut
+  // across: they are not all there.
   glyphReplay& next = spareFill;
   next.records.clear();
   next.tops.clear();
@@ -330,9 +334,7 @@ void Painter::fillKeeping(glyphReplay& kept, const text::Layout& l, const spanPa
                          kept.records.begin() + static_cast<ptrdiff_t>(to));
         next.tops.insert(next.tops.end(), kept.tops.begin() + static_cast<ptrdiff_t>(from),
                          kept.tops.begin() + static_cast<ptrdiff_t>(to));
-        scene::Glyph* out = s->Glyphs.data() + at;
-        const float* top = next.tops.data() + (next.tops.size() - (to - from));
-        for (size_t i = 0; i < to - from; i++) out[i].Y = top[i] + baseline;
+        putOnBaseline(s->Glyphs.data() + at, kept.tops.data() + from, to - from, baseline);
         copied = true;
         holds = true;
       } else {
