@@ -112,6 +112,11 @@ node* context::alloc() {
     const node* n = at(static_cast<int32_t>(near));
     __builtin_prefetch(n->text.data(), 1);
     if (const text::Layout* l = n->tl.get()) __builtin_prefetch(l, 1);
+    // The state the last build's element in this place had, which the
+    // element built there now usually looks up: its lookup reads the line
+    // of its pass marks and slot. A state let go since is only a wasted
+    // fetch.
+    __builtin_prefetch(n->st, 1);
   }
   node* n = at(used);
   used++;
