@@ -12,15 +12,6 @@
 #include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
-namespace {
-
-// The line every lookup of a state reads: its identity, and whether the
-// per-pass drag and drop needs clearing.
-void prefetchLooked(const state* st) {
-  if (st != nullptr) __builtin_prefetch(st);
-}
-
-}  // namespace
 
 elementOwner* newElementOwner(engine* rt) {
   // A window's engine is made on its UI thread; several windows, or tests,
@@ -114,8 +105,9 @@ node* context::alloc() {
     if (const text::Layout* l = n->tl.get()) __builtin_prefetch(l, 1);
     // The state the last build's element in this place had, which the
     // element built there now usually looks up: its lookup reads the line
-    // of its pass marks and slot. A state let go since is only a wasted
-    // fetch.
+    // of its pass marks and slot. Four elements ahead, this reaches further
+    // than the first child's or next sibling's state that the last build's
+    // slot links would name. A state let go since is only a wasted fetch.
     __builtin_prefetch(n->st, 1);
   }
   node* n = at(used);
@@ -153,13 +145,6 @@ node* context::newElement(Kind kind) {
   auto [st, duplicate] = rt->lookState(n->id, hint);
   rt->linkSlot(from, prev != nullptr, st);
   n->st = st;
-  // The next element built is most often the first child or the next
-  // sibling of the last build: their states are looked up soon.
-  if (st->slot < rt->slots.size()) {
-    const stateSlot& s = rt->slots[st->slot];
-    if (s.first < rt->slots.size()) prefetchLooked(rt->slots[s.first].st);
-    if (s.next < rt->slots.size()) prefetchLooked(rt->slots[s.next].st);
-  }
   // An element keyed right after it was made (Element.Key) finds its keyed
   // state through the same link.
   last = {n, from, prev != nullptr, hint};
