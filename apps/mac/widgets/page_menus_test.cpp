@@ -315,7 +315,7 @@ TEST_F(PageMenus, ThePopupAndItsRowsTakeThePalette) {
     pressMenu(100, 10);
     ui::node* panel = popup();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->minW.px, 150);
+    EXPECT_EQ(panel->extra().minW.px, 150);
     EXPECT_EQ(panel->pad, (std::array<float, 4>{5, 5, 5, 5}));
     EXPECT_EQ(panel->radius, (std::array<float, 4>{8, 8, 8, 8}));
     EXPECT_EQ(panel->bg, p.card);

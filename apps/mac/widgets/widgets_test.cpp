@@ -207,8 +207,8 @@ TEST_F(widgetFrames, TheRemoveBadgeSitsBeyondTheTopRightCornerAndInvertsWithTheP
     const palette& p = dark ? themes()[0].dark : themes()[0].light;
     ui::node* badge = built([](auto& c) { return removeBadge(c); });
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(badge->inset[0].v, -8) << "top";
-    EXPECT_EQ(badge->inset[1].v, -8) << "right";
+    EXPECT_EQ(badge->extra().inset[0].v, -8) << "top";
+    EXPECT_EQ(badge->extra().inset[1].v, -8) << "right";
     EXPECT_EQ(badge->width.v, 20);
     EXPECT_EQ(badge->height.v, 20);
     EXPECT_EQ(badge->radius[0], 10);

@@ -173,7 +173,7 @@ void focusNode(node& n) {
 }
 
 void setTextCaret(node& n, Rect caret) {
-  n.caret = caret;
+  n.moreExtra().caret = caret;
   n.takesText = true;
 }
 

@@ -123,10 +123,10 @@ TEST_F(Setters, StartAndEndSidesFollowTheDirection) {
       EXPECT_EQ(n->margin[c.end], 9);
       EXPECT_EQ(n->border[c.start], 1);
       EXPECT_EQ(n->border[c.end], 2);
-      EXPECT_EQ(n->inset[c.start].v, 5);
-      EXPECT_EQ(n->inset[c.start].u, 1);
-      EXPECT_EQ(n->inset[c.end].v, 10);
-      EXPECT_EQ(n->inset[c.end].u, 2);
+      EXPECT_EQ(n->extra().inset[c.start].v, 5);
+      EXPECT_EQ(n->extra().inset[c.start].u, 1);
+      EXPECT_EQ(n->extra().inset[c.end].v, 10);
+      EXPECT_EQ(n->extra().inset[c.end].u, 2);
       EXPECT_EQ(n->logical, 0xFF);
     });
   }

@@ -260,50 +260,42 @@ node* node::FillHeight() { return HeightPercent(100); }
 node* node::Fill() { return FillWidth()->FillHeight(); }
 
 node* node::MinWidth(float v) {
-  setPoints(minW, v);
-  noteStyle(minW);
+  setPoints(moreExtra().minW, v);
   return this;
 }
 
 node* node::MinHeight(float v) {
-  setPoints(minH, v);
-  noteStyle(minH);
+  setPoints(moreExtra().minH, v);
   return this;
 }
 
 node* node::MaxWidth(float v) {
-  setPoints(maxW, v);
-  noteStyle(maxW);
+  setPoints(moreExtra().maxW, v);
   return this;
 }
 
 node* node::MaxHeight(float v) {
-  setPoints(maxH, v);
-  noteStyle(maxH);
+  setPoints(moreExtra().maxH, v);
   return this;
 }
 
 node* node::MinWidthPercent(float v) {
-  setPercent(minW, v);
-  noteStyle(minW);
+  setPercent(moreExtra().minW, v);
   return this;
 }
 
 node* node::MinHeightPercent(float v) {
-  setPercent(minH, v);
-  noteStyle(minH);
+  setPercent(moreExtra().minH, v);
   return this;
 }
 
 node* node::MaxWidthPercent(float v) {
-  setPercent(maxW, v);
-  noteStyle(maxW);
+  setPercent(moreExtra().maxW, v);
   return this;
 }
 
 node* node::MaxHeightPercent(float v) {
-  setPercent(maxH, v);
-  noteStyle(maxH);
+  setPercent(moreExtra().maxH, v);
   return this;
 }
 
@@ -344,55 +336,49 @@ node* node::Absolute() {
 }
 
 node* node::Top(float v) {
-  inset[static_cast<int>(Side::kTop)] = {v, kPoints};
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kTop)] = {v, kPoints};
   return this;
 }
 
 node* node::Bottom(float v) {
-  inset[static_cast<int>(Side::kBottom)] = {v, kPoints};
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kBottom)] = {v, kPoints};
   return this;
 }
 
 node* node::TopPercent(float v) {
-  inset[static_cast<int>(Side::kTop)] = {v, kPercent};
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kTop)] = {v, kPercent};
   return this;
 }
 
 node* node::BottomPercent(float v) {
-  inset[static_cast<int>(Side::kBottom)] = {v, kPercent};
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kBottom)] = {v, kPercent};
   return this;
 }
 
 // Right is the end side left to right and the start side right to left.
 node* node::Right(float v) {
-  inset[static_cast<int>(Side::kRight)] = {v, kPoints};
+  moreExtra().inset[static_cast<int>(Side::kRight)] = {v, kPoints};
   logical &= (dir & kDirRTL) != 0 ? ~kLogicalInsetStart : ~kLogicalInsetEnd;
-  noteStyle(inset, logical);
+  noteStyle(logical);
   return this;
 }
 
 node* node::Left(float v) {
-  inset[static_cast<int>(Side::kLeft)] = {v, kPoints};
+  moreExtra().inset[static_cast<int>(Side::kLeft)] = {v, kPoints};
   logical &= (dir & kDirRTL) != 0 ? ~kLogicalInsetEnd : ~kLogicalInsetStart;
-  noteStyle(inset, logical);
+  noteStyle(logical);
   return this;
 }
 
 node* node::RightPercent(float v) {
   Right(v);
-  inset[static_cast<int>(Side::kRight)].u = kPercent;
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kRight)].u = kPercent;
   return this;
 }
 
 node* node::LeftPercent(float v) {
   Left(v);
-  inset[static_cast<int>(Side::kLeft)].u = kPercent;
-  noteStyle(inset);
+  moreExtra().inset[static_cast<int>(Side::kLeft)].u = kPercent;
   return this;
 }
 

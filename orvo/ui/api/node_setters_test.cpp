@@ -54,18 +54,18 @@ TEST(NodeSetters, BoundsCombinePointsAndPercent) {
   node n;
   n.MinWidth(100)->MinWidthPercent(50);
   float out = 0;
-  ASSERT_TRUE(resolveBound(n.minW, 300, /*isMin=*/true, &out));
+  ASSERT_TRUE(resolveBound(n.extra().minW, 300, /*isMin=*/true, &out));
   EXPECT_EQ(out, 150);
-  ASSERT_TRUE(resolveBound(n.minW, -1, /*isMin=*/true, &out));
+  ASSERT_TRUE(resolveBound(n.extra().minW, -1, /*isMin=*/true, &out));
   EXPECT_EQ(out, 100);
-  ASSERT_TRUE(resolveBound(n.minW, NAN, /*isMin=*/true, &out));
+  ASSERT_TRUE(resolveBound(n.extra().minW, NAN, /*isMin=*/true, &out));
   EXPECT_EQ(out, 100);
   n.MaxWidth(100)->MaxWidthPercent(50);
-  ASSERT_TRUE(resolveBound(n.maxW, 300, /*isMin=*/false, &out));
+  ASSERT_TRUE(resolveBound(n.extra().maxW, 300, /*isMin=*/false, &out));
   EXPECT_EQ(out, 100);
   node percentOnly;
   percentOnly.MaxHeightPercent(10);
-  EXPECT_FALSE(resolveBound(percentOnly.maxH, -1, /*isMin=*/false, &out));
+  EXPECT_FALSE(resolveBound(percentOnly.extra().maxH, -1, /*isMin=*/false, &out));
   EXPECT_FALSE(resolveBound(bound{}, 300, /*isMin=*/true, &out));
 }
 
@@ -93,8 +93,8 @@ TEST(NodeSetters, PhysicalInsetsClearTheMatchingLogicalMark) {
   EXPECT_EQ(rtl.logical, kLogicalInsetEnd);
   rtl.LeftPercent(5);
   EXPECT_EQ(rtl.logical, 0);
-  EXPECT_EQ(rtl.inset[3].u, 2);
-  EXPECT_EQ(rtl.inset[1].v, 10);
+  EXPECT_EQ(rtl.extra().inset[3].u, 2);
+  EXPECT_EQ(rtl.extra().inset[1].v, 10);
 }
 
 TEST(NodeSetters, AttachmentsPackClampAndFlip) {
@@ -328,16 +328,13 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(n.pad, fresh.pad);
   EXPECT_EQ(n.margin, fresh.margin);
   EXPECT_EQ(n.width.u, fresh.width.u);
-  EXPECT_EQ(n.minW.set, fresh.minW.set);
-  EXPECT_EQ(n.maxH.set, fresh.maxH.set);
   EXPECT_EQ(n.grow, fresh.grow);
   EXPECT_EQ(n.shrink, fresh.shrink);
   EXPECT_EQ(n.aspect, fresh.aspect);
-  EXPECT_EQ(n.inset[0].u + n.inset[3].u, 0);
   EXPECT_EQ(n.justify, kAlignUnset);
   EXPECT_EQ(n.align, kAlignUnset);
   EXPECT_EQ(n.maxLines, fresh.maxLines);
-  EXPECT_TRUE(n.ellipsis.empty() && n.text.empty());
+  EXPECT_TRUE(n.text.empty());
   EXPECT_FALSE(n.extraSet);
   // The block kept for the slot is cleared too, not only hidden: the next
   // element that writes it starts from the defaults.
@@ -353,6 +350,9 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(extra.barInset, fresh.extra().barInset);
   EXPECT_TRUE(extra.cols.empty());
   EXPECT_GE(extra.cols.capacity(), 1u);  // and so does the tracks'
+  EXPECT_EQ(extra.minW.set + extra.maxH.set, 0);
+  EXPECT_EQ(extra.inset[0].u + extra.inset[3].u, 0);
+  EXPECT_TRUE(extra.ellipsis.empty());
   EXPECT_EQ(n.ts.set, fresh.ts.set);
   EXPECT_EQ(n.ts.size, fresh.ts.size);
   EXPECT_EQ(n.ts.spacing, fresh.ts.spacing);

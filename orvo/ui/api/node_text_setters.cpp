@@ -209,7 +209,7 @@ node* node::PreserveSpaces() {
 }
 
 node* node::Ellipsis(std::string_view text) {
-  ellipsis = text;
+  moreExtra().ellipsis = text;
   return this;
 }
 

@@ -340,7 +340,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->tip = n->tip;
   keep(st->input, n->rare().inputFn);
   keep(st->observe, n->rare().observeFn);
-  st->caret = n->caret;
+  st->caret = n->extra().caret;
   st->takesText = n->takesText;
   st->noIME = n->inputMethodOff;
   if (st->observe) observers++;

@@ -160,8 +160,8 @@ node* context::overlayRoot() {
   n->id = kOverlayId;
   n->flags = kFlagAbsolute | kFlagPassThrough;
   n->dir = root->dir;
-  for (length& side : n->inset) side = {0, 1};
-  n->noteStyle(n->dir, n->inset);
+  for (length& side : n->moreExtra().inset) side = {0, 1};
+  n->noteStyle(n->dir);
   n->depth = 1;
   n->st = rt->lookState(kOverlayId, overlaySlot).first;
   overlaySlot = n->st->slot;

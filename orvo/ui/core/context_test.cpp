@@ -288,7 +288,7 @@ TEST_F(ContextTest, OverlayRootIsMadeOncePerPass) {
   EXPECT_EQ(overlay->id, kOverlayId);
   EXPECT_EQ(overlay->flags, kFlagAbsolute | kFlagPassThrough);
   EXPECT_EQ(overlay->depth, 1);
-  EXPECT_EQ(overlay->inset[2].u, 1);
+  EXPECT_EQ(overlay->extra().inset[2].u, 1);
   begin(1, 1);
   EXPECT_EQ(c.overlay, nullptr);
 }

@@ -17,8 +17,8 @@ float stack(node* n, float w) {
     if (child->hidden) continue;
     float childW = points(child->width, innerW);
     if ((child->flags & kFlagAbsolute) != 0) {
-      child->x = n->x + points(child->inset[3], 0);
-      child->y = n->y + points(child->inset[0], 0);
+      child->x = n->x + points(child->extra().inset[3], 0);
+      child->y = n->y + points(child->extra().inset[0], 0);
       stack(child, childW);
       continue;
     }

@@ -239,10 +239,8 @@ struct layoutStyle {
   float gapX = 0, gapY = 0;
   std::array<float, 4> pad{}, border{}, margin{};  // top, right, bottom, left
   length width, height;
-  bound minW, minH, maxW, maxH;
   float grow = 0, shrink = 1;
   length basis;
-  std::array<length, 4> inset{};
   float aspect = 0;
   bool grid = false;
   Align justifyItems = kAlignUnset;
@@ -256,7 +254,6 @@ struct layoutStyle {
   // What the layout memo reads of the style closes it, so that its lines run
   // on into the memo's fields of the node (memoBegin).
   std::string text;
-  std::string ellipsis;
   uint64_t styleWrites = 0;  // the fold of the noted writes; 0 for none
 
   // Records the value just written to one or more of the fields above
@@ -496,10 +493,11 @@ struct nodeRare {
 
 // What some elements set: the key, the widget's name, the label, the
 // subtree's theme, the gradients, a layer effect, a value binding, inline
-// fragments and text ranges, grid tracks, list and scroll-bar settings and a
-// text-input client. The layout memo reads the tracks and the client, and
-// the commit the client and the scroll-bar insets, only of an element that
-// wrote the block. Kept out of the node so that the record a frame resets
+// fragments and text ranges, grid tracks, list and scroll-bar settings, the
+// rarely set sizes and insets, a caret and a text-input client. The layout
+// memo reads the tracks, sizes, insets, ellipsis, caret and client, and the
+// commit the caret, the client and the scroll-bar insets, only of an element
+// that wrote the block. Kept out of the node so that the record a frame resets
 // stays small, and apart from nodeRare so that an element with only a key
 // or a label is still one the commit may skip, and clearing the block for
 // the next element costs a few cache lines. Read through node::extra(),
@@ -528,6 +526,15 @@ struct nodeExtra {
   float gridFit = 0;         // a grid list's least cell width
   double scrollBase = 0;     // content offset subtracted from the vertical scroll
   std::array<float, 4> barInset{};
+  // --- Layout: the sizes and offsets few elements set, which the layout
+  // memo reads of an element that wrote the block (layout_cache.cpp): the
+  // minimum and maximum sizes, an absolute element's insets (top, right,
+  // bottom, left) and the ellipsis of a text cut short ---
+  bound minW, minH, maxW, maxH;
+  std::array<length, 4> inset{};
+  std::string ellipsis;
+  // --- Commit: the caret the element draws itself, local (TextCaret) ---
+  Rect caret;
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
@@ -557,7 +564,6 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
   deepPtr<clipping> clipSettings;
   std::array<float, 4> radius{};
-  Rect caret;                   // the caret it draws itself, local
   std::vector<shadow> shadows;  // storage kept across reuse
   float blur = 0;
   uint16_t role = 0;  // accessibility role

@@ -49,9 +49,10 @@ void swapLogical(node& n) {
   if ((n.logical & kLogicalPadding) != 0) std::swap(n.pad[kRight], n.pad[kLeft]);
   if ((n.logical & kLogicalMargin) != 0) std::swap(n.margin[kRight], n.margin[kLeft]);
   if ((n.logical & kLogicalBorder) != 0) std::swap(n.border[kRight], n.border[kLeft]);
+  // A logical inset was written through the extra block.
   if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0)
-    std::swap(n.inset[kRight], n.inset[kLeft]);
-  n.noteStyle(n.pad, n.margin, n.border, n.inset);
+    std::swap(n.moreExtra().inset[kRight], n.moreExtra().inset[kLeft]);
+  n.noteStyle(n.pad, n.margin, n.border);
 }
 
 void paddingStart(node& n, float v) { setSide(n, n.pad, /*start=*/true, kPadStart, v); }
@@ -62,15 +63,15 @@ void borderStartWidth(node& n, float v) { setSide(n, n.border, /*start=*/true, k
 void borderEndWidth(node& n, float v) { setSide(n, n.border, /*start=*/false, kBorderEnd, v); }
 
 void insetStart(node& n, float v, bool percent) {
-  n.inset[sideOf(n, /*start=*/true)] = {v, percent ? kPercentUnit : kPointsUnit};
+  n.moreExtra().inset[sideOf(n, /*start=*/true)] = {v, percent ? kPercentUnit : kPointsUnit};
   n.logical |= kLogicalInsetStart;
-  n.noteStyle(n.inset, n.logical);
+  n.noteStyle(n.logical);
 }
 
 void insetEnd(node& n, float v, bool percent) {
-  n.inset[sideOf(n, /*start=*/false)] = {v, percent ? kPercentUnit : kPointsUnit};
+  n.moreExtra().inset[sideOf(n, /*start=*/false)] = {v, percent ? kPercentUnit : kPointsUnit};
   n.logical |= kLogicalInsetEnd;
-  n.noteStyle(n.inset, n.logical);
+  n.noteStyle(n.logical);
 }
 
 bool windowRightToLeft(engine& rt) {

@@ -54,11 +54,11 @@ TEST_F(DirectionTest, SettingTheSameDirectionOnlyMarksItExplicit) {
 TEST_F(DirectionTest, APhysicalSideEndsTheLogicalOne) {
   view = [](Context& ctx) {
     Element e = Box(ctx).Direction(Direction::kRightToLeft).End(5);
-    EXPECT_EQ(e.node()->inset[3].v, 5);  // end is the left side right to left
+    EXPECT_EQ(e.node()->extra().inset[3].v, 5);  // end is the left side right to left
     e.Left(3);
     EXPECT_EQ(e.node()->logical & kLogicalInsetEnd, 0);
     e.Direction(Direction::kLeftToRight);
-    EXPECT_EQ(e.node()->inset[3].v, 3) << "the left inset stays on the left";
+    EXPECT_EQ(e.node()->extra().inset[3].v, 3) << "the left inset stays on the left";
   };
   frame();
 }

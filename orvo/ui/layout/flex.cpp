@@ -180,8 +180,11 @@ std::pair<float, float> flexLayout(node& e, bool final, float w, float h) {
       std::optional<float> height = resolveLength(c->height, h);
       it.base = height ? *height : naturalHeight(*c, crossOf(*c, A, e.wrap, w), h);
     }
-    it.maxMain = boundOf(row ? c->maxW : c->maxH, row ? w : h, /*isMin=*/false).value_or(Auto);
-    if (std::optional<float> m = boundOf(row ? c->minW : c->minH, row ? w : h, /*isMin=*/true)) {
+    const nodeExtra& sizes = c->extra();
+    it.maxMain =
+        boundOf(row ? sizes.maxW : sizes.maxH, row ? w : h, /*isMin=*/false).value_or(Auto);
+    if (std::optional<float> m =
+            boundOf(row ? sizes.minW : sizes.minH, row ? w : h, /*isMin=*/true)) {
       it.minMain = *m;
     } else if (scrolls(*c) || (c->flags & (row ? kFlagClipX : kFlagClipY)) != 0 ||
                (!row && c->grow != 0)) {

@@ -98,8 +98,9 @@ uint64_t byteRun(const void* first) {
 
 // Everything the memo compares besides the parent, index and child count:
 // the text, the layout style (as the fold of its writes, see layoutStyle),
-// the ellipsis, the masked flags, the kind, hidden and sticky, the media
-// size, the grid tracks and the span string. The text goes in by hash rather
+// the masked flags, the kind, hidden and sticky, the media size, what the
+// extra block holds for layout (grid tracks, minimum and maximum sizes,
+// insets and the ellipsis) and the span string. The text goes in by hash rather
 // than as a copy, so that the comparison reads the element's text alone and
 // not a second heap block kept in the state.
 uint64_t layoutInputs(const node& e, const nodeExtra& extra, uint32_t flags,
@@ -109,10 +110,9 @@ uint64_t layoutInputs(const node& e, const nodeExtra& extra, uint32_t flags,
   h.add(e.styleWrites);
   h.add(static_cast<uint64_t>(flags) | static_cast<uint64_t>(static_cast<uint8_t>(e.kind)) << 32 |
         static_cast<uint64_t>(e.hidden) << 40 | static_cast<uint64_t>(e.sticky) << 48);
-  h.add(std::string_view(e.ellipsis));
   h.add(media[0], media[1]);
   // Lists go in as one word each (see inputHash). An element that wrote no
-  // extra block has two empty lists of tracks.
+  // extra block has two empty lists of tracks and the defaults of the rest.
   if (!e.extraSet) {
     h.add(uint64_t{0});
     h.add(uint64_t{0});
@@ -126,6 +126,22 @@ uint64_t layoutInputs(const node& e, const nodeExtra& extra, uint32_t flags,
         list.add(t.v, t.min);
       }
       h.add(list.done());
+    }
+    // Most blocks are a key's or a label's and hold none of the sizes,
+    // insets and ellipsis, whose defaults then need no words of their own:
+    // a bound without set bits and an inset without a unit count for
+    // nothing in the layout.
+    const std::array<length, 4>& in = extra.inset;
+    if ((extra.minW.set | extra.minH.set | extra.maxW.set | extra.maxH.set | in[0].u | in[1].u |
+         in[2].u | in[3].u) != 0 ||
+        !extra.ellipsis.empty()) {
+      for (const bound* b : {&extra.minW, &extra.minH, &extra.maxW, &extra.maxH}) {
+        h.add(b->px, b->pct);
+        h.add(uint64_t{b->set});
+      }
+      for (const length& side : in)
+        h.add(static_cast<uint64_t>(std::bit_cast<uint32_t>(side.v)) | uint64_t{side.u} << 32);
+      h.add(std::string_view(extra.ellipsis));
     }
   }
   h.add(spans);
@@ -221,8 +237,12 @@ uint64_t commitInputs(const node& e) {
   // bars, the checked mark and the opacity and dimming switches.
   h.add(byteRun<8>(&e.cursor));
   h.add(byteRun<4>(&e.hideScrollbars) | static_cast<uint64_t>(e.shadows.size()) << 32);
-  h.add(e.caret.X, e.caret.Y);
-  h.add(e.caret.W, e.caret.H);
+  // The caret an element draws itself lies in its extra block.
+  if (e.extraSet) {
+    const Rect& caret = e.extraBlock->caret;
+    h.add(caret.X, caret.Y);
+    h.add(caret.W, caret.H);
+  }
   h.add(e.radius);
   h.add(e.blur);
   // The list goes in as one word (see inputHash).

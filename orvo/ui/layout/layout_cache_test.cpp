@@ -509,15 +509,15 @@ TEST(NodeRecordTest, TheMemosOneByteRunsLieSideBySide) {
 }
 
 // What the memo compares after the walked lines (memoBegin to memoEnd) fits
-// five cache lines of the record, all of which every element's comparison
+// four cache lines of the record, all of which every element's comparison
 // fetches.
-TEST(NodeRecordTest, TheMemoComparesFiveCacheLinesBesidesTheWalkedOnes) {
+TEST(NodeRecordTest, TheMemoComparesFourCacheLinesBesidesTheWalkedOnes) {
   node n;
   auto base = reinterpret_cast<const char*>(&n);
   size_t first = static_cast<size_t>(n.memoBegin() - base) / 64;
   size_t last = static_cast<size_t>(n.memoEnd() - 1 - base) / 64;
   EXPECT_GE(first, sizeof(nodeWalk) / 64);
-  EXPECT_LE(last - first + 1, 5u);
+  EXPECT_LE(last - first + 1, 4u);
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ float betweenInsets(float start, float free, float marginStart, float marginEnd,
 }
 
 void placeByInsets(node& e, const node& container, float g, float h) {
-  std::optional<float> top = resolveLength(e.inset[0], h);
-  std::optional<float> right = resolveLength(e.inset[1], g);
-  std::optional<float> bottom = resolveLength(e.inset[2], h);
-  std::optional<float> left = resolveLength(e.inset[3], g);
+  std::optional<float> top = resolveLength(e.extra().inset[0], h);
+  std::optional<float> right = resolveLength(e.extra().inset[1], g);
+  std::optional<float> bottom = resolveLength(e.extra().inset[2], h);
+  std::optional<float> left = resolveLength(e.extra().inset[3], g);
   bool rtl = isRTL(e);
 
   float w = 0;

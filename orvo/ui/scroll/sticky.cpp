@@ -95,7 +95,7 @@ float stick(bool hasStart, bool hasEnd, bool endWins, float start, float end, fl
 }
 
 std::pair<float, float> stickyShift(const node& e, originFn origin, float x, float y) {
-  const std::array<length, 4>& in = e.inset;  // top, right, bottom, left
+  const std::array<length, 4>& in = e.extra().inset;  // top, right, bottom, left
   if (in[0].u == 0 && in[1].u == 0 && in[2].u == 0 && in[3].u == 0) return {0, 0};
   if (e.parent == nullptr) return {0, 0};
   const node& p = *e.parent;

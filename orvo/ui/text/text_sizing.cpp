@@ -66,7 +66,7 @@ text::Params textParams(node& e, float width) {
   p.Spans = textSpans(e);
   p.Width = width;
   p.MaxLines = e.maxLines;
-  p.Ellipsis = e.ellipsis;
+  p.Ellipsis = e.extra().ellipsis;
   p.NoWrap = e.noWrap;
   p.Balance = e.balance;
   p.Pretty = e.pretty;

@@ -47,7 +47,7 @@ routerOutletSeen lookAtOutlet(const Element& outlet) {
     s.live = p->id;
     s.liveOpacity = p->opacitySet ? p->opacity : 1;
     s.liveAbsolute = (p->flags & kFlagAbsolute) != 0;
-    s.liveInset = p->inset[3];
+    s.liveInset = p->extra().inset[3];
   }
   return s;
 }
