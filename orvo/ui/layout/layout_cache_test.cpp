@@ -240,6 +240,23 @@ TEST_F(LayoutCacheTest, EachChangedInputIsLaidOutAgain) {
          n->Grid()->ColumnTracks({Fixed(10), Fixed(10.0f + static_cast<float>(v))});
        }},
       {"ellipsis", [](node* n, int v) { n->Ellipsis(v == 0 ? "..." : "--."); }},
+      // The sizes, insets and ellipsis few elements set live in the block a
+      // label writes too: given up while the label stays, they still count.
+      {"minimum width given up",
+       [](node* n, int v) {
+         n->Label("row");
+         if (v == 0) n->MinWidth(40);
+       }},
+      {"inset given up",
+       [](node* n, int v) {
+         n->Label("row");
+         if (v == 0) n->Top(3);  // an offset from where the flow puts it
+       }},
+      {"ellipsis given up",
+       [](node* n, int v) {
+         n->Label("row");
+         if (v == 0) n->Ellipsis("...");
+       }},
       // Texts of one length that differ past their first eight bytes.
       {"text",
        [](node* n, int v) {
@@ -447,7 +464,7 @@ TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
 // Each one-byte commit input, changed alone in a frame that is otherwise the
 // last one, loses the element the memo's mark that its commit can be
 // skipped; once the input is back as it was, the element gets it again.
-TEST_F(LayoutCacheTest, EachOneByteCommitInputChangedAloneIsCommittedAgain) {
+TEST_F(LayoutCacheTest, EachCommitInputChangedAloneIsCommittedAgain) {
   struct input {
     const char* name;
     void (*set)(node&);
@@ -465,6 +482,8 @@ TEST_F(LayoutCacheTest, EachOneByteCommitInputChangedAloneIsCommittedAgain) {
       {"checked", [](node& n) { n.checked = kChecked; }},
       {"opacitySet", [](node& n) { n.opacitySet = true; }},
       {"undimmed", [](node& n) { n.undimmed = true; }},
+      // The caret an element draws itself lives in the extra block.
+      {"caret", [](node& n) { n.moreExtra().caret = {1, 2, 3, 4}; }},
   };
   for (const input& in : inputs) {
     SCOPED_TRACE(in.name);
