@@ -461,9 +461,10 @@ TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
   EXPECT_EQ(measuredOf(*probe).leaf, leaf);
 }
 
-// Each one-byte commit input, changed alone in a frame that is otherwise the
-// last one, loses the element the memo's mark that its commit can be
-// skipped; once the input is back as it was, the element gets it again.
+// Each one-byte commit input, and the caret the extra block holds, changed
+// alone in a frame that is otherwise the last one, loses the element the
+// memo's mark that its commit can be skipped; once the input is back as it
+// was, the element gets it again.
 TEST_F(LayoutCacheTest, EachCommitInputChangedAloneIsCommittedAgain) {
   struct input {
     const char* name;
@@ -483,7 +484,10 @@ TEST_F(LayoutCacheTest, EachCommitInputChangedAloneIsCommittedAgain) {
       {"opacitySet", [](node& n) { n.opacitySet = true; }},
       {"undimmed", [](node& n) { n.undimmed = true; }},
       // The caret an element draws itself lives in the extra block.
-      {"caret", [](node& n) { n.moreExtra().caret = {1, 2, 3, 4}; }},
+      {"caret",
+       [](node& n) {
+         n.moreExtra().caret = {1, 2, 3, 4};
+       }},
   };
   for (const input& in : inputs) {
     SCOPED_TRACE(in.name);
