@@ -104,12 +104,12 @@ TEST_F(ElementShapes, ElementsOfAnotherWindowCountAsNone) {
   view = [&](Context& ctx) {
     Element anchor = Box(ctx);
     Element popup = Box(ctx).AttachTo(foreign, 8, 0);
-    EXPECT_EQ(popup.node()->popover, nullptr);
+    EXPECT_EQ(popup.node()->extra().popover, nullptr);
     EXPECT_EQ(popup.node()->flags & kFlagAbsolute, 0u);  // stays in flow
     popup.AttachTo(Element(), 8, 0);
     EXPECT_EQ(popup.node()->flags & kFlagAbsolute, 0u);
     popup.AttachTo(anchor, 8, 0);
-    EXPECT_EQ(popup.node()->popover, anchor.node());
+    EXPECT_EQ(popup.node()->extra().popover, anchor.node());
     EXPECT_EQ(Local<int>(Element(), "k", [] { return 1; }), nullptr);
   };
   other->changed();

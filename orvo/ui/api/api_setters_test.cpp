@@ -152,8 +152,8 @@ TEST_F(Setters, ClampsAndEncodings) {
     EXPECT_EQ(n->opacity, 0);
     e.Blur(-3).TextStroke(-1, RGBA(0, 0, 0, 255)).TextShadow(1, 1, -4, RGBA(0, 0, 0, 255));
     EXPECT_EQ(n->blur, 0);
-    EXPECT_EQ(n->ts.strokeWidth, 0);
-    EXPECT_EQ(n->ts.shadow.blur, 0);
+    EXPECT_EQ(n->rare().decor.strokeWidth, 0);
+    EXPECT_EQ(n->rare().decor.shadow.blur, 0);
     e.ObjectPosition(0.5f, 1);
     EXPECT_EQ(n->rare().objectX, 0);
     EXPECT_EQ(n->rare().objectY, 0.5f);

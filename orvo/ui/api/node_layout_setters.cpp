@@ -391,7 +391,7 @@ node* node::Attach(Anchor first, Anchor second) {
 node* node::AttachTo(node* target, Anchor first, Anchor second) {
   if (target == nullptr) return this;
   Attach(first, second);
-  popover = target;
+  moreExtra().popover = target;
   if ((dir & kDirExplicit) == 0) dir = target->dir & ~kDirExplicit;
   noteStyle(dir);
   return this;

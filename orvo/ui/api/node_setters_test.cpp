@@ -121,7 +121,7 @@ TEST(NodeSetters, AttachToFollowsTheTargetsDirectionUnlessSetExplicitly) {
   n.AttachTo(nullptr, 1, 2);
   EXPECT_EQ(n.attach, 0);
   n.AttachTo(&target, 7, 1);
-  EXPECT_EQ(n.popover, &target);
+  EXPECT_EQ(n.extra().popover, &target);
   EXPECT_EQ(n.dir, kDirRTL);
   node explicitLtr;
   explicitLtr.dir = kDirExplicit;
@@ -173,8 +173,8 @@ TEST(NodeSetters, ClampedValues) {
   EXPECT_TRUE(n.opacitySet);
   EXPECT_EQ(n.Blur(-3)->blur, 0);
   EXPECT_EQ(n.TabSize(-2)->ts.tabSize, 0);
-  EXPECT_EQ(n.TextStroke(-1, RGBA(1, 1, 1, 1))->ts.strokeWidth, 0);
-  EXPECT_EQ(n.TextShadow(1, 2, -4, RGBA(1, 1, 1, 1))->ts.shadow.blur, 0);
+  EXPECT_EQ(n.TextStroke(-1, RGBA(1, 1, 1, 1))->rare().decor.strokeWidth, 0);
+  EXPECT_EQ(n.TextShadow(1, 2, -4, RGBA(1, 1, 1, 1))->rare().decor.shadow.blur, 0);
   EXPECT_EQ(n.Cursor(0)->cursor, 1);
 }
 
@@ -183,10 +183,10 @@ TEST(NodeSetters, TextSettersMarkWhatTheySet) {
   n.Lang("de")->Bold()->WavyUnderline()->FontFeatures({"tnum", "ss01"});
   EXPECT_EQ(n.ts.set & kTextLang, kTextLang);
   EXPECT_EQ(n.ts.weight, 700);
-  EXPECT_TRUE(n.ts.underline && n.ts.wavy);
+  EXPECT_TRUE(n.rare().decor.underline && n.rare().decor.wavy);
   EXPECT_EQ(n.ts.features, "tnum,ss01");
   n.Underline();
-  EXPECT_FALSE(n.ts.wavy);
+  EXPECT_FALSE(n.rare().decor.wavy);
   n.Lang("");
   EXPECT_EQ(n.ts.set & kTextLang, 0u);  // inherited again
   n.SingleLine();

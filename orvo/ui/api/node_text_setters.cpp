@@ -40,25 +40,25 @@ node* node::TextColor(Color color) {
 }
 
 node* node::SelectionColor(Color color) {
-  ts.selection = color;
+  more().decor.selection = color;
   ts.set |= kTextSelection;
   return this;
 }
 
 node* node::CaretColor(Color color) {
-  ts.caret = color;
+  more().decor.caret = color;
   ts.set |= kTextCaret;
   return this;
 }
 
 node* node::DecorationColor(Color color) {
-  ts.decoColor = color;
+  more().decor.decoColor = color;
   ts.set |= kTextDecoColor;
   return this;
 }
 
 node* node::TextBackground(Color color) {
-  ts.background = color;
+  more().decor.background = color;
   ts.set |= kTextBackground;
   return this;
 }
@@ -84,41 +84,41 @@ node* node::TextAlign(Align a) {
 }
 
 node* node::Underline() {
-  ts.underline = true;
-  ts.wavy = false;
-  ts.dotted = false;
-  ts.solid = false;
+  more().decor.underline = true;
+  more().decor.wavy = false;
+  more().decor.dotted = false;
+  more().decor.solid = false;
   ts.set |= kTextUnderline;
   return this;
 }
 
 node* node::WavyUnderline() {
   Underline();
-  ts.wavy = true;
+  more().decor.wavy = true;
   installWave();
   return this;
 }
 
 node* node::DottedUnderline() {
   Underline();
-  ts.dotted = true;
+  more().decor.dotted = true;
   return this;
 }
 
 node* node::Strikethrough() {
-  ts.strike = true;
+  more().decor.strike = true;
   ts.set |= kTextStrike;
   return this;
 }
 
 node* node::DecorationThickness(float v) {
-  ts.decoThick = v;
+  more().decor.decoThick = v;
   ts.set |= kTextDecoThick;
   return this;
 }
 
 node* node::UnderlineOffset(float v) {
-  ts.decoOffset = v;
+  more().decor.decoOffset = v;
   ts.set |= kTextDecoOffset;
   return this;
 }
@@ -151,15 +151,15 @@ node* node::Lang(std::string_view tag) {
 }
 
 node* node::TextStroke(float width, Color color) {
-  ts.strokeWidth = width > 0 ? width : 0;
-  ts.strokeColor = color;
+  more().decor.strokeWidth = width > 0 ? width : 0;
+  more().decor.strokeColor = color;
   ts.set |= kTextStroke;
   installTextStrokes();
   return this;
 }
 
 node* node::TextShadow(float x, float y, float blur, Color color) {
-  ts.shadow = {x, y, std::max(blur, 0.0f), color};
+  more().decor.shadow = {x, y, std::max(blur, 0.0f), color};
   ts.set |= kTextShadow;
   installTextShadows();
   return this;

@@ -328,11 +328,12 @@ inline constexpr uint32_t kTextShadow = 0x100000;
 // ancestor that sets it. Its names are pooled (style_name.h): a style every
 // element carries stays small and copies without the heap.
 //
-// The properties that change how a text is laid out (kTextLayoutBits) come
-// first: the layout memo reads those and stops at the colour. The scalars go
-// before the names, which align to eight bytes, so that no padding lengthens
-// that part past the cache line it ends on in the node.
-struct textStyle {
+// What every element's record carries of it (node::ts): the properties that
+// change how a text is laid out (kTextLayoutBits) first, which the layout
+// memo reads, then the colour, where it stops. The scalars go before the
+// names, which align to eight bytes, so that no padding lengthens that part
+// past the cache line it ends on in the node.
+struct textBase {
   uint32_t set = 0;
   styleName family;
   float size = 0;
@@ -346,6 +347,13 @@ struct textStyle {
   styleName features;
   styleName lang;
   Color color;
+};
+
+// The rest, which few elements set: the decorations, the stroke, the shadow
+// and the background, selection and caret colours. An element keeps what it
+// sets of them in its rare block (nodeRare::decor); their bits of `set` are
+// kTextDecorBits.
+struct textDecor {
   bool underline = false, wavy = false, dotted = false, solid = false;
   bool strike = false;
   Color decoColor;
@@ -362,6 +370,14 @@ struct textStyle {
     Color color;
   } shadow;
 };
+
+// The bits of textStyle::set whose properties lie in textDecor.
+inline constexpr uint32_t kTextDecorBits = kTextUnderline | kTextStrike | kTextDecoColor |
+                                           kTextDecoThick | kTextBackground | kTextSelection |
+                                           kTextDecoOffset | kTextCaret | kTextStroke | kTextShadow;
+
+// A whole text style, as an element's text is drawn with it (resolvedText).
+struct textStyle : textBase, textDecor {};
 
 struct shadow {
   float x = 0, y = 0, blur = 0, spread = 0;
@@ -390,6 +406,8 @@ using drawObjectFn = std::function<void(Painter&, int, Rect)>;
 // resets and walks stay small: read through node::rare(), which answers the
 // defaults for an element that set none, and written through node::more().
 struct nodeRare {
+  // --- Text: the part of the text style few elements set (textDecor) ---
+  textDecor decor;
   // --- Appearance: stripes (fill kind 2) and the focus ring's offset and
   // colour (their bits in node::ringSet) ---
   struct {
@@ -535,6 +553,14 @@ struct nodeExtra {
   std::string ellipsis;
   // --- Commit: the caret the element draws itself, local (TextCaret) ---
   Rect caret;
+  // --- Core: the links to other elements of the same build that few
+  // elements have; any of them makes the element one the commit walks ---
+  node* popover = nullptr;  // the element this one is attached to
+  node* focusTo = nullptr;  // takes focus in this one's place
+  // The element whose scrollbar settings apply instead of these, when one
+  // element scrolls with another.
+  node* barsFrom = nullptr;
+  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
   // The element's own text-input client (HandleTextInput; text fields set
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
@@ -553,14 +579,8 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // where it is not the core. ---
   int nchild = 0;
   int32_t zIndex = 0;
-  node* popover = nullptr;       // the element this one is attached to
   ScrollState* track = nullptr;  // bound by TrackScroll in this build (scroll.cpp)
-  node* focusTo = nullptr;       // takes focus in this one's place (same build)
-  // The element whose scrollbar settings apply instead of these, when one
-  // element scrolls with another; set by the lists.
-  node* barsFrom = nullptr;
-  listFrame* list = nullptr;    // the build frame of a list's row container (list_build.cpp)
-  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
+  listFrame* list = nullptr;     // the build frame of a list's row container (list_build.cpp)
   // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
   deepPtr<clipping> clipSettings;
   std::array<float, 4> radius{};
@@ -596,7 +616,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool opacitySet = false;
   bool undimmed = false;  // not dimmed when disabled
   bool extraSet = false;  // this pass's element wrote extraBlock
-  textStyle ts;
+  textBase ts;            // the rest of the text style is in the rare block (nodeRare::decor)
   // What the memo reads after nodeWalk, from the text to the text style's
   // layout-relevant part: walks that compare records prefetch it.
   const char* memoBegin() const { return reinterpret_cast<const char*>(&text); }

@@ -37,9 +37,10 @@ node& focusTarget(node& n) {
   // Bounded, so that elements forwarding to each other cannot trap it.
   constexpr int kMaxHops = 16;
   node* at = &n;
-  for (int hops = 0; hops < kMaxHops && at->focusTo != nullptr && at->focusTo != at; hops++) {
-    if (at->focusTo->c != n.c) break;
-    at = at->focusTo;
+  for (int hops = 0; hops < kMaxHops; hops++) {
+    node* to = at->extra().focusTo;
+    if (to == nullptr || to == at || to->c != n.c) break;
+    at = to;
   }
   return *at;
 }

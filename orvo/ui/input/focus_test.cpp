@@ -300,7 +300,7 @@ class Blink : public Focus {
       Element second = Box(ctx).Focusable().Height(40).HandleInput(
           [this](const InputEvent& e) { return takes && e.Kind == InputKeyDown; });
       Element forwarding = Box(ctx).Height(40);
-      forwarding.node()->focusTo = second.node();
+      forwarding.node()->moreExtra().focusTo = second.node();
       ids = {first.ID(), second.ID(), forwarding.ID()};
       if (focusForwarding) forwarding.Focus();
       forwardingFocused = forwarding.Focused();

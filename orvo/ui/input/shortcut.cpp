@@ -28,7 +28,7 @@ bool insideModal(const engine& rt) {
   const node* at = rt.c.parent;
   for (int steps = 0; at != nullptr && steps <= rt.c.used; steps++) {
     if (at->id == rt.modal) return true;
-    at = at->popover != nullptr ? at->popover : at->parent;
+    at = at->extra().popover != nullptr ? at->extra().popover : at->parent;
   }
   return false;
 }

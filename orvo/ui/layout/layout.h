@@ -85,12 +85,13 @@ textStyle resolvedText(const node& e);
 // One field of resolvedText(e) without the rest, for an icon's size or
 // colour: that of the nearest element from e up whose style sets it (bit, as
 // in textStyle::set), else the default.
+// Only the properties every record carries (textBase) are read this way.
 template <class T>
-T resolvedTextField(const node& e, uint32_t bit, T textStyle::*field) {
+T resolvedTextField(const node& e, uint32_t bit, T textBase::*field) {
   for (const node* n = &e; n != nullptr; n = n->parent) {
     if ((n->ts.set & bit) != 0) return n->ts.*field;
   }
-  static const textStyle kUnset{};
+  static const textBase kUnset{};
   return kUnset.*field;
 }
 bool scrolls(const node& e);

@@ -150,7 +150,7 @@ uint64_t layoutInputs(const node& e, const nodeExtra& extra, uint32_t flags,
 
 // The layout-relevant part of a text style; fields whose bit is clear do
 // not count.
-uint64_t textInputs(const textStyle& s) {
+uint64_t textInputs(const textBase& s) {
   uint32_t set = s.set & kTextLayoutBits;
   if (set == 0) return 0;
   inputHash h;
@@ -210,8 +210,8 @@ bool plainForCommit(const node& e, const nodeExtra& extra, uint64_t& rare) {
   // it more are taken together, so that it is one test rather than a chain
   // of them.
   auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-  uintptr_t links = word(e.popover) | word(e.scrollWith) | word(e.list) | word(e.rowsOf) |
-                    word(e.barsFrom) | word(e.track) | word(e.focusTo) |
+  uintptr_t links = word(e.scrollWith) | word(e.list) | word(e.track) | word(extra.popover) |
+                    word(extra.rowsOf) | word(extra.barsFrom) | word(extra.focusTo) |
                     word(extra.textClient.get());
   // The bytes from attach to ghostCopy: the anchor pair, z-ordering,
   // content transition, pose, lift, focus group, maximize button and ghosts.

@@ -174,7 +174,7 @@ TEST_F(LayoutExtrasTest, LabelsFocusAndToggleUsableControls) {
   }
   // Focus forwarding names the element that takes focus.
   node* outer = box();
-  outer->focusTo = checkbox;
+  outer->moreExtra().focusTo = checkbox;
   node* label = box();
   checkbox->more().nameFrom = nullptr;
   labelledBy(outer, label);

@@ -262,7 +262,7 @@ textStyle resolvedText(const node& e) {
   constexpr uint32_t kAll = 0x1FFFFF;
   textStyle out;
   for (const node* n = &e; n != nullptr && out.set != kAll; n = n->parent) {
-    const textStyle& s = n->ts;
+    const textBase& s = n->ts;
     uint32_t take = s.set & ~out.set;
     if (take == 0) continue;
     if ((take & 0x1) != 0) out.family = s.family;
@@ -275,32 +275,35 @@ textStyle resolvedText(const node& e) {
       out.fixedLine = s.fixedLine;
     }
     if ((take & 0x40) != 0) out.align = s.align;
-    if ((take & 0x80) != 0) {
-      out.underline = s.underline;
-      out.wavy = s.wavy;
-      out.dotted = s.dotted;
-      out.solid = s.solid;
-    }
-    if ((take & 0x100) != 0) out.strike = s.strike;
     if ((take & 0x200) != 0) out.spacing = s.spacing;
     if ((take & 0x400) != 0) out.features = s.features;
-    if ((take & 0x800) != 0) out.decoColor = s.decoColor;
-    if ((take & 0x1000) != 0) out.decoThick = s.decoThick;
-    if ((take & 0x2000) != 0) out.background = s.background;
-    if ((take & 0x4000) != 0) out.selection = s.selection;
     if ((take & 0x8000) != 0) out.lang = s.lang;
+    if ((take & 0x80000) != 0) out.tabSize = s.tabSize;
+    out.set |= take;
+    if ((take & kTextDecorBits) == 0) continue;
+    // Whoever set one of these wrote its rare block.
+    const textDecor& d = n->rare().decor;
+    if ((take & 0x80) != 0) {
+      out.underline = d.underline;
+      out.wavy = d.wavy;
+      out.dotted = d.dotted;
+      out.solid = d.solid;
+    }
+    if ((take & 0x100) != 0) out.strike = d.strike;
+    if ((take & 0x800) != 0) out.decoColor = d.decoColor;
+    if ((take & 0x1000) != 0) out.decoThick = d.decoThick;
+    if ((take & 0x2000) != 0) out.background = d.background;
+    if ((take & 0x4000) != 0) out.selection = d.selection;
     if ((take & 0x10000) != 0) {
-      out.decoOffset = s.decoOffset;
+      out.decoOffset = d.decoOffset;
       out.decoOffsetSet = true;  // an explicit 0 puts the line on the baseline
     }
-    if ((take & 0x20000) != 0) out.caret = s.caret;
+    if ((take & 0x20000) != 0) out.caret = d.caret;
     if ((take & 0x40000) != 0) {
-      out.strokeWidth = s.strokeWidth;
-      out.strokeColor = s.strokeColor;
+      out.strokeWidth = d.strokeWidth;
+      out.strokeColor = d.strokeColor;
     }
-    if ((take & 0x80000) != 0) out.tabSize = s.tabSize;
-    if ((take & 0x100000) != 0) out.shadow = s.shadow;
-    out.set |= take;
+    if ((take & 0x100000) != 0) out.shadow = d.shadow;
   }
   return out;
 }

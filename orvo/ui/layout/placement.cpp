@@ -67,7 +67,7 @@ void attachToTarget(node& e, const node& container, float g, float h) {
   } else {
     ht = clampH(e, naturalHeight(e, w, h), h);
   }
-  scene::Rect target = laidOutVisualBox(*e.popover);
+  scene::Rect target = laidOutVisualBox(*e.extra().popover);
   if ((e.flags & kFlagScrollY) != 0) {
     float v = e.c->h;
     float m = autoZero(e.margin[0]) + autoZero(e.margin[2]);
@@ -237,8 +237,8 @@ void layoutAbsolute(node& container) {
   for (node* c = container.first; c != nullptr; c = c->next) {
     if (!isAbsolute(*c) || c->hidden) continue;
     if (c->attach != 0) {
-      if (c->popover != nullptr) {
-        if (hiddenChain(c->popover)) {
+      if (c->extra().popover != nullptr) {
+        if (hiddenChain(c->extra().popover)) {
           c->hidden = true;
           continue;
         }
@@ -256,8 +256,9 @@ void reattach(node& container) {
   float g = container.w - container.border[3] - container.border[1];
   float h = container.h - container.border[0] - container.border[2];
   for (node* c = container.first; c != nullptr; c = c->next) {
-    if (c->popover == nullptr || c->attach == 0 || !isAbsolute(*c) || c->hidden) continue;
-    scene::Vec2 at = attachedAt(*c, container, laidOutVisualBox(*c->popover), g, h, c->w, c->h);
+    if (c->extra().popover == nullptr || c->attach == 0 || !isAbsolute(*c) || c->hidden) continue;
+    scene::Vec2 at =
+        attachedAt(*c, container, laidOutVisualBox(*c->extra().popover), g, h, c->w, c->h);
     c->x = at.X;
     c->y = at.Y;
   }

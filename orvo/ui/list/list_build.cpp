@@ -260,7 +260,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   f.theme = rt.passTheme;
 
   container.list = &f;
-  owner.rowsOf = &f;
+  owner.moreExtra().rowsOf = &f;
   Element::of(&owner).Bind(s->Handle);
   s->sync(container, f.n);
   f.pickForMenu();

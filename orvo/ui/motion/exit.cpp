@@ -187,9 +187,7 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.nchild = 0;
   c.serial = 0;
   c.track = nullptr;
-  c.popover = nullptr;
   c.list = nullptr;
-  c.rowsOf = nullptr;
   c.listRow = false;
   if (c.rareSet) {
     nodeRare& rare = c.more();
@@ -199,12 +197,15 @@ node* ghostOf(ghostCopy& g, const node& n) {
     rare.inputFn = nullptr;
     rare.observeFn = nullptr;
   }
-  c.focusTo = nullptr;
   c.scrollWith = nullptr;
-  c.barsFrom = nullptr;
   if (c.extraSet) {
-    c.moreExtra().textClient = nullptr;
-    c.moreExtra().valueInput = nullptr;
+    nodeExtra& extra = c.moreExtra();
+    extra.textClient = nullptr;
+    extra.valueInput = nullptr;
+    extra.popover = nullptr;
+    extra.focusTo = nullptr;
+    extra.barsFrom = nullptr;
+    extra.rowsOf = nullptr;
   }
   c.ghosts = false;
   c.lift = false;

@@ -195,7 +195,9 @@ void matches::claim() {
     copy->leaving = 2;
     copy->flags |= kFlagAbsolute;
     // The copy leaves its ancestors behind: it keeps their font and colour.
-    copy->ts = resolvedText(*oldElem);
+    textStyle resolved = resolvedText(*oldElem);
+    copy->ts = resolved;
+    copy->more().decor = resolved;
     copy->ts.set = ~0u;
     if (copy->extra().themed == nullptr) copy->moreExtra().themed = nearestTheme(*oldElem);
     rec.gone = std::move(g);

@@ -16,6 +16,7 @@
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
 #include "orvo/ui/motion/match_test_support.h"
 #include "orvo/ui/motion/text_morph.h"
 
@@ -90,6 +91,23 @@ TEST(Flight, ALiftedFlightCrossFadesWithTheOldElementsCopy) {
   EXPECT_TRUE(w.copies().empty());
   EXPECT_TRUE(w.manager().flights.empty());
   EXPECT_FALSE(b->st->trec->matching);
+}
+
+// The copy of a flying text leaves its ancestors behind and keeps the style
+// it had from them, the decorations that few elements set included.
+TEST(Flight, AFlyingTextsCopyKeepsTheStyleItInherited) {
+  flightWindow w;
+  piece text{.key = 1, .w = 100, .h = 30, .text = "cat", .t = flying(7)};
+  w.pieces = {{.key = 10, .x = 20, .y = 20, .h = 30, .underline = true, .children = {text}}};
+  w.frame();
+  w.frame();
+  w.pieces = {{.key = 2, .x = 200, .w = 100, .h = 30, .text = "dog", .t = flying(7)}};
+  w.frame();
+  ASSERT_EQ(w.copies().size(), 1u);
+  textStyle style = resolvedText(*w.copies()[0]);
+  EXPECT_NE(style.set & kTextUnderline, 0u);
+  EXPECT_TRUE(style.underline);
+  EXPECT_EQ(style.color, (Color{0, 0, 0, 255}));
 }
 
 TEST(Flight, AMatchWithoutFlyAnimatesTheBoxInPlace) {

@@ -45,6 +45,7 @@ node* flightWindow::build(context& c, const piece& p, bool placed) {
   if (p.opacity) n->Opacity(*p.opacity);
   if (p.turn) n->Transform(*p.turn);
   if (p.cached) n->Cache();
+  if (p.underline) n->Underline();
   if (!p.text.empty()) {
     n->text = p.text;
     n->TextColor(p.textColor);

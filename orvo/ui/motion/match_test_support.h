@@ -35,8 +35,9 @@ struct piece {
   std::optional<Transform> turn;
   std::string text;  // a text element when not empty
   Color textColor{0, 0, 0, 255};
-  bool morph = false;   // a content transition that morphs its text
-  bool cached = false;  // painted through a kept layer
+  bool morph = false;      // a content transition that morphs its text
+  bool cached = false;     // painted through a kept layer
+  bool underline = false;  // underlines its texts
   std::optional<ElementTransition> t;
   std::vector<piece> children;  // placed in flow, in a column
 };

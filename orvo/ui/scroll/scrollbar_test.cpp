@@ -90,13 +90,13 @@ TEST_F(ElementBars, ShownWhenHoveredKeptOrDragged) {
       {"kept by the element it follows",
        [&](node* n) {
          n->Scrollbars(false);
-         n->barsFrom = h.box()->KeepScrollbars(true);
+         n->moreExtra().barsFrom = h.box()->KeepScrollbars(true);
        },
        true},
       {"hidden by the element it follows",
        [&](node* n) {
          h.rt.hover = {n->id};
-         n->barsFrom = h.box()->Scrollbars(false);
+         n->moreExtra().barsFrom = h.box()->Scrollbars(false);
        },
        false},
   };

@@ -113,7 +113,9 @@ std::vector<Span> inlineSpans(node& e) {
 }
 
 std::pair<Span, float> spanStyle(const node& child) {
-  const textStyle& ts = child.ts;
+  const textBase& ts = child.ts;
+  // Whoever set a property of textDecor wrote its rare block.
+  const textDecor& decor = child.rare().decor;
   Span s;
   if ((ts.set & kTextFamily) != 0) s.Font = ts.family;
   if ((ts.set & kTextSize) != 0) s.Size = ts.size;
@@ -123,18 +125,18 @@ std::pair<Span, float> spanStyle(const node& child) {
     s.Color = ts.color;
     s.colorSet = ts.color.A == 0;
   }
-  if ((ts.set & kTextUnderline) != 0 && ts.underline) {
-    if (ts.wavy) {
+  if ((ts.set & kTextUnderline) != 0 && decor.underline) {
+    if (decor.wavy) {
       s.WavyUnderline = true;
-    } else if (ts.dotted) {
+    } else if (decor.dotted) {
       s.DottedUnderline = true;
-    } else if (ts.solid) {
+    } else if (decor.solid) {
       s.solid = true;
     } else {
       s.Underline = true;
     }
   }
-  if ((ts.set & kTextStrike) != 0) s.Strikethrough = ts.strike;
+  if ((ts.set & kTextStrike) != 0) s.Strikethrough = decor.strike;
   if ((ts.set & kTextSpacing) != 0) {
     s.LetterSpacing = ts.spacing;
     s.NoLetterSpacing = ts.spacing == 0;
@@ -142,25 +144,25 @@ std::pair<Span, float> spanStyle(const node& child) {
   if ((ts.set & kTextFeatures) != 0) s.Features = ts.features;
   if ((ts.set & kTextLang) != 0) s.Lang = ts.lang;
   if ((ts.set & kTextDecoColor) != 0) {
-    s.DecorationColor = ts.decoColor;
-    s.decoColorSet = ts.decoColor.A == 0;
+    s.DecorationColor = decor.decoColor;
+    s.decoColorSet = decor.decoColor.A == 0;
   }
-  if ((ts.set & kTextDecoThick) != 0) s.DecorationThickness = ts.decoThick;
+  if ((ts.set & kTextDecoThick) != 0) s.DecorationThickness = decor.decoThick;
   if ((ts.set & kTextDecoOffset) != 0) {
-    s.UnderlineOffset = ts.decoOffset;
+    s.UnderlineOffset = decor.decoOffset;
     s.offsetSet = true;
   }
   if ((ts.set & kTextStroke) != 0) {
-    s.strokeWidth = ts.strokeWidth;
-    s.strokeColor = ts.strokeColor;
+    s.strokeWidth = decor.strokeWidth;
+    s.strokeColor = decor.strokeColor;
     s.strokeSet = true;
   }
   if ((ts.set & kTextShadow) != 0) {
-    s.Shadow = {ts.shadow.x, ts.shadow.y, ts.shadow.blur, ts.shadow.color};
+    s.Shadow = {decor.shadow.x, decor.shadow.y, decor.shadow.blur, decor.shadow.color};
     s.shadowSet = true;
   }
   if ((ts.set & kTextBackground) != 0) {
-    s.Background = ts.background;
+    s.Background = decor.background;
   } else if (child.fill == kFillSolid && child.bg.A > 0) {
     s.Background = child.bg;
   }

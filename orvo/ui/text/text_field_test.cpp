@@ -165,7 +165,7 @@ TEST_F(TextFields, APlaceholderOnAWrapperGoesToTheFieldItForwardsTo) {
   view = [&](Context& ctx) {
     Element wrapper = Box(ctx);
     Element f = TextInput(ctx, &s);
-    wrapper.node()->focusTo = f.node();
+    wrapper.node()->moreExtra().focusTo = f.node();
     wrapper.Placeholder("Find");
     fieldAt = f.ID();
   };

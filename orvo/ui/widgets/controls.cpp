@@ -284,7 +284,7 @@ node* corePopover(context& c, node* anchor, bool* open, bool modal,
   coreOverlay(c, [&] {
     if (modal) {
       backdrop = coverWindow(c);
-      backdrop->popover = anchor;
+      backdrop->moreExtra().popover = anchor;
     }
     popover = c.newElement(Kind::kBox);
     popover->role = kRolePopover;

@@ -33,7 +33,7 @@ node* focusWalk(node& e, node*& first) {
 
 void labelledBy(node* control, node* label) {
   if (control == nullptr || label == nullptr || control == label) return;
-  node& target = control->focusTo != nullptr ? *control->focusTo : *control;
+  node& target = control->extra().focusTo != nullptr ? *control->extra().focusTo : *control;
   target.more().nameFrom = label;
   target.more().labelledBy = true;
   labels(*label, target);

@@ -82,7 +82,7 @@ std::pair<node*, bool> tooltipBase(context& c, node& n, base::FunctionRef<void(n
     tip = c.newElement(Kind::kBox)->Absolute()->IgnoreInput(true);
     tip->role = kRoleTooltip;
     if (content) content(tip);
-    if (tip->popover == nullptr) tip->AttachTo(&n, kAnchorTopCenter, kAnchorBottomCenter);
+    if (tip->extra().popover == nullptr) tip->AttachTo(&n, kAnchorTopCenter, kAnchorBottomCenter);
   });
   if (tip->OverlayShortcut(platform::ModNone, platform::KeyEscape)) rec.dismissed = n.id;
   return {tip, rec.byFocus};

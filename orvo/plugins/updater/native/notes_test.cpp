@@ -158,7 +158,7 @@ TEST_F(Notes, HeadingsCodeAndInlineRunsFollowTheThemesFontSize) {
     EXPECT_EQ(runs[0]->text, "Use ");
     EXPECT_EQ(runs[1]->ts.family, "monospace");
     EXPECT_FLOAT_EQ(runs[1]->ts.size, c.code);
-    EXPECT_EQ(runs[1]->ts.background, c.track);
+    EXPECT_EQ(runs[1]->rare().decor.background, c.track);
     EXPECT_TRUE(runs[3]->ts.italic);
     EXPECT_EQ(runs[5]->ts.weight, 700);
     EXPECT_EQ(runs[7]->role, ui::RoleLink);

@@ -406,7 +406,7 @@ TEST_F(PageTest, SlotLabelsStruckLettersAndTheAnswerBelow) {
       [&](const ui::node& n) {
         if (n.kind == ui::Kind::kText && n.text.size() == 1 && n.parent != nullptr &&
             n.parent->parent != nullptr && n.parent->parent->parent == slot) {
-          typed.push_back({n.text, n.ts.color, n.ts.strike});
+          typed.push_back({n.text, n.ts.color, n.rare().decor.strike});
         }
         return false;
       },
