@@ -84,10 +84,11 @@ node* node::TextAlign(Align a) {
 }
 
 node* node::Underline() {
-  more().decor.underline = true;
-  more().decor.wavy = false;
-  more().decor.dotted = false;
-  more().decor.solid = false;
+  textDecor& d = more().decor;
+  d.underline = true;
+  d.wavy = false;
+  d.dotted = false;
+  d.solid = false;
   ts.set |= kTextUnderline;
   return this;
 }
@@ -151,8 +152,9 @@ node* node::Lang(std::string_view tag) {
 }
 
 node* node::TextStroke(float width, Color color) {
-  more().decor.strokeWidth = width > 0 ? width : 0;
-  more().decor.strokeColor = color;
+  textDecor& d = more().decor;
+  d.strokeWidth = width > 0 ? width : 0;
+  d.strokeColor = color;
   ts.set |= kTextStroke;
   installTextStrokes();
   return this;

@@ -327,7 +327,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (parentState != nullptr && (parentState->flags & kFlagDisabled) != 0)
     st->flags |= kFlagDisabled;
   st->rtl = (n->dir & kDirRTL) != 0;
-  st->anchor = n->extra().popover != nullptr ? n->extra().popover->id : 0;
+  const node* anchor = n->extra().popover;
+  st->anchor = anchor != nullptr ? anchor->id : 0;
   bool inert = (n->flags & kFlagInert) != 0;
   st->ignoreInput = n->ignoreInput || (parentState != nullptr && parentState->ignoreInput);
   st->accessHidden =
@@ -367,7 +368,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     st->barInset = n->extra().barInset;
     st->barWidth = paintLook.scrollbarWidth();
   }
-  st->hideScrollbars = (n->extra().barsFrom != nullptr ? n->extra().barsFrom : n)->hideScrollbars;
+  const node* barsFrom = n->extra().barsFrom;
+  st->hideScrollbars = (barsFrom != nullptr ? barsFrom : n)->hideScrollbars;
 
   st->invisible = (n->flags & kFlagInvisible) != 0 || inert || invisibleAbove || n->hidden;
   if (st->invisible) {

@@ -25,7 +25,8 @@ engine* liveEngine(const node* n) {
 // attached to, following anchors (popovers) before parents.
 bool pressWithin(const engine& rt, const node* n) {
   uint64_t id = rt.downs.back();
-  uint64_t target = n->extra().popover != nullptr ? n->extra().popover->id : 0;
+  const node* anchor = n->extra().popover;
+  uint64_t target = anchor != nullptr ? anchor->id : 0;
   for (int step = 0; step < kMaxPressSteps && id != 0; step++) {
     if (id == n->id || (target != 0 && id == target)) return true;
     auto found = rt.states.find(id);
@@ -48,11 +49,11 @@ focusScope engine::enterScope(node* n) {
       if (at->parent != nullptr && at->parent->id == kOverlayId) modalLayer = at->id;
     }
   }
-  if (n->extra().popover != nullptr) {
+  if (const node* anchor = n->extra().popover; anchor != nullptr) {
     // A popover shares the modal scope of the element it is attached to,
     // not that of the overlay where it is built.
-    uint64_t targetModal = n->extra().popover->st != nullptr ? n->extra().popover->st->scope : 0;
-    commitScope = {targetModal, n->extra().popover->id, 0};
+    uint64_t targetModal = anchor->st != nullptr ? anchor->st->scope : 0;
+    commitScope = {targetModal, anchor->id, 0};
   }
   if (n->focusGroup != Orientation::kNone && commitScope.group == 0) {
     commitScope.group = n->id;

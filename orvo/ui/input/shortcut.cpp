@@ -28,7 +28,8 @@ bool insideModal(const engine& rt) {
   const node* at = rt.c.parent;
   for (int steps = 0; at != nullptr && steps <= rt.c.used; steps++) {
     if (at->id == rt.modal) return true;
-    at = at->extra().popover != nullptr ? at->extra().popover : at->parent;
+    const node* anchor = at->extra().popover;
+    at = anchor != nullptr ? anchor : at->parent;
   }
   return false;
 }

@@ -50,8 +50,10 @@ void swapLogical(node& n) {
   if ((n.logical & kLogicalMargin) != 0) std::swap(n.margin[kRight], n.margin[kLeft]);
   if ((n.logical & kLogicalBorder) != 0) std::swap(n.border[kRight], n.border[kLeft]);
   // A logical inset was written through the extra block.
-  if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0)
-    std::swap(n.moreExtra().inset[kRight], n.moreExtra().inset[kLeft]);
+  if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0) {
+    std::array<length, 4>& inset = n.moreExtra().inset;
+    std::swap(inset[kRight], inset[kLeft]);
+  }
   n.noteStyle(n.pad, n.margin, n.border);
 }
 

@@ -124,25 +124,28 @@ std::optional<float> resolveLength(const length& l, float base) {
 float clampW(const node& e, float w, float base) {
   base = definite(base);
   float bound = 0;
-  if (resolveBound(e.extra().maxW, base, /*isMin=*/false, &bound)) w = std::min(w, bound);
-  if (resolveBound(e.extra().minW, base, /*isMin=*/true, &bound)) w = std::max(w, bound);
+  const nodeExtra& sizes = e.extra();
+  if (resolveBound(sizes.maxW, base, /*isMin=*/false, &bound)) w = std::min(w, bound);
+  if (resolveBound(sizes.minW, base, /*isMin=*/true, &bound)) w = std::max(w, bound);
   return std::max(w, padBorderX(e));
 }
 
 float clampH(const node& e, float h, float base) {
   base = definite(base);
   float bound = 0;
-  if (resolveBound(e.extra().maxH, base, /*isMin=*/false, &bound)) h = std::min(h, bound);
-  if (resolveBound(e.extra().minH, base, /*isMin=*/true, &bound)) h = std::max(h, bound);
+  const nodeExtra& sizes = e.extra();
+  if (resolveBound(sizes.maxH, base, /*isMin=*/false, &bound)) h = std::min(h, bound);
+  if (resolveBound(sizes.minH, base, /*isMin=*/true, &bound)) h = std::max(h, bound);
   return std::max(h, padBorderY(e));
 }
 
 std::pair<float, float> relative(const node& e, float w, float h) {
   if (e.sticky && !isAbsolute(e)) return {0, 0};
-  std::optional<float> top = resolveLength(e.extra().inset[0], h);
-  std::optional<float> right = resolveLength(e.extra().inset[1], w);
-  std::optional<float> bottom = resolveLength(e.extra().inset[2], h);
-  std::optional<float> left = resolveLength(e.extra().inset[3], w);
+  const std::array<length, 4>& in = e.extra().inset;  // top, right, bottom, left
+  std::optional<float> top = resolveLength(in[0], h);
+  std::optional<float> right = resolveLength(in[1], w);
+  std::optional<float> bottom = resolveLength(in[2], h);
+  std::optional<float> left = resolveLength(in[3], w);
   float dx = 0;
   if (left && !(isRTL(e) && right)) {
     dx = *left;
@@ -205,7 +208,7 @@ float intrinsic(node& e, bool max) {
 
 float autoMinWidth(node& e) {
   float pb = padBorderX(e);
-  if ((e.extra().minW.set & 0x1) != 0) return std::max(e.extra().minW.px, pb);
+  if (const bound& least = e.extra().minW; (least.set & 0x1) != 0) return std::max(least.px, pb);
   if (scrolls(e) || (e.flags & kFlagClipX) != 0) return pb;
   float v = intrinsic(e, /*max=*/false);
   if (e.width.u == kPoints) v = std::min(v, e.width.v);

@@ -111,10 +111,11 @@ float betweenInsets(float start, float free, float marginStart, float marginEnd,
 }
 
 void placeByInsets(node& e, const node& container, float g, float h) {
-  std::optional<float> top = resolveLength(e.extra().inset[0], h);
-  std::optional<float> right = resolveLength(e.extra().inset[1], g);
-  std::optional<float> bottom = resolveLength(e.extra().inset[2], h);
-  std::optional<float> left = resolveLength(e.extra().inset[3], g);
+  const std::array<length, 4>& in = e.extra().inset;  // top, right, bottom, left
+  std::optional<float> top = resolveLength(in[0], h);
+  std::optional<float> right = resolveLength(in[1], g);
+  std::optional<float> bottom = resolveLength(in[2], h);
+  std::optional<float> left = resolveLength(in[3], g);
   bool rtl = isRTL(e);
 
   float w = 0;
@@ -237,8 +238,8 @@ void layoutAbsolute(node& container) {
   for (node* c = container.first; c != nullptr; c = c->next) {
     if (!isAbsolute(*c) || c->hidden) continue;
     if (c->attach != 0) {
-      if (c->extra().popover != nullptr) {
-        if (hiddenChain(c->extra().popover)) {
+      if (node* target = c->extra().popover; target != nullptr) {
+        if (hiddenChain(target)) {
           c->hidden = true;
           continue;
         }
@@ -256,9 +257,9 @@ void reattach(node& container) {
   float g = container.w - container.border[3] - container.border[1];
   float h = container.h - container.border[0] - container.border[2];
   for (node* c = container.first; c != nullptr; c = c->next) {
-    if (c->extra().popover == nullptr || c->attach == 0 || !isAbsolute(*c) || c->hidden) continue;
-    scene::Vec2 at =
-        attachedAt(*c, container, laidOutVisualBox(*c->extra().popover), g, h, c->w, c->h);
+    node* target = c->extra().popover;
+    if (target == nullptr || c->attach == 0 || !isAbsolute(*c) || c->hidden) continue;
+    scene::Vec2 at = attachedAt(*c, container, laidOutVisualBox(*target), g, h, c->w, c->h);
     c->x = at.X;
     c->y = at.Y;
   }

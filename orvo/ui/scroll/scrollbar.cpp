@@ -106,7 +106,8 @@ void Painter::scrollbars(node& e) {
   state& st = *e.st;
   bool hovered = std::ranges::find(rt->hover, e.id) != rt->hover.end();
   bool dragged = rt->scrollDrag == &st;
-  const node& s = e.extra().barsFrom != nullptr ? *e.extra().barsFrom : e;
+  const node* from = e.extra().barsFrom;
+  const node& s = from != nullptr ? *from : e;
   st.barsShown = !s.hideScrollbars && (s.keepScrollbars || hovered || dragged);
   if (!st.barsShown) return;
 

@@ -33,7 +33,8 @@ node* focusWalk(node& e, node*& first) {
 
 void labelledBy(node* control, node* label) {
   if (control == nullptr || label == nullptr || control == label) return;
-  node& target = control->extra().focusTo != nullptr ? *control->extra().focusTo : *control;
+  node* to = control->extra().focusTo;
+  node& target = to != nullptr ? *to : *control;
   target.more().nameFrom = label;
   target.more().labelledBy = true;
   labels(*label, target);
