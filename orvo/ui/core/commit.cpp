@@ -214,6 +214,9 @@ bool engine::skipCommit(node& n, state& st, bool invisibleAbove, const Rect& cli
                         uint32_t prevFrom) {
   if ((n.lay & kSkipBits) != kSkipBits || prevFrom == kNoHits || lifting) return false;
   if (n.parent != nullptr && (n.parent->world.Set || n.parent->id == kOverlayId)) return false;
+  // Committed last under a transform that an ancestor has given up since:
+  // the stored regions, visible boxes and ink are still where it put them.
+  if (st.world.Set) return false;
   if (n.id == kOverlayId || st.clipIn != clip || st.x != n.x || st.y != n.y || st.w != n.w ||
       st.h != n.h || st.scope != commitScope.modal || st.page != commitPage)
     return false;

@@ -386,6 +386,32 @@ TEST_F(CommitSkipTest, RareValuesAreSkippedWhileCallablesAndTransformsAreWalked)
   EXPECT_FALSE(marked[0]->contextMenu);
 }
 
+// A parent that gives its translation up leaves its unchanged children
+// where their boxes are: their hit regions, visible boxes and ink are
+// committed again rather than kept from the translated commit.
+TEST_F(CommitSkipTest, ChildrenOfAParentThatDropsItsTransformAreCommittedAgain) {
+  float shift = 40;
+  rt.steps.transformAt = transformAt;
+  state* leaf = nullptr;
+  auto build = [&] {
+    node* moved = box()->Height(30);
+    if (shift != 0) moved->Translate(shift, 0);
+    children(moved, [&] { leaf = box()->Size(50, 10)->st; });
+  };
+  frame(build);
+  frame(build);
+  EXPECT_FLOAT_EQ(leaf->vx, 40);
+  shift = 0;
+  frame(build);
+  EXPECT_FLOAT_EQ(leaf->vx, 0);
+  EXPECT_FALSE(leaf->world.Set);
+  EXPECT_LT(leaf->ink[0], 40);
+  auto own =
+      std::find_if(rt.hits.begin(), rt.hits.end(), [&](const hit& h) { return h.st == leaf; });
+  ASSERT_NE(own, rt.hits.end());
+  EXPECT_FLOAT_EQ(own->reach.X + own->reach.W / 2, 25);  // about the untranslated box
+}
+
 TEST_F(CommitSkipTest, PaintingTakesTheInkOfASkippedSubtreeFromItsStates) {
   auto build = [&] { panels(0); };
   frame(build);

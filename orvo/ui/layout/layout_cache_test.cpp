@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "orvo/internal/raster/renderer.h"
+#include "orvo/ui/core/frame_steps.h"
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/layout/layout_extras.h"
 #include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/layout/placement.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {
@@ -104,6 +112,48 @@ std::vector<std::array<float, 7>> boxesOf(const node& n) {
   return out;
 }
 
+// What the commit left of every element in build order (its box, visible
+// box, content box, the clip it was committed in, its ink and whether it is
+// invisible), then every hit region in order, with its element's place in
+// build order.
+std::vector<std::vector<float>> committedOf(const engine& rt, const node& n) {
+  std::vector<std::vector<float>> out;
+  std::unordered_map<const state*, float> order;
+  std::function<void(const node&)> walk = [&](const node& e) {
+    const state& st = *e.st;
+    order[&st] = static_cast<float>(out.size());
+    std::vector<float> r = {st.x, st.y, st.w, st.h, st.vx, st.vy, st.vw, st.vh};
+    r.insert(r.end(), {st.cx, st.cy, st.cw, st.ch});
+    r.insert(r.end(), {st.clipIn.X, st.clipIn.Y, st.clipIn.W, st.clipIn.H});
+    r.insert(r.end(), st.ink.begin(), st.ink.end());
+    r.push_back(st.invisible ? 1 : 0);
+    out.push_back(std::move(r));
+    for (const node* c = e.first; c != nullptr; c = c->next) walk(*c);
+  };
+  walk(n);
+  for (const hit& h : rt.hits) {
+    out.push_back({h.r.X, h.r.Y, h.r.W, h.r.H, h.reach.X, h.reach.Y, h.reach.W, h.reach.H,
+                   order.contains(h.st) ? order[h.st] : -1});
+  }
+  return out;
+}
+
+// The frame's paint pass, as the frame loop runs it, drawn by the software
+// renderer.
+raster::Image paintedOf(layoutHarness& t, float w, float h) {
+  t.sys->BeginFrame();
+  for (int paints = 1;; paints++) {
+    paint(t.rt, t.c.root, w, h, 1);
+    if (!t.sys->Full() || paints == kMaxPaints) break;
+    t.sys->MakeRoom();
+  }
+  raster::Image img =
+      raster::NewImage(static_cast<int>(t.rt.scene.Width), static_cast<int>(t.rt.scene.Height));
+  raster::Render(&img, t.rt.scene);
+  t.sys->EndFrame();
+  return img;
+}
+
 // The memo replays a reused subtree before it knows the size its parent
 // will offer. At the recorded size the replay, and at another (narrower,
 // wider) the layout that takes it back, leave every box as a fresh engine
@@ -126,6 +176,321 @@ TEST_F(LayoutCacheTest, ReplayedAndTakenBackBoxesMatchAFreshLayout) {
     fresh.layout();
     EXPECT_EQ(laid, boxesOf(*fresh.c.root)) << "at width " << width;
   }
+}
+
+// One element of a random tree, as the differential test below builds it
+// into two engines: every field picks a setter and its value.
+struct randomElement {
+  bool isText = false;
+  std::string text;
+  int key = -1;  // an identity kept while siblings come and go
+  int flow = 0;  // column, row, wrapping row, grid
+  int columns = 2;
+  float gap = 0, pad = 0, margin = 0, border = 0;
+  float width = 0, height = 0;  // 0 unset; below 0, percent of the parent
+  float grow = 0, shrink = 1, basis = 0;
+  float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0, aspect = 0;
+  bool absolute = false, fromEnd = false;  // inset from the right and bottom
+  float top = 0, left = 0;
+  int span = 0;        // grid columns taken
+  bool rtl = false;    // right to left, passed on to the children
+  float padStart = 0;  // a logical side
+  bool ellipsis = false;
+  bool clip = false, scrolls = false;
+  int fill = 0;  // a background colour, 0 for none
+  int ink = 0;   // a text colour, 0 for the inherited one
+  float radius = 0, shadow = 0, opacity = 0, shift = 0;
+  Align align = kAlignUnset, justify = kAlignUnset;
+  float fontSize = 0;
+  int maxLines = 0;
+  bool noWrap = false, hidden = false;
+  std::vector<randomElement> children;
+};
+
+void buildRandom(layoutHarness& t, const randomElement& e) {
+  if (e.key >= 0) t.c.setNextKey(Key(e.key));
+  node* n = e.isText ? t.text(e.text) : t.box();
+  if (!e.isText) {
+    switch (e.flow) {
+      case 1:
+        n->Row();
+        break;
+      case 2:
+        n->Row()->Wrap();
+        break;
+      case 3:
+        n->Grid()->Columns(e.columns);
+        break;
+      default:
+        n->Column();
+    }
+    if (e.gap != 0) n->Gap(e.gap);
+    if (e.align != kAlignUnset) n->AlignItems(e.align);
+    if (e.justify != kAlignUnset) n->Justify(e.justify);
+  }
+  if (e.pad != 0) n->Padding({e.pad});
+  if (e.margin != 0) n->Margin({e.margin});
+  if (e.border != 0) n->Border(e.border, RGBA(0, 0, 0, 255));
+  if (e.width > 0) n->Width(e.width);
+  if (e.width < 0) n->WidthPercent(-e.width);
+  if (e.height > 0) n->Height(e.height);
+  if (e.height < 0) n->HeightPercent(-e.height);
+  if (e.grow != 0) n->Grow(e.grow);
+  if (e.shrink != 1) n->Shrink(e.shrink);
+  if (e.basis != 0) n->Basis(e.basis);
+  if (e.minWidth != 0) n->MinWidth(e.minWidth);
+  if (e.maxWidth != 0) n->MaxWidth(e.maxWidth);
+  if (e.minHeight != 0) n->MinHeight(e.minHeight);
+  if (e.maxHeight != 0) n->MaxHeight(e.maxHeight);
+  if (e.aspect != 0) n->AspectRatio(e.aspect);
+  if (e.absolute && e.fromEnd) n->Absolute()->Bottom(e.top)->Right(e.left);
+  if (e.absolute && !e.fromEnd) n->Absolute()->Top(e.top)->Left(e.left);
+  if (e.span != 0) n->ColumnSpan(e.span);
+  if (e.rtl) setDirection(*n, Direction::kRightToLeft);
+  if (e.padStart != 0) paddingStart(*n, e.padStart);
+  if (e.ellipsis) n->Ellipsis("...");
+  if (e.clip) n->Clip();
+  if (e.fill != 0) n->Background(RGBA(static_cast<uint8_t>(e.fill * 60), 90, 160, 255));
+  if (e.ink != 0) n->TextColor(RGBA(static_cast<uint8_t>(e.ink * 80), 20, 20, 255));
+  if (e.radius != 0) n->Radius({e.radius});
+  if (e.shadow != 0) n->Shadow(0, e.shadow, e.shadow * 2, 0, RGBA(0, 0, 0, 120));
+  if (e.opacity != 0) n->Opacity(e.opacity);
+  if (e.shift != 0) n->Translate(e.shift, -e.shift);
+  if (e.scrolls && !e.isText) n->flags |= kFlagScrollY;
+  if (e.fontSize != 0) n->FontSize(e.fontSize);
+  if (e.maxLines != 0) n->MaxLines(e.maxLines);
+  if (e.noWrap) n->NoWrap();
+  if (e.hidden) n->Hidden(true);
+  if (!e.isText && !e.children.empty()) {
+    t.children(n, [&] {
+      for (const randomElement& c : e.children) buildRandom(t, c);
+    });
+  }
+}
+
+class randomTrees {
+ public:
+  explicit randomTrees(uint32_t seed) : rng_(seed) {}
+
+  randomElement element(int depth) {
+    randomElement e;
+    e.key = pick(3) == 0 ? nextKey_++ : -1;
+    e.isText = depth >= 3 || pick(3) == 0;
+    if (e.isText) {
+      e.text = texts()[pick(texts().size())];
+    } else {
+      for (int i = pick(5); i > 0; i--) e.children.push_back(element(depth + 1));
+    }
+    for (int i = pick(4); i > 0; i--) change(e);
+    return e;
+  }
+
+  // One property of e given another value, or a child added or taken away.
+  void change(randomElement& e) {
+    static constexpr float kLengths[] = {0, 0, 4, 12, 30, 64, 110, -50, -100};
+    static constexpr Align kAligns[] = {kAlignUnset, kAlignStart,   kAlignCenter,
+                                        kAlignEnd,   kAlignStretch, kAlignSpaceBetween};
+    auto length = [&] { return kLengths[pick(std::size(kLengths))]; };
+    auto small = [&] { return static_cast<float>(pick(4) * 3); };
+    switch (pick(29)) {
+      case 0:
+        e.flow = pick(4);
+        break;
+      case 1:
+        e.columns = 1 + pick(3);
+        break;
+      case 2:
+        e.gap = small();
+        break;
+      case 3:
+        e.pad = small();
+        break;
+      case 4:
+        e.margin = small();
+        break;
+      case 5:
+        e.border = static_cast<float>(pick(3));
+        break;
+      case 6:
+        e.width = length();
+        break;
+      case 7:
+        e.height = length();
+        break;
+      case 8:
+        e.grow = static_cast<float>(pick(3));
+        e.shrink = static_cast<float>(pick(3));
+        break;
+      case 9:
+        e.basis = std::max(0.0f, length());
+        break;
+      case 10:
+        e.minWidth = std::max(0.0f, length());
+        e.maxWidth = pick(2) == 0 ? 0 : e.minWidth + std::max(0.0f, length());
+        break;
+      case 11:
+        e.aspect = pick(3) == 0 ? 1.5f : 0;
+        break;
+      case 12:
+        e.absolute = pick(4) == 0;
+        e.top = small();
+        e.left = small();
+        break;
+      case 13:
+        e.align = kAligns[pick(std::size(kAligns))];
+        e.justify = kAligns[pick(std::size(kAligns))];
+        break;
+      case 14:
+        e.fontSize = pick(2) == 0 ? 0 : static_cast<float>(10 + pick(3) * 4);
+        break;
+      case 15:
+        e.maxLines = pick(3);
+        e.noWrap = pick(4) == 0;
+        break;
+      case 16:
+        e.hidden = pick(8) == 0;
+        break;
+      case 17:
+        if (e.isText) e.text = texts()[pick(texts().size())];
+        break;
+      case 18:
+        if (!e.isText && e.children.size() < 6) {
+          auto at = e.children.begin() + static_cast<ptrdiff_t>(pick(e.children.size() + 1));
+          e.children.insert(at, element(3));
+        }
+        break;
+      case 19:
+        if (!e.children.empty()) {
+          e.children.erase(e.children.begin() + static_cast<ptrdiff_t>(pick(e.children.size())));
+        }
+        break;
+      case 20:
+        // Keyed siblings keep their identity when they change places.
+        if (e.children.size() >= 2) {
+          std::swap(e.children[pick(e.children.size())], e.children[pick(e.children.size())]);
+        }
+        break;
+      case 21:
+        e.minHeight = std::max(0.0f, length());
+        e.maxHeight = pick(2) == 0 ? 0 : e.minHeight + std::max(0.0f, length());
+        break;
+      case 22:
+        e.fromEnd = pick(2) == 0;
+        e.span = pick(3);
+        break;
+      case 23:
+        e.rtl = pick(3) == 0;
+        break;
+      case 24:
+        e.padStart = small();
+        break;
+      case 25:
+        e.fill = pick(4);
+        e.clip = pick(3) == 0;
+        e.scrolls = pick(4) == 0;
+        break;
+      case 26:
+        e.ellipsis = pick(2) == 0;
+        break;
+      case 27:
+        e.ink = pick(3);
+        e.radius = small();
+        break;
+      default:
+        e.shadow = static_cast<float>(pick(3));
+        e.opacity = pick(3) == 0 ? 0.5f : 0;
+        e.shift = pick(4) == 0 ? small() : 0;
+    }
+  }
+
+  // Any element of the tree, the root included.
+  randomElement& anyOf(randomElement& root) {
+    std::vector<randomElement*> all;
+    std::function<void(randomElement&)> walk = [&](randomElement& e) {
+      all.push_back(&e);
+      for (randomElement& c : e.children) walk(c);
+    };
+    walk(root);
+    return *all[pick(all.size())];
+  }
+
+  size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  int pick(int n) { return static_cast<int>(pick(static_cast<size_t>(n))); }
+
+ private:
+  static const std::vector<std::string>& texts() {
+    static const std::vector<std::string> kTexts = {
+        "",
+        "a",
+        "short words",
+        "a sentence long enough to wrap at most widths it meets",
+        "unbreakablewordthatoverflowsnarrowboxes",
+        "two\nlines"};
+    return kTexts;
+  }
+  std::mt19937 rng_;
+  int nextKey_ = 0;
+};
+
+// Random trees through random changes, frame after frame, some frames
+// changing nothing: whatever the memo replays, takes back or lays out again,
+// every box is where an engine that never saw the earlier frames puts it.
+TEST_F(LayoutCacheTest, RandomChangesAreLaidOutCommittedAndPaintedAsByAFreshEngine) {
+  static constexpr float kWidths[] = {160, 240, 320, 480};
+  constexpr float kHeight = 240;
+  uint64_t boxes = 0, computed = 0, skipped = 0;
+  // Absolute elements are laid out by placement, as in the frame loop.
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+  for (uint32_t seed = 1; seed <= 20; seed++) {
+    randomTrees gen(seed);
+    randomElement root = gen.element(0);
+    float width = 320;
+    for (int round = 0; round < 150; round++) {
+      for (int i = gen.pick(4); i > 0; i--) gen.change(gen.anyOf(root));
+      if (gen.pick(8) == 0) width = kWidths[gen.pick(std::size(kWidths))];
+      begin(width, kHeight);
+      buildRandom(*this, root);
+      const uint64_t before = rt.computed;
+      layout();
+      computed += rt.computed - before;
+      std::vector<std::array<float, 7>> laid = boxesOf(*c.root);
+      rt.commit(c.root, width, kHeight);
+      skipped += rt.commitSkipped;
+      std::vector<std::vector<float>> committed = committedOf(rt, *c.root);
+      raster::Image painted = paintedOf(*this, width, kHeight);
+      rt.prune();
+      c.finish(/*exitsBuilt=*/false);
+
+      layoutHarness fresh;
+      installPlacement(fresh.rt.hooks);
+      fresh.rt.steps.transformAt = transformAt;
+      fresh.begin(width, kHeight);
+      buildRandom(fresh, root);
+      fresh.layout();
+      std::vector<std::array<float, 7>> want = boxesOf(*fresh.c.root);
+      fresh.rt.commit(fresh.c.root, width, kHeight);
+      std::vector<std::vector<float>> wantCommitted = committedOf(fresh.rt, *fresh.c.root);
+      raster::Image wantPainted = paintedOf(fresh, width, kHeight);
+      boxes += want.size();
+      ASSERT_EQ(laid.size(), want.size()) << "seed " << seed << ", round " << round;
+      for (size_t i = 0; i < laid.size(); i++) {
+        ASSERT_EQ(laid[i], want[i])
+            << "seed " << seed << ", round " << round << ", element " << i << " in build order";
+      }
+      ASSERT_EQ(committed.size(), wantCommitted.size()) << "seed " << seed << ", round " << round;
+      for (size_t i = 0; i < committed.size(); i++) {
+        ASSERT_EQ(committed[i], wantCommitted[i])
+            << "seed " << seed << ", round " << round << ", committed record " << i;
+      }
+      ASSERT_TRUE(std::ranges::equal(painted.Pix(), wantPainted.Pix()))
+          << "seed " << seed << ", round " << round << ": the paint differs";
+    }
+  }
+  // Most boxes were replayed and many subtrees' commits skipped: the
+  // comparisons covered the memo, not only fresh layouts.
+  EXPECT_LT(computed, boxes / 2);
+  EXPECT_GT(skipped, boxes / 20);
 }
 
 // An element the memo found unchanged can still be laid out after all, at
