@@ -200,6 +200,7 @@ struct randomElement {
   int fill = 0;  // a background colour, 0 for none
   int ink = 0;   // a text colour, 0 for the inherited one
   float radius = 0, shadow = 0, opacity = 0, shift = 0;
+  bool cached = false;  // painted through a layer kept between frames
   Align align = kAlignUnset, justify = kAlignUnset;
   float fontSize = 0;
   int maxLines = 0;
@@ -256,6 +257,7 @@ void buildRandom(layoutHarness& t, const randomElement& e) {
   if (e.shadow != 0) n->Shadow(0, e.shadow, e.shadow * 2, 0, RGBA(0, 0, 0, 120));
   if (e.opacity != 0) n->Opacity(e.opacity);
   if (e.shift != 0) n->Translate(e.shift, -e.shift);
+  if (e.cached) n->Cache();
   if (e.scrolls && !e.isText) n->flags |= kFlagScrollY;
   if (e.fontSize != 0) n->FontSize(e.fontSize);
   if (e.maxLines != 0) n->MaxLines(e.maxLines);
@@ -400,6 +402,7 @@ class randomTrees {
         e.shadow = static_cast<float>(pick(3));
         e.opacity = pick(3) == 0 ? 0.5f : 0;
         e.shift = pick(4) == 0 ? small() : 0;
+        e.cached = pick(4) == 0;
     }
   }
 
@@ -437,7 +440,7 @@ class randomTrees {
 // every box is where an engine that never saw the earlier frames puts it.
 TEST_F(LayoutCacheTest, RandomChangesAreLaidOutCommittedAndPaintedAsByAFreshEngine) {
   static constexpr float kWidths[] = {160, 240, 320, 480};
-  constexpr float kHeight = 240;
+  static constexpr float kHeights[] = {120, 240, 400};
   uint64_t boxes = 0, computed = 0, skipped = 0;
   // Absolute elements are laid out by placement, as in the frame loop.
   installPlacement(rt.hooks);
@@ -445,33 +448,34 @@ TEST_F(LayoutCacheTest, RandomChangesAreLaidOutCommittedAndPaintedAsByAFreshEngi
   for (uint32_t seed = 1; seed <= 20; seed++) {
     randomTrees gen(seed);
     randomElement root = gen.element(0);
-    float width = 320;
+    float width = 320, height = 240;
     for (int round = 0; round < 150; round++) {
       for (int i = gen.pick(4); i > 0; i--) gen.change(gen.anyOf(root));
       if (gen.pick(8) == 0) width = kWidths[gen.pick(std::size(kWidths))];
-      begin(width, kHeight);
+      if (gen.pick(8) == 0) height = kHeights[gen.pick(std::size(kHeights))];
+      begin(width, height);
       buildRandom(*this, root);
       const uint64_t before = rt.computed;
       layout();
       computed += rt.computed - before;
       std::vector<std::array<float, 7>> laid = boxesOf(*c.root);
-      rt.commit(c.root, width, kHeight);
+      rt.commit(c.root, width, height);
       skipped += rt.commitSkipped;
       std::vector<std::vector<float>> committed = committedOf(rt, *c.root);
-      raster::Image painted = paintedOf(*this, width, kHeight);
+      raster::Image painted = paintedOf(*this, width, height);
       rt.prune();
       c.finish(/*exitsBuilt=*/false);
 
       layoutHarness fresh;
       installPlacement(fresh.rt.hooks);
       fresh.rt.steps.transformAt = transformAt;
-      fresh.begin(width, kHeight);
+      fresh.begin(width, height);
       buildRandom(fresh, root);
       fresh.layout();
       std::vector<std::array<float, 7>> want = boxesOf(*fresh.c.root);
-      fresh.rt.commit(fresh.c.root, width, kHeight);
+      fresh.rt.commit(fresh.c.root, width, height);
       std::vector<std::vector<float>> wantCommitted = committedOf(fresh.rt, *fresh.c.root);
-      raster::Image wantPainted = paintedOf(fresh, width, kHeight);
+      raster::Image wantPainted = paintedOf(fresh, width, height);
       boxes += want.size();
       ASSERT_EQ(laid.size(), want.size()) << "seed " << seed << ", round " << round;
       for (size_t i = 0; i < laid.size(); i++) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/state.h"
@@ -113,15 +114,37 @@ void restoreVisual(node& e) {
   for (node* c = e.first; c != nullptr; c = c->next) restoreVisual(*c);
 }
 
+namespace {
+
+// The world transforms of e's subtree in walk order. Inside another layer
+// they are the ones that layer rebased, which the states (window space) do
+// not hold: a layer puts back what it found, so that what the outer layer
+// paints after it, or paints again (an opacity group drawn flat and then
+// through its layer), starts from the outer layer's worlds.
+void keepWorlds(const node& e, std::vector<scene::Affine>& out) {
+  out.push_back(e.world);
+  for (const node* c = e.first; c != nullptr; c = c->next) keepWorlds(*c, out);
+}
+
+void putWorldsBack(node& e, const std::vector<scene::Affine>& worlds, size_t& at) {
+  if (at < worlds.size()) e.world = worlds[at++];
+  for (node* c = e.first; c != nullptr; c = c->next) putWorldsBack(*c, worlds, at);
+}
+
+}  // namespace
+
 paintFn layerPaint(node& e, float dx, float dy, const scene::Affine& world) {
   return [&e, dx, dy, world](Painter& q) {
     e.effecting = true;
+    std::vector<scene::Affine> worlds;
+    keepWorlds(e, worlds);
     shift(e, dx, dy);
     // Also without a transform of its own, a transformed descendant's world
     // must follow the move; unworld rebases every world that is set.
     unworld(e, world, dx, dy);
     q.element(e);
-    restoreVisual(e);
+    size_t at = 0;
+    putWorldsBack(e, worlds, at);
     shift(e, -dx, -dy);
     e.effecting = false;
   };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -166,6 +167,28 @@ TEST(EffectLayer, ShiftMovesTheSubtreeAndRestoreVisualPutsWorldsBack) {
   restoreVisual(*e);
   EXPECT_EQ(e->world, e->st->world);
   EXPECT_EQ(kid->world, kid->st->world);
+}
+
+// A layer painted inside another puts back the worlds that the outer one
+// rebased. In the first frame an opacity group is drawn flat and then,
+// its parts overlapping, again through its own layer: a cached child lies
+// where the frames after, which go to the group's layer at once, draw it.
+TEST(EffectLayer, ANestedLayerLeavesTheOuterLayersWorldsAsItFoundThem) {
+  layoutHarness h;
+  auto build = [&] {
+    node* outer = h.box()->Translate(6, -6)->Cache()->Padding({10});
+    h.children(outer, [&] {
+      node* group = h.box()->Row()->Translate(6, -6)->Opacity(0.5f);
+      h.children(group, [&] {
+        h.box()->Size(20, 20)->Background(kBlue)->Cache();
+        h.box()->Size(20, 20)->Background(kBlue)->Margin({0, 0, 0, -10});
+      });
+    });
+  };
+  raster::Image first = h.drawFrame(120, 80, 1, build);
+  ASSERT_TRUE(h.c.root->first->first->st->grouped);
+  raster::Image later = h.drawFrame(120, 80, 1, build);
+  EXPECT_TRUE(std::ranges::equal(first.Pix(), later.Pix()));
 }
 
 }  // namespace
