@@ -22,7 +22,8 @@ tools/setup/setup.sh dev
 # lacks conditionally trivial destructors, so base::Result does not build).
 flags=(-std=c++2b -Wno-macro-redefined -D__cpp_concepts=202002L -O1 -g -I"$root"
        -ffp-contract=off -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-sources=(base/error.cpp tools/fuzz/svg_fuzzer.cpp orvo/internal/svg/fuzz_one_test_support.cpp)
+sources=(base/error.cpp base/ascii.cpp base/color.cpp tools/fuzz/svg_fuzzer.cpp
+         orvo/internal/svg/fuzz_one_test_support.cpp)
 for f in orvo/internal/vec/*.cpp orvo/internal/svg/*.cpp; do
   [[ $f == *_test.cpp || $f == *_test_support.cpp ]] || sources+=("$f")
 done

@@ -62,8 +62,10 @@ constexpr int kDenseWord = 8;
 // (x86-64 level 3: fma, bit scans), a second copy of each walk runs them
 // inline instead of calling the library or spelling them out. fma is exact by
 // definition and floating-point contraction stays off, so both copies give
-// the same bits.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
+// the same bits. Clang (the fuzzing build) names the copies' dispatcher apart
+// from the function, so that calls from other files find no definition: it
+// builds the plain copy only.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__) && !defined(__clang__)
 #define VEC_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
 #else
 #define VEC_CLONES
