@@ -186,5 +186,15 @@ TEST(Codec, RefusesBadInputBeforeStoringAnything) {
   EXPECT_EQ(o.Wait, std::chrono::seconds(1));
 }
 
+// A number too large for a double would read as infinity, which no JSON text
+// writes back; it is refused and the value kept.
+TEST(Codec, RefusesANumberPastTheLargestDouble) {
+  double d = 2;
+  base::Error err = Decode(TypeOf<double>(), "-1e999", &d);
+  EXPECT_EQ(err ? err.Message() : "",
+            "json: cannot unmarshal number -1e999 into Go value of type float64");
+  EXPECT_EQ(d, 2);
+}
+
 }  // namespace
 }  // namespace orvo::tsgen

@@ -328,6 +328,9 @@ base::Error decodeInto(const Type* t, std::string_view raw, void* out) {
     case Kind::Float: {
       if (kindOf(raw) != "number") return typeError(raw, t);
       double d = std::strtod(std::string(raw).c_str(), nullptr);
+      // A number past the largest double reads as infinity, which JSON has no
+      // text for: the value could never be written back.
+      if (std::isinf(d)) return typeError(raw, t, "number " + std::string(raw));
       if (t->ops.Bits == 32) {
         if (std::abs(d) > std::numeric_limits<float>::max())
           return typeError(raw, t, "number " + std::string(raw));
