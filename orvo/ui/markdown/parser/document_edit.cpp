@@ -200,7 +200,10 @@ void Document::unheal() {
   if (streaming && tail > 0 && tail < Len() && inlOK(tail) && !healedOf(tail)) dropInline(tail);
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
-  if (healedOf(healedAt)) dropInline(healedAt);
+  // The reparse may have put a table row where the healed block stood (its
+  // line now continues a table): a row holds no inlines of its own, so there
+  // is no result made with heal to drop.
+  if (!isRow(healedAt) && healedOf(healedAt)) dropInline(healedAt);
   healedAt = -1;
 }
 

@@ -75,6 +75,22 @@ TEST(Heal, ABlockThatBecomesTheTailAgainIsHealed) {
   EXPECT_TRUE(d.Block(d.Len() - 1).Healed());
 }
 
+TEST(Heal, AHealedBlockWhoseLineJoinsATableIsLetGo) {
+  // "####" is a healed heading at the tail until "x" makes its line the
+  // table's next row, which takes the heading's index.
+  Document d(kAll);
+  d.SetStreaming(true);
+  for (std::string_view piece : {"a\n-", "|\n#", "###", "x"}) {
+    ASSERT_TRUE(d.Append(piece).has_value());
+    for (int i = 0; i < d.Len(); ++i) (void)d.Inlines(i);
+  }
+  EXPECT_EQ(d.Block(4).Kind, KindTableRow);
+  d.SetStreaming(false);
+  Document once(kAll);
+  ASSERT_TRUE(once.Set("a\n-|\n####x").has_value());
+  EXPECT_EQ(d.HTML(), once.HTML());
+}
+
 TEST(Heal, Pieces) {
   EXPECT_EQ(detail::trimTrailingMarkers("a **"), "a");
   EXPECT_EQ(detail::trimTrailingMarkers("a `x` ``"), "a `x`");
