@@ -10,14 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/core/frame_steps.h"
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/layout/layout_extras.h"
 #include "orvo/ui/layout/layout_test_support.h"
-#include "orvo/ui/layout/placement.h"
-#include "orvo/ui/paint/paint.h"
-#include "orvo/ui/paint/transform.h"
 #include "orvo/ui/style/gradient.h"
 
 namespace orvo::ui {
@@ -138,22 +133,6 @@ std::vector<std::vector<float>> committedOf(const engine& rt, const node& n) {
                    order.contains(h.st) ? order[h.st] : -1});
   }
   return out;
-}
-
-// The frame's paint pass, as the frame loop runs it, drawn by the software
-// renderer.
-raster::Image paintedOf(layoutHarness& t, float w, float h) {
-  t.sys->BeginFrame();
-  for (int paints = 1;; paints++) {
-    paint(t.rt, t.c.root, w, h, 1);
-    if (!t.sys->Full() || paints == kMaxPaints) break;
-    t.sys->MakeRoom();
-  }
-  raster::Image img =
-      raster::NewImage(static_cast<int>(t.rt.scene.Width), static_cast<int>(t.rt.scene.Height));
-  raster::Render(&img, t.rt.scene);
-  t.sys->EndFrame();
-  return img;
 }
 
 // The memo replays a reused subtree before it knows the size its parent
@@ -463,9 +442,6 @@ class randomTrees {
   int nextKey_ = 0;
 };
 
-// Random trees through random changes, frame after frame, some frames
-// changing nothing: whatever the memo replays, takes back or lays out again,
-// every box is where an engine that never saw the earlier frames puts it.
 // Two pictures alike to the pixel: each channel at most one step apart,
 // since a glyph drawn under a transform samples the text atlas, where two
 // engines that met different texts placed it apart. (Rotations are quarter
@@ -493,17 +469,10 @@ randomFrame frameOf(layoutHarness& t, const randomElement& root, float w, float 
   f.boxes = boxesOf(*t.c.root);
   t.rt.commit(t.c.root, w, h);
   f.committed = committedOf(t.rt, *t.c.root);
-  f.painted = paintedOf(t, w, h);
+  f.painted = t.paintFrame(w, h, 1);
   t.rt.prune();
   t.c.finish(/*exitsBuilt=*/false);
   return f;
-}
-
-// Absolute elements are laid out by placement and transforms applied, as
-// in the frame loop.
-void likeTheFrameLoop(layoutHarness& t) {
-  installPlacement(t.rt.hooks);
-  t.rt.steps.transformAt = transformAt;
 }
 
 // Random trees through random changes, frame after frame, some frames
@@ -518,7 +487,7 @@ TEST(LayoutMemo, RandomChangesAreLaidOutCommittedAndPaintedAsByAFreshEngine) {
   uint64_t boxes = 0, computed = 0, skipped = 0;
   for (uint32_t seed = 1; seed <= 12; seed++) {
     layoutHarness memo;
-    likeTheFrameLoop(memo);
+    memo.likeTheFrameLoop();
     randomTrees gen(seed);
     randomElement root = gen.element(0);
     float width = 320, height = 240;
@@ -531,7 +500,7 @@ TEST(LayoutMemo, RandomChangesAreLaidOutCommittedAndPaintedAsByAFreshEngine) {
       computed += memo.rt.computed - before;
       skipped += memo.rt.commitSkipped;
       layoutHarness fresh;
-      likeTheFrameLoop(fresh);
+      fresh.likeTheFrameLoop();
       randomFrame want = frameOf(fresh, root, width, height);
       boxes += want.boxes.size();
       ASSERT_EQ(got.boxes.size(), want.boxes.size()) << "seed " << seed << ", round " << round;

@@ -23,12 +23,20 @@ layoutHarness::~layoutHarness() = default;
 
 raster::Image layoutHarness::drawFrame(float w, float h, float scale,
                                        const std::function<void()>& build) {
-  installPlacement(rt.hooks);
-  rt.steps.transformAt = transformAt;
+  likeTheFrameLoop();
   begin(w, h);
   build();
   layout();
   rt.commit(c.root, w, h);
+  return paintFrame(w, h, scale);
+}
+
+void layoutHarness::likeTheFrameLoop() {
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+}
+
+raster::Image layoutHarness::paintFrame(float w, float h, float scale) {
   sys->BeginFrame();
   // As in the frame loop, a full atlas is made roomier and the frame painted
   // again.

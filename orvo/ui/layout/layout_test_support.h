@@ -37,6 +37,12 @@ class layoutHarness {
   // the commit and the paint pass; the display list is drawn by the
   // software renderer into the returned image.
   raster::Image drawFrame(float w, float h, float scale, const std::function<void()>& build);
+  // What drawFrame sets up before it lays out: absolute and anchored
+  // placement, and the transforms applied, as in the frame loop.
+  void likeTheFrameLoop();
+  // The paint pass of the frame laid out and committed, as drawFrame runs
+  // it, drawn by the software renderer.
+  raster::Image paintFrame(float w, float h, float scale);
 
   // Declared first so that it outlives the layouts the states keep.
   std::unique_ptr<text::System> sys;
