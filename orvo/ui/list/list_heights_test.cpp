@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace orvo::ui {
@@ -216,6 +218,72 @@ TEST(ListHeights, TopAndRowAtAreInverseOverSparseHeights) {
     }
     EXPECT_EQ(h.rowAt(h.top(n, gap) + 100, gap), n - 1);
     EXPECT_EQ(h.rowAt(-5, gap), 0);
+  }
+}
+
+// An index kept through any mix of measurements, resizes and shifts, asked
+// in any order, answers as an index made afresh from the heights it holds:
+// what its cursors, its kept running sum and its stale row carry from one
+// change to the next is never seen.
+TEST(ListHeights, AKeptIndexAnswersAsOneMadeAfreshFromItsHeights) {
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    listHeights kept;
+    kept.def = 20;
+    std::map<int, float> heights;  // what kept was told, by row
+    int n = pick(0, 400);
+    kept.resize(n);
+    // Few distinct heights, so that a measurement often repeats a value,
+    // and a long run of tall rows now and then passes the float span.
+    const float sizes[] = {0.1f, 17.3f, 24, 24, 31.7f, 1000.3f};
+    for (int step = 0; step < 300; step++) {
+      const int what = pick(0, 9);
+      if (what <= 5 && n > 0) {
+        // A window's rows measured, at times every row of the list.
+        const int from = what == 0 ? 0 : pick(0, n - 1);
+        const int count = what == 0 ? n : pick(1, 40);
+        const bool tall = what == 0 && pick(0, 2) == 0;
+        for (int r = from; r < std::min(n, from + count); r++) {
+          const float h = tall ? sizes[5] : sizes[pick(0, what == 0 ? 4 : 5)];
+          kept.set(r, h);
+          heights[r] = h;
+        }
+      } else if (what <= 7) {
+        n = std::max(0, n + pick(-90, 90));
+        kept.resize(n);
+        heights.erase(heights.lower_bound(n), heights.end());
+      } else {
+        const int delta = pick(-70, 70);
+        kept.shift(delta);
+        std::map<int, float> moved;
+        for (const auto& [r, h] : heights) {
+          if (r + delta >= 0 && r + delta < n) moved[r + delta] = h;
+        }
+        heights = std::move(moved);
+      }
+      listHeights afresh;
+      afresh.def = 20;
+      afresh.resize(n);
+      for (const auto& [r, h] : heights) afresh.set(r, h);
+      const double gap = pick(0, 2) * 1.5;
+      for (int probe = 0; probe < 12; probe++) {
+        const int row = pick(-2, n + 2);
+        const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step) +
+                               " row " + std::to_string(row) + " of " + std::to_string(n);
+        // A wholly measured list draws as a column does, to the bit; in a
+        // list known in part, a block left with no row measured adds its
+        // estimates one by one where a fresh index multiplies them.
+        if (static_cast<int>(heights.size()) == n) {
+          ASSERT_EQ(kept.top(row, gap), afresh.top(row, gap)) << at;
+        } else {
+          ASSERT_NEAR(kept.top(row, gap), afresh.top(row, gap), 1e-6) << at;
+        }
+        ASSERT_EQ(kept.height(row), afresh.height(row)) << at;
+        const double y = afresh.top(row, gap) + pick(0, 30);
+        ASSERT_EQ(kept.rowAt(y, gap), afresh.rowAt(y, gap)) << at << " y " << y;
+      }
+    }
   }
 }
 
