@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orvo/ui/core/runtime.h"
@@ -416,6 +420,169 @@ TEST_F(ListLayoutTest, AGridListCountsItsColumnsFromItsWidth) {
     EXPECT_EQ(h.rt.animating, c.columns != 1) << "a changed count asks for a frame";
     h.frame(build);
     EXPECT_FALSE(h.rt.animating) << c.width;
+  }
+}
+
+// Through random scrolls, scroll requests, rows that come, go or move
+// above, in and below the view, rows that change height and a list that
+// changes width, every frame of a keyed list builds the rows in view and
+// places them as a column of their heights and gaps: no hole, no overlap,
+// no space past either end of the content, an offset within it, Visible()
+// the rows it shows, a row asked for at the top there, a following list at
+// its end, and the row at the top kept in place when rows come, go or
+// change height above it.
+TEST_F(ListLayoutTest, RandomChangesKeepTheRowsInViewAColumnOfTheirHeights) {
+  const float heights[] = {12, 20, 20, 33.5f, 47, 90};
+  for (uint32_t seed = 1; seed <= 24; seed++) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<int64_t> ids;
+    std::unordered_map<int64_t, float> tall;
+    int64_t made = 0;
+    auto insert = [&](int at, int count) {
+      for (int k = 0; k < count; k++) {
+        tall[made] = heights[pick(0, 5)];
+        ids.insert(ids.begin() + at + k, made++);
+      }
+      n = static_cast<int>(ids.size());
+    };
+    auto erase = [&](int at, int count) {
+      ids.erase(ids.begin() + at, ids.begin() + at + count);
+      n = static_cast<int>(ids.size());
+    };
+    const float gap = static_cast<float>(pick(0, 2)) * 3.25f;
+    s = ListState{};
+    s.FollowEnd = seed % 3 == 0;
+    s.Key = [&](int i) { return Key(ids[static_cast<size_t>(i)]); };
+    rowH = [&](int i) { return tall[ids[static_cast<size_t>(i)]]; };
+    style = [&](node* e) { e->GapY(gap); };
+    h.w = 400;
+    insert(0, pick(0, 300));
+    frame();
+    for (int step = 0; step < 80; step++) {
+      const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      const auto [first, last] = s.Visible();
+      const bool shown = n > 0 && first <= last;
+      const bool following = s.FollowEnd && s.AtEnd();
+      std::optional<std::pair<int64_t, float>> kept;  // the top row's key and top
+      std::optional<int> atTop;
+      auto keep = [&] { kept = {{ids[static_cast<size_t>(first)], topOf(first)}}; };
+      const int what = pick(0, 11);
+      if (what == 0) {
+        list->st->scrollY = std::uniform_real_distribution<double>(0, list->st->contentH)(rng);
+      } else if (what == 1 && n > 0) {
+        atTop = pick(0, n - 1);
+        s.ScrollTo(*atTop, kAlignStart);
+      } else if (what == 2 && n > 0) {
+        s.ScrollTo(pick(0, n - 1), pick(0, 1) == 0 ? kAlignCenter : kAlignEnd);
+      } else if (what == 3) {
+        s.ScrollToEnd();
+      } else if (what == 4 && shown && !following) {
+        keep();
+        insert(pick(0, first), pick(1, 30));
+      } else if (what == 5 && shown && first > 0 && !following) {
+        keep();
+        const int from = pick(0, first - 1);
+        erase(from, pick(1, first - from));
+      } else if (what == 6) {
+        if (pick(0, 1) == 0 || n == 0) {
+          insert(pick(shown ? last + 1 : 0, n), pick(1, 40));
+        } else {
+          const int from = pick(shown ? std::min(n - 1, last + 1) : 0, n - 1);
+          erase(from, pick(1, n - from));
+        }
+      } else if (what == 7 && n > 0) {
+        for (int k = pick(1, 8); k > 0; k--) {
+          tall[ids[static_cast<size_t>(pick(0, n - 1))]] = heights[pick(0, 5)];
+        }
+      } else if (what == 8 && shown) {
+        for (int r = first; r <= last; r++) {
+          if (pick(0, 2) == 0) tall[ids[static_cast<size_t>(r)]] = heights[pick(0, 5)];
+        }
+      } else if (what == 9 && shown && first > 0 && !following) {
+        keep();
+        for (int k = pick(1, 4); k > 0; k--) {
+          tall[ids[static_cast<size_t>(pick(std::max(0, first - 6), first - 1))]] =
+              heights[pick(0, 5)];
+        }
+      } else if (what == 10 && n > 1) {
+        // A row moves: its key is found where it went.
+        const int from = pick(0, n - 1);
+        const int64_t id = ids[static_cast<size_t>(from)];
+        ids.erase(ids.begin() + from);
+        ids.insert(ids.begin() + pick(0, n - 1), id);
+      } else if (what == 11) {
+        h.w = static_cast<float>(pick(300, 400));
+      }
+      frame();
+
+      std::vector<const node*> rows;
+      for (const node* c = list->first; c != nullptr; c = c->next) {
+        if (c->listRow) rows.push_back(c);
+      }
+      if (n == 0) {
+        ASSERT_TRUE(rows.empty()) << at;
+        continue;
+      }
+      ASSERT_FALSE(rows.empty()) << at;
+      for (size_t k = 0; k < rows.size(); k++) {
+        ASSERT_EQ(rows[k]->h, rowH(rows[k]->rowIndex)) << at << " row " << rows[k]->rowIndex;
+        if (k == 0) continue;
+        ASSERT_LT(rows[k - 1]->rowIndex, rows[k]->rowIndex) << at << ": the rows in row order";
+        // Rows a request planned and the window then left stay built off
+        // screen where their heights put them; the rows in view run on
+        // without a gap.
+        if (rows[k]->y < 300 && rows[k - 1]->y + rows[k - 1]->h > 0) {
+          ASSERT_EQ(rows[k]->rowIndex, rows[k - 1]->rowIndex + 1) << at;
+        }
+        if (rows[k]->rowIndex == rows[k - 1]->rowIndex + 1) {
+          ASSERT_NEAR(rows[k]->y, rows[k - 1]->y + rows[k - 1]->h + gap, 0.01)
+              << at << " row " << rows[k]->rowIndex;
+        }
+      }
+      const node& top = *rows.front();
+      const node& bottom = *rows.back();
+      const float end = bottom.y + bottom.h;
+      ASSERT_LE(top.y, 0.01f) << at << ": space above the first row";
+      if (top.rowIndex == 0) {
+        ASSERT_NEAR(top.y, -list->st->scrollY, 0.01) << at;
+      }
+      // Rows past the view's foot, or a scrolled list, leave no space below.
+      if (bottom.rowIndex < n - 1 || top.rowIndex > 0 || top.y < -0.01f) {
+        ASSERT_GE(end, 300 - 0.01f) << at << ": space below the rows";
+      }
+      ASSERT_GE(list->st->scrollY, 0) << at;
+      // The rows shown, but for one that touches an edge of the view to a
+      // rounding of its place, which either answer may count.
+      const auto [shownFirst, shownLast] = s.Visible();
+      for (const node* r : rows) {
+        const bool edge = std::abs(r->y + r->h) < 0.01f || std::abs(r->y - 300) < 0.01f;
+        const bool seen = r->y + r->h > 0 && r->y < 300;
+        const bool counted = r->rowIndex >= shownFirst && r->rowIndex <= shownLast;
+        if (!edge) {
+          ASSERT_EQ(counted, seen) << at << ": row " << r->rowIndex << " at " << r->y;
+        }
+      }
+      // Short of rows below it to fill the view, a row asked for at the top
+      // stands lower.
+      const bool atFoot = bottom.rowIndex == n - 1 && end < 300 + 0.01f;
+      if (atTop && (!atFoot || topOf(*atTop) < 0)) {
+        ASSERT_NEAR(topOf(*atTop), 0, 0.01) << at << ": row " << *atTop << " asked for at the top";
+      }
+      if (following && (what == 6 || what == 7 || what == 8)) {
+        ASSERT_TRUE(s.AtEnd()) << at << ": a following list left its end";
+        ASSERT_TRUE(atFoot) << at;
+      }
+      if (kept) {
+        const auto found = std::find(ids.begin(), ids.end(), kept->first);
+        ASSERT_NE(found, ids.end()) << at;
+        const int row = static_cast<int>(found - ids.begin());
+        // Unless the content's top or foot holds it elsewhere.
+        if (!s.AtEnd() && list->st->scrollY > 0.01) {
+          ASSERT_NEAR(topOf(row), kept->second, 0.01) << at << ": the top row moved";
+        }
+      }
+    }
   }
 }
 
