@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,53 @@ TEST(TextArea, MemoryBoundEvictsFarLayoutsButKeepsHeights) {
   // Evicted paragraphs keep their measured heights.
   EXPECT_EQ(b.ed->buf.paras[0].layout, nullptr);
   EXPECT_EQ(b.ed->buf.paras[0].h, 60);
+}
+
+// Through random edits, widths, viewports and scrolls, what the area keeps
+// of each paragraph (its measured height, its layout) is what an area laid
+// out afresh over the same text at the same width measures, and its heights
+// agree with the paragraphs' records.
+TEST(TextArea, KeptHeightsAndLayoutsAreThoseOfAFreshArea) {
+  const char* const inserts[] = {
+      "z", "wide wide wide wide wide", "\n", "q\nr\ns", "aaaa bbbb ", "", "\n\n"};
+  for (uint32_t seed = 1; seed <= 6; seed++) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    fieldBench b(paragraphs(pick(1, 300), "aaaa bbbb cccc"), 80);
+    b.relayout();
+    for (int step = 0; step < 60; step++) {
+      const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      const int size = static_cast<int>(b.ed->buf.string().size());
+      const int what = pick(0, 4);
+      if (what <= 1) {
+        const int from = pick(0, size);
+        const int to = what == 0 ? from : std::min(size, from + pick(0, 60));
+        b.ed->edit(from, to, inserts[pick(0, 6)]);
+      } else if (what == 2) {
+        b.params.Width = static_cast<float>(pick(6, 30)) * 10;
+      } else {
+        b.scrollY = std::uniform_real_distribution<double>(0, b.a().hs.top(b.a().hs.count()))(rng);
+      }
+      b.relayout(static_cast<float>(pick(40, 400)));
+      ASSERT_NO_FATAL_FAILURE(expectConsistent(b)) << at;
+
+      fieldBench fresh(b.ed->buf.string(), b.params.Width);
+      fresh.relayout(1e6f);
+      const auto& kept = b.ed->buf.paras;
+      const auto& made = fresh.ed->buf.paras;
+      ASSERT_EQ(kept.size(), made.size()) << at;
+      for (size_t i = 0; i < kept.size(); i++) {
+        if (kept[i].h != 0) {
+          ASSERT_EQ(kept[i].h, made[i].h) << at << " paragraph " << i;
+        }
+        if (kept[i].layout != nullptr) {
+          ASSERT_EQ(kept[i].layout->Height, made[i].layout->Height) << at << " paragraph " << i;
+          ASSERT_EQ(kept[i].layout->Lines.size(), made[i].layout->Lines.size())
+              << at << " paragraph " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(TextArea, HitPositionAndLineEdges) {
