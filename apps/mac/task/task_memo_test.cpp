@@ -8,27 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "apps/mac/internal/appstate/task_lineage.h"
-#include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/shell/app.h"
-#include "base/clock.h"
+#include "apps/mac/widgets/snapshot_window_test_support.h"
 #include "fmt/format.h"
-#include "orvo/internal/text/system.h"
-#include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/core/frame_test_support.h"
-#include "orvo/ui/core/node.h"
-#include "orvo/ui/core/runtime.h"
 
 namespace kuvo::mac {
 namespace {
@@ -38,58 +27,12 @@ namespace ui = orvo::ui;
 constexpr int64_t kStartMs = 1'800'000'000'000;
 constexpr int64_t kTask = 7;
 
-// One window showing the page of task 7 of a snapshot, on a clock of its own.
-struct taskWindow {
-  explicit taskWindow(int64_t nowMs) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(nowMs)) - clock.Now());
-    appstate::Deps deps;
-    // Never read: the state model is not started.
-    deps.Store = std::make_shared<credfile::Store>("/nonexistent/credentials.json");
-    deps.Clock = &clock;
-    appOptions options;
-    options.clock = &clock;
-    app = newAppWith(std::move(deps), std::move(options));
-    app->sel = fmt::format("task:{}", kTask);
-    host.windowSize = {700, 600, 1};
-    rt = ui::newRuntime([this](ui::context& c) { app->taskDetail(ui::makeContext(&c), snap); },
-                        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  ~taskWindow() { rt->close(); }
-  // Frames until the view has settled: motion run to its end and the list's
-  // rows measured.
-  void settle() {
-    for (int i = 0; i < 6; i++) {
-      clock.Advance(std::chrono::seconds(2));
-      rt->changed();
-      rt->runFrame();
-    }
-  }
-  // Every text in the window, with where it was committed, in tree order.
-  std::vector<std::tuple<std::string, float, float, float, float>> shown() const {
-    std::vector<std::tuple<std::string, float, float, float, float>> out;
-    std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
-      if (n->kind == ui::Kind::kText && n->st != nullptr && !n->st->invisible && n->st->vw > 0 &&
-          n->st->vh > 0) {
-        ui::Rect b = n->Bounds();
-        auto near = [](float v) { return std::round(v * 100) / 100; };
-        out.emplace_back(n->text, near(b.X), near(b.Y), near(b.W), near(b.H));
-      }
-      for (const ui::node* c = n->first; c != nullptr; c = c->next) walk(c);
-    };
-    if (rt->c.root != nullptr) walk(rt->c.root);
-    return out;
-  }
-
-  base::FakeClock clock;
-  std::unique_ptr<App> app;
-  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
-      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  ui::frametest::recordingHost host;
-  std::unique_ptr<ui::engine> rt;
-  appstate::Snapshot snap;
-};
+// A window showing the page of task 7 of a snapshot.
+testing::snapshotWindow taskWindow(int64_t nowMs, float width = 700) {
+  return testing::snapshotWindow(nowMs, fmt::format("task:{}", kTask), width, 600,
+                                 [](App& app, const ui::Context& ctx,
+                                    const appstate::Snapshot& snap) { app.taskDetail(ctx, snap); });
+}
 
 std::string reportText(std::mt19937& rng) {
   static const char* kParts[] = {"The tests pass.", "**Done**: the parser is fixed.",
@@ -141,7 +84,7 @@ TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
     for (int i = 0; i < 30; i++) add(i % 2 == 0 ? 0 : pick(1, 3));
     std::vector<int64_t> queued;
     float width = 700;
-    taskWindow kept(now);
+    testing::snapshotWindow kept = taskWindow(now);
     std::shared_ptr<const zibapi::TaskDetail> read;
     std::shared_ptr<const appstate::TaskLineage> lineage;
     for (int round = 0; round < 40; round++) {
@@ -196,15 +139,14 @@ TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
       q.Tasks = std::map<std::string, zibapi::QueueView>{{std::to_string(kTask), {.Items = items}}};
       snap.Queue = std::make_shared<const zibapi::Queue>(q);
 
-      kept.clock.Advance(base::TimePoint(std::chrono::milliseconds(now)) - kept.clock.Now());
+      kept.at(now);
       kept.snap = snap;
       kept.host.windowSize = {width, 600, 1};
-      kept.settle();
-      taskWindow fresh(now);
+      kept.settle(6);
+      testing::snapshotWindow fresh = taskWindow(now, width);
       fresh.snap = snap;
       fresh.snap.TaskKept = nullptr;
-      fresh.host.windowSize = {width, 600, 1};
-      fresh.settle();
+      fresh.settle(6);
       ASSERT_EQ(kept.shown(), fresh.shown()) << "seed " << seed << ", round " << round;
     }
   }
