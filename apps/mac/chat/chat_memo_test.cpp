@@ -30,19 +30,6 @@ testing::snapshotWindow chatWindow(int64_t nowMs, float width = 700) {
                                     const appstate::Snapshot& snap) { app.chatPane(ctx, snap); });
 }
 
-std::string answerText(std::mt19937& rng) {
-  static const char* kParts[] = {"The tests pass.", "**Done**: the parser is fixed.",
-                                 "- one\n- two\n- three", "See `main.cpp`, line 40.",
-                                 "A longer answer that wraps over more than one line of the chat "
-                                 "when the window is as narrow as this one."};
-  std::string text;
-  for (int i = std::uniform_int_distribution<int>(1, 3)(rng); i > 0; i--) {
-    if (!text.empty()) text += "\n\n";
-    text += kParts[std::uniform_int_distribution<size_t>(0, std::size(kParts) - 1)(rng)];
-  }
-  return text;
-}
-
 TEST(ChatMemo, AChangingHistoryShowsWhatAFreshWindowShows) {
   for (uint32_t seed = 1; seed <= 4; seed++) {
     std::mt19937 rng(seed);
@@ -54,7 +41,8 @@ TEST(ChatMemo, AChangingHistoryShowsWhatAFreshWindowShows) {
       e.CreatedAt = now;
       e.Kind = kind;
       if (kind == "out") e.Type = "reply";
-      e.Text = kind == "out" ? answerText(rng) : fmt::format("Please look at item {}", id);
+      e.Text =
+          kind == "out" ? testing::agentMarkdown(rng) : fmt::format("Please look at item {}", id);
       events.push_back(std::move(e));
     };
     for (int i = 0; i < 6; i++) add(i % 2 == 0 ? "in" : "out");
@@ -78,7 +66,7 @@ TEST(ChatMemo, AChangingHistoryShowsWhatAFreshWindowShows) {
           if (events.back().Kind == "out") events.back().Text = events.back().Text.str() + " More.";
           break;
         case 3:
-          if (events.back().Kind == "out") events.back().Text = answerText(rng);
+          if (events.back().Kind == "out") events.back().Text = testing::agentMarkdown(rng);
           break;
         case 4: {
           // A report of a task, worded from its title.

@@ -34,19 +34,6 @@ testing::snapshotWindow taskWindow(int64_t nowMs, float width = 700) {
                                     const appstate::Snapshot& snap) { app.taskDetail(ctx, snap); });
 }
 
-std::string reportText(std::mt19937& rng) {
-  static const char* kParts[] = {"The tests pass.", "**Done**: the parser is fixed.",
-                                 "- one\n- two\n- three", "See `main.cpp`, line 40.",
-                                 "A longer report that wraps over more than one line of the page "
-                                 "when the window is as narrow as this one."};
-  std::string text;
-  for (int i = std::uniform_int_distribution<int>(1, 3)(rng); i > 0; i--) {
-    if (!text.empty()) text += "\n\n";
-    text += kParts[std::uniform_int_distribution<size_t>(0, std::size(kParts) - 1)(rng)];
-  }
-  return text;
-}
-
 TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
   for (uint32_t seed = 1; seed <= 4; seed++) {
     std::mt19937 rng(seed);
@@ -67,7 +54,7 @@ TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
           break;
         case 1:
           e.Kind = "report";
-          e.Text = reportText(rng);
+          e.Text = testing::agentMarkdown(rng);
           break;
         case 2:
           e.Kind = "review";
@@ -102,7 +89,7 @@ TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
           if (t.back().Kind == "report") t.back().Text = t.back().Text.str() + " More.";
           break;
         case 3:
-          if (t.back().Kind == "report") t.back().Text = reportText(rng);
+          if (t.back().Kind == "report") t.back().Text = testing::agentMarkdown(rng);
           break;
         case 4:
           if (!t.empty())

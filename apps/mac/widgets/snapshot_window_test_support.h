@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -100,5 +101,20 @@ class snapshotWindow {
   std::unique_ptr<orvo::ui::engine> rt;
   appstate::Snapshot snap;
 };
+
+// An agent's answer or report of one to three parts in markdown: plain,
+// bold, a list, code, and a paragraph that wraps in a narrow window.
+inline std::string agentMarkdown(std::mt19937& rng) {
+  static const char* kParts[] = {"The tests pass.", "**Done**: the parser is fixed.",
+                                 "- one\n- two\n- three", "See `main.cpp`, line 40.",
+                                 "A longer answer that wraps over more than one line of the page "
+                                 "when the window is as narrow as this one."};
+  std::string text;
+  for (int i = std::uniform_int_distribution<int>(1, 3)(rng); i > 0; i--) {
+    if (!text.empty()) text += "\n\n";
+    text += kParts[std::uniform_int_distribution<size_t>(0, std::size(kParts) - 1)(rng)];
+  }
+  return text;
+}
 
 }  // namespace kuvo::mac::testing
