@@ -10,7 +10,8 @@
 #   tools/fuzz/fuzz.sh --list                   the harness names
 #   tools/fuzz/fuzz.sh --minimise [harness...]  merge build-fuzz/corpus/<harness> into the
 #                                               committed corpus: the fewest inputs that
-#                                               together reach every covered edge
+#                                               together reach every covered edge, beside
+#                                               the inputs named by hand
 #
 # FUZZ_JOBS runs that many harnesses at once (default 1); FUZZ_CPUS pins them
 # (default 2-7, the cores a shared machine leaves to helpers). The committed
@@ -22,6 +23,7 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 cpus=${FUZZ_CPUS:-2-7}
 jobs=${FUZZ_JOBS:-1}
 cd "$root"
+source tools/fuzz/replace_merged.sh
 tools/setup/setup.sh dev
 
 mode=run
@@ -72,12 +74,12 @@ fuzz_one() {
 
 if [[ $mode == minimise ]]; then
   for name in "${chosen[@]}"; do
-    [[ $name == svg ]] && { FUZZ_BUILD=$out tools/fuzz/svg.sh --minimise; continue; }
+    [[ $name == svg ]] && { FUZZ_BUILD=$out taskset -c "$cpus" tools/fuzz/svg.sh --minimise; continue; }
     fresh=$out/merged/$name
     rm -rf "$fresh" && mkdir -p "$fresh"
-    KUVO_FUZZ_TARGET=$name "$binary" -set_cover_merge=1 -use_counters=0 \
+    KUVO_FUZZ_TARGET=$name taskset -c "$cpus" "$binary" -set_cover_merge=1 -use_counters=0 \
       -max_len="$(max_len "$name")" "$fresh" "tools/fuzz/corpus/$name" "$out/corpus/$name"
-    rm -f "tools/fuzz/corpus/$name"/* && cp "$fresh"/* "tools/fuzz/corpus/$name/"
+    replace_merged "tools/fuzz/corpus/$name" "$fresh"
     echo "fuzz: $name corpus now $(ls "tools/fuzz/corpus/$name" | wc -l) files"
   done
   exit 0

@@ -15,6 +15,7 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 corpus=$root/orvo/internal/svg/testdata/fuzz_corpus
 mkdir -p "$out/svg-corpus"
 cd "$root"
+source tools/fuzz/replace_merged.sh
 tools/setup/setup.sh dev
 
 # clang-16 reports an older concepts level than libstdc++ 12 wants before it
@@ -29,7 +30,9 @@ for f in orvo/internal/vec/*.cpp orvo/internal/svg/*.cpp; do
 done
 binary=$out/svg_fuzzer
 if [[ ! -x $binary || -n $(find "${sources[@]}" orvo/internal/svg/*.h orvo/internal/vec/*.h -newer "$binary") ]]; then
-  echo "svg fuzz: building $binary"
+  # Not "svg fuzz:", which is how the fuzzer reports a broken property and
+  # what fuzz.sh looks for in this log.
+  echo "svg.sh: building $binary"
   clang++-16 "${flags[@]}" "${sources[@]}" -lfmt -o "$binary"
 fi
 
@@ -37,8 +40,8 @@ if [[ ${1:-} == --minimise ]]; then
   fresh=$out/svg-merged
   rm -rf "$fresh" && mkdir -p "$fresh"
   "$binary" -set_cover_merge=1 -use_counters=0 -max_len=8192 "$fresh" "$corpus" "$out/svg-corpus"
-  rm -f "$corpus"/* && cp "$fresh"/* "$corpus"/
-  echo "svg fuzz: corpus now $(ls "$corpus" | wc -l) files"
+  replace_merged "$corpus" "$fresh"
+  echo "svg.sh: corpus now $(ls "$corpus" | wc -l) files"
   exit 0
 fi
 
