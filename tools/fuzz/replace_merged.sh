@@ -6,11 +6,11 @@
 # and the hash-named copies the merge made of them go, so that a merge never
 # drops the input a regression test was named after.
 replace_merged() {
-  local corpus=$1 merged=$2 f
-  find "$corpus" -maxdepth 1 -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
-  find "$merged" -maxdepth 1 -type f -exec cp -t "$corpus" {} +
+  local corpus=$1 merged=$2 f named=()
   for f in "$corpus"/*; do
-    [[ -f $f && ! $(basename "$f") =~ ^[0-9a-f]{40}$ ]] || continue
-    rm -f "$corpus/$(sha1sum "$f" | cut -d' ' -f1)"
+    [[ -f $f ]] || continue
+    if [[ $(basename "$f") =~ ^[0-9a-f]{40}$ ]]; then rm -f "$f"; else named+=("$f"); fi
   done
+  find "$merged" -maxdepth 1 -type f -exec cp -t "$corpus" {} +
+  for f in "${named[@]}"; do rm -f "$corpus/$(sha1sum "$f" | cut -d' ' -f1)"; done
 }
