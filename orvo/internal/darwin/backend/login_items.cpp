@@ -71,37 +71,16 @@ base::Result<void> setLaunchAgent(bool enable, const std::string& label, const s
 
 std::string xmlEscape(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\t':
-        out += "&#x9;";
-        break;
-      case '\n':
-        out += "&#xA;";
-        break;
-      case '\r':
-        out += "&#xD;";
-        break;
-      default:
-        out += c;
-    }
+  // Tabs and line ends go as character references too: a property list's
+  // reader may normalise them as raw whitespace, and a path or argument has
+  // to come back byte for byte.
+  for (size_t from = 0;;) {
+    size_t at = text.find_first_of("\t\n\r", from);
+    base::AppendHTMLEscaped(out, text.substr(from, at - from));
+    if (at == std::string_view::npos) return out;
+    out += text[at] == '\t' ? "&#x9;" : text[at] == '\n' ? "&#xA;" : "&#xD;";
+    from = at + 1;
   }
-  return out;
 }
 
 std::string launchAgentPlist(const std::string& label, const std::string& bundle,
