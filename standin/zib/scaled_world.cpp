@@ -252,7 +252,10 @@ class Generator {
 
     const int64_t entries = id == 1 ? longTimeline_ : 2 + static_cast<int64_t>(draw_.below(6));
     // A task's work spreads over a few hours; the long task's over its whole life.
-    const int64_t span = id == 1 ? options_.now - created - kHour : 3 * kHour;
+    // Neither reaches past now: the newest tasks are younger than that, and
+    // the app would show an entry dated later than the clock.
+    const int64_t age = options_.now - created;
+    const int64_t span = std::clamp<int64_t>(id == 1 ? age - kHour : 3 * kHour, 0, age / 4 * 3);
     int64_t at = created;
     for (int64_t n = 1; n <= entries; ++n) {
       at += entries > 1 ? std::max<int64_t>(1, span / entries) : 0;
@@ -268,7 +271,7 @@ class Generator {
     const std::string_view display = status.display;
     if (display == "done" || display == "error" || std::string_view(status.status) == "closed") {
       const std::string report = reportOf(draw_, title);
-      at += 20 * kMinute;
+      at = std::min(at + 20 * kMinute, options_.now);
       timeline.push_back({{"kind", "report"}, {"id", entries + 1}, {"at", at}, {"text", report}});
       task["latestReport"] = fmt::format("Fixed: {}.", draw_.pick(kFindings));
       task["reportedAt"] = at;

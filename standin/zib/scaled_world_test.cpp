@@ -1,7 +1,7 @@
 // The generated history: the same seed gives the same world, the counts
 // follow the options, the records hang together (every timeline belongs to a
-// task, chat numbers rise with time, reports where tasks are done) and the
-// world's other members stay.
+// task and runs in order up to now, chat numbers rise with time, reports where
+// tasks are done) and the world's other members stay.
 
 #include "standin/zib/scaled_world.h"
 
@@ -22,6 +22,21 @@ base::Json worldOf(const ScaleOptions& options) {
   EngineState state(clock);
   EXPECT_TRUE(LoadScaledWorld(state, options));
   return *base::ParseJSON(state.Dump());
+}
+
+// What happened in each task happened in order, after it began and by now,
+// in the newest tasks too, which are younger than a task's few hours of work.
+void expectTimelinesInOrder(const base::Json& world) {
+  for (const base::Json& task : world["tasks"]) {
+    const int64_t id = task["id"].get<int64_t>();
+    int64_t at = task["createdAt"].get<int64_t>();
+    for (const base::Json& entry : world["timelines"][std::to_string(id)]) {
+      EXPECT_GE(entry["at"].get<int64_t>(), at) << id;
+      at = entry["at"].get<int64_t>();
+    }
+    EXPECT_LE(at, kNow) << id;
+    EXPECT_LE(task.value("reportedAt", int64_t{0}), kNow) << id;
+  }
 }
 
 TEST(ScaledWorld, TheSameSeedGivesTheSameWorld) {
@@ -78,6 +93,9 @@ TEST(ScaledWorld, RecordsHangTogether) {
   EXPECT_EQ(ids.size(), 400u) << "task numbers are unique";
   EXPECT_EQ(world["timelines"].size(), 400u) << "every timeline belongs to a task";
   EXPECT_EQ(statuses, (std::set<std::string>{"closed", "failed", "idle", "running", "stopped"}));
+  expectTimelinesInOrder(world);
+  // A world of one or two tasks, whose long task is younger than an hour.
+  for (int64_t tasks : {1, 2}) expectTimelinesInOrder(worldOf({.tasks = tasks, .now = kNow}));
 
   int64_t lastID = 0, lastAt = 0;
   for (const base::Json& event : world["events"]) {
