@@ -671,6 +671,13 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
                       .dir = task->Dir,
                       .record = task});
   }
+  // Title hits lead, newest activity first. The task list comes in the
+  // engine's order, which may be oldest first, and the cut to 60 keeps the
+  // latest, as the note says, only when the newest come first.
+  auto newerTitle = [](const pending& a, const pending& b) { return newer(&a, &b); };
+  if (!std::is_sorted(titles.begin(), titles.end(), newerTitle)) {
+    std::stable_sort(titles.begin(), titles.end(), newerTitle);
+  }
   for (const zibapi::OwnerSession* session : found.sessions) {
     titles.push_back({.from = pending::kind::session, .at = session->Since, .record = session});
   }

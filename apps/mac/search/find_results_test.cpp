@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
@@ -216,12 +219,17 @@ TEST_F(FindResults, GroupingFiltersAndTheCap) {
   EXPECT_EQ(hits[1].task, 9);
   EXPECT_TRUE(hits[1].shut);
 
+  // 70 matching titles, listed oldest first: the 60 shown are the latest,
+  // newest first.
   std::vector<zibapi::Task> many;
   for (int i = 1; i <= 70; ++i) many.push_back(findTaskOf(100 + i, "login", "", false, i));
   tasks(many);
   app->sel = "new";
   snap.Find = {};
-  EXPECT_EQ(app->findResults(snap).size(), 60u);
+  hits = app->findResults(snap);
+  ASSERT_EQ(hits.size(), 60u);
+  EXPECT_EQ(hits.front().task, 170);
+  EXPECT_EQ(hits.back().task, 111);
 }
 
 // An entry of the open task repeated at the same time and kind is one
@@ -248,10 +256,10 @@ TEST_F(FindResults, TheOpenTasksRepeatedEntriesAreOne) {
   }
 }
 
-// Tasks listed in any order group as they are listed: each task's first
-// result heads it, a task listed twice is one result, and a folder counts
-// a task by its first result with a folder, the open task's entries when
-// its title did not match.
+// Tasks listed in any order group the same: title hits lead, newest
+// activity first, each task's first result heads it, a task listed twice is
+// one result, and a folder counts a task by its first result with a folder,
+// the open task's entries when its title did not match.
 TEST_F(FindResults, TasksGroupAsListedInAnyOrder) {
   struct listing {
     const char* name;
@@ -303,6 +311,11 @@ TEST_F(FindResults, TasksGroupAsListedInAnyOrder) {
           wantMore.push_back((id == 5 || id == 7 ? 2 : 0) + static_cast<size_t>(listed) - 1);
           ++wantDirs["/d/" + std::to_string(id % 3)];
         }
+        // A task's activity is at 100 + its number: the larger numbers first.
+        std::vector<std::pair<int64_t, size_t>> byTime;
+        for (size_t i = 0; i < want.size(); ++i) byTime.emplace_back(want[i], wantMore[i]);
+        std::sort(byTime.begin(), byTime.end(), std::greater<>());
+        for (size_t i = 0; i < byTime.size(); ++i) std::tie(want[i], wantMore[i]) = byTime[i];
       } else {
         // The open task's three entries (one the engine repeats) and task
         // 7's two engine hits, newest first.
