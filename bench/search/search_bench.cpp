@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/mac/internal/appstate/chat_events.h"
@@ -111,12 +112,18 @@ std::shared_ptr<const kuvo::appstate::SearchIndex> indexOf(const kuvo::appstate:
   return index;
 }
 
-// The worlds, made once per size and kind.
-const kuvo::appstate::Snapshot& worldOf(int64_t arg, bool indexed) {
-  static std::map<std::pair<int64_t, bool>, kuvo::appstate::Snapshot> worlds;
-  auto [it, fresh] = worlds.try_emplace({arg, indexed});
+// The worlds, made once per size and kind; with oldestFirst the engine
+// lists the tasks oldest first, which the results' newest-first title hits
+// then sort.
+const kuvo::appstate::Snapshot& worldOf(int64_t arg, bool indexed, bool oldestFirst = false) {
+  static std::map<std::tuple<int64_t, bool, bool>, kuvo::appstate::Snapshot> worlds;
+  auto [it, fresh] = worlds.try_emplace({arg, indexed, oldestFirst});
   if (fresh) {
     it->second = snapshotOf(sizeOf(arg));
+    if (oldestFirst) {
+      std::vector<kuvo::zibapi::Task> tasks(it->second.Tasks->rbegin(), it->second.Tasks->rend());
+      it->second.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
+    }
     if (indexed) it->second.Search = indexOf(it->second);
   }
   return it->second;
@@ -143,9 +150,9 @@ struct searchFrame {
 };
 
 // One keystroke's results: what the modal computes before it builds rows.
-void keystroke(benchmark::State& state, bool indexed, const char* query = kQuery,
-               bool main = true) {
-  const kuvo::appstate::Snapshot& snap = worldOf(state.range(0), indexed);
+void keystroke(benchmark::State& state, bool indexed, const char* query = kQuery, bool main = true,
+               bool oldestFirst = false) {
+  const kuvo::appstate::Snapshot& snap = worldOf(state.range(0), indexed, oldestFirst);
   searchFrame f;
   f.app->findText = query;
   f.app->findAsked = query;
@@ -184,10 +191,15 @@ void BM_KeystrokeFirstKey(benchmark::State& state) { keystroke(state, true, "e")
 void BM_KeystrokeFirstKeyNoChat(benchmark::State& state) {
   keystroke(state, true, "e", /*main=*/false);
 }
+// The same over a task list the engine gives oldest first.
+void BM_KeystrokeFirstKeyOldestFirst(benchmark::State& state) {
+  keystroke(state, true, "e", /*main=*/true, /*oldestFirst=*/true);
+}
 BENCHMARK(BM_KeystrokeEverywhere)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeEverywhereNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeFirstKeyNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeFirstKeyOldestFirst)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A chat event pushed by the engine: stored and indexed, as HandleEvent
 // does.
@@ -356,6 +368,8 @@ int main(int argc, char** argv) {
   reporter.AddRatio("keystroke of a word in every text, large / demo", "BM_KeystrokeEverywhere/1",
                     "BM_KeystrokeEverywhere/0");
   reporter.AddRatio("first key, large / demo", "BM_KeystrokeFirstKey/1", "BM_KeystrokeFirstKey/0");
+  reporter.AddRatio("first key, large: tasks listed oldest first / newest first",
+                    "BM_KeystrokeFirstKeyOldestFirst/1", "BM_KeystrokeFirstKey/1");
   reporter.AddRatio("modal frame with the preview open, large / demo", "BM_ModalPreview/1",
                     "BM_ModalPreview/0");
   reporter.AddRatio("keystroke, large: scanning / indexed", "BM_KeystrokeScanning/1",
