@@ -71,6 +71,18 @@ void resultLine(const ui::Context& ctx, const std::string& text) {
       .Background(p.card2);
 }
 
+void App::footerCards(const ui::Context& ctx, const std::vector<appstate::Card>& cards,
+                      const appstate::Snapshot& snap) {
+  if (cards.empty()) return;
+  // However many cards wait, the composer under them and some of the list
+  // above stay in the window, as the navigation's needs area leaves room
+  // for the task lists.
+  const float cap = ctx.Size().second * 0.45f;
+  ui::Scroll(ctx).FillWidth().MaxHeight(cap).Gap(8).Children([&] {
+    for (const appstate::Card& card : cards) cardView(ctx, /*showHead=*/true, card, snap);
+  });
+}
+
 void App::cardView(const ui::Context& ctx, bool showHead, const appstate::Card& card,
                    const appstate::Snapshot&) {
   const palette& p = colors(ctx);

@@ -90,9 +90,7 @@ progressParts progressText(const appstate::Progress& progress, base::TimePoint n
 void App::chatFooter(const ui::Context& ctx, const appstate::Snapshot& snap) {
   bool running = progressText(snap.Progress, now()).busy;
   ui::Column(ctx).FillWidth().Padding({0, 28, 16, 28}).Gap(8).Children([&] {
-    for (const appstate::Card& card : unlistedChatCards(snap)) {
-      cardView(ctx, /*showHead=*/true, card, snap);
-    }
+    footerCards(ctx, unlistedChatCards(snap), snap);
     progressRow(ctx, snap);
     zibapi::QueueView main = snap.Queue ? snap.Queue->Main : zibapi::QueueView{};
     queueBar(ctx, main.Paused, main.Waiting, main.Items.value_or(std::vector<zibapi::QueueItem>{}),

@@ -634,6 +634,57 @@ TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {
   })) << ::testing::PrintToString(all);
 }
 
+// Cards with no row in the chat stand above the composer. However many
+// wait, they take at most a part of the window and scroll there, so that
+// the composer, its Send button and the list stay in the window.
+TEST_F(ChatPane, ManyWaitingCardsScrollAboveAComposerThatStaysInTheWindow) {
+  std::string pending;
+  for (int i = 1; i <= 8; i++) {
+    pending +=
+        fmt::format(R"({}{{"target": "approval", "id": "{:032x}", "approval": {{"id": "{:032x}",
+        "tool": "Bash", "label": "Run step {}", "preview": "make step{}"}}}})",
+                    i > 1 ? "," : "", i, i, i, i);
+  }
+  load(R"({"events": [{"id": 1, "kind": "in", "text": "Hello there"}], "pending": [)" + pending +
+       "]}");
+  constexpr float kHeight = 600;
+  host.windowSize = {900, kHeight, 1};
+  view = [this](const ui::Context& ctx) {
+    ui::Column(ctx).Height(kHeight).FillWidth().Children(
+        [&] { app->chatPane(ctx, app->state->Snapshot()); });
+  };
+  frame();
+  frame();
+  ui::node* first = textNode("Run step 1");
+  ui::node* send = textNode("Send");
+  ui::node* said = textNode("Hello there");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(send, nullptr);
+  ASSERT_NE(said, nullptr);
+  EXPECT_LE(send->Bounds().Y + send->Bounds().H, kHeight) << "the composer's Send button";
+  EXPECT_GT(said->Bounds().Y, 0) << "the list keeps room above the cards";
+  EXPECT_LT(said->Bounds().Y + said->Bounds().H, first->Bounds().Y);
+
+  // The last card is reached by scrolling the cards, not the window.
+  ui::node* last = textNode("Run step 8");
+  ASSERT_NE(last, nullptr);
+  EXPECT_GT(last->Bounds().Y, send->Bounds().Y) << "below the fold of the cards";
+  ui::Rect b = first->Bounds();
+  for (int i = 0; i < 10; i++) {
+    orvo::platform::SurfaceEvent wheel;
+    wheel.Kind = orvo::platform::EventScroll;
+    wheel.X = b.X + b.W / 2;
+    wheel.Y = b.Y + b.H / 2;
+    wheel.DY = 200;
+    wheel.Precise = true;
+    rt->routeEvent(wheel);
+    frame();
+  }
+  last = textNode("Run step 8");
+  ASSERT_NE(last, nullptr);
+  EXPECT_LT(last->Bounds().Y, send->Bounds().Y) << "scrolled into view above the composer";
+}
+
 TEST_F(ChatPane, RejectTwiceClosesTheReasonPanelAndSendsNothing) {
   load(std::string(kApprovalWorld));
   press("Reject");

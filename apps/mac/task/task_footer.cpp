@@ -88,7 +88,7 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
     return;
   }
   ui::Column(ctx).FillWidth().Padding({10, 28, 16, 28}).Gap(8).Children([&] {
-    for (const appstate::Card& card : cards) cardView(ctx, /*showHead=*/true, card, snap);
+    footerCards(ctx, cards, snap);
     if (!step.empty()) {
       ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
         if (detail->Task.Status == "running") spinner(ctx);
