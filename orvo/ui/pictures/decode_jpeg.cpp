@@ -6,7 +6,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h.
+#include <jerror.h>
 
 namespace orvo::ui::detail {
 namespace {
@@ -22,6 +26,8 @@ struct jpegErrors {
   jpeg_error_mgr mgr{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
+  bool ranOut = false;       // the data ended before the picture's last row
+  bool blocksEmpty = false;  // and then the decoder ran out of it: all later blocks empty
 };
 
 [[noreturn]] void jpegFail(j_common_ptr info) {
@@ -34,6 +40,25 @@ struct jpegErrors {
 // with what it could read.
 void jpegQuiet(j_common_ptr) {}
 
+void jpegWarned(j_common_ptr info, int level) {
+  auto* errors = reinterpret_cast<jpegErrors*>(info->err);
+  if (level >= 0) return;
+  errors->mgr.num_warnings++;
+  if (errors->mgr.msg_code == JWRN_JPEG_EOF) errors->ranOut = true;
+  if (errors->mgr.msg_code == JWRN_HIT_MARKER && errors->ranOut) errors->blocksEmpty = true;
+}
+
+// Whether the two rows before row y are equal and of one colour throughout:
+// the copying starts only where libjpeg's own rows show that colour.
+bool settled(const std::vector<uint8_t>& rows, size_t stride, size_t y) {
+  const uint8_t* last = rows.data() + stride * (y - 1);
+  if (std::memcmp(last, last - stride, stride) != 0) return false;
+  for (size_t x = 4; x < stride; x += 4) {
+    if (std::memcmp(last, last + x, 4) != 0) return false;
+  }
+  return true;
+}
+
 struct jpegReader {
   jpeg_decompress_struct info{};
   jpegErrors errors;
@@ -43,6 +68,7 @@ struct jpegReader {
   int channels = 0;
   bool inverted = false;  // Adobe CMYK, stored inverted
   std::vector<uint8_t> rows;
+  size_t copiesFrom = 0;  // when not 0, the rows from here on are copies of the one before
 
   ~jpegReader() {
     if (created) jpeg_destroy_decompress(&info);
@@ -50,12 +76,14 @@ struct jpegReader {
 };
 
 // Reads the header, checks the size, then the scanlines into r.rows: 4
-// channels, RGBA or CMYK. False when libjpeg failed (r.errors.message) or the
-// size was refused (r.sizeRefused).
+// channels, RGBA or CMYK; the rows from r.copiesFrom on are left to the
+// caller. False when libjpeg failed (r.errors.message) or the size was
+// refused (r.sizeRefused).
 bool readJPEG(jpegReader& r, std::string_view bytes) {
   r.info.err = jpeg_std_error(&r.errors.mgr);
   r.errors.mgr.error_exit = jpegFail;
   r.errors.mgr.output_message = jpegQuiet;
+  r.errors.mgr.emit_message = jpegWarned;
   if (setjmp(r.errors.jump) != 0) return false;
   jpeg_create_decompress(&r.info);
   r.created = true;
@@ -77,9 +105,27 @@ bool readJPEG(jpegReader& r, std::string_view bytes) {
   jpeg_start_decompress(&r.info);
   size_t stride = static_cast<size_t>(r.info.output_width) * 4;
   r.rows.assign(stride * r.info.output_height, 0);
-  while (r.info.output_scanline < r.info.output_height) {
+  // Past the end of a one-scan Huffman picture's data, libjpeg decodes every
+  // remaining block as empty, all in one colour, yet at full cost: a few
+  // hundred bytes declaring a quarter of a billion pixels kept it busy for
+  // many seconds. The decoder runs at most two block rows ahead of the rows
+  // given out, and upsampling reaches one more, so four block rows after it
+  // ran out the rows are that colour throughout, and the rest can be copies.
+  const bool copiesEnd = !jpeg_has_multiple_scans(&r.info) && !r.info.arith_code;
+  const size_t settle = 4 * static_cast<size_t>(r.info.max_v_samp_factor) * DCTSIZE;
+  size_t emptyAt = 0;
+  const size_t height = r.info.output_height;
+  while (r.info.output_scanline < height) {
     JSAMPROW row = r.rows.data() + stride * r.info.output_scanline;
     jpeg_read_scanlines(&r.info, &row, 1);
+    if (!copiesEnd || !r.errors.blocksEmpty) continue;
+    const size_t y = r.info.output_scanline;
+    if (emptyAt == 0) emptyAt = y;
+    if (y >= height || y < emptyAt + settle || !settled(r.rows, stride, y)) continue;
+    // jpeg_finish_decompress would refuse the rows not read; the reader's
+    // destructor releases the decoder.
+    r.copiesFrom = y;
+    return true;
   }
   jpeg_finish_decompress(&r.info);
   return true;
@@ -87,7 +133,7 @@ bool readJPEG(jpegReader& r, std::string_view bytes) {
 
 // CMYK to RGB the way print files store it: colour = (255 - ink) x (255 -
 // black), on values inverted first when the file says so.
-void cmykToRGBA(std::vector<uint8_t>& pix, bool inverted) {
+void cmykToRGBA(std::span<uint8_t> pix, bool inverted) {
   for (size_t i = 0; i + 4 <= pix.size(); i += 4) {
     unsigned c = pix[i], m = pix[i + 1], y = pix[i + 2], k = pix[i + 3];
     if (!inverted) {
@@ -111,9 +157,16 @@ base::Result<scene::Picture> decodeJPEG(std::string_view bytes) {
     if (r->sizeRefused) return base::Fail(checkPictureSize("JPEG", r->width, r->height).error());
     return base::Fail(base::Errorf("ui: corrupt JPEG picture: {}", r->errors.message));
   }
-  if (r->info.out_color_space == JCS_CMYK) cmykToRGBA(r->rows, r->inverted);
   int w = static_cast<int>(r->info.output_width);
   int h = static_cast<int>(r->info.output_height);
+  // The copies are made after the conversion, which then runs over the
+  // decoded rows alone.
+  const size_t stride = 4 * static_cast<size_t>(w);
+  const size_t decoded = r->copiesFrom != 0 ? r->copiesFrom : static_cast<size_t>(h);
+  if (r->info.out_color_space == JCS_CMYK)
+    cmykToRGBA(std::span(r->rows).first(stride * decoded), r->inverted);
+  for (size_t y = decoded; y < static_cast<size_t>(h); y++)
+    std::memcpy(r->rows.data() + stride * y, r->rows.data() + stride * (decoded - 1), stride);
   return scene::Picture{.W = w,
                         .H = h,
                         .Stride = 4 * w,
