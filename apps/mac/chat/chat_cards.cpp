@@ -75,9 +75,8 @@ void App::footerCards(const ui::Context& ctx, const std::vector<appstate::Card>&
                       const appstate::Snapshot& snap) {
   if (cards.empty()) return;
   // However many cards wait, the composer under them and some of the list
-  // above stay in the window, as the navigation's needs area leaves room
-  // for the task lists.
-  const float cap = ctx.Size().second * 0.45f;
+  // above stay in the window, beside the alert bars and the page's header.
+  const float cap = ctx.Size().second / 3;
   ui::Scroll(ctx).FillWidth().MaxHeight(cap).Gap(8).Children([&] {
     for (const appstate::Card& card : cards) cardView(ctx, /*showHead=*/true, card, snap);
   });
