@@ -13,6 +13,7 @@
 
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_test_engine.h"
+#include "fmt/format.h"
 
 namespace kuvo::mac {
 namespace {
@@ -90,6 +91,31 @@ TEST_F(TaskFooter, CancelDropsTheReplyTarget) {
   ASSERT_TRUE(shows("Send"));
   press("Cancel");
   EXPECT_FALSE(app->taskReplying.contains(7));
+}
+
+// However many of the task's cards wait, they take at most a third of the
+// window above the composer and scroll there: the composer stays near them.
+TEST_F(TaskFooter, ManyWaitingCardsTakeAThirdOfTheWindow) {
+  detail.Task.Status = "idle";
+  for (int i = 1; i <= 8; i++) {
+    appstate::Card card;
+    card.Item = {.Target = "approval",
+                 .ID = fmt::format("{:032x}", i),
+                 .Approval = zibapi::Approval{.ID = fmt::format("{:032x}", i),
+                                              .Tool = "Bash",
+                                              .Task = 7,
+                                              .Label = fmt::format("Run step {}", i)}};
+    snap.Pending.push_back(std::move(card));
+  }
+  constexpr float kHeight = 600;
+  host.windowSize = {600, kHeight, 1};
+  frame();
+  orvo::ui::node* first = textNode("Run step 1");
+  orvo::ui::node* send = textNode("Send");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(send, nullptr);
+  // The cards' third, then the composer down to its Send button.
+  EXPECT_LT(send->Bounds().Y - first->Bounds().Y, kHeight / 3 + 200);
 }
 
 // The engine has no request that says the user is typing, so a draft in the
