@@ -75,7 +75,6 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
   followCurrent(navList, made);
   // Both lists build rows late, during layout; they share one snapshot.
   std::shared_ptr<const appstate::Snapshot> kept = keptSnapshot(snap);
-  const float height = ctx.Size().second;
   ui::Column(ctx)
       .Width(navWidth())
       .FillHeight()
@@ -88,7 +87,7 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
           navGroup(ctx, [&] { highlightsRow(ctx, taskless, snap); });
           appsGroup(ctx, /*top=*/true, snap);
         });
-        needsArea(ctx, kept, height * 0.45f);
+        needsArea(ctx, kept, 0.45f);
         // The pin error line stands above the list rather than in a row of
         // it, so that a row's height never changes under an open menu.
         if (!markError.empty()) {

@@ -33,7 +33,18 @@ class NavColumn : public testing::viewFrames {
     viewFrames::SetUp();
     host.windowSize = {600, 1600, 1};
     StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
-    view = [this](const ui::Context& ctx) { app->navColumn(ctx, app->state->Snapshot()); };
+    windowed(0);
+  }
+  // Builds the column as the window does: below bars (alert bars) this
+  // high, in a row of the rest of the window's height.
+  void windowed(float bars) {
+    view = [this, bars](const ui::Context& ctx) {
+      ui::Column(ctx).FillWidth().Height(host.windowSize.h).Children([&] {
+        if (bars > 0) ui::Box(ctx).FillWidth().Height(bars);
+        ui::Row(ctx).FillWidth().Grow(1).Children(
+            [&] { app->navColumn(ctx, app->state->Snapshot()); });
+      });
+    };
   }
   void TearDown() override {
     settle();
@@ -305,6 +316,37 @@ TEST_F(NavColumn, ALongNeedsYouGroupBuildsOnlyTheRowsInView) {
     settle();
   }
   EXPECT_EQ(built[2000], built[200]) << "the history's length costs no rows";
+}
+
+// The needs-you area takes at most 45 % of the column, not of the window:
+// under alert bars 300 points high, a long group in a 1,000-point window
+// leaves the task list below it more than half of the column's 700, folded
+// (its own scroller) or open (the virtualised list).
+TEST_F(NavColumn, TheNeedsAreaTakesAShareOfTheColumnBelowTheAlertBars) {
+  host.windowSize = {600, 1000, 1};
+  constexpr float kBars = 300;
+  windowed(kBars);
+  load(tasksWorld(400, "waiting"));
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "folded");
+    app->needsOpen = open;
+    frame();
+    frame();
+    const ui::node* heading = textNode("Needs you");
+    ASSERT_NE(heading, nullptr);
+    // The area is the column's child that holds the heading.
+    const ui::node* area = heading;
+    while (area->parent != nullptr && area->parent->parent != nullptr &&
+           area->parent->parent->parent != nullptr &&
+           area->parent->parent->parent->first->Bounds().H != kBars) {
+      area = area->parent;
+    }
+    ASSERT_NE(area->parent, nullptr);
+    const ui::Rect column = area->parent->Bounds();
+    EXPECT_FLOAT_EQ(column.H, 1000 - kBars);
+    EXPECT_GT(area->Bounds().H, 0.3f * column.H) << "the group fills its share";
+    EXPECT_LE(area->Bounds().H, 0.45f * column.H + 0.5f);
+  }
 }
 
 // A task row's words (its state, number and time) are made once per

@@ -262,15 +262,21 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::needsArea(const ui::Context& ctx, const std::shared_ptr<const appstate::Snapshot>& kept,
-                    float cap) {
+                    float share) {
   const appstate::Snapshot& snap = *kept;
   std::vector<std::string> cardKeys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   const size_t shown = visibleNeedsCount(cardKeys, *made.asking);
-  if (static_cast<float>(shown) * kNeedsRowAtLeast <= cap) {
+  // The bound is a share of the column, which alert bars above it make
+  // shorter than the window; its height is known only once laid out. The
+  // window's share is the most the area can be, and so decides whether the
+  // rows could overflow it.
+  const float most = ctx.Size().second * share;
+  if (static_cast<float>(shown) * kNeedsRowAtLeast <= most) {
     needsShown.clear();
-    ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(cap).Children(
-        [&] { needsGroup(ctx, snap); });
+    ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeightPercent(share * 100).Children([&] {
+      needsGroup(ctx, snap);
+    });
     return;
   }
   // More rows than the scroller holds: it is as high as it may be either
@@ -322,7 +328,7 @@ void App::needsArea(const ui::Context& ctx, const std::shared_ptr<const appstate
            }})
       .FillWidth()
       .Padding({0, 12})
-      .Height(cap);
+      .HeightPercent(share * 100);
 }
 
 void App::openNextNeeds() {
