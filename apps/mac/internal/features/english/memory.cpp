@@ -222,11 +222,14 @@ void page::memoryCard(ui::Context& ctx, const Question& q, const features::Color
                 .FontSize(11.5f)
                 .TextColor(c.Ink3);
           });
+          // The tags' column is narrower than "ZH" and "EN" in some fonts: a
+          // tag runs into the gap rather than breaking letter by letter.
           ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Children([&] {
             ui::Text(ctx, t.MemoryZhTag)
                 .FontSize(11)
                 .TextColor(c.Ink3)
                 .Width(14)
+                .NoWrap()
                 .Padding({3, 0, 0, 0});
             std::vector<ui::Span> spans;
             for (const MemoryZh& seg : st->Memory.Zh) {
@@ -250,6 +253,7 @@ void page::memoryCard(ui::Context& ctx, const Question& q, const features::Color
                 .FontSize(11)
                 .TextColor(c.Ink3)
                 .Width(14)
+                .NoWrap()
                 .Padding({5, 0, 0, 0});
             ui::Row(ctx).Wrap().Grow(1).GapX(6).GapY(8).Children([&] {
               for (size_t i = 0; i < st->Memory.Blocks.size(); ++i) {
