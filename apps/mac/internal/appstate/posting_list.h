@@ -62,19 +62,30 @@ class PostingList {
     return true;
   }
 
-  // Removes doc; false when it is not held.
-  bool Erase(uint32_t doc) {
-    if (lowSize() != 0 && doc <= low_.back()) {
-      auto at =
-          std::lower_bound(low_.begin() + static_cast<std::ptrdiff_t>(lowAt_), low_.end(), doc);
-      if (*at != doc) return false;
-      low_.erase(at);
-      return true;
-    }
-    auto at = std::lower_bound(high_.begin(), high_.end(), doc);
-    if (at == high_.end() || *at != doc) return false;
-    high_.erase(at);
+  // Removes doc; false when it is not held. The entries moved to close the
+  // gap are added to *moved when given.
+  bool Erase(uint32_t doc, size_t* moved = nullptr) {
+    std::vector<uint32_t>& run = lowSize() != 0 && doc <= low_.back() ? low_ : high_;
+    auto at = std::lower_bound(
+        run.begin() + static_cast<std::ptrdiff_t>(&run == &low_ ? lowAt_ : 0), run.end(), doc);
+    if (at == run.end() || *at != doc) return false;
+    if (moved != nullptr) *moved += static_cast<size_t>(run.end() - at - 1);
+    run.erase(at);
     return true;
+  }
+
+  // Removes the documents of `docs` (ascending, each once) that it holds,
+  // in one pass over each run from the first of them rather than one pass
+  // per document. Returns the entries moved to close the gaps.
+  size_t EraseAll(std::span<const uint32_t> docs) {
+    if (docs.empty() || empty()) return 0;
+    // Documents numbered one after another (a timeline's entries, added
+    // together) are one stretch of each run.
+    if (docs.back() - docs.front() + 1 == docs.size()) {
+      return eraseRange(low_, lowAt_, docs.front(), docs.back()) +
+             eraseRange(high_, 0, docs.front(), docs.back());
+    }
+    return eraseFrom(low_, lowAt_, docs) + eraseFrom(high_, 0, docs);
   }
 
   // Adds documents, ascending and none held: above every one held they go
@@ -105,6 +116,38 @@ class PostingList {
 
  private:
   size_t lowSize() const { return low_.size() - lowAt_; }
+
+  // Removes the documents first to last of run[from..]; returns the entries
+  // moved.
+  static size_t eraseRange(std::vector<uint32_t>& run, size_t from, uint32_t first, uint32_t last) {
+    auto begin =
+        std::lower_bound(run.begin() + static_cast<std::ptrdiff_t>(from), run.end(), first);
+    auto end = std::upper_bound(begin, run.end(), last);
+    const auto moved = static_cast<size_t>(run.end() - end);
+    run.erase(begin, end);
+    return begin == end ? 0 : moved;
+  }
+
+  // Closes run[from..]'s gaps where the documents of docs were; the low run
+  // shrinks from its end, which keeps its room below. Returns the entries
+  // moved.
+  static size_t eraseFrom(std::vector<uint32_t>& run, size_t from, std::span<const uint32_t> docs) {
+    auto out =
+        std::lower_bound(run.begin() + static_cast<std::ptrdiff_t>(from), run.end(), docs.front());
+    auto gone = docs.begin();
+    size_t moved = 0;
+    for (auto in = out; in != run.end(); ++in) {
+      gone = std::lower_bound(gone, docs.end(), *in);
+      if (gone != docs.end() && *gone == *in) continue;
+      if (out != in) {
+        *out = *in;
+        ++moved;
+      }
+      ++out;
+    }
+    run.erase(out, run.end());
+    return moved;
+  }
 
   size_t prepend(std::span<const uint32_t> docs) {
     const size_t held = lowSize();

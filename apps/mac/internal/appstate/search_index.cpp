@@ -64,11 +64,6 @@ uint32_t SearchIndex::addLocked(source from, int64_t at, std::string_view text) 
   return doc;
 }
 
-void SearchIndex::removeLocked(uint32_t doc) {
-  if (doc == kNoDoc) return;
-  words_.Remove(doc);
-}
-
 void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
   if (event.Kind != "withdrawn" || event.EventID <= 0) return;
   int& held = withdrawn_[event.EventID];
@@ -218,6 +213,8 @@ void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& by
                                  RecordOf record, TextOf text, Same same) {
   doubles.clear();
   const uint64_t listing = ++listings_;
+  // The words of the records that changed or went are let go together.
+  std::vector<uint32_t> gone;
   for (size_t at = 0; at < count; ++at) {
     auto [found, fresh] = byKey.try_emplace(key(at));
     keyed& held = found->second;
@@ -230,16 +227,17 @@ void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& by
       refs_[held.doc].at = static_cast<int64_t>(at);
       continue;
     }
-    if (!fresh) removeLocked(held.doc);
+    if (!fresh) gone.push_back(held.doc);
     held = record(at);
     held.listed = listing;
     held.doc = addLocked(from, static_cast<int64_t>(at), text(at));
   }
   std::erase_if(byKey, [&](const auto& entry) {
     if (entry.second.listed == listing) return false;
-    removeLocked(entry.second.doc);
+    gone.push_back(entry.second.doc);
     return true;
   });
+  words_.RemoveAll(std::move(gone));
 }
 
 uint64_t SearchIndex::Ticket() { return tickets_.fetch_add(1) + 1; }
@@ -296,7 +294,8 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
   if (detail && task_ && detail->Task.ID == task_->Task.ID) {
     while (kept < std::min(now.size(), was.size()) && now[kept].Text == was[kept].Text) ++kept;
   }
-  for (size_t at = kept; at < entryDocs_.size(); ++at) removeLocked(entryDocs_[at]);
+  words_.RemoveAll(std::vector<uint32_t>(entryDocs_.begin() + static_cast<std::ptrdiff_t>(kept),
+                                         entryDocs_.end()));
   entryDocs_.resize(kept);
   for (size_t at = kept; at < now.size(); ++at) {
     entryDocs_.push_back(addLocked(source::entry, static_cast<int64_t>(at), now[at].Text));

@@ -144,7 +144,6 @@ class SearchIndex {
   };
 
   uint32_t addLocked(source from, int64_t at, std::string_view text);
-  void removeLocked(uint32_t doc);
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
   // A chat message's document: its sequence number's, in chatWords_.
   static uint32_t chatDocOf(int64_t seq);

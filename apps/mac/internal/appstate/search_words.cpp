@@ -252,9 +252,32 @@ void WordIndex::Grow(uint32_t doc, std::string_view text, size_t kept) {
 void WordIndex::Remove(uint32_t doc) {
   auto found = docs_.find(doc);
   if (found == docs_.end()) return;
-  for (uint32_t id : found->second.words) postings_[id].Erase(doc);
+  for (uint32_t id : found->second.words) postings_[id].Erase(doc, &moved_);
   countBytes(found->second.bytes, -1);
   docs_.erase(found);
+}
+
+void WordIndex::RemoveAll(std::vector<uint32_t> docs) {
+  std::sort(docs.begin(), docs.end());
+  docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+  // Each word the documents hold, once (marks_ is all false between calls).
+  std::vector<uint32_t> touched;
+  for (uint32_t doc : docs) {
+    auto found = docs_.find(doc);
+    if (found == docs_.end()) continue;
+    if (marks_.size() < words_.size()) marks_.resize(words_.size(), 0);
+    for (uint32_t id : found->second.words) {
+      if (marks_[id] != 0) continue;
+      marks_[id] = 1;
+      touched.push_back(id);
+    }
+    countBytes(found->second.bytes, -1);
+    docs_.erase(found);
+  }
+  for (uint32_t id : touched) {
+    marks_[id] = 0;
+    moved_ += postings_[id].EraseAll(docs);
+  }
 }
 
 void WordIndex::Clear() { *this = WordIndex(); }

@@ -70,6 +70,11 @@ class WordIndex {
   void Grow(uint32_t doc, std::string_view text, size_t kept);
   // Forgets document `doc`; nothing for one not added.
   void Remove(uint32_t doc);
+  // Forgets each of docs (any order; those not added are passed over), at
+  // the cost of one pass over each of their words' lists rather than one
+  // per document: a long timeline let go costs its entries, not their
+  // number times the lists they are in.
+  void RemoveAll(std::vector<uint32_t> docs);
   // Forgets every document and word.
   void Clear();
   // The documents whose text holds every term, ascending; none without
@@ -87,9 +92,9 @@ class WordIndex {
                size_t* read = nullptr) const;
   // Documents held.
   size_t Size() const { return docs_.size(); }
-  // Entries the words' lists have written or moved to take pages (AddAll):
-  // a page put in front of the documents held costs the page, however many
-  // are held.
+  // Entries the words' lists have written or moved to take pages (AddAll)
+  // and to let documents go (Remove, RemoveAll): a page put in front of the
+  // documents held costs the page, however many are held.
   size_t Moved() const { return moved_; }
 
   // The documents Find gives, highest first, each found when it is asked

@@ -100,11 +100,16 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
     one.Grow(doc, t + " deploy étude", t.size());
     page.Grow(doc, t + " deploy étude", t.size());
   }
+  // Removed one by one, and together: some twice, some never held, from
+  // the low runs the pages made and from the high ones.
+  std::vector<uint32_t> gone = {999999u, 7u};
   for (int i = 0; i < 30; ++i) {
     const uint32_t doc = held[random() % held.size()].first;
     one.Remove(doc);
-    page.Remove(doc);
+    gone.push_back(doc);
   }
+  gone.push_back(gone[5]);
+  page.RemoveAll(gone);
   ASSERT_EQ(one.Size(), page.Size());
 
   for (const std::vector<std::string>& terms : kTermLists) {
@@ -188,6 +193,36 @@ TEST(WordIndex, APageInFrontCostsThePageNotTheIndex) {
   EXPECT_EQ(moved[0], moved[1]);
   // Five words a document, each written once and moved at most twice more.
   EXPECT_LE(moved[1], size_t{3} * 5 * kPages * kPage);
+}
+
+// A long timeline let go together costs its entries: the entries its words'
+// lists move grow with the entries, not with their square, also where
+// documents added after it stand above it in the lists. Removed one by
+// one, each would move the rest of the timeline.
+TEST(WordIndex, ALongRunLetGoCostsItsEntries) {
+  std::vector<size_t> moved;
+  constexpr uint32_t kAbove = 100;
+  for (uint32_t entries : {1000u, 10000u}) {
+    WordIndex index;
+    uint32_t doc = 0;
+    for (; doc < 500; ++doc) index.Add(doc, "the task " + std::to_string(doc));
+    std::vector<uint32_t> run;
+    for (uint32_t i = 0; i < entries; ++i, ++doc) {
+      index.Add(doc, "the entry checked the tests " + std::to_string(i % 50));
+      run.push_back(doc);
+    }
+    for (uint32_t i = 0; i < kAbove; ++i, ++doc) index.Add(doc, "the later task");
+    const size_t before = index.Moved();
+    index.RemoveAll(run);
+    moved.push_back(index.Moved() - before);
+    EXPECT_EQ(index.Size(), 500 + kAbove);
+    EXPECT_EQ(index.Count({"the"}), 500 + kAbove);
+    EXPECT_TRUE(index.Find({"entry"}).empty());
+    EXPECT_EQ(index.Find({"later"}).size(), kAbove);
+  }
+  // Only the documents above the run move, once in each list they share.
+  EXPECT_EQ(moved[0], moved[1]);
+  EXPECT_LE(moved[1], size_t{2} * kAbove);
 }
 
 // A term of one ASCII byte, the first key of a query, is counted as the

@@ -78,6 +78,7 @@ void State::setTaskError(std::string note) {
 
 void State::OpenTask(const base::Context& ctx, int64_t task) {
   std::shared_ptr<const zibapi::TaskDetail> was;  // freed after the lock
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
     was = std::move(taskArea_.taskWas);
@@ -88,28 +89,33 @@ void State::OpenTask(const base::Context& ctx, int64_t task) {
     taskArea_.taskID = task;
     taskArea_.task.reset();
     taskArea_.taskKept.reset();
-    findArea_.index->SetTask(nullptr);
+    ticket = findArea_.index->Ticket();
     taskArea_.taskLoading = true;
     taskArea_.taskError.clear();
     taskArea_.taskNoteFromRead = false;
   }
+  // Letting a long timeline's words go takes a while: not while the
+  // state's readers wait.
+  findArea_.index->SetTask(nullptr, ticket);
   changed();
   RefreshTask(ctx, task);
 }
 
 void State::CloseTaskView() {
   std::shared_ptr<const zibapi::TaskDetail> was;  // freed after the lock
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
     was = std::move(taskArea_.taskWas);
     taskArea_.taskID = 0;
     taskArea_.task.reset();
     taskArea_.taskKept.reset();
-    findArea_.index->SetTask(nullptr);
+    ticket = findArea_.index->Ticket();
     taskArea_.taskLoading = false;
     taskArea_.taskError.clear();
     taskArea_.taskNoteFromRead = false;
   }
+  findArea_.index->SetTask(nullptr, ticket);
   changed();
 }
 
