@@ -286,6 +286,36 @@ void BM_IndexTaskList(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexTaskList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The open task closed (another page chosen) in the large world, its
+// timeline of 2,000 or 20,000 entries let go: the index then holds the
+// tasks, sessions and chat, and a task list stored after the timeline
+// stands above its entries. The timeline is indexed outside the timing.
+void BM_IndexTaskClosed(benchmark::State& state) {
+  const kuvo::appstate::Snapshot& world = worldOf(1, false);
+  auto detail = std::make_shared<kuvo::zibapi::TaskDetail>();
+  detail->Task = (*world.Tasks)[0];
+  detail->Timeline.emplace();
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    detail->Timeline->push_back({.Kind = i % 2 ? "zib" : "owner",
+                                 .At = kNowMs - i * 3000,
+                                 .Text = prose(static_cast<int>(i), "Entry")});
+  }
+  kuvo::appstate::SearchIndex index;
+  index.SetEvents(world.Events);
+  index.SetSessions(world.OwnerSessions);
+  std::vector<kuvo::zibapi::Task> tasks = *world.Tasks;
+  for (auto _ : state) {
+    state.PauseTiming();
+    index.SetTask(detail);
+    tasks[0].Title = prose(static_cast<int>(index.Documents()), "Renamed");
+    index.SetTasks(std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks));
+    state.ResumeTiming();
+    index.SetTask(nullptr);
+  }
+  state.counters["entries"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_IndexTaskClosed)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 // The floor of a scan: the large world's texts, each lowered once with ICU
 // and searched.
 void BM_PlainScan(benchmark::State& state) {
@@ -379,6 +409,8 @@ int main(int argc, char** argv) {
                     "BM_IndexChatEvent/0");
   reporter.AddRatio("stream chunk indexed, large / demo", "BM_IndexStreamChunk/1",
                     "BM_IndexStreamChunk/0");
+  reporter.AddRatio("open task closed, 20,000 entries / 2,000 (10 when linear)",
+                    "BM_IndexTaskClosed/20000", "BM_IndexTaskClosed/2000");
   reporter.AddSummary([](const bench::RatioReporter::Times& times, std::ostream& out) {
     auto demo = times.find("BM_Keystroke/0");
     auto large = times.find("BM_Keystroke/1");
