@@ -208,11 +208,17 @@ void windowHost::repaintTimer(base::TimePoint at) {
   // for it itself, no clock thread wakes to post it (twice a frame of a
   // spinner: once when armed, once when due). A fake clock's time is the
   // test's, which only the clock's own timers follow.
+  if (detached) {
+    // A window closed from inside its own frame has let go of its surface by
+    // the time the engine closes at the frame's end; detach cancelled the
+    // surface's call already, so only a clock timer can be left to stop.
+    arm(repaintT, base::TimePoint{}, nullptr);
+    return;
+  }
   auto* timed = &clock == &base::RealClock()
                     ? platform::Capability<platform::TimerSurface>(*conn.Surface)
                     : nullptr;
   if (timed != nullptr) {
-    if (detached) return;
     if (at == base::TimePoint{}) {
       timed->CancelCall();
       return;

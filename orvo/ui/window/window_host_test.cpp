@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
@@ -478,6 +480,45 @@ TEST_F(WindowHostTest, RepaintTimerOnTheRealClockIsTheSurfacesOwnCall) {
   h->repaintTimer(clock.Now() + milliseconds(10));
   EXPECT_NE(h->repaintT, nullptr);
   EXPECT_TRUE(faked.delays.empty());
+}
+
+// A window that closes itself from its own view (a button of the window, or
+// the view seeing its work done) is detached mid-frame and its engine closes
+// at the frame's end, after the window layer has freed the surface: zeroed
+// storage stands for that freed surface, which a touch would crash on.
+TEST_F(WindowHostTest, AWindowClosedFromItsOwnFrameNoLongerTouchesItsSurface) {
+  for (bool realClock : {true, false}) {
+    SCOPED_TRACE(realClock ? "real clock" : "fake clock");
+    base::Clock& on = realClock ? base::RealClock() : clock;
+    alignas(TimedSurface) unsigned char storage[sizeof(TimedSurface)];
+    auto* surface = new (storage) TimedSurface;
+    window = std::make_unique<TestWindow>(*surface);
+    bool closeNow = false;
+    h = attachHost(
+        window->conn,
+        [&](context& c) {
+          c.newElement(Kind::kBox);
+          if (!closeNow) return;
+          closeNow = false;
+          window->conn.Detach();
+          surface->~TimedSurface();
+          std::memset(storage, 0, sizeof storage);
+        },
+        on);
+    h->rt->text = nullptr;
+    h->rt->stats.reset();
+    h->rt->steps.paint = paintBoxes;
+    tick();
+    window->drain();
+    h->repaintTimer(on.Now() + seconds(10));
+    closeNow = true;
+    window->conn.Changed();
+    tick();
+    EXPECT_TRUE(h->rt->closed);
+    EXPECT_EQ(h->repaintT, nullptr);
+    h.reset();
+    window.reset();
+  }
 }
 
 TEST_F(WindowHostTest, CaptureBeforeTheFirstTickRendersAFrame) {
