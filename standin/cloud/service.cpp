@@ -590,11 +590,12 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
     if (req.method == "POST") {
       auto days = body.find("days");
       if (days == body.end() || !days->is_number_integer()) return refusal(400, "invalid");
-      const int64_t now = millisOf(clock.Now()) / 1000;
+      // The list gives the expiry in seconds but the creation in milliseconds.
+      const int64_t added = millisOf(clock.Now());
       InviteRecord invite{.code = "inv-" + randomHex(6),
                           .note = text(body, "note"),
-                          .expires = now + days->get<int64_t>() * 86400,
-                          .added = now};
+                          .expires = added / 1000 + days->get<int64_t>() * 86400,
+                          .added = added};
       list.push_back(invite);
       base::Json doc = base::Json::object();
       doc["code"] = invite.code;

@@ -65,7 +65,7 @@ TEST_F(ServiceFixture, InvitationsAndTheirExpiry) {
   ASSERT_TRUE(invites);
   ASSERT_EQ(invites->size(), 1u);
   EXPECT_EQ((*invites)[0].Note, "for Sam");
-  EXPECT_EQ((*invites)[0].Expires - (*invites)[0].Added, 7 * 86400);
+  EXPECT_EQ((*invites)[0].Expires - (*invites)[0].Added / 1000, 7 * 86400);
 
   service_->ScriptNode("cn",
                        {.path = "/v1/admin/invites", .body = R"({"code":"inv-0","expires":0})"});
