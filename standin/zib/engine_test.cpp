@@ -219,6 +219,16 @@ TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
   headers.emplace("X-Zib-Device", device);
   ASSERT_EQ(http_.Post("/api/tasks", headers, plain, "application/json")->status, 200);
   EXPECT_EQ(base::ParseJSON(engine_->Data().Read("tasks"))->at(1)["seat"], "codex");
+
+  // Without a title, the prompt's first 40 characters are the title, cut
+  // between characters.
+  const std::string wide =
+      R"({"prompt": "把发布流程里所有和上传重试相关的代码整理一遍，包括客户端、服务器端和测试脚本，确认不会丢数据"})";
+  headers = signedHeaders(key, "POST", "/api/tasks", wide, "t3");
+  headers.emplace("X-Zib-Device", device);
+  ASSERT_EQ(http_.Post("/api/tasks", headers, wide, "application/json")->status, 200);
+  EXPECT_EQ(base::ParseJSON(engine_->Data().Read("tasks"))->at(2)["title"],
+            "把发布流程里所有和上传重试相关的代码整理一遍，包括客户端、服务器端和测试脚本，确");
 }
 
 // A long history is paged from its end: the latest events before the

@@ -83,7 +83,8 @@ Answer createTask(EngineState& data, const Call& call) {
     const std::string prompt = bodyText(*body, "prompt");
     id = edit.NextID("tasks");
     std::string title = bodyText(*body, "title");
-    if (title.empty()) title = prompt.substr(0, kDefaultTitle);
+    // Cut between characters: a cut inside one leaves the title invalid UTF-8.
+    if (title.empty()) title = prompt.substr(0, base::ByteOffsetOfRune(prompt, kDefaultTitle));
     base::Json task = {{"id", id},
                        {"title", title},
                        {"status", "running"},
