@@ -39,17 +39,24 @@ int64_t runningDispatches(const zibapi::DispatchOwner& owner, const appstate::Sn
 }
 
 std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap) {
+  const zibapi::Task* listed = nullptr;
+  if (owner.Kind == "task" && snap.Tasks) {
+    for (const zibapi::Task& task : *snap.Tasks) {
+      if (task.ID == owner.Task) listed = &task;
+    }
+  }
+  return dispatchLine(owner, snap, listed);
+}
+
+std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap,
+                         const zibapi::Task* listed) {
   std::string who = locales::DispatchesUnknown();
   std::optional<std::string> seat;
   if (owner.Kind == "main") {
     if (snap.MainSeat)
       who = snap.MainSeat->Label.empty() ? snap.MainSeat->Seat : snap.MainSeat->Label;
   } else if (owner.Kind == "task") {
-    if (snap.Tasks) {
-      for (const zibapi::Task& task : *snap.Tasks) {
-        if (task.ID == owner.Task) taskDispatchLead(task, &who, &seat);
-      }
-    }
+    if (listed != nullptr) taskDispatchLead(*listed, &who, &seat);
     if (snap.Task && snap.Task->Task.ID == owner.Task)
       taskDispatchLead(snap.Task->Task, &who, &seat);
   } else if (owner.Kind == "session") {
@@ -111,7 +118,8 @@ void App::dispatchCount(const ui::Context& ctx, const zibapi::DispatchOwner& own
 
 void App::dispatchStatus(const ui::Context& ctx, const zibapi::DispatchOwner& owner,
                          const appstate::Snapshot& snap) {
-  ui::Text(ctx, dispatchLine(owner, snap))
+  const zibapi::Task* listed = owner.Kind == "task" ? listedTask(snap, owner.Task) : nullptr;
+  ui::Text(ctx, dispatchLine(owner, snap, listed))
       .FontSize(12)
       .TextColor(colors(ctx).ink2)
       .LineHeight(1.35f)

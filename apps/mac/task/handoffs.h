@@ -22,6 +22,10 @@ namespace kuvo::mac {
 int64_t runningDispatches(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap);
 // "AI: <lead> │ <whether hand-offs are allowed>".
 std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap);
+// The same with the listed record of a task owner already found (the last
+// of its id in the snapshot's list; null when none).
+std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap,
+                         const zibapi::Task* listed);
 // The status word of a task row, and its tooltip (empty unless the task
 // waits for its folder).
 std::pair<std::string, std::string> taskRowWord(const zibapi::Task& task);

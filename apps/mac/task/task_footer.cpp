@@ -50,11 +50,15 @@ std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now, 
 }
 
 std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued) {
-  if (askedToDecide(&detail, queued) || !detail.Timeline) return "";
-  for (const zibapi::TaskTimelineEntry& e : *detail.Timeline) {
-    if (e.Kind == "report") return locales::TasksSuggestion();
-  }
-  return "";
+  const bool reported = detail.Timeline && std::ranges::any_of(*detail.Timeline, [](const auto& e) {
+                          return e.Kind == "report";
+                        });
+  return taskSuggestReply(detail, queued, reported);
+}
+
+std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued, bool reported) {
+  if (!reported || askedToDecide(&detail, queued)) return "";
+  return locales::TasksSuggestion();
 }
 
 void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
@@ -131,6 +135,11 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
     }
     const int64_t queued = static_cast<int64_t>(items.size());
     const bool working = task.Status == "running" && !paused;
+    // A long timeline is read for its report once per revision, by the
+    // page's list, not on every keystroke.
+    const std::string suggest = taskShown && taskShown->detail.get() == &detail
+                                    ? taskSuggestReply(detail, queued, taskShown->reported)
+                                    : taskSuggestReply(detail, queued);
     composerView(
         ctx, composer{
                  .draft = ref,
@@ -153,7 +162,7 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
                  .quiet = taskSendQuiet(ctx, taskID),
                  .enabled = true,
                  .isPrivate = task.Locked.has_value(),
-                 .suggest = taskSuggestReply(detail, queued),
+                 .suggest = suggest,
                  .asks = quickAsks(),
                  .attach = true,
                  .send =

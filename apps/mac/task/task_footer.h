@@ -26,5 +26,8 @@ std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now, 
 // "Do as you suggested" once the timeline holds a report, unless the task
 // asks the user to decide; empty otherwise.
 std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued);
+// The same with whether the timeline holds a report already known (the
+// page's entries, taskEntries::reported).
+std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued, bool reported);
 
 }  // namespace kuvo::mac

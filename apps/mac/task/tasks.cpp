@@ -63,14 +63,16 @@ void addTaskPics(std::vector<galleryPic>& pics, const zibapi::TaskTimelineEntry&
 // turnTimes an entry at a time, so that the page's one pass over a long
 // timeline takes it along, and goes on from a mark.
 struct turnClock {
-  tookTimes took;        // since the pass began
-  int64_t pending = 0;   // the earliest message still waiting for its turn
-  int64_t answered = 0;  // the earliest message the next report answers
-  int64_t report = 0;    // the last report
+  tookTimes took;         // since the pass began
+  int64_t pending = 0;    // the earliest message still waiting for its turn
+  int64_t answered = 0;   // the earliest message the next report answers
+  int64_t report = 0;     // the last report
+  bool reported = false;  // a report at all, whatever its time
 
   void add(size_t i, const zibapi::TaskTimelineEntry& e) {
     const std::string_view status = e.Status;
     if (std::string_view(e.Kind) == "report") {
+      reported = true;
       if (answered > 0) {
         int64_t from = std::max(answered, report);
         if (from < e.At) took.emplace_back(i, e.At - from);
@@ -157,7 +159,10 @@ std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi:
   // The pass starts at the last mark before the first entry that changed.
   const size_t mark = was != nullptr ? std::min(same / kEvery, was->marks->size() - 1) : 0;
   const taskMark from = was != nullptr ? (*was->marks)[mark] : taskMark{};
-  turnClock clock{.pending = from.pending, .answered = from.answered, .report = from.report};
+  turnClock clock{.pending = from.pending,
+                  .answered = from.answered,
+                  .report = from.report,
+                  .reported = from.reported};
   made->replyAt = from.replyAt;
   if (was != nullptr) {
     made->hidden.assign(was->hidden.begin(),
@@ -170,8 +175,8 @@ std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi:
   for (size_t i = start; i <= timeline.size(); i++) {
     if (i % kEvery == 0 && i > start) {
       marks.push_back({clock.pending, clock.answered, clock.report, made->replyAt,
-                       from.took + clock.took.size(), from.pics + pics.size(),
-                       made->hidden.size()});
+                       from.took + clock.took.size(), from.pics + pics.size(), made->hidden.size(),
+                       clock.reported});
     }
     if (i == timeline.size()) break;
     const zibapi::TaskTimelineEntry& e = timeline[i];
@@ -189,6 +194,7 @@ std::shared_ptr<const taskEntries> makeTaskEntries(std::shared_ptr<const zibapi:
   made->took = goOn(was != nullptr ? was->took : nullptr, from.took, std::move(clock.took));
   made->pics = goOn(was != nullptr ? was->pics : nullptr, from.pics, std::move(pics));
   made->turnStart = clock.start();
+  made->reported = clock.reported;
   made->detail = std::move(detail);
   made->queued = std::move(queued);
   return made;
@@ -218,6 +224,20 @@ void taskRows::draw(const ui::Context& ctx, size_t row) const {
   kuvo::mac::ringed(box, hit, colors(ctx)).Children([&] {
     if (row - n < after.size()) after[row - n].draw(ctx);
   });
+}
+
+const zibapi::Task* App::listedTask(const appstate::Snapshot& snap, int64_t id) {
+  listedTasks& m = listedByID;
+  if (m.of != snap.Tasks) {
+    m.of = snap.Tasks;
+    m.byID.clear();
+    if (m.of) {
+      m.byID.reserve(m.of->size());
+      for (const zibapi::Task& task : *m.of) m.byID.insert_or_assign(task.ID, &task);
+    }
+  }
+  auto found = m.byID.find(id);
+  return found != m.byID.end() ? found->second : nullptr;
 }
 
 std::shared_ptr<const taskEntries> App::taskEntriesOf(
@@ -409,12 +429,7 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const int64_t taskID = selectedTask();
   std::shared_ptr<const zibapi::TaskDetail> detail =
       snap.Task && snap.Task->Task.ID == taskID ? snap.Task : nullptr;
-  const zibapi::Task* listed = nullptr;
-  if (snap.Tasks) {
-    for (const zibapi::Task& t : *snap.Tasks) {
-      if (t.ID == taskID) listed = &t;
-    }
-  }
+  const zibapi::Task* listed = listedTask(snap, taskID);
   static const zibapi::Task kUnknown;
   const zibapi::Task& task = detail != nullptr   ? detail->Task
                              : listed != nullptr ? *listed

@@ -61,9 +61,10 @@ struct taskMark {
   int64_t answered = 0;  // and the earliest the next report answers
   int64_t report = 0;    // and the last report
   size_t replyAt = 0;
-  size_t took = 0;    // reports timed so far
-  size_t pics = 0;    // pictures so far
-  size_t hidden = 0;  // entries in the queue bar so far
+  size_t took = 0;        // reports timed so far
+  size_t pics = 0;        // pictures so far
+  size_t hidden = 0;      // entries in the queue bar so far
+  bool reported = false;  // and whether a report came among them
 
   bool operator==(const taskMark&) const = default;
 };
@@ -86,6 +87,7 @@ struct taskEntries {
   std::vector<size_t> hidden;   // timeline indices in the queue bar, in order
   std::shared_ptr<const tookTimes> took;
   int64_t turnStart = 0;  // turnTimes' second half
+  bool reported = false;  // the timeline holds a report
   std::shared_ptr<const std::vector<galleryPic>> pics;
   size_t replyAt = 0;  // the entries from here on may be answered inline
   std::shared_ptr<const std::vector<taskMark>> marks;  // before entry 0, kMarkEvery, ...

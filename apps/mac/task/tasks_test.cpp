@@ -167,6 +167,12 @@ TEST(TaskEntries, ARevisionReadsWhatChangedAndEqualsAWholePass) {
     EXPECT_EQ(*made->took, *whole->took) << r.name;
     EXPECT_EQ(*whole->took, turnTimes(*next->Timeline).first) << r.name;
     EXPECT_EQ(made->turnStart, whole->turnStart) << r.name;
+    // Past a mark, whether a report came before it is the mark's.
+    EXPECT_EQ(made->reported, whole->reported) << r.name;
+    EXPECT_EQ(
+        whole->reported,
+        std::ranges::any_of(*next->Timeline, [](const auto& e) { return e.Kind == "report"; }))
+        << r.name;
     EXPECT_EQ(*made->pics, *whole->pics) << r.name;
     EXPECT_EQ(made->replyAt, whole->replyAt) << r.name;
     EXPECT_EQ(*made->marks, *whole->marks) << r.name;
@@ -188,6 +194,17 @@ TEST(TaskEntries, ARevisionReadsWhatChangedAndEqualsAWholePass) {
     was = made;
   }
   EXPECT_EQ(was->hidden, (std::vector<size_t>{12, 44}));
+
+  // A timeline without a report, then one that ends in its first.
+  zibapi::TaskDetail quiet;
+  quiet.Timeline.emplace();
+  for (int i = 0; i < 100; i++) quiet.Timeline->push_back(timelineItem("owner", 10 + i, "", "", i));
+  auto none = makeTaskEntries(std::make_shared<const zibapi::TaskDetail>(quiet), {}, nullptr, 0);
+  EXPECT_FALSE(none->reported);
+  quiet.Timeline->push_back(timelineItem("report", 2000, "", "done", 100));
+  auto first =
+      makeTaskEntries(std::make_shared<const zibapi::TaskDetail>(quiet), {}, none.get(), 100);
+  EXPECT_TRUE(first->reported);
 }
 
 TEST(CollapseSpace, RunsBecomeOneSpace) {
@@ -251,6 +268,28 @@ TEST_F(TaskPage, WithoutTheDetailOnlyTheLoadingRowShows) {
     EXPECT_EQ(shows("engine unreachable"), *c.err != '\0') << c.name;
   }
   EXPECT_TRUE(shows("Task #7")) << "neither loaded nor listed";
+}
+
+// Not yet loaded, the page shows the listed record: the last of its id,
+// in whichever version of the list the frame reads.
+TEST_F(TaskPage, TheListedRecordIsTheLastOfItsIdInTheFramesList) {
+  withDetail = false;
+  auto listOf = [](std::vector<std::pair<int64_t, std::string>> titles) {
+    std::vector<zibapi::Task> tasks;
+    for (auto& [id, title] : titles) tasks.push_back({.ID = id, .Title = std::move(title)});
+    return std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  };
+  snap.Tasks = listOf({{7, "Fix the build"}, {8, "Other"}, {7, "Fix the build again"}});
+  frame();
+  EXPECT_TRUE(shows("Fix the build again"));
+  EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[2]);
+  EXPECT_EQ(app->listedTask(snap, 9), nullptr);
+  snap.Tasks = listOf({{8, "Other"}, {7, "Renamed"}});
+  frame();
+  EXPECT_TRUE(shows("Renamed")) << "a new list, looked up anew";
+  EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[1]);
+  snap.Tasks = nullptr;
+  EXPECT_EQ(app->listedTask(snap, 7), nullptr);
 }
 
 TEST_F(TaskPage, RowsAndTheirKeys) {
