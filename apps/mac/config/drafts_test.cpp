@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/shell/app_test_support.h"
 
 namespace kuvo::mac {
@@ -24,6 +25,27 @@ TEST_F(Drafts, OnlyTextThatIsNotBlankIsSavedAndItIsSavedUntrimmed) {
   app->cardDraft["q:4:0"] = "yes";
   EXPECT_EQ(marshalDrafts(app->savedDrafts()),
             R"({"new":" hello ","tasks":{"11":"eleven","9":"nine"},"cards":{"q:4:0":"yes"}})");
+}
+
+// A message whose delivery failed lives in memory only, its composer
+// cleared: the file keeps its text after the composer's own, so that a quit
+// or a crash loses nothing the user wrote.
+TEST_F(Drafts, AMessageThatFailedToGoIsKeptAfterItsComposersText) {
+  make();
+  appstate::PairedStandin standin = appstate::StartPairedStandin();
+  appstate::StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
+  for (int64_t task : {5, 6}) {
+    appstate::Refuse(*standin.engine, "POST", "/api/tasks/" + std::to_string(task) + "/messages",
+                     503, "unavailable");
+    base::Result<std::string> id =
+        app->state->BeginTaskReply(task, task == 5 ? "lost words" : "alone", "", "", {});
+    ASSERT_TRUE(id) << id.error().Message();
+    ASSERT_FALSE(app->state->DeliverTaskMessage(base::Background(), *id));
+  }
+  app->taskDrafts[5] = "a draft";
+  EXPECT_EQ(marshalDrafts(app->savedDrafts()),
+            R"({"tasks":{"5":"a draft\n\nlost words","6":"alone"}})");
+  EXPECT_EQ(app->taskDrafts[5], "a draft") << "the composer itself is left as it is";
 }
 
 TEST_F(Drafts, LoadingDropsBadTaskKeysAndEmptyTextsAndDoesNotRewriteTheSameForm) {

@@ -353,6 +353,15 @@ class State {
   // The task's records, in order of creation, errors worded now.
   std::vector<TaskMessage> TaskMessages(int64_t task) const;
   bool TaskSending(int64_t task) const;
+  // The texts of the messages whose delivery failed and that wait for the
+  // user (to retry, put back or delete), in order of creation: the main
+  // chat's, and each task's with its task. They live in memory only; the
+  // drafts file keeps them so that what the user wrote outlives a quit.
+  struct UnsentTexts {
+    std::vector<std::string> chat;
+    std::vector<std::pair<int64_t, std::string>> tasks;
+  };
+  UnsentTexts Unsent() const;
 
   // --- Pending cards (cards.cpp) ----------------------------------------------
   // Limits and a missing client are refused before any card is marked; an

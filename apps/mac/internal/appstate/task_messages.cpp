@@ -141,6 +141,18 @@ std::vector<TaskMessage> State::TaskMessages(int64_t task) const {
   return views;
 }
 
+State::UnsentTexts State::Unsent() const {
+  UnsentTexts unsent;
+  std::lock_guard lock(mu_);
+  for (const Outgoing& row : chatArea_.outgoing) {
+    if (row.Failed) unsent.chat.push_back(row.Text);
+  }
+  for (const taskMessage& message : taskArea_.taskMessages) {
+    if (!message.err.empty()) unsent.tasks.emplace_back(message.taskID, message.text);
+  }
+  return unsent;
+}
+
 bool State::TaskSending(int64_t task) const {
   std::lock_guard lock(mu_);
   return std::ranges::any_of(taskArea_.taskMessages, [task](const taskMessage& message) {

@@ -92,6 +92,26 @@ TEST_F(TaskMessagesFixture, RetryWaitsForTheTasksOtherMessages) {
   EXPECT_TRUE(WaitFor([&] { return messages().empty(); }));
 }
 
+// What the drafts file keeps of messages that did not go: the failed ones
+// of the main chat and of each task, not those on their way.
+TEST_F(TaskMessagesFixture, UnsentHoldsTheFailedMessagesOnly) {
+  begin(1, "on its way");
+  const std::string failed = begin(1, "did not go");
+  const std::string other = begin(2, "nor did this");
+  Refuse(engine(), "POST", "/api/tasks/1/messages", 500, "");
+  Refuse(engine(), "POST", "/api/tasks/2/messages", 500, "");
+  Refuse(engine(), "POST", "/api/messages", 503, "unavailable");
+  ASSERT_FALSE(state().DeliverTaskMessage(base::Background(), failed));
+  ASSERT_FALSE(state().DeliverTaskMessage(base::Background(), other));
+  ASSERT_TRUE(state().Send(base::Background(), "chat that failed", {}));
+  const State::UnsentTexts unsent = state().Unsent();
+  EXPECT_EQ(unsent.chat, std::vector<std::string>{"chat that failed"});
+  EXPECT_EQ(unsent.tasks,
+            (std::vector<std::pair<int64_t, std::string>>{{1, "did not go"}, {2, "nor did this"}}));
+  ASSERT_TRUE(state().DiscardTaskMessage(failed).has_value());
+  EXPECT_EQ(state().Unsent().tasks.size(), 1u) << "put back, it is the composer's again";
+}
+
 TEST_F(TaskMessagesFixture, OnlyAFailedMessageIsTakenBack) {
   const std::string sending = begin(1, "on its way");
   EXPECT_FALSE(state().DiscardTaskMessage(sending).has_value());
