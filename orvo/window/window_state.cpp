@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/atomic_write.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/json.h"
@@ -83,10 +84,9 @@ base::Result<void> WindowStateFile::SaveWindowStates(const WindowStates& table) 
   if (!path) return base::Fail(path.error());
   base::Result<std::string> text = encodeWindowStates(table);
   if (!text) return base::Fail(text.error());
-  std::string temporary = *path + ".tmp";
-  if (base::Result<void> wrote = base::WriteFile(temporary, *text, 0644); !wrote)
-    return base::Fail(wrote.error());
-  return base::Rename(temporary, *path);
+  // A rename that fails (a folder in the file's place) takes its temporary
+  // file away again.
+  return base::WritePreferenceFile(*path, *text, {.file_mode = 0644});
 }
 
 WindowState captureWindowState(const WindowState& previous, platform::Window& w) {

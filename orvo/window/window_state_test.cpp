@@ -169,7 +169,13 @@ TEST(WindowStateFile, MissingAndMalformedFiles) {
           .has_value());
   EXPECT_TRUE(base::Is(file.LoadWindowStates().error(), base::ErrFileTooLarge()));
 
+  // A folder in the file's place: the save fails and leaves nothing beside it.
+  ASSERT_TRUE(base::Remove(*dir + "/window-state.json").has_value());
+  ASSERT_TRUE(base::MkdirAll(*dir + "/window-state.json", 0700).has_value());
   WindowStates table = {{"k", {.Width = 1, .Height = 2}}};
+  EXPECT_FALSE(file.SaveWindowStates(table).has_value());
+  EXPECT_FALSE(base::PathExists(*dir + "/window-state.json.tmp"));
+  ASSERT_TRUE(base::RemoveAll(*dir + "/window-state.json").has_value());
   ASSERT_TRUE(file.SaveWindowStates(table).has_value());
   base::Result<std::optional<WindowStates>> read = file.LoadWindowStates();
   ASSERT_TRUE(read.has_value() && read->has_value());
