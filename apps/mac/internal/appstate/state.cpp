@@ -135,7 +135,10 @@ void State::setConnection(appstate::Connection connection, std::string note) {
     linkArea_.connection = connection;
     linkArea_.note = note;
   }
-  if (stateChanged) deps_.Log.Info("connection", "state", Label(connection), "note", note);
+  // The note is kept deferred (worded when shown); the log words it now.
+  if (stateChanged) {
+    deps_.Log.Info("connection", "state", Label(connection), "note", Localized(note));
+  }
   if (stateChanged || noteChanged) changed();
 }
 

@@ -150,6 +150,12 @@ TEST(StateCore, ConnectionChangesAreLogged) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "level=INFO msg=connection state=" + Label(Connection::Disabled) + " note=unjoined\n");
+  // A catalog message kept for later is written in words.
+  state.setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            "level=INFO msg=connection state=\"Pairing expired\" note=\"This device has been "
+            "removed. Pair again.\"\n");
 }
 
 }  // namespace
