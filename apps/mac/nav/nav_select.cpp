@@ -144,8 +144,10 @@ std::string App::navCurrent() {
     if (isReport(open, snap)) return reportSel(open);
   }
   if (sel.starts_with("session:") && snap.OwnerSessions) {
+    // Compared in place: thousands of sessions make no string each.
+    const std::string_view id = std::string_view(sel).substr(std::string_view("session:").size());
     for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-      if ("session:" + session.ID == sel && session.State == "waiting") {
+      if (session.ID == id && session.State == "waiting") {
         return "waiting-session:" + session.ID;
       }
     }
