@@ -52,6 +52,8 @@ bool IsChatMessage(const zibapi::Event& event) {
   return false;
 }
 
+SearchIndex::SearchIndex(size_t deadMost) : SearchIndex() { deadMost_ = deadMost; }
+
 SearchIndex::SearchIndex()
     : events_(std::make_shared<const EventList>()),
       tasks_(std::make_shared<const std::vector<zibapi::Task>>()),
@@ -62,6 +64,48 @@ uint32_t SearchIndex::addLocked(source from, int64_t at, std::string_view text) 
   words_.Add(doc, text);
   refs_.push_back(docRef{from, at});
   return doc;
+}
+
+void SearchIndex::compactLocked() {
+  const size_t live = words_.Size();
+  if (refs_.size() - live <= std::max(live, deadMost_)) return;
+  // Each document held, where its number is kept, in the order of the numbers.
+  std::vector<std::pair<uint32_t, uint32_t*>> held;
+  held.reserve(live);
+  for (auto& [id, record] : taskDocs_) held.emplace_back(record.doc, &record.doc);
+  for (auto& [id, record] : sessionDocs_) held.emplace_back(record.doc, &record.doc);
+  for (uint32_t& doc : entryDocs_) held.emplace_back(doc, &doc);
+  std::sort(held.begin(), held.end());
+  static const std::vector<zibapi::TaskTimelineEntry> kNone;
+  const auto& entries = task_ && task_->Timeline ? *task_->Timeline : kNone;
+  std::vector<std::string> texts;
+  texts.reserve(held.size());
+  std::vector<docRef> refs;
+  refs.reserve(held.size());
+  for (const auto& [doc, where] : held) {
+    const docRef ref = refs_[doc];
+    const auto at = static_cast<size_t>(ref.at);
+    switch (ref.from) {
+      case source::task:
+        texts.push_back(taskText((*tasks_)[at]));
+        break;
+      case source::session:
+        texts.push_back(sessionText((*sessions_)[at]));
+        break;
+      case source::entry:
+        texts.emplace_back(std::string_view(entries[at].Text));
+        break;
+    }
+    *where = static_cast<uint32_t>(refs.size());
+    refs.push_back(ref);
+  }
+  std::vector<std::pair<uint32_t, std::string_view>> docs;
+  docs.reserve(texts.size());
+  for (size_t doc = 0; doc < texts.size(); ++doc) docs.emplace_back(doc, texts[doc]);
+  words_.Clear();
+  words_.AddAll(docs);
+  refs_ = std::move(refs);
+  next_ = static_cast<uint32_t>(refs_.size());
 }
 
 void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
@@ -264,6 +308,7 @@ void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> task
   taskAt_.reserve(list.size());
   for (size_t at = 0; at < list.size(); ++at) taskAt_.try_emplace(list[at].ID, at);
   tasks_ = std::move(tasks);
+  compactLocked();
 }
 
 void SearchIndex::SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions) {
@@ -301,6 +346,9 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
     entryDocs_.push_back(addLocked(source::entry, static_cast<int64_t>(at), now[at].Text));
   }
   task_ = std::move(detail);
+  // Not when a page closes (the interface's thread lets the timeline go):
+  // when the next one is read.
+  if (task_) compactLocked();
 }
 
 std::vector<uint32_t> SearchIndex::withdrawnDocsLocked() const {
@@ -424,6 +472,11 @@ std::shared_ptr<const zibapi::Task> SearchIndex::TaskByID(int64_t id) const {
 size_t SearchIndex::Documents() const {
   std::lock_guard lock(mu_);
   return words_.Size() + chatWords_.Size();
+}
+
+size_t SearchIndex::Numbered() const {
+  std::lock_guard lock(mu_);
+  return refs_.size();
 }
 
 }  // namespace kuvo::appstate

@@ -89,6 +89,9 @@ struct SearchMatches {
 class SearchIndex {
  public:
   SearchIndex();
+  // The most numbers given to documents since gone that the index keeps
+  // before it numbers its documents anew (tests set it low).
+  explicit SearchIndex(size_t deadMost);
   SearchIndex(const SearchIndex&) = delete;
   SearchIndex& operator=(const SearchIndex&) = delete;
 
@@ -126,6 +129,9 @@ class SearchIndex {
   std::shared_ptr<const zibapi::Task> TaskByID(int64_t id) const;
   // Every document held, for tests and benchmarks.
   size_t Documents() const;
+  // The document numbers the index keeps a record of, those of documents
+  // gone included, for tests.
+  size_t Numbered() const;
 
  private:
   // Where a document of words_ is: a list and the position in it.
@@ -144,6 +150,11 @@ class SearchIndex {
   };
 
   uint32_t addLocked(source from, int64_t at, std::string_view text);
+  // Numbers the documents anew from 0, in their order, once the numbers of
+  // documents gone outnumber those held and deadMost_: the record by number
+  // and the words would otherwise grow with every timeline ever opened
+  // (each opening numbers its entries anew) and every record changed.
+  void compactLocked();
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
   // A chat message's document: its sequence number's, in chatWords_.
   static uint32_t chatDocOf(int64_t seq);
@@ -173,8 +184,9 @@ class SearchIndex {
   std::atomic<uint64_t> tickets_{0};  // the last ticket given
 
   mutable std::mutex mu_;
-  WordIndex words_;           // tasks, sessions and the open task's timeline
-  uint32_t next_ = 0;         // the next document number
+  WordIndex words_;    // tasks, sessions and the open task's timeline
+  uint32_t next_ = 0;  // the next document number
+  size_t deadMost_ = size_t{1} << 20;
   std::vector<docRef> refs_;  // by document number
   uint64_t listings_ = 0;     // lists of tasks and sessions taken in
 

@@ -146,106 +146,115 @@ zibapi::Event eventOf(std::mt19937& random, int64_t id) {
   return e;
 }
 
+// As records arrive, change and go, every query answers as a scan would:
+// with the numbers of documents gone kept, and with the index numbering its
+// documents anew whenever those outnumber the ones held.
 TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
-  std::mt19937 random(7);
-  SearchIndex index;
-  world w;
-  ChatEvents chat;
+  std::vector<size_t> numbered;
+  for (size_t deadMost : {size_t{1} << 20, size_t{0}}) {
+    SCOPED_TRACE(deadMost == 0 ? "numbered anew" : "numbers kept");
+    std::mt19937 random(7);
+    SearchIndex index(deadMost);
+    world w;
+    ChatEvents chat;
 
-  std::vector<zibapi::Event> first;
-  for (int64_t id = 100; id < 160; ++id) first.push_back(eventOf(random, id));
-  chat.Replace(std::move(first));
-  index.SetEvents(chat.List());
-  w.events = chat.List();
-  expectAgrees(index, w, "a first page");
+    std::vector<zibapi::Event> first;
+    for (int64_t id = 100; id < 160; ++id) first.push_back(eventOf(random, id));
+    chat.Replace(std::move(first));
+    index.SetEvents(chat.List());
+    w.events = chat.List();
+    expectAgrees(index, w, "a first page");
 
-  for (int64_t id = 160; id < 200; ++id) {
-    const size_t at = chat.Merge(id, eventOf(random, id));
-    index.EventStored(chat.List(), at);
-  }
-  // An answer streamed in chunks replaces its event each time.
-  std::string answer;
-  for (int chunk = 0; chunk < 12; ++chunk) {
-    answer += kWords[random() % kWords.size()] + " ";
-    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer, .CreatedAt = 1500};
-    index.EventStored(chat.List(), chat.Merge(150, e));
-  }
-  // Chunks cut anywhere: between words, inside a word (a final sigma
-  // among them), inside a rune or a space of several bytes. Each answer
-  // streams into an event already held, of whatever kind.
-  int64_t into = 161;
-  for (size_t bytes : {1, 2, 5, 11}) {
-    std::string whole = "ΟΔΥΣΣΕΥΣ";
-    for (int word = 0; word < 6; ++word) {
-      whole += kSpaces[random() % kSpaces.size()] + kWords[random() % kWords.size()];
+    for (int64_t id = 160; id < 200; ++id) {
+      const size_t at = chat.Merge(id, eventOf(random, id));
+      index.EventStored(chat.List(), at);
     }
-    for (size_t end = bytes;; end += bytes) {
-      zibapi::Event e{
-          .ID = into, .Kind = "out", .Text = whole.substr(0, end), .CreatedAt = into * 10};
-      index.EventStored(chat.List(), chat.Merge(into, e));
-      w.events = chat.List();
-      expectAgrees(index, w, std::to_string(bytes) + " bytes a chunk, " + std::to_string(end));
-      if (end >= whole.size()) break;
+    // An answer streamed in chunks replaces its event each time.
+    std::string answer;
+    for (int chunk = 0; chunk < 12; ++chunk) {
+      answer += kWords[random() % kWords.size()] + " ";
+      zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer, .CreatedAt = 1500};
+      index.EventStored(chat.List(), chat.Merge(150, e));
     }
-    ++into;
+    // Chunks cut anywhere: between words, inside a word (a final sigma
+    // among them), inside a rune or a space of several bytes. Each answer
+    // streams into an event already held, of whatever kind.
+    int64_t into = 161;
+    for (size_t bytes : {1, 2, 5, 11}) {
+      std::string whole = "ΟΔΥΣΣΕΥΣ";
+      for (int word = 0; word < 6; ++word) {
+        whole += kSpaces[random() % kSpaces.size()] + kWords[random() % kWords.size()];
+      }
+      for (size_t end = bytes;; end += bytes) {
+        zibapi::Event e{
+            .ID = into, .Kind = "out", .Text = whole.substr(0, end), .CreatedAt = into * 10};
+        index.EventStored(chat.List(), chat.Merge(into, e));
+        w.events = chat.List();
+        expectAgrees(index, w, std::to_string(bytes) + " bytes a chunk, " + std::to_string(end));
+        if (end >= whole.size()) break;
+      }
+      ++into;
+    }
+    zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .CreatedAt = 2000, .EventID = 150};
+    index.EventStored(chat.List(), chat.Merge(200, gone));
+    w.events = chat.List();
+    expectAgrees(index, w, "pushed, streamed and withdrawn");
+
+    std::vector<zibapi::Event> older;
+    for (int64_t id = 40; id < 100; ++id) older.push_back(eventOf(random, id));
+    chat.Prepend(std::move(older));
+    index.EventsPrepended(chat.List(), 60);
+    index.EventStored(chat.List(),
+                      chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "登录 Fix"}));
+    w.events = chat.List();
+    expectAgrees(index, w, "older history in front");
+    // An event out of time order, then put back in it.
+    index.EventStored(
+        chat.List(),
+        chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "Fix", .CreatedAt = 700}));
+    w.events = chat.List();
+    expectAgrees(index, w, "back in time order");
+
+    for (int round = 0; round < 3; ++round) {
+      std::vector<zibapi::Task> tasks;
+      for (int64_t id = 1; id <= 40; ++id) {
+        if (random() % 5 == 0) continue;  // closed and gone
+        tasks.push_back(
+            {.ID = id % 37 == 0 ? 5 : id, .Title = textOf(random), .Dir = textOf(random)});
+      }
+      w.tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+      index.SetTasks(w.tasks);
+      std::vector<zibapi::OwnerSession> sessions;
+      for (int i = 0; i < 12; ++i) {
+        sessions.push_back(
+            {.ID = i % 2 ? "a1b2c3d4e5f6" + std::to_string(i) : "Ǆ\xffK" + std::to_string(i),
+             .Agent = i % 3 ? "claude" : "Codex",
+             .Repo = textOf(random),
+             .Summary = textOf(random),
+             .Title = i % 4 ? "" : textOf(random)});
+      }
+      w.sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
+      index.SetSessions(w.sessions);
+      auto detail = std::make_shared<zibapi::TaskDetail>();
+      detail->Task.ID = round < 2 ? 9 : 11;
+      detail->Timeline.emplace();
+      if (w.task) *detail->Timeline = *w.task->Timeline;
+      if (!detail->Timeline->empty()) detail->Timeline->back().Text = textOf(random);
+      for (int i = 0; i < 20; ++i)
+        detail->Timeline->push_back({.Kind = "zib", .Text = textOf(random)});
+      w.task = detail;
+      index.SetTask(w.task);
+      expectAgrees(index, w, "tasks, sessions and a timeline, round " + std::to_string(round));
+    }
+    numbered.push_back(index.Numbered());
+
+    index.SetEvents(nullptr);
+    index.SetTasks(nullptr);
+    index.SetSessions(nullptr);
+    index.SetTask(nullptr);
+    EXPECT_EQ(index.Documents(), 0u) << "nothing outlives the lists";
   }
-  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .CreatedAt = 2000, .EventID = 150};
-  index.EventStored(chat.List(), chat.Merge(200, gone));
-  w.events = chat.List();
-  expectAgrees(index, w, "pushed, streamed and withdrawn");
-
-  std::vector<zibapi::Event> older;
-  for (int64_t id = 40; id < 100; ++id) older.push_back(eventOf(random, id));
-  chat.Prepend(std::move(older));
-  index.EventsPrepended(chat.List(), 60);
-  index.EventStored(chat.List(),
-                    chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "登录 Fix"}));
-  w.events = chat.List();
-  expectAgrees(index, w, "older history in front");
-  // An event out of time order, then put back in it.
-  index.EventStored(
-      chat.List(),
-      chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "Fix", .CreatedAt = 700}));
-  w.events = chat.List();
-  expectAgrees(index, w, "back in time order");
-
-  for (int round = 0; round < 3; ++round) {
-    std::vector<zibapi::Task> tasks;
-    for (int64_t id = 1; id <= 40; ++id) {
-      if (random() % 5 == 0) continue;  // closed and gone
-      tasks.push_back(
-          {.ID = id % 37 == 0 ? 5 : id, .Title = textOf(random), .Dir = textOf(random)});
-    }
-    w.tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
-    index.SetTasks(w.tasks);
-    std::vector<zibapi::OwnerSession> sessions;
-    for (int i = 0; i < 12; ++i) {
-      sessions.push_back(
-          {.ID = i % 2 ? "a1b2c3d4e5f6" + std::to_string(i) : "Ǆ\xffK" + std::to_string(i),
-           .Agent = i % 3 ? "claude" : "Codex",
-           .Repo = textOf(random),
-           .Summary = textOf(random),
-           .Title = i % 4 ? "" : textOf(random)});
-    }
-    w.sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
-    index.SetSessions(w.sessions);
-    auto detail = std::make_shared<zibapi::TaskDetail>();
-    detail->Task.ID = round < 2 ? 9 : 11;
-    detail->Timeline.emplace();
-    if (w.task) *detail->Timeline = *w.task->Timeline;
-    if (!detail->Timeline->empty()) detail->Timeline->back().Text = textOf(random);
-    for (int i = 0; i < 20; ++i)
-      detail->Timeline->push_back({.Kind = "zib", .Text = textOf(random)});
-    w.task = detail;
-    index.SetTask(w.task);
-    expectAgrees(index, w, "tasks, sessions and a timeline, round " + std::to_string(round));
-  }
-
-  index.SetEvents(nullptr);
-  index.SetTasks(nullptr);
-  index.SetSessions(nullptr);
-  index.SetTask(nullptr);
-  EXPECT_EQ(index.Documents(), 0u) << "nothing outlives the lists";
+  EXPECT_LT(numbered[1], numbered[0]) << "the numbers of documents gone are given back";
 }
 
 TEST(SearchIndex, TheWorkOfAQueryFollowsItsMatchesNotTheHistory) {
