@@ -69,14 +69,16 @@ draftsSaved App::savedDrafts() const {
   // was cleared: after the composer's own text, a blank line apart, it
   // comes back into the composer after a quit or a crash.
   auto after = [](std::string& draft, const std::string& text) {
-    if (!notBlank(text)) return;
     draft = draft.empty() ? text : draft + "\n\n" + text;
   };
   if (state) {
     appstate::State::UnsentTexts unsent = state->Unsent();
-    for (const std::string& text : unsent.chat) after(s.chat, text);
-    for (const auto& [id, text] : unsent.tasks) after(s.tasks[id], text);
-    std::erase_if(s.tasks, [](const auto& entry) { return entry.second.empty(); });
+    for (const std::string& text : unsent.chat) {
+      if (notBlank(text)) after(s.chat, text);
+    }
+    for (const auto& [id, text] : unsent.tasks) {
+      if (notBlank(text)) after(s.tasks[id], text);
+    }
   }
   for (const auto& [id, text] : sessionDrafts) {
     if (notBlank(text)) s.sessions[id] = text;

@@ -65,13 +65,10 @@ class PostingList {
   // Removes doc; false when it is not held. The entries moved to close the
   // gap are added to *moved when given.
   bool Erase(uint32_t doc, size_t* moved = nullptr) {
-    std::vector<uint32_t>& run = lowSize() != 0 && doc <= low_.back() ? low_ : high_;
-    auto at = std::lower_bound(
-        run.begin() + static_cast<std::ptrdiff_t>(&run == &low_ ? lowAt_ : 0), run.end(), doc);
-    if (at == run.end() || *at != doc) return false;
-    if (moved != nullptr) *moved += static_cast<size_t>(run.end() - at - 1);
-    run.erase(at);
-    return true;
+    const size_t held = size();
+    const size_t shifted = EraseAll(std::span<const uint32_t>(&doc, 1));
+    if (moved != nullptr) *moved += shifted;
+    return size() != held;
   }
 
   // Removes the documents of `docs` (ascending, each once) that it holds,
@@ -123,9 +120,10 @@ class PostingList {
     auto begin =
         std::lower_bound(run.begin() + static_cast<std::ptrdiff_t>(from), run.end(), first);
     auto end = std::upper_bound(begin, run.end(), last);
+    if (begin == end) return 0;
     const auto moved = static_cast<size_t>(run.end() - end);
     run.erase(begin, end);
-    return begin == end ? 0 : moved;
+    return moved;
   }
 
   // Closes run[from..]'s gaps where the documents of docs were; the low run

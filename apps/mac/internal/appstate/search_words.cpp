@@ -262,10 +262,10 @@ void WordIndex::RemoveAll(std::vector<uint32_t> docs) {
   docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
   // Each word the documents hold, once (marks_ is all false between calls).
   std::vector<uint32_t> touched;
+  if (marks_.size() < words_.size()) marks_.resize(words_.size(), 0);
   for (uint32_t doc : docs) {
     auto found = docs_.find(doc);
     if (found == docs_.end()) continue;
-    if (marks_.size() < words_.size()) marks_.resize(words_.size(), 0);
     for (uint32_t id : found->second.words) {
       if (marks_[id] != 0) continue;
       marks_[id] = 1;
