@@ -89,7 +89,9 @@ progressParts progressText(const appstate::Progress& progress, base::TimePoint n
 
 void App::chatFooter(const ui::Context& ctx, const appstate::Snapshot& snap) {
   bool running = progressText(snap.Progress, now()).busy;
-  ui::Column(ctx).FillWidth().Padding({0, 28, 16, 28}).Gap(8).Children([&] {
+  // Shrinks below its content when the page is short, which its cards'
+  // scroll takes up.
+  ui::Column(ctx).FillWidth().MinHeight(0).Padding({0, 28, 16, 28}).Gap(8).Children([&] {
     footerCards(ctx, unlistedChatCards(snap), snap);
     progressRow(ctx, snap);
     zibapi::QueueView main = snap.Queue ? snap.Queue->Main : zibapi::QueueView{};

@@ -647,25 +647,38 @@ TEST_F(ChatPane, ManyWaitingCardsScrollAboveAComposerThatStaysInTheWindow) {
   }
   load(R"({"events": [{"id": 1, "kind": "in", "text": "Hello there"}], "pending": [)" + pending +
        "]}");
-  constexpr float kHeight = 600;
-  host.windowSize = {900, kHeight, 1};
-  view = [this](const ui::Context& ctx) {
-    ui::Column(ctx).Height(kHeight).FillWidth().Children(
-        [&] { app->chatPane(ctx, app->state->Snapshot()); });
+  // A page of 478 points is the window's least height (600) less the title
+  // bar and two alert bars.
+  const ui::node* column = nullptr;
+  float height = 0;
+  view = [&](const ui::Context& ctx) {
+    ui::Element e = ui::Column(ctx).Height(height).FillWidth();
+    e.Children([&] { app->chatPane(ctx, app->state->Snapshot()); });
+    column = e.node();
   };
-  frame();
-  frame();
-  ui::node* first = textNode("Run step 1");
-  ui::node* send = textNode("Send");
-  ui::node* said = textNode("Hello there");
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(send, nullptr);
-  ASSERT_NE(said, nullptr);
-  EXPECT_LE(send->Bounds().Y + send->Bounds().H, kHeight) << "the composer's Send button";
-  EXPECT_GT(said->Bounds().Y, 0) << "the list keeps room above the cards";
-  EXPECT_LT(said->Bounds().Y + said->Bounds().H, first->Bounds().Y);
+  for (const float h : {478.0f, 600.0f}) {
+    SCOPED_TRACE(h);
+    height = h;
+    host.windowSize = {900, 600, 1};
+    frame();
+    frame();
+    ui::node* first = textNode("Run step 1");
+    ui::node* send = textNode("Send");
+    ui::node* said = textNode("Hello there");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(said, nullptr);
+    EXPECT_LE(send->Bounds().Y + send->Bounds().H, h) << "the composer's Send button";
+    EXPECT_GT(said->Bounds().Y, 0) << "the list keeps room above the cards";
+    EXPECT_LT(said->Bounds().Y + said->Bounds().H, first->Bounds().Y);
+    const ui::node* list = said;
+    while (list->parent != nullptr && list->parent->parent != column) list = list->parent;
+    EXPECT_GE(list->Bounds().H, 0.25f * h - 0.5f) << "the list keeps a share of the page";
+  }
 
   // The last card is reached by scrolling the cards, not the window.
+  ui::node* first = textNode("Run step 1");
+  ui::node* send = textNode("Send");
   ui::node* last = textNode("Run step 8");
   ASSERT_NE(last, nullptr);
   EXPECT_GT(last->Bounds().Y, send->Bounds().Y) << "below the fold of the cards";

@@ -91,7 +91,9 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
       !snap.SeatStatus) {
     return;
   }
-  ui::Column(ctx).FillWidth().Padding({10, 28, 16, 28}).Gap(8).Children([&] {
+  // Shrinks below its content when the page is short, which its cards'
+  // scroll takes up.
+  ui::Column(ctx).FillWidth().MinHeight(0).Padding({10, 28, 16, 28}).Gap(8).Children([&] {
     footerCards(ctx, cards, snap);
     if (!step.empty()) {
       ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {

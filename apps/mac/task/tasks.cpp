@@ -447,6 +447,10 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
                list->draw(*r.Context, static_cast<size_t>(r.Index));
              }})
         .Grow(1)
+        // A short page (the window's least size under alert bars) still
+        // shows the latest messages: the footer's cards give up their room
+        // first.
+        .MinHeightPercent(25)
         .FillWidth()
         .Padding({10, 0, 10, 0});
     taskFooter(ctx, taskID, detail.get(), snap);

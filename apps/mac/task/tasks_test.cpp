@@ -556,6 +556,56 @@ TEST_F(TaskPage, AStillFrameMakesNoElementState) {
   EXPECT_EQ(rt->lookups.made, states);
 }
 
+// In the window's least size under two alert bars, the page's column is
+// short: the waiting cards give up their room before the list does, so the
+// latest messages and the whole composer stay in the page.
+TEST_F(TaskPage, AShortPageKeepsTheComposerAndTheLatestMessagesInIt) {
+  std::vector<zibapi::TaskTimelineEntry> timeline;
+  for (int i = 1; i <= 30; i++) {
+    timeline.push_back(timelineItem(i % 2 ? "owner" : "report", i * 1'000, "answered",
+                                    fmt::format("message {}", i).c_str(), i));
+  }
+  detail.Timeline = timeline;
+  for (int i = 1; i <= 2; i++) {
+    appstate::Card card;
+    card.Item = {.Target = "approval",
+                 .ID = fmt::format("{:032x}", i),
+                 .Approval = zibapi::Approval{.ID = fmt::format("{:032x}", i),
+                                              .Tool = "Bash",
+                                              .Task = 7,
+                                              .Label = fmt::format("Run step {}", i)}};
+    snap.Pending.push_back(std::move(card));
+  }
+  // 600 points of window less the title bar and two alert bars.
+  host.windowSize = {600, 600, 1};
+  constexpr float kColumn = 478;
+  const orvo::ui::node* column = nullptr;
+  view = [&, page = view](const orvo::ui::Context& ctx) {
+    orvo::ui::Element e = orvo::ui::Column(ctx).Height(kColumn).FillWidth();
+    e.Children([&] { page(ctx); });
+    column = e.node();
+  };
+  for (int i = 0; i < 3; i++) frame();
+  const orvo::ui::node* send = textNode("Send");
+  const orvo::ui::node* last = textNode("message 30");
+  const orvo::ui::node* card = textNode("Run step 1");
+  ASSERT_NE(send, nullptr);
+  ASSERT_NE(last, nullptr) << "the list follows its end";
+  ASSERT_NE(card, nullptr);
+  // The page's own parts: the children of the column the page fills.
+  auto part = [&](const orvo::ui::node* n) {
+    while (n->parent != nullptr && n->parent->parent != column) n = n->parent;
+    return n->Bounds();
+  };
+  const orvo::ui::Rect list = part(last);
+  const orvo::ui::Rect footer = part(send);
+  EXPECT_LE(footer.Y + footer.H, kColumn + 0.5f) << "the composer is whole";
+  EXPECT_GE(list.H, 0.25f * kColumn - 0.5f) << "a few messages show";
+  EXPECT_GE(last->Bounds().Y, list.Y);
+  EXPECT_LE(last->Bounds().Y + last->Bounds().H, list.Y + list.H);
+  EXPECT_GT(card->Bounds().H, 0) << "the cards scroll in what is left";
+}
+
 TEST_F(TaskPage, TheDecideButtonSendsTheSuggestion) {
   detail.Timeline = std::vector{timelineItem("report", 200, "", "要你定")};
   app->state->setConnection(appstate::Connection::Online, "");
