@@ -98,14 +98,7 @@ TEST_F(TaskFooter, CancelDropsTheReplyTarget) {
 TEST_F(TaskFooter, ManyWaitingCardsTakeAThirdOfTheWindow) {
   detail.Task.Status = "idle";
   for (int i = 1; i <= 8; i++) {
-    appstate::Card card;
-    card.Item = {.Target = "approval",
-                 .ID = fmt::format("{:032x}", i),
-                 .Approval = zibapi::Approval{.ID = fmt::format("{:032x}", i),
-                                              .Tool = "Bash",
-                                              .Task = 7,
-                                              .Label = fmt::format("Run step {}", i)}};
-    snap.Pending.push_back(std::move(card));
+    snap.Pending.push_back(testing::stepApproval(i, 7));
   }
   constexpr float kHeight = 600;
   host.windowSize = {600, kHeight, 1};

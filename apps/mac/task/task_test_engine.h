@@ -2,7 +2,10 @@
 
 // Test support for the task page's choices: an engine double that answers
 // the seat switch, the folder move, the lock options, the terminal record
-// and the team changes, and records each call as one line.
+// and the team changes, and records each call as one line; and a waiting
+// approval of a task for the pages' footers.
+
+#include <fmt/format.h>
 
 #include <mutex>
 #include <optional>
@@ -105,6 +108,19 @@ class taskEngine final : public appstate::UnscriptedAPI,
 
 // Views of the task page over taskEngine, in English, with the background
 // work run at once (results come back at once too: there is no main window).
+// A waiting approval of task taskID, numbered n: its ids n in hex and its
+// label "Run step n".
+inline appstate::Card stepApproval(int n, int64_t taskID) {
+  appstate::Card card;
+  card.Item = {.Target = "approval",
+               .ID = fmt::format("{:032x}", n),
+               .Approval = zibapi::Approval{.ID = fmt::format("{:032x}", n),
+                                            .Tool = "Bash",
+                                            .Task = taskID,
+                                            .Label = fmt::format("Run step {}", n)}};
+  return card;
+}
+
 class taskViews : public viewFrames {
  protected:
   void SetUp() override {

@@ -567,14 +567,7 @@ TEST_F(TaskPage, AShortPageKeepsTheComposerAndTheLatestMessagesInIt) {
   }
   detail.Timeline = timeline;
   for (int i = 1; i <= 2; i++) {
-    appstate::Card card;
-    card.Item = {.Target = "approval",
-                 .ID = fmt::format("{:032x}", i),
-                 .Approval = zibapi::Approval{.ID = fmt::format("{:032x}", i),
-                                              .Tool = "Bash",
-                                              .Task = 7,
-                                              .Label = fmt::format("Run step {}", i)}};
-    snap.Pending.push_back(std::move(card));
+    snap.Pending.push_back(testing::stepApproval(i, 7));
   }
   // 600 points of window less the title bar and two alert bars.
   host.windowSize = {600, 600, 1};
