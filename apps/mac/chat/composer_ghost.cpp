@@ -16,6 +16,7 @@
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/text_area.h"
 #include "orvo/ui/text/text_layout.h"
 
 namespace kuvo::mac {
@@ -37,16 +38,21 @@ int64_t unixMs(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-void paintGhost(ui::Painter& p, ui::Rect box, const std::string& text, const std::string& line,
-                float scrollY, const std::string& family, Color ink) {
+// top is where the text area placed the caret's paragraph in the box: the
+// area lays out one paragraph at a time and counts those it has not
+// measured at an average height, so a layout of the whole text would put
+// the caret's line elsewhere than the area does once the text is long. The
+// caret stands at the end while a ghost shows, so its paragraph is the last.
+void paintGhost(ui::Painter& p, ui::Rect box, const std::string& paragraph, const std::string& line,
+                float top, const std::string& family, Color ink) {
   ui::Font font{.Family = family, .Size = 14};
   ui::TextParagraph para{.Width = std::max(1.0f, box.W - 2 * kGhostSide)};
-  std::shared_ptr<ui::TextLayout> layout = ui::ShapeText(text + line, {}, font, para);
+  std::shared_ptr<ui::TextLayout> layout = ui::ShapeText(paragraph + line, {}, font, para);
   if (layout == nullptr) return;
-  const auto units = static_cast<int>(base::UTF16Count(text));
+  const auto units = static_cast<int>(base::UTF16Count(paragraph));
   ui::Rect caret = layout->Caret(units);
   const float ox = box.X + kGhostSide;
-  const float oy = box.Y + kGhostTop - scrollY;
+  const float oy = box.Y + kGhostTop + top;
   const float caretX = ox + caret.X;
   const float caretY = oy + caret.Y;
   p.Clip(box, 0, [&] {
@@ -97,9 +103,16 @@ std::shared_ptr<composerCompletion> App::composerGhost(const ui::Context& ctx, u
   }
   if (!s.suffix.empty()) {
     const palette& p = colors(ctx);
-    area.DrawOver([text = s.text, line = ghostLine(s.suffix), scrollY = g->scroll.Y,
+    ui::TextLines lines;
+    area.TrackLines(&lines);
+    const size_t feed = s.text.rfind('\n');
+    std::string last = feed == std::string::npos ? s.text : s.text.substr(feed + 1);
+    // Painted after this frame's layout, whose scroll and paragraph tops it
+    // reads.
+    area.DrawOver([g, lines, last = std::move(last), line = ghostLine(s.suffix),
                    family = ctx.Theme().Font, ink = p.ink2](ui::Painter& painter, ui::Rect box) {
-      paintGhost(painter, box, text, line, scrollY, family, ink);
+      const double top = lines.Top(std::max(0, lines.Count() - 1)) - g->scroll.Y;
+      paintGhost(painter, box, last, line, static_cast<float>(top), family, ink);
     });
   }
   return g;

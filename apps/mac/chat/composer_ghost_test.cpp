@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -13,6 +15,8 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/widgets/view_test_support.h"
+#include "fmt/format.h"
+#include "orvo/internal/scene/scene.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {
@@ -119,6 +123,44 @@ TEST_F(Ghost, EscapeHidesTheGhostThenLeavesTheComposer) {
   EXPECT_TRUE(ghost().dismissed);
   testing::pressKey(*rt, platform::KeyTab);
   EXPECT_EQ(app->chatDraft, "plan") << "nothing to take";
+}
+
+// The ghost goes on from the caret where the text area drew it, in a short
+// draft and in a long one, whose paragraphs out of view the area counts at an
+// average height rather than lays out.
+TEST_F(Ghost, TheGhostGoesOnFromTheCaretWhereTheAreaDrewIt) {
+  std::string longDraft;
+  for (int i = 0; i < 400; i++) {
+    longDraft += fmt::format("line {} {}\n", i, std::string(static_cast<size_t>(i % 7) * 30, 'w'));
+  }
+  longDraft += "plan";
+  isPrivate = true;
+  for (const std::string& draft : {std::string("plan"), longDraft}) {
+    SCOPED_TRACE(draft.size());
+    app->chatDraft.clear();
+    frame();
+    app->completions.replace(
+        "chat", {{draft + " the sprint", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             clock.Now().time_since_epoch())
+                                             .count()}});
+    type(draft);
+    frame();
+    ASSERT_EQ(app->chatDraft, draft);
+    ASSERT_EQ(ghost().suffix, " the sprint");
+    // The area's caret is a fill one point wide; the ghost's clip of the
+    // caret's line starts one point right of it.
+    const std::vector<orvo::scene::Op>& ops = host.lastScene.Ops;
+    const auto caret = std::ranges::find_if(ops, [](const orvo::scene::Op& op) {
+      return op.Kind == orvo::scene::OpKind::kFill && op.Rect.W == 1 && op.Rect.H > 4;
+    });
+    ASSERT_NE(caret, ops.end()) << "the caret is drawn";
+    const auto rest = std::ranges::find_if(ops, [&](const orvo::scene::Op& op) {
+      return op.Kind == orvo::scene::OpKind::kPushClip &&
+             std::abs(op.Rect.X - (caret->Rect.X + 1)) < 1;
+    });
+    ASSERT_NE(rest, ops.end()) << "the ghost goes on right of the caret";
+    EXPECT_NEAR(rest->Rect.Y, caret->Rect.Y, 1) << "on the caret's line";
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ void paintTree(engine& rt, const node* n, float scale) {
 void recordingHost::present(const scene::Scene& displayList) {
   presents++;
   lastOps = displayList.Ops.size();
+  lastScene = displayList;
 }
 
 void stackLayout(node* root, float w, float h) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "orvo/internal/platform/menu.h"
+#include "orvo/internal/scene/scene.h"
 #include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui::frametest {
@@ -61,6 +62,8 @@ class recordingHost : public host {
   bool isActive = true;
   int presents = 0;
   size_t lastOps = 0;  // operations in the last presented display list
+  // The last presented display list itself.
+  scene::Scene lastScene;
   std::vector<Rect> maximizeButtons;
   int dragCancels = 0;
   std::vector<platform::Cursor> cursors;
