@@ -32,6 +32,12 @@ class SVG;
 
 namespace kuvo::mac {
 
+// The least height of the task list under the needs-you area: in a short
+// window under alert bars the area's share would otherwise leave the list
+// none, and the tasks could not be reached with the pointer. The usual
+// window leaves it more.
+inline constexpr float kNavListAtLeast = 72;
+
 // ---- Row keys ----
 
 std::string taskSel(int64_t id);            // "task:" + id

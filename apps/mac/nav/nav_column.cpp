@@ -93,7 +93,10 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
         if (!markError.empty()) {
           ui::Column(ctx).FillWidth().Padding({4, 12, 0, 12}).Children([&] { markErrorLine(ctx); });
         }
-        navItemsList(ctx, navList, made, kept).Grow(1).Padding({0, 12, 14, 12});
+        navItemsList(ctx, navList, made, kept)
+            .Grow(1)
+            .MinHeight(kNavListAtLeast)
+            .Padding({0, 12, 14, 12});
         connectionLine(ctx, snap);
       });
 }

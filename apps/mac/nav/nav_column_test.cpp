@@ -41,10 +41,17 @@ class NavColumn : public testing::viewFrames {
     view = [this, bars](const ui::Context& ctx) {
       ui::Column(ctx).FillWidth().Height(host.windowSize.h).Children([&] {
         if (bars > 0) ui::Box(ctx).FillWidth().Height(bars);
-        ui::Row(ctx).FillWidth().Grow(1).Children(
-            [&] { app->navColumn(ctx, app->state->Snapshot()); });
+        ui::Element row = ui::Row(ctx).FillWidth().Grow(1);
+        row.Children([&] { app->navColumn(ctx, app->state->Snapshot()); });
+        columnRow = row.node();
       });
     };
+  }
+  // The part of the column (its top cards, the needs-you area, the list,
+  // the foot line) that holds n.
+  const ui::node* columnPart(const ui::node* n) const {
+    while (n != nullptr && n->parent != nullptr && n->parent->parent != columnRow) n = n->parent;
+    return n;
   }
   void TearDown() override {
     settle();
@@ -193,6 +200,7 @@ class NavColumn : public testing::viewFrames {
 
   appstate::PairedStandin standin = appstate::StartPairedStandin();
   locales::ScopedLocale language{"en"};
+  const ui::node* columnRow = nullptr;  // the row the column stands in
 };
 
 // The stand-in's tasks in their groups and order, with the needs-you rows
@@ -346,6 +354,49 @@ TEST_F(NavColumn, TheNeedsAreaTakesAShareOfTheColumnBelowTheAlertBars) {
     EXPECT_FLOAT_EQ(column.H, 1000 - kBars);
     EXPECT_GT(area->Bounds().H, 0.3f * column.H) << "the group fills its share";
     EXPECT_LE(area->Bounds().H, 0.45f * column.H + 0.5f);
+  }
+}
+
+// In the window's least size under two alert bars, the needs-you area
+// gives up room so that the task list below it still shows its first rows;
+// in a window of the usual size it keeps its whole share.
+TEST_F(NavColumn, TheTaskListKeepsItsFirstRowsUnderAFullNeedsArea) {
+  std::string list;
+  for (int i = 1; i <= 14; i++) {
+    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                        R"("displayState": "{}", "createdAt": {}}})",
+                        i == 1 ? "" : ",", i, i, i <= 6 ? "waiting" : "done",
+                        ago(std::chrono::minutes(i)));
+  }
+  load(R"({"tasks": [)" + list + "]}");
+  // The test's text is smaller than the system's: taller bars make the
+  // short column.
+  struct {
+    float window, bars;
+    bool shrinks;
+  } cases[] = {{600, 200, true}, {900, 122, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    host.windowSize = {900, c.window, 1};
+    windowed(c.bars);
+    frame();
+    frame();
+    const ui::node* done = textNode("Done");
+    const ui::node* needs = textNode("Needs you");
+    ASSERT_NE(done, nullptr);
+    ASSERT_NE(needs, nullptr);
+    const ui::Rect taskList = columnPart(done)->Bounds();
+    const ui::node* area = columnPart(needs);
+    ASSERT_NE(area->first, nullptr);
+    // The area scrolls its rows: they fit it unless it gave up room.
+    const float rows = area->last->Bounds().Y + area->last->Bounds().H - area->first->Bounds().Y;
+    EXPECT_GE(taskList.H, kNavListAtLeast - 0.5f);
+    EXPECT_GE(done->Bounds().Y, taskList.Y) << "the first group's heading shows";
+    if (c.shrinks) {
+      EXPECT_LT(area->Bounds().H, rows - 1);
+    } else {
+      EXPECT_GE(area->Bounds().H, rows - 0.5f);
+    }
   }
 }
 
