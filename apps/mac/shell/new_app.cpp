@@ -34,8 +34,16 @@ std::unique_ptr<App> newApp() {
   base::Result<std::shared_ptr<applog::Logs>> opened =
       applog::Open(applog::Dir(), applog::Build(orvo::App().Version()), crashDir, nullptr, level);
   // Frame statistics read glibc's allocator figures, which tcmalloc leaves
-  // empty.
+  // empty. While they are logged, tcmalloc counts each allocation, so that a
+  // frame's line says how many it made and how many bytes they took rather
+  // than none and the change in live bytes, which frees can make negative.
   if (auto live = applog::LiveHeapBytes()) orvo::ui::SetAllocatedBytesCounter(live);
+  if (orvo::ui::processStatsSetting().on) {
+    if (applog::AllocationCounters made = applog::CountAllocations(); made.Count != nullptr) {
+      orvo::ui::SetAllocationCounter(made.Count);
+      orvo::ui::SetAllocatedBytesCounter(made.Bytes);
+    }
+  }
   std::shared_ptr<applog::StartupPhases> phases;
   if (opened) {
     logs = *opened;

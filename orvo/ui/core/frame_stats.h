@@ -51,9 +51,9 @@ using processCounters = std::array<double, 5>;
 processCounters readProcessCounters();
 // A function answering the number of allocations made so far; null: none known.
 void SetAllocationCounter(uint64_t (*count)());
-// A function answering the bytes held in live allocations, for a process whose
-// allocator is not glibc's (whose own figures would then read nothing); null:
-// glibc's figures.
+// A function answering the bytes allocated so far or, lacking that, the bytes
+// held in live allocations, for a process whose allocator is not glibc's
+// (whose own figures would then read nothing); null: glibc's figures.
 void SetAllocatedBytesCounter(uint64_t (*bytes)());
 
 class frameStats {

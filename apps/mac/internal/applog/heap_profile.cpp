@@ -5,6 +5,7 @@
 
 #if KUVO_HEAP_PROFILES
 #include <gperftools/malloc_extension.h>
+#include <gperftools/malloc_hook_c.h>
 
 // tcmalloc's sampling interval. gperftools reads it from
 // TCMALLOC_SAMPLE_PARAMETER before main and declares no setter, but it keeps
@@ -22,8 +23,24 @@ namespace kuvo::applog::detail {
 namespace {
 
 std::atomic<int64_t> gReclaims = 0;
+std::atomic<uint64_t> gAllocations = 0;
+std::atomic<uint64_t> gAllocatedBytes = 0;
+
+void countNew(const void* /*ptr*/, size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  gAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
+}
 
 }  // namespace
+
+allocationCounters countAllocations() {
+  static const bool hooked = MallocHook_AddNewHook(&countNew) != 0;
+  if (!hooked) return {};
+  return {
+      .count = [] { return gAllocations.load(std::memory_order_relaxed); },
+      .bytes = [] { return gAllocatedBytes.load(std::memory_order_relaxed); },
+  };
+}
 
 void startHeapSampling() {
   constexpr int64_t kSampleBytes = 512 << 10;
@@ -77,6 +94,8 @@ base::Result<std::string> heapProfile() {
 void startHeapSampling() {}
 
 liveBytesFn liveBytesCounter() { return nullptr; }
+
+allocationCounters countAllocations() { return {}; }
 
 base::Result<heapStats> reclaimAndMeasure() { return base::Fail(ErrHeapNotAvailable()); }
 

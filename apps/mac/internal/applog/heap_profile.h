@@ -40,6 +40,15 @@ struct heapStats {
 using liveBytesFn = uint64_t (*)();
 liveBytesFn liveBytesCounter();
 
+// The allocations made and the bytes they asked for since the first call,
+// which starts counting them (a hook on every allocation, so only for the
+// frame statistics). Null counters in builds without tcmalloc.
+struct allocationCounters {
+  uint64_t (*count)() = nullptr;
+  uint64_t (*bytes)() = nullptr;
+};
+allocationCounters countAllocations();
+
 // Returns free memory to the system, then reads the statistics.
 [[nodiscard]] base::Result<heapStats> reclaimAndMeasure();
 

@@ -282,4 +282,9 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
 
 uint64_t (*LiveHeapBytes())() { return detail::liveBytesCounter(); }
 
+AllocationCounters CountAllocations() {
+  detail::allocationCounters c = detail::countAllocations();
+  return {.Count = c.count, .Bytes = c.bytes};
+}
+
 }  // namespace kuvo::applog

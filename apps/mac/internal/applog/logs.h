@@ -71,6 +71,15 @@ std::string Build(std::string_view version);
 // frame; null in builds whose allocator is not tcmalloc (glibc's own figures
 // then hold).
 uint64_t (*LiveHeapBytes())();
+// The allocator's counts of the allocations made and of the bytes they
+// asked for, counted from the first call on (every allocation then pays for
+// it: for the frame statistics only); null counters in builds whose
+// allocator is not tcmalloc.
+struct AllocationCounters {
+  uint64_t (*Count)() = nullptr;
+  uint64_t (*Bytes)() = nullptr;
+};
+AllocationCounters CountAllocations();
 
 // ---- The pieces, for tests ----
 

@@ -214,6 +214,27 @@ TEST_F(LogFolder, HeapLogsTheFiguresAndWritesAProfileOfAllocationSites) {
   EXPECT_FALSE(ran->Err()) << ran->Stderr;
   EXPECT_NE(ran->Stdout.find("allocateForTheHeapProfile"), std::string::npos) << ran->Stdout;
 }
+
+// Counted from the first call on: each allocation adds one and the bytes it
+// asked for, and a free takes nothing back. Other threads may allocate
+// meanwhile, so the counts grow at least by what the test made.
+TEST(AllocationCounts, EachAllocationAddsOneAndItsSize) {
+  AllocationCounters made = CountAllocations();
+  ASSERT_NE(made.Count, nullptr);
+  ASSERT_NE(made.Bytes, nullptr);
+  const uint64_t count = made.Count();
+  const uint64_t bytes = made.Bytes();
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(100);
+    for (int i = 0; i < 100; i++) blocks.push_back(std::make_unique<char[]>(1000));
+  }
+  EXPECT_GE(made.Count() - count, 101u) << "the blocks and the vector's own";
+  const uint64_t freed = made.Bytes();
+  EXPECT_GE(freed - bytes, 100'000u);
+  EXPECT_EQ(CountAllocations().Count, made.Count) << "one count for the process";
+  EXPECT_GE(made.Bytes(), freed);
+}
 #else
 TEST_F(LogFolder, HeapSaysProfilesAreNotAvailableInThisBuild) {
   base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", nullptr);
@@ -223,6 +244,7 @@ TEST_F(LogFolder, HeapSaysProfilesAreNotAvailableInThisBuild) {
   EXPECT_EQ(heap.error().Message(), "applog: heap profiles are not available in this build");
   EXPECT_FALSE(fs::exists(path("hangs")));
   EXPECT_EQ(LiveHeapBytes(), nullptr);
+  EXPECT_EQ(CountAllocations().Count, nullptr);
 }
 #endif
 
