@@ -89,8 +89,8 @@ progressParts progressText(const appstate::Progress& progress, base::TimePoint n
 
 void App::chatFooter(const ui::Context& ctx, const appstate::Snapshot& snap) {
   bool running = progressText(snap.Progress, now()).busy;
-  // Shrinks below its content when the page is short, which its cards'
-  // scroll takes up.
+  // Shrinks below its content on a short page, the cards' scroll taking the
+  // loss (kPageListAtLeastPercent).
   ui::Column(ctx).FillWidth().MinHeight(0).Padding({0, 28, 16, 28}).Gap(8).Children([&] {
     footerCards(ctx, unlistedChatCards(snap), snap);
     progressRow(ctx, snap);

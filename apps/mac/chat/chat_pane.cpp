@@ -298,9 +298,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
                  gallery.reset();
                }})
           .Grow(1)
-          // A short page still shows the latest messages: the footer's
-          // cards give up their room first.
-          .MinHeightPercent(25)
+          .MinHeightPercent(kPageListAtLeastPercent)
           .FillWidth()
           .Padding({kEnds, 28, kEnds, 28});
     }

@@ -72,6 +72,12 @@ struct chatRow {
   std::vector<chatRow> items;  // the report rows of a block
 };
 
+// The least share of a conversation page (the main chat, a task page) that
+// its list keeps, in percent of the page's height: on a short page (the
+// window's least size under alert bars) the latest messages still show,
+// and the footer's waiting cards give up their room first.
+inline constexpr float kPageListAtLeastPercent = 25;
+
 // One picture of the main chat's gallery: the engine attachment and the
 // box its thumbnail was asked for (x 0: the short side y).
 inline constexpr int kSingleShortSide = 480;

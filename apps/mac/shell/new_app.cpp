@@ -37,12 +37,13 @@ std::unique_ptr<App> newApp() {
   // empty. While they are logged, tcmalloc counts each allocation, so that a
   // frame's line says how many it made and how many bytes they took rather
   // than none and the change in live bytes, which frees can make negative.
-  if (auto live = applog::LiveHeapBytes()) orvo::ui::SetAllocatedBytesCounter(live);
-  if (orvo::ui::processStatsSetting().on) {
-    if (applog::AllocationCounters made = applog::CountAllocations(); made.Count != nullptr) {
-      orvo::ui::SetAllocationCounter(made.Count);
-      orvo::ui::SetAllocatedBytesCounter(made.Bytes);
-    }
+  applog::AllocationCounters made;
+  if (orvo::ui::processStatsSetting().on) made = applog::CountAllocations();
+  if (made.Count != nullptr) {
+    orvo::ui::SetAllocationCounter(made.Count);
+    orvo::ui::SetAllocatedBytesCounter(made.Bytes);
+  } else if (auto live = applog::LiveHeapBytes()) {
+    orvo::ui::SetAllocatedBytesCounter(live);
   }
   std::shared_ptr<applog::StartupPhases> phases;
   if (opened) {

@@ -91,8 +91,8 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
       !snap.SeatStatus) {
     return;
   }
-  // Shrinks below its content when the page is short, which its cards'
-  // scroll takes up.
+  // Shrinks below its content on a short page, the cards' scroll taking the
+  // loss (kPageListAtLeastPercent).
   ui::Column(ctx).FillWidth().MinHeight(0).Padding({10, 28, 16, 28}).Gap(8).Children([&] {
     footerCards(ctx, cards, snap);
     if (!step.empty()) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <span>
 
+#include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
@@ -447,10 +448,7 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
                list->draw(*r.Context, static_cast<size_t>(r.Index));
              }})
         .Grow(1)
-        // A short page (the window's least size under alert bars) still
-        // shows the latest messages: the footer's cards give up their room
-        // first.
-        .MinHeightPercent(25)
+        .MinHeightPercent(kPageListAtLeastPercent)
         .FillWidth()
         .Padding({10, 0, 10, 0});
     taskFooter(ctx, taskID, detail.get(), snap);
