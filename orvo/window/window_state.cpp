@@ -74,7 +74,7 @@ base::Result<std::optional<WindowStates>> WindowStateFile::LoadWindowStates() {
   base::Result<std::string> text = readAppFile(*path);
   if (!text && base::Is(text.error(), base::ErrNotExist())) return std::optional<WindowStates>();
   if (!text) return base::Fail(text.error());
-  base::Result<WindowStates> table = decodeWindowStates(*text);
+  base::Result<WindowStates> table = decodeReadableWindowStates(*text);
   if (!table) return base::Fail(table.error());
   return std::optional<WindowStates>(std::move(*table));
 }

@@ -65,6 +65,10 @@ class WindowStateFile final : public WindowStateStore {
 [[nodiscard]] base::Result<std::string> encodeWindowStates(const WindowStates& states);
 // The table of a file's text; unknown keys are ignored.
 [[nodiscard]] base::Result<WindowStates> decodeWindowStates(std::string_view text);
+// The same, leaving out the entries that do not read as a window state, so
+// that one damaged entry does not cost the other windows their places; only
+// a text that is no JSON object fails.
+[[nodiscard]] base::Result<WindowStates> decodeReadableWindowStates(std::string_view text);
 
 // The capture rule: the new state of window w after previous.
 WindowState captureWindowState(const WindowState& previous, platform::Window& w);

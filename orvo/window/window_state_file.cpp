@@ -48,37 +48,67 @@ base::Result<std::string> encodeWindowStates(const WindowStates& states) {
   return base::EncodeJSON(doc, {.indent = "  "});
 }
 
-base::Result<WindowStates> decodeWindowStates(std::string_view text) {
+namespace {
+
+base::Result<WindowState> decodeEntry(const std::string& key, const base::Json& value) {
+  if (!value.is_object()) return base::Fail(base::detail::TypeError(value, key, "WindowState"));
+  WindowState s;
+  struct Field {
+    std::string_view name;
+    int* out;
+  };
+  for (Field f :
+       {Field{"x", &s.X}, Field{"y", &s.Y}, Field{"width", &s.Width}, Field{"height", &s.Height},
+        Field{"pixelX", &s.PixelX}, Field{"pixelY", &s.PixelY}, Field{"pixelWidth", &s.PixelWidth},
+        Field{"pixelHeight", &s.PixelHeight}}) {
+    if (const base::Json* member = base::Member(value, f.name)) {
+      base::Result<void> read = base::ReadValue(*member, *f.out, f.name);
+      if (!read) return base::Fail(read.error());
+    }
+  }
+  for (auto [name, out] : {std::pair<std::string_view, bool*>{"maximized", &s.Maximized},
+                           std::pair<std::string_view, bool*>{"fullScreen", &s.FullScreen}}) {
+    if (const base::Json* member = base::Member(value, name)) {
+      base::Result<void> read = base::ReadValue(*member, *out, name);
+      if (!read) return base::Fail(read.error());
+    }
+  }
+  return s;
+}
+
+// The document's entries that read go into table, and the first that does
+// not is kept in damaged; a text that is no JSON object fails.
+base::Result<void> decodeEntries(std::string_view text, WindowStates& table, base::Error& damaged) {
   base::Result<base::Json> doc = base::ParseJSON(text);
   if (!doc) return base::Fail(doc.error());
   if (!doc->is_object())
     return base::Fail(base::detail::TypeError(*doc, "", "map[string]WindowState"));
-  WindowStates table;
   for (const auto& [key, value] : doc->items()) {
-    if (!value.is_object()) return base::Fail(base::detail::TypeError(value, key, "WindowState"));
-    WindowState s;
-    struct Field {
-      std::string_view name;
-      int* out;
-    };
-    for (Field f :
-         {Field{"x", &s.X}, Field{"y", &s.Y}, Field{"width", &s.Width}, Field{"height", &s.Height},
-          Field{"pixelX", &s.PixelX}, Field{"pixelY", &s.PixelY},
-          Field{"pixelWidth", &s.PixelWidth}, Field{"pixelHeight", &s.PixelHeight}}) {
-      if (const base::Json* member = base::Member(value, f.name)) {
-        base::Result<void> read = base::ReadValue(*member, *f.out, f.name);
-        if (!read) return base::Fail(read.error());
-      }
-    }
-    for (auto [name, out] : {std::pair<std::string_view, bool*>{"maximized", &s.Maximized},
-                             std::pair<std::string_view, bool*>{"fullScreen", &s.FullScreen}}) {
-      if (const base::Json* member = base::Member(value, name)) {
-        base::Result<void> read = base::ReadValue(*member, *out, name);
-        if (!read) return base::Fail(read.error());
-      }
-    }
-    table[key] = s;
+    base::Result<WindowState> s = decodeEntry(key, value);
+    if (s)
+      table[key] = *s;
+    else if (!damaged)
+      damaged = s.error();
   }
+  return base::Ok();
+}
+
+}  // namespace
+
+base::Result<WindowStates> decodeWindowStates(std::string_view text) {
+  WindowStates table;
+  base::Error damaged;
+  if (base::Result<void> read = decodeEntries(text, table, damaged); !read)
+    return base::Fail(read.error());
+  if (damaged) return base::Fail(damaged);
+  return table;
+}
+
+base::Result<WindowStates> decodeReadableWindowStates(std::string_view text) {
+  WindowStates table;
+  base::Error damaged;
+  if (base::Result<void> read = decodeEntries(text, table, damaged); !read)
+    return base::Fail(read.error());
   return table;
 }
 

@@ -183,6 +183,29 @@ TEST(WindowStateFile, MissingAndMalformedFiles) {
   ASSERT_TRUE(base::RemoveAll(*dir).has_value());
 }
 
+// One damaged entry (a hand edit, another version's file) must not cost the
+// other windows their places, which the next save would write back.
+TEST(WindowStateFile, ADamagedEntryCostsOnlyItself) {
+  base::Result<std::string> dir = base::MkdirTemp("", "window-state-*");
+  ASSERT_TRUE(dir.has_value());
+  WindowStateFile file([&]() -> base::Result<std::string> { return *dir; });
+  const std::string kept = R"("main": {"x": 10, "y": 20, "width": 700, "height": 500})";
+  for (std::string_view damaged : {R"("x": "left")", R"("width": 1e12)", R"("height": 1.5)",
+                                   R"("maximized": "yes")", R"("pixelX": null, "y": [])"}) {
+    for (const std::string& text :
+         {"{" + kept + R"(, "side": {)" + std::string(damaged) + "}}",
+          R"({"side": [1, 2], )" + kept + "}", R"({"side": 7, )" + kept + "}"}) {
+      ASSERT_TRUE(base::WriteFile(*dir + "/window-state.json", text, 0644).has_value());
+      base::Result<std::optional<WindowStates>> read = file.LoadWindowStates();
+      ASSERT_TRUE(read.has_value() && read->has_value()) << text;
+      EXPECT_EQ(**read, (WindowStates{{"main", {.X = 10, .Y = 20, .Width = 700, .Height = 500}}}))
+          << text;
+      EXPECT_FALSE(decodeWindowStates(text).has_value()) << text;
+    }
+  }
+  ASSERT_TRUE(base::RemoveAll(*dir).has_value());
+}
+
 // A store in memory that counts its writes and can be told to fail them.
 class MemoryStore final : public WindowStateStore {
  public:
