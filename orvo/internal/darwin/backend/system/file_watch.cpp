@@ -1,6 +1,7 @@
 #include "orvo/internal/darwin/backend/system/file_watch.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -113,9 +114,11 @@ const FSEvents& fsevents() {
   return *loaded;
 }
 
-// The path with its symbolic links resolved; unchanged when that fails.
+// The path with its symbolic links resolved; unchanged when that fails. The
+// resolver writes up to PATH_MAX bytes, which is 1024 on macOS but more
+// under the stand-in's C library.
 std::string canonicalPath(const std::string& path) {
-  std::array<char, 1024> buffer{};
+  std::array<char, PATH_MAX> buffer{};
   if (fsevents().resolvePath(path.c_str(), buffer.data()) == nullptr) return path;
   const char* end = static_cast<const char*>(std::memchr(buffer.data(), 0, buffer.size()));
   if (end == nullptr) return path;

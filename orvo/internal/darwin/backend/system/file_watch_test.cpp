@@ -181,6 +181,19 @@ TEST_F(FileWatchTest, AFolderAddedThroughALinkIsFollowedAtItsResolvedPath) {
   waitUntil(*driver, heard, "1:0:y");
 }
 
+// Deep folders have paths longer than a kilobyte; resolving one must not
+// write past the room the resolver is given.
+TEST_F(FileWatchTest, AFolderWithAPathLongerThanAKilobyteIsFollowed) {
+  std::string deep = fs::canonical(dir.path()).string();
+  while (deep.size() <= 1500) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(fs::create_directory(deep));
+  }
+  ASSERT_TRUE(driver->Add(folder(1, deep, /*subtree=*/false)).has_value());
+  writeFile(deep + "/x", "", O_CREAT);
+  waitUntil(*driver, heard, "1:0:x");
+}
+
 TEST_F(FileWatchTest, AddRefusesFilesMissingPathsAndReplacedFolders) {
   writeFile(dir / "file", "", O_CREAT);
   FileWatchTarget file = folder(1, dir / "file", false);
