@@ -19,6 +19,7 @@
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/host/services.h"
 
 namespace kuvo::mac {
 
@@ -75,7 +76,10 @@ void App::researchDetail(const ui::Context& ctx) {
     if (researchEditing) return researchEditor(ctx);
     ui::Text(ctx, shown.Question).FontSize(13.5f).TextColor(p.ink2).Selectable().LineHeight(1.4f);
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
-      if (!shown.URL.empty() && outlineButton(ctx, locales::ResearchOpenSite()).Clicked()) {
+      // The address comes from the engine, which may be another Mac: the
+      // system would open a file or another application's link as readily
+      // as a web page.
+      if (ui::SafeToOpen(shown.URL) && outlineButton(ctx, locales::ResearchOpenSite()).Clicked()) {
         ctx.OpenURL(shown.URL);
       }
       const bool unreadable = !researchErr.empty() && shown.Body.empty();

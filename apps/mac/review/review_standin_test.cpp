@@ -189,5 +189,31 @@ TEST_F(ReviewStandin, AReportIsPublishedThenTakenOffWithACachedSite) {
       << until;
 }
 
+// The engine names where a report was published; only a web address is
+// offered to the browser, never a file, an application or another scheme.
+TEST_F(ReviewStandin, OpenOnSiteIsOfferedForAWebAddressOnly) {
+  load(R"({"todos": {"items": []},
+           "research": [
+             {"slug": "solar", "title": "Solar panels", "question": "Worth it?",
+              "status": "published", "url": "https://reports.example/solar", "body": "## S"},
+             {"slug": "app", "title": "An app", "question": "Q", "status": "published",
+              "url": "file:///System/Applications/Calculator.app", "body": "## A"},
+             {"slug": "scheme", "title": "A scheme", "question": "Q", "status": "published",
+              "url": "x-other-app://run?cmd=1", "body": "## B"}]})");
+  app->selectReview("review:research");
+  settle();
+  clickText("Solar panels");
+  clickText("Open on site");
+  EXPECT_EQ(host.openedURLs, std::vector<std::string>{"https://reports.example/solar"});
+  for (const char* title : {"An app", "A scheme"}) {
+    app->closeResearch();
+    settle();
+    clickText(title);
+    ASSERT_EQ(app->researchShown.Title, title);
+    EXPECT_EQ(textNode("Open on site"), nullptr) << title;
+  }
+  EXPECT_EQ(host.openedURLs.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kuvo::mac
