@@ -181,10 +181,22 @@ void Conn::route(uint8_t type, uint32_t id, std::string_view payload) {
       // held: a write that finds room is over before the pinger could tell.
       stream->body->Write(payload, &held_);
       return;
-    case kReplyEnd:
-      stream->body->Finish({});
+    case kReplyEnd: {
+      // Once forgotten, no frame can bring the head a request still waits
+      // for: a reply that ends without one fails it. Only this task sets it.
+      bool headless = false;
+      {
+        std::lock_guard lock(stream->mu);
+        headless = !stream->head;
+      }
+      if (headless) {
+        fail(stream, ErrBadResponseHead());
+      } else {
+        stream->body->Finish({});
+      }
       forget(id);
       return;
+    }
     case kHostError: {
       base::Result<Head> head = DecodeHead(payload);
       const std::string text = head ? head->error : std::string();
