@@ -291,6 +291,13 @@ void Conn::cancel(uint32_t id) {
   (void)send(kCancel, id, {});
 }
 
+void Conn::abandon(Stream& stream, uint32_t id, const base::Error& failure) {
+  // A host may send body ahead of the head; with nobody left to read it, a
+  // full queue would hold the reader task, and the whole tunnel, for good.
+  stream.body->Finish(failure);
+  cancel(id);
+}
+
 void Conn::Close() {
   shutdown(ErrRelayClosed());
   ws_->Close(kNormalClosure, "");
@@ -326,12 +333,12 @@ base::Result<base::HttpResponse> Conn::RoundTripWith(const base::Context& ctx,
     std::string piece(kMaxBodyPiece, '\0');
     for (;;) {
       if (ctx.Done()) {
-        cancel(id);
+        abandon(*stream, id, ctx.Err());
         return base::Fail(ctx.Err());
       }
       base::Result<size_t> n = readPiece(*body, piece);
       if (!n) {
-        cancel(id);
+        abandon(*stream, id, n.error());
         return base::Fail(n.error());
       }
       if (*n == 0) break;
@@ -360,7 +367,7 @@ base::Result<base::HttpResponse> Conn::RoundTripWith(const base::Context& ctx,
   unregister();
   if (failed) return base::Fail(failure);
   if (!reply) {
-    cancel(id);
+    abandon(*stream, id, ctx.Err());
     return base::Fail(ctx.Err());
   }
 

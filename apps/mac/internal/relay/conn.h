@@ -103,6 +103,8 @@ class Conn : public std::enable_shared_from_this<Conn> {
   void fail(const std::shared_ptr<Stream>& stream, const base::Error& failure);
   void forget(uint32_t id);
   void cancel(uint32_t id);
+  // Ends a stream whose request gave up before a reply was handed out.
+  void abandon(Stream& stream, uint32_t id, const base::Error& failure);
   std::shared_ptr<Stream> lookup(uint32_t id);
 
   std::shared_ptr<WebSocket> ws_;

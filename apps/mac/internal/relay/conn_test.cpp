@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/mac/internal/relay/body_queue.h"
 #include "apps/mac/internal/relay/handshake.h"
 #include "apps/mac/internal/relay/protocol.h"
 #include "base/context.h"
@@ -83,6 +84,7 @@ class Far {
     if (toClient_.empty()) return base::Fail(ErrWebSocketClosed());
     Message message = std::move(toClient_.front());
     toClient_.pop_front();
+    cv_.notify_all();
     return message;
   }
 
@@ -107,6 +109,12 @@ class Far {
     }
     cv_.notify_all();
     return {};
+  }
+
+  // Waits until the client has read every message handed to it.
+  bool AwaitTaken() {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, kHostPatience, [&] { return toClient_.empty(); });
   }
 
   void End() {
@@ -197,8 +205,9 @@ class ConnTest : public ::testing::Test {
   // One more exchange answered in full: once it is over, the tunnel's reader
   // has routed every frame the host sent before it.
   void answeredInFull(uint32_t stream) {
+    auto [ctx, cancel] = base::WithTimeout(base::Background(), kHostPatience);
     std::optional<base::Result<base::HttpResponse>> reply;
-    std::thread waiting = start(base::Background(), reply);
+    std::thread waiting = start(ctx, reply);
     ASSERT_TRUE(far_->Await(kRequestEnd, stream));
     far_->Send(kReplyHead, stream, replyHead(200));
     far_->Send(kReplyEnd, stream, {});
@@ -224,6 +233,24 @@ TEST_F(ConnTest, AReplyThatEndsBeforeItsHeadFailsTheRequest) {
   waiting.join();
   ASSERT_TRUE(reply && !*reply);
   EXPECT_EQ(reply->error().Message(), "relay: bad response head");
+}
+
+TEST_F(ConnTest, ARequestThatStopsWaitingForItsHeadLetsGoOfTheBodySentBeforeIt) {
+  auto [ctx, cancel] = base::WithCancel(base::Background());
+  std::optional<base::Result<base::HttpResponse>> reply;
+  std::thread waiting = start(ctx, reply);
+  ASSERT_TRUE(far_->Await(kRequestEnd, 1));
+  // A body ahead of its head fills the reply's queue; the next piece holds
+  // the tunnel's reader until the request's reader makes room.
+  far_->Send(kReplyBody, 1, std::string(kReplyBuffer, 'a'));
+  far_->Send(kReplyBody, 1, "b");
+  ASSERT_TRUE(far_->AwaitTaken());
+  cancel();
+  waiting.join();
+  ASSERT_TRUE(reply && !*reply);
+  EXPECT_TRUE(base::Is(reply->error(), base::ErrCanceled()));
+  EXPECT_TRUE(far_->Await(kCancel, 1));
+  answeredInFull(2);
 }
 
 }  // namespace
