@@ -18,6 +18,7 @@ constexpr OSStatus kSuccess = 0;
 constexpr OSStatus kParamErr = -50;
 constexpr OSStatus kItemNotFound = -25300;
 constexpr OSStatus kDuplicateItem = -25299;
+constexpr OSStatus kIOErr = -36;
 
 struct Keychain {
   std::mutex mu;  // guards everything below
@@ -95,11 +96,22 @@ base::Result<std::vector<KeychainItem>> decode(std::string_view text) {
   return items;
 }
 
-// Writes the items to the file, if there is one, replacing it at once.
-void save(const Keychain& k) {
-  if (k.file.empty()) return;
+// Writes the items to the file, if there is one, replacing it at once; false
+// when the file could not be replaced, which leaves it as it was.
+bool save(const Keychain& k) {
+  if (k.file.empty()) return true;
   std::string temp = k.file + ".tmp";
-  if (base::WriteFile(temp, encode(k.items), 0600)) (void)base::Rename(temp, k.file);
+  if (base::WriteFile(temp, encode(k.items), 0600) && base::Rename(temp, k.file)) return true;
+  (void)base::Remove(temp);
+  return false;
+}
+
+// Keeps a change that the file has taken; one it could not take is undone and
+// answered as an I/O error, as the system answers a keychain it cannot write.
+OSStatus keep(Keychain& k, std::vector<KeychainItem> before) {
+  if (save(k)) return kSuccess;
+  k.items = std::move(before);
+  return kIOErr;
 }
 
 // The object for key in a dictionary; nil when absent or not a dictionary.
@@ -213,11 +225,11 @@ OSStatus SecItemAdd(Id attributes, Id* result) {
   std::optional<Query> q = queryOf(attributes);
   if (!q) return kParamErr;
   if (find(k, *q) != k.items.end()) return kDuplicateItem;
+  std::vector<KeychainItem> before = k.items;
   k.items.push_back({q->service, q->account, textFor(attributes, "kSecAttrLabel").value_or(""),
                      dataFor(attributes, "kSecValueData").value_or(std::vector<std::uint8_t>{})});
-  save(k);
   if (result != nullptr) *result = 0;
-  return kSuccess;
+  return keep(k, std::move(before));
 }
 
 OSStatus SecItemCopyMatching(Id query, Id* result) {
@@ -241,14 +253,14 @@ OSStatus SecItemUpdate(Id query, Id attributes) {
   if (!q) return kParamErr;
   auto item = find(k, *q);
   if (item == k.items.end()) return kItemNotFound;
+  std::vector<KeychainItem> before = k.items;
   if (std::optional<std::vector<std::uint8_t>> data = dataFor(attributes, "kSecValueData")) {
     item->data = std::move(*data);
   }
   if (std::optional<std::string> label = textFor(attributes, "kSecAttrLabel")) {
     item->label = std::move(*label);
   }
-  save(k);
-  return kSuccess;
+  return keep(k, std::move(before));
 }
 
 OSStatus SecItemDelete(Id query) {
@@ -259,14 +271,15 @@ OSStatus SecItemDelete(Id query) {
   if (!q) return kParamErr;
   auto item = find(k, *q);
   if (item == k.items.end()) return kItemNotFound;
+  std::vector<KeychainItem> before = k.items;
   k.items.erase(item);
-  save(k);
-  return kSuccess;
+  return keep(k, std::move(before));
 }
 
 Id SecCopyErrorMessageString(OSStatus status, void*) {
   static constexpr std::pair<OSStatus, std::string_view> kMessages[] = {
       {kSuccess, "No error."},
+      {kIOErr, "I/O error."},
       {kParamErr, "One or more parameters passed to a function were not valid."},
       {-128, "User canceled the operation."},
       {-25293, "The user name or passphrase you entered is not correct."},

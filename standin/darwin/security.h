@@ -11,7 +11,8 @@
 // first.
 //
 // Items live in memory, or in a private file (mode 0600) that a test names,
-// so that a test can check that they survive a restart. A test can also make
+// so that a test can check that they survive a restart; a change the file
+// cannot take is undone and answered -36, an I/O error. A test can also make
 // one operation answer a chosen status, as a locked keychain or a denied
 // prompt would, and read the items as they are kept.
 //

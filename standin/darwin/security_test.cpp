@@ -93,5 +93,33 @@ TEST_F(SecurityTest, AFileKeepsItemsPrivatelyAcrossARestart) {
   (void)base::RemoveAll(dir);
 }
 
+TEST_F(SecurityTest, AChangeTheFileCannotKeepFailsAndIsUndone) {
+  ScopedPool pool;
+  std::string dir = base::MkdirTemp("", "keychain-*").value();
+  std::string path = base::filepath::Join({dir, "keychain"});
+  ASSERT_TRUE(UseKeychainFile(path).has_value());
+  ASSERT_EQ(abi::SecItemAdd(query("a", {value("one")}), nullptr), 0);
+  const std::vector<KeychainItem> kept = KeychainItems();
+  // A folder where the file goes: no write can replace it.
+  ASSERT_TRUE(base::Remove(path).has_value());
+  ASSERT_TRUE(base::MkdirAll(path, 0700).has_value());
+
+  const struct {
+    const char* name;
+    OSStatus status;
+  } cases[] = {
+      {"add", abi::SecItemAdd(query("b", {value("two")}), nullptr)},
+      {"update", abi::SecItemUpdate(query("a"), pooled(NewDictionary(std::vector{value("x")})))},
+      {"delete", abi::SecItemDelete(query("a"))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.status, -36) << c.name;
+  EXPECT_EQ(KeychainItems(), kept);
+  Id message = abi::SecCopyErrorMessageString(-36, nullptr);
+  EXPECT_EQ(TextOf(message), "I/O error.");
+  Release(message);
+  EXPECT_FALSE(base::PathExists(path + ".tmp"));
+  (void)base::RemoveAll(dir);
+}
+
 }  // namespace
 }  // namespace standin::darwin
