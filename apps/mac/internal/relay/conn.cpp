@@ -12,6 +12,7 @@
 #include "base/http_body.h"
 #include "base/http_headers.h"
 #include "base/json.h"
+#include "base/json_read.h"
 #include "base/quote.h"
 
 namespace kuvo::relay {
@@ -419,9 +420,11 @@ base::Result<std::shared_ptr<Conn>> Dial(const base::Context& ctx, const Config&
     if (answer->kind != MessageKind::kText || !reply || !reply->is_object()) {
       return base::Fail(relayRefused("invalid"));
     }
+    // Keys in any letter case, as in every JSON the relay and the engine send.
     std::string t, code;
-    if (auto found = reply->find("t"); found != reply->end() && found->is_string()) t = *found;
-    if (auto found = reply->find("code"); found != reply->end() && found->is_string())
+    if (const base::Json* found = base::Member(*reply, "t"); found && found->is_string())
+      t = *found;
+    if (const base::Json* found = base::Member(*reply, "code"); found && found->is_string())
       code = *found;
     if (t != "ready") return base::Fail(relayRefused(code));
 

@@ -52,6 +52,12 @@ class Far {
 
   const std::string& HostKey() const { return pub_; }
 
+  // What the relay answers the client's hello with.
+  void AnswerHello(std::string answer) {
+    std::lock_guard lock(mu_);
+    helloAnswer_ = std::move(answer);
+  }
+
   // Seals an inner frame as the host and hands it to the client.
   void Send(uint8_t type, uint32_t stream, std::string_view payload) {
     std::lock_guard lock(mu_);
@@ -92,7 +98,7 @@ class Far {
     std::lock_guard lock(mu_);
     if (closed_) return ErrWebSocketClosed();
     if (kind == MessageKind::kText) {
-      toClient_.push_back({.kind = MessageKind::kText, .data = R"({"t":"ready"})"});
+      toClient_.push_back({.kind = MessageKind::kText, .data = helloAnswer_});
     } else if (!send_) {
       handshake(data);
     } else {
@@ -147,6 +153,7 @@ class Far {
   std::deque<Message> toClient_;
   std::deque<InnerFrame> fromClient_;
   bool closed_ = false;
+  std::string helloAnswer_ = R"({"t":"ready"})";
   std::optional<Aead> send_;
   std::optional<Aead> recv_;
   uint64_t sendN_ = 0;
@@ -176,14 +183,45 @@ std::string replyHead(int status) {
   return head.dump();
 }
 
+base::Result<std::shared_ptr<Conn>> dialFar(const std::shared_ptr<Far>& far) {
+  ConnOptions options{.HTTP = [far](const base::Context&, std::string_view) {
+    return base::Result<std::unique_ptr<WebSocket>>(std::make_unique<FarSocket>(far));
+  }};
+  return Dial(base::Background(), {.URL = "ws://relay.test", .HostKey = far->HostKey()}, options);
+}
+
+TEST(DialTest, TheRelaysAnswerIsReadWithItsKeysInAnyCase) {
+  const struct {
+    const char* answer;
+    const char* refusal;  // null: the tunnel opens
+  } cases[] = {
+      {R"({"t":"ready"})", nullptr},
+      {R"({"T":"ready"})", nullptr},
+      {R"({"t":"refused","code":"host-offline"})", "host-offline"},
+      {R"({"T":"refused","Code":"host-offline"})", "host-offline"},
+      {R"({"t":"Ready"})", ""},
+      {R"(["ready"])", "invalid"},
+  };
+  for (const auto& c : cases) {
+    auto far = std::make_shared<Far>();
+    far->AnswerHello(c.answer);
+    base::Result<std::shared_ptr<Conn>> conn = dialFar(far);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(conn) << c.answer << ": " << conn.error().Message();
+      (*conn)->Close();
+      continue;
+    }
+    ASSERT_FALSE(conn) << c.answer;
+    const RelayError* refused = base::As<RelayError>(conn.error());
+    ASSERT_NE(refused, nullptr) << c.answer << ": " << conn.error().Message();
+    EXPECT_EQ(refused->Code, c.refusal) << c.answer;
+  }
+}
+
 class ConnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConnOptions options{.HTTP = [far = far_](const base::Context&, std::string_view) {
-      return base::Result<std::unique_ptr<WebSocket>>(std::make_unique<FarSocket>(far));
-    }};
-    base::Result<std::shared_ptr<Conn>> conn =
-        Dial(base::Background(), {.URL = "ws://relay.test", .HostKey = far_->HostKey()}, options);
+    base::Result<std::shared_ptr<Conn>> conn = dialFar(far_);
     ASSERT_TRUE(conn) << conn.error().Message();
     conn_ = *conn;
   }
