@@ -16,6 +16,12 @@ namespace orvo::updater::markdown {
 
 namespace {
 
+// Release notes come in a manifest that nothing signs, and every quote, list,
+// link and emphasis costs the parser (and the window drawing the notes) a
+// level of recursion: below this depth the markers are read as text, so a
+// few kilobytes of ">" cannot exhaust a 512 KiB thread stack.
+constexpr int kMaxNesting = 32;
+
 // ---- Blocks -----------------------------------------------------------------
 
 std::string_view trim(std::string_view s) { return base::TrimSpace(s); }
@@ -85,8 +91,8 @@ Marker listMarker(std::string_view line) {
   return m;
 }
 
-std::vector<Inline> parseInline(std::string_view text);
-std::vector<Block> parseBlocks(const std::vector<std::string>& lines);
+std::vector<Inline> parseInline(std::string_view text, int depth = 0);
+std::vector<Block> parseBlocks(const std::vector<std::string>& lines, int depth);
 
 std::string join(const std::vector<std::string>& lines) {
   std::string out;
@@ -98,7 +104,7 @@ std::string join(const std::vector<std::string>& lines) {
 }
 
 // A list from lines[first]; returns the block and the first line not taken.
-std::pair<Block, size_t> parseList(const std::vector<std::string>& lines, size_t first) {
+std::pair<Block, size_t> parseList(const std::vector<std::string>& lines, size_t first, int depth) {
   Marker head = listMarker(lines[first]);
   Block list{.Kind = BlockKind::List, .Ordered = head.number};
   size_t i = first;
@@ -138,12 +144,13 @@ std::pair<Block, size_t> parseList(const std::vector<std::string>& lines, size_t
       break;
     }
     while (!item.empty() && item.back().empty()) item.pop_back();
-    list.Items.push_back(parseBlocks(item));
+    list.Items.push_back(parseBlocks(item, depth + 1));
   }
   return {std::move(list), i};
 }
 
-std::vector<Block> parseBlocks(const std::vector<std::string>& lines) {
+std::vector<Block> parseBlocks(const std::vector<std::string>& lines, int depth) {
+  const bool nests = depth < kMaxNesting;
   std::vector<Block> blocks;
   std::vector<std::string> paragraph;
   auto flush = [&] {
@@ -189,7 +196,7 @@ std::vector<Block> parseBlocks(const std::vector<std::string>& lines) {
       i++;
       continue;
     }
-    if (startsWith(t, ">")) {
+    if (nests && startsWith(t, ">")) {
       flush();
       std::vector<std::string> quoted;
       while (i < lines.size() && startsWith(trim(lines[i]), ">")) {
@@ -198,16 +205,16 @@ std::vector<Block> parseBlocks(const std::vector<std::string>& lines) {
         quoted.emplace_back(q);
         i++;
       }
-      blocks.push_back(Block{.Kind = BlockKind::Quote, .Blocks = parseBlocks(quoted)});
+      blocks.push_back(Block{.Kind = BlockKind::Quote, .Blocks = parseBlocks(quoted, depth + 1)});
       continue;
     }
     Marker m = listMarker(lines[i]);
     // Only a bullet or a number starting with 1 may interrupt a paragraph,
     // so that a sentence ending in a year or a count does not become a list.
     bool startsList = !m.number || trim(lines[i])[0] == '1';
-    if (m.present && (paragraph.empty() || startsList)) {
+    if (nests && m.present && (paragraph.empty() || startsList)) {
       flush();
-      auto [list, next] = parseList(lines, i);
+      auto [list, next] = parseList(lines, i, depth);
       blocks.push_back(std::move(list));
       i = next;
       continue;
@@ -329,7 +336,12 @@ std::optional<ParsedLink> parseLink(std::string_view s) {
       .label = s.substr(1, close - 1), .url = std::string(target), .consumed = end + 1};
 }
 
-std::vector<Inline> parseInline(std::string_view s) {
+std::vector<Inline> parseInline(std::string_view s, int depth) {
+  if (depth >= kMaxNesting) {
+    std::string text(s);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return {Inline{.Text = std::move(text)}};
+  }
   inlines out;
   size_t i = 0;
   while (i < s.size()) {
@@ -362,7 +374,7 @@ std::vector<Inline> parseInline(std::string_view s) {
       size_t bracket = c == '[' ? i : i + 1;
       if (std::optional<ParsedLink> link = parseLink(s.substr(bracket))) {
         std::vector<Inline> children =
-            c == '[' ? parseInline(link->label)
+            c == '[' ? parseInline(link->label, depth + 1)
                      : std::vector<Inline>{Inline{.Text = std::string(link->label)}};
         out.link(std::move(link->url), std::move(children));
         i = bracket + link->consumed;
@@ -384,7 +396,7 @@ std::vector<Inline> parseInline(std::string_view s) {
         continue;
       }
       out.list.push_back(Inline{.Kind = n == 1 ? InlineKind::Emphasis : InlineKind::Strong,
-                                .Children = parseInline(s.substr(i + n, *close))});
+                                .Children = parseInline(s.substr(i + n, *close), depth + 1)});
       i += n + *close + n;
       continue;
     }
@@ -578,7 +590,7 @@ std::vector<Block> Parse(std::string_view markdown) {
     lines.push_back(text.substr(start, i - start));
     start = i + 1;
   }
-  return parseBlocks(lines);
+  return parseBlocks(lines, 0);
 }
 
 std::string HTML(std::span<const Block> blocks) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/small_stack.h"
+
 namespace orvo::updater::markdown {
 namespace {
 
@@ -70,6 +72,47 @@ TEST(Markdown, AdjacentTextIsOneInline) {
   ASSERT_EQ(blocks.size(), 1u);
   ASSERT_EQ(blocks[0].Inlines.size(), 1u);
   EXPECT_EQ(blocks[0].Inlines[0].Text, "a * x b");
+}
+
+size_t count(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// Notes arrive unsigned in the manifest: nesting thousands of levels deep
+// must neither exhaust a background thread's stack nor be lost; the markers
+// past 32 levels read as text.
+TEST(Markdown, DeepNestingStopsAtThirtyTwoLevels) {
+  constexpr int kDeep = 2000;
+  std::string quotes;
+  std::string lists;
+  std::string links;
+  for (int i = 0; i < kDeep; i++) {
+    quotes += "> ";
+    lists += std::string(static_cast<size_t>(i), ' ') + "- item\n";
+    links += "[";
+  }
+  quotes += "end";
+  links += "end";
+  for (int i = 0; i < kDeep; i++) links += "](https://x.example)";
+  struct Case {
+    std::string name;
+    std::string markdown;
+    std::string open;
+    std::string innermost;
+  };
+  const Case cases[] = {
+      {"quotes", quotes, "<blockquote>", "&gt; &gt; end"},
+      {"lists", lists, "<ul>", "- item"},
+      {"links", links, "<a href=", "[[end]("},
+  };
+  for (const Case& c : cases) {
+    std::string html;
+    base::testing::OnSmallStack([&] { html = HTML(Parse(c.markdown)); });
+    EXPECT_EQ(count(html, c.open), 32u) << c.name;
+    EXPECT_NE(html.find(c.innermost), std::string::npos) << c.name;
+  }
 }
 
 TEST(Markdown, SafeURL) {
