@@ -174,7 +174,10 @@ base::Result<std::optional<std::string>> Selector::fromEnvironment(std::string_v
   std::string value;
   if (scheme == "https") value = either("HTTPS_PROXY", "https_proxy");
   if (scheme == "http") value = either("HTTP_PROXY", "http_proxy");
-  if (value.empty() || excluded(either("NO_PROXY", "no_proxy"), host, port))
+  // A NO_PROXY entry with a port names the port the request goes to, which
+  // is the scheme's own when the URL has none.
+  std::string_view to_port = port.empty() ? (scheme == "https" ? "443" : "80") : port;
+  if (value.empty() || excluded(either("NO_PROXY", "no_proxy"), host, to_port))
     return std::optional<std::string>();
   base::Result<std::string> proxy = environmentProxy(value);
   if (!proxy) return base::Fail(proxy.error());

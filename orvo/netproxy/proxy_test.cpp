@@ -62,6 +62,14 @@ TEST(Proxy, ChoosesByLoopbackEnvironmentThenSystem) {
        "https://10.1.2.3/",
        std::nullopt},
       {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "*"}}, "https://x.org/", std::nullopt},
+      // An entry with a port matches a request on that port, the scheme's
+      // own when the URL names none.
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "x.org:443"}}, "https://x.org/", std::nullopt},
+      {{{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "x.org:80"}}, "http://x.org/", std::nullopt},
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "x.org:80"}}, "https://x.org/", "http://p:1"},
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "x.org:443"}},
+       "https://x.org:8443/",
+       "http://p:1"},
       {{}, "https://example.com/x", "http://sys:8080"},
   };
   for (const Case& c : cases) {
