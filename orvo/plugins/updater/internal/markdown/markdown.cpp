@@ -274,35 +274,115 @@ struct inlines {
   }
 };
 
-// The position in s of the run that closes one opened just before s.
-std::optional<size_t> closing(std::string_view s, std::string_view delim) {
-  size_t j = 1;
-  while (j < s.size()) {
-    char c = s[j];
-    if (c == '`') {
-      size_t n = run(s, j, '`');
-      size_t match = s.find(std::string(n, '`'), j + n);
-      j = match == std::string_view::npos ? j + n : match + n;
-      continue;
+// What the scans of one text learn, so that a text of many openers that
+// never close (notes of "*a *a *a ...", "[[[[..." or "<<<<...") is read in
+// linear time rather than with a pass over the rest of the text for every
+// opener.
+struct scans {
+  explicit scans(std::string_view text) : s(text) {}
+
+  // The "]" that closes the "[" at `open`, or npos.
+  size_t bracketClose(size_t open) {
+    if (closeOf.empty()) matchBrackets();
+    if (closeOf[open] != kSkipped) return closeOf[open];
+    // A "[" that the pass took as escaped: scan from it as its own start.
+    int depth = 0;
+    for (size_t j = open; j < s.size(); j++) {
+      if (s[j] == '\\') {
+        j++;
+        continue;
+      }
+      if (s[j] == '[') depth++;
+      if (s[j] == ']' && --depth == 0) return j;
     }
-    if (c == '\\') {
-      j += 2;
-      continue;
+    return std::string_view::npos;
+  }
+
+  // The first c (")" or ">") at or after `from`, or npos; a search that
+  // starts within the span the last one crossed takes its answer.
+  size_t next(char c, size_t from) {
+    found& f = c == ')' ? paren : angle;
+    if (f.from > from || (f.at != std::string_view::npos && f.at < from)) {
+      f.at = s.find(c, from);
+      f.from = from;
     }
-    if (startsWith(s.substr(j), delim)) {
-      if (delim.size() == 1 && j + 1 < s.size() && s[j + 1] == delim[0]) {
+    return f.at;
+  }
+
+  // The position of the run that closes delim opened just before `from`:
+  // the walk starts one character later. A walk visits the same positions
+  // after any position it shares with another, so a position from which one
+  // walk found nothing ends every later walk that reaches it.
+  std::optional<size_t> closing(size_t from, std::string_view delim) {
+    const uint8_t bit = static_cast<uint8_t>((delim[0] == '*' ? 1 : 4) << (delim.size() - 1));
+    if (dead.empty()) dead.assign(s.size() + 1, 0);
+    path.clear();
+    size_t j = from + 1;
+    while (j < s.size()) {
+      if (dead[j] & bit) break;
+      path.push_back(j);
+      char c = s[j];
+      if (c == '`') {
+        size_t n = run(s, j, '`');
+        size_t match = s.find(std::string(n, '`'), j + n);
+        j = match == std::string_view::npos ? j + n : match + n;
+        continue;
+      }
+      if (c == '\\') {
         j += 2;
         continue;
       }
-      char before = s[j - 1];
-      bool wordAfter =
-          delim[0] == '_' && j + delim.size() < s.size() && isWord(s[j + delim.size()]);
-      if (before != ' ' && before != '\n' && !wordAfter) return j;
+      if (startsWith(s.substr(j), delim)) {
+        if (delim.size() == 1 && j + 1 < s.size() && s[j + 1] == delim[0]) {
+          j += 2;
+          continue;
+        }
+        char before = s[j - 1];
+        bool wordAfter =
+            delim[0] == '_' && j + delim.size() < s.size() && isWord(s[j + delim.size()]);
+        if (before != ' ' && before != '\n' && !wordAfter) return j - from;
+      }
+      j++;
     }
-    j++;
+    for (size_t at : path) dead[at] |= bit;
+    return std::nullopt;
   }
-  return std::nullopt;
-}
+
+ private:
+  static constexpr size_t kSkipped = std::string_view::npos - 1;
+
+  // One pass pairs every bracket: a "]" closes the latest open "[".
+  void matchBrackets() {
+    closeOf.assign(s.size(), kSkipped);
+    std::vector<size_t> open;
+    for (size_t j = 0; j < s.size(); j++) {
+      if (s[j] == '\\') {
+        j++;
+        continue;
+      }
+      if (s[j] == '[') {
+        closeOf[j] = std::string_view::npos;
+        open.push_back(j);
+      }
+      if (s[j] == ']' && !open.empty()) {
+        closeOf[open.back()] = j;
+        open.pop_back();
+      }
+    }
+  }
+
+  struct found {
+    size_t from = std::string_view::npos;
+    size_t at = std::string_view::npos;
+  };
+
+  std::string_view s;
+  std::vector<size_t> closeOf;
+  found paren;
+  found angle;
+  std::vector<uint8_t> dead;
+  std::vector<size_t> path;
+};
 
 struct ParsedLink {
   std::string_view label;
@@ -310,30 +390,20 @@ struct ParsedLink {
   size_t consumed = 0;
 };
 
-std::optional<ParsedLink> parseLink(std::string_view s) {
-  int depth = 0;
-  size_t close = std::string_view::npos;
-  for (size_t j = 0; j < s.size(); j++) {
-    if (s[j] == '\\') {
-      j++;
-      continue;
-    }
-    if (s[j] == '[') depth++;
-    if (s[j] == ']' && --depth == 0) {
-      close = j;
-      break;
-    }
-  }
+// The link whose "[" is at `open` in the text of sc.
+std::optional<ParsedLink> parseLink(std::string_view s, size_t open, scans& sc) {
+  size_t close = sc.bracketClose(open);
   if (close == std::string_view::npos || close + 1 >= s.size() || s[close + 1] != '(')
     return std::nullopt;
-  size_t end = s.find(')', close + 2);
+  size_t end = sc.next(')', close + 2);
   if (end == std::string_view::npos) return std::nullopt;
   std::string_view target = trim(s.substr(close + 2, end - close - 2));
   target = target.substr(0, target.find_first_of(" \n"));
   if (startsWith(target, "<")) target.remove_prefix(1);
   if (!target.empty() && target.back() == '>') target.remove_suffix(1);
-  return ParsedLink{
-      .label = s.substr(1, close - 1), .url = std::string(target), .consumed = end + 1};
+  return ParsedLink{.label = s.substr(open + 1, close - open - 1),
+                    .url = std::string(target),
+                    .consumed = end + 1 - open};
 }
 
 std::vector<Inline> parseInline(std::string_view s, int depth) {
@@ -343,6 +413,7 @@ std::vector<Inline> parseInline(std::string_view s, int depth) {
     return {Inline{.Text = std::move(text)}};
   }
   inlines out;
+  scans sc(s);
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
@@ -372,7 +443,7 @@ std::vector<Inline> parseInline(std::string_view s, int depth) {
     }
     if (c == '[' || (c == '!' && i + 1 < s.size() && s[i + 1] == '[')) {
       size_t bracket = c == '[' ? i : i + 1;
-      if (std::optional<ParsedLink> link = parseLink(s.substr(bracket))) {
+      if (std::optional<ParsedLink> link = parseLink(s, bracket, sc)) {
         std::vector<Inline> children =
             c == '[' ? parseInline(link->label, depth + 1)
                      : std::vector<Inline>{Inline{.Text = std::string(link->label)}};
@@ -389,7 +460,7 @@ std::vector<Inline> parseInline(std::string_view s, int depth) {
       bool opens = !(c == '_' && i > 0 && isWord(s[i - 1])) && i + n < s.size() &&
                    s[i + n] != ' ' && s[i + n] != '\n';
       std::string_view delim = s.substr(i, n);
-      std::optional<size_t> close = opens ? closing(s.substr(i + n), delim) : std::nullopt;
+      std::optional<size_t> close = opens ? sc.closing(i + n, delim) : std::nullopt;
       if (!close) {
         out.text(delim);
         i += n;
@@ -401,7 +472,7 @@ std::vector<Inline> parseInline(std::string_view s, int depth) {
       continue;
     }
     if (c == '<') {
-      size_t end = s.find('>', i + 1);
+      size_t end = sc.next('>', i + 1);
       if (end != std::string_view::npos) {
         std::string_view inner = s.substr(i + 1, end - i - 1);
         if (inner.find_first_of(" \n<") == std::string_view::npos && SafeURL(inner)) {

@@ -11,7 +11,10 @@
 //   std::vector<Block> notes = Parse("## Fixes\n- Faster *start*");
 //   std::string html = HTML(notes);  // "<h2>Fixes</h2><ul><li>Faster <em>start</em></li></ul>"
 //
-// Thread contract: pure functions, safe anywhere. Parsing never fails.
+// Thread contract: pure functions, safe anywhere. Parsing never fails, takes
+// time in proportion to the text, and nests blocks and inline runs at most 32
+// levels deep (deeper markers read as text), so notes from an unsigned
+// manifest cannot exhaust a thread's stack.
 
 #include <cstdint>
 #include <span>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/small_stack.h"
+#include "base/unicode_space.h"
 
 namespace orvo::updater::markdown {
 namespace {
@@ -112,6 +113,27 @@ TEST(Markdown, DeepNestingStopsAtThirtyTwoLevels) {
     base::testing::OnSmallStack([&] { html = HTML(Parse(c.markdown)); });
     EXPECT_EQ(count(html, c.open), 32u) << c.name;
     EXPECT_NE(html.find(c.innermost), std::string::npos) << c.name;
+  }
+}
+
+// Each opener that never closes is text; none of them may cost a pass over
+// the rest of the notes, or a manifest's megabyte of them keeps the check
+// busy for many minutes.
+TEST(Markdown, ManyOpenersThatNeverCloseStayText) {
+  struct Case {
+    std::string_view unit;
+    std::string_view shown;
+  };
+  const Case cases[] = {{"*a ", "*a "},   {"_a ", "_a "},   {"**a ", "**a "}, {"[a ", "[a "},
+                        {"[a](", "[a]("}, {"[[x]", "[[x]"}, {"<a ", "&lt;a "}};
+  for (const Case& c : cases) {
+    std::string notes;
+    std::string shown;
+    for (int i = 0; i < 200000; i++) {
+      notes += c.unit;
+      shown += c.shown;
+    }
+    EXPECT_EQ(HTML(Parse(notes)), "<p>" + std::string(base::TrimSpace(shown)) + "</p>") << c.unit;
   }
 }
 
