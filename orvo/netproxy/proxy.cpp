@@ -89,8 +89,12 @@ bool excluded(std::string_view no_proxy, std::string_view host, std::string_view
       continue;
     }
     std::string entry_port;
+    // "host:port" and "[v6 address]:port"; the colons inside brackets are
+    // the address's own.
+    size_t bracket = entry.find(']');
     if (size_t colon = entry.rfind(':');
-        colon != std::string::npos && entry.find(']') == std::string::npos) {
+        colon != std::string::npos &&
+        (bracket == std::string::npos || (entry.starts_with('[') && colon == bracket + 1))) {
       entry_port = entry.substr(colon + 1);
       entry.resize(colon);
     }

@@ -70,6 +70,15 @@ TEST(Proxy, ChoosesByLoopbackEnvironmentThenSystem) {
       {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "x.org:443"}},
        "https://x.org:8443/",
        "http://p:1"},
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "[2001:db8::1]:443"}},
+       "https://[2001:db8::1]/",
+       std::nullopt},
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "[2001:db8::1]:80"}},
+       "https://[2001:db8::1]/",
+       "http://p:1"},
+      {{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", "[2001:db8::1]"}},
+       "https://[2001:db8::1]:8443/",
+       std::nullopt},
       {{}, "https://example.com/x", "http://sys:8080"},
   };
   for (const Case& c : cases) {
