@@ -231,7 +231,7 @@ void App::upload(const std::shared_ptr<attachDraft>& d, int64_t key, attachSend 
   item->cancel = cancel;
   item->err.clear();
   std::weak_ptr<attachDraft> weak = d;
-  run([this, weak, key, send = std::move(send), child = child, cancel = cancel] {
+  run([this, weak, key, root = d->local, send = std::move(send), child = child, cancel = cancel] {
     base::Result<zibapi::Attachment> got = send(child);
     for (base::Duration wait : kUploadWaits) {
       if (got || !appstate::Unreachable(got.error())) break;
@@ -243,11 +243,22 @@ void App::upload(const std::shared_ptr<attachDraft>& d, int64_t key, attachSend 
     }
     bool cancelled = child.Done();
     cancel();
-    if (cancelled || (!got && base::Is(got.error(), base::ErrCanceled()))) return;
-    uiUpdate([weak, key, got = std::move(got)] {
+    // A copy stored for an item removed meanwhile is one the user took
+    // back; left in the store, nothing would ever show or remove it.
+    auto storedInVain = [root](const base::Result<zibapi::Attachment>& got) {
+      if (got && !root.empty()) removeSessionFile(root, got->ID);
+    };
+    if (cancelled || (!got && base::Is(got.error(), base::ErrCanceled()))) {
+      storedInVain(got);
+      return;
+    }
+    uiUpdate([weak, key, got = std::move(got), storedInVain] {
       std::shared_ptr<attachDraft> d = weak.lock();
       attachItem* item = d != nullptr ? d->find(key) : nullptr;
-      if (item == nullptr) return;  // removed while it uploaded
+      if (item == nullptr) {  // removed while it uploaded
+        storedInVain(got);
+        return;
+      }
       if (got) {
         item->id = got->ID;
         return;

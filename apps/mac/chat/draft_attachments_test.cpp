@@ -169,6 +169,23 @@ TEST_F(DraftAttachments, LocalDraftsStoreAndRemoveSessionFiles) {
   EXPECT_TRUE(base::PathExists(kept));
 }
 
+// A file removed from a session's draft while its copy was being made does
+// not stay in the store unseen.
+TEST_F(DraftAttachments, RemovingALocalFileWhileItIsStoredLeavesNoCopy) {
+  std::shared_ptr<attachDraft> d = localDraft();
+  app->addBytes(d, "notes.txt", "hello");
+  app->addPath(d, file("plan.md", "# plan"));
+  ASSERT_EQ(queued.size(), 2u);
+  d->remove(d->items[1].key);
+  runQueued();
+  ASSERT_EQ(d->items.size(), 1u);
+  std::vector<std::string> stored;
+  for (const auto& e : fs::recursive_directory_iterator(d->local)) {
+    if (e.is_regular_file()) stored.push_back(e.path().string());
+  }
+  EXPECT_EQ(stored, std::vector<std::string>{d->items[0].id});
+}
+
 TEST_F(DraftAttachments, RemovingAnUploadCancelsItSilently) {
   std::shared_ptr<attachDraft> d = app->attachFor("chat");
   d->items.push_back({.key = ++d->next, .name = "big.zip"});
