@@ -36,6 +36,11 @@ attachLoad fileLoad(const std::string& path) {
   return [path](const base::Context&) { return base::ReadFile(path); };
 }
 
+// A picture put back from the engine comes without a name of its own.
+std::string shownName(const attachItem& item) {
+  return item.name.empty() ? locales::AttachImage() : item.name;
+}
+
 }  // namespace
 
 bool attachDraft::room() {
@@ -353,6 +358,7 @@ void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attach
     ui::Row(ctx).Wrap().Gap(10).Children([&] {
       for (size_t i = 0; i < d->items.size(); ++i) {
         const attachItem& item = d->items[i];
+        const std::string name = shownName(item);
         bool failed = !item.err.empty();
         ui::Element chip = ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter);
         bool near = chip.Hovered() || chip.FocusWithin();
@@ -361,16 +367,14 @@ void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attach
             ui::Element frame = ui::Column(ctx).Radius({8});
             if (failed) frame.Border(1.5f, p.danger);
             frame.Children([&] {
-              ui::Element b = ui::ButtonBase(ctx)
-                                  .Label(locales::AttachView(item.name))
-                                  .Radius({8})
-                                  .Children([&] {
-                                    ui::Image(ctx, ui::ImageSource(item.thumb))
-                                        .Size(56, 56)
-                                        .Fit(ui::kFitCover)
-                                        .Radius({8})
-                                        .Border(1, p.line);
-                                  });
+              ui::Element b =
+                  ui::ButtonBase(ctx).Label(locales::AttachView(name)).Radius({8}).Children([&] {
+                    ui::Image(ctx, ui::ImageSource(item.thumb))
+                        .Size(56, 56)
+                        .Fit(ui::kFitCover)
+                        .Radius({8})
+                        .Border(1, p.line);
+                  });
               if (b.Clicked()) view = i;
             });
           } else {
@@ -381,19 +385,18 @@ void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attach
                 .Radius({6})
                 .Border(1, failed ? p.danger : p.line)
                 .Children([&] {
-                  ui::Text(ctx, item.name).FontSize(12.5f).TextColor(p.ink).MaxLines(1);
+                  ui::Text(ctx, name).FontSize(12.5f).TextColor(p.ink).MaxLines(1);
                   if (item.size > 0) {
                     ui::Text(ctx, humanSize(item.size)).FontSize(11.5f).TextColor(p.ink3);
                   }
                 });
           }
           if (item.id.empty() && !failed) spinner(ctx);
-          if (failed && item.send &&
-              retryButton(ctx).Label(locales::AttachRetry(item.name)).Clicked()) {
+          if (failed && item.send && retryButton(ctx).Label(locales::AttachRetry(name)).Clicked()) {
             retryKey = item.key;
           }
           if (near && removeBadge(ctx)
-                          .Label(locales::AttachRemove(item.name))
+                          .Label(locales::AttachRemove(name))
                           .Tooltip(locales::CommonRemove())
                           .Clicked()) {
             removeKey = item.key;
@@ -405,7 +408,7 @@ void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attach
       ui::Text(ctx, text).FontSize(12).TextColor(p.danger);
     };
     for (const attachItem& item : d->items) {
-      if (!item.err.empty()) line(item.name + ": " + sayM1Text(item.err));
+      if (!item.err.empty()) line(shownName(item) + ": " + sayM1Text(item.err));
     }
     if (!d->note.empty()) line(sayM1Text(d->note));
     if (std::string over = d->overLimitText(); !over.empty()) line(over);

@@ -413,5 +413,31 @@ TEST_F(DraftAttachments, StripShowsChipsStatesAndNotes) {
   EXPECT_TRUE(seen.empty());
 }
 
+// A picture put back from the engine has no name of its own: until its
+// thumbnail comes, and when it never does, its chip calls it an image.
+TEST_F(DraftAttachments, ARestoredPictureWithoutAThumbnailIsCalledAnImage) {
+  locales::ScopedLocale locale("en");
+  std::shared_ptr<attachDraft> d = app->attachFor("chat");
+  app->restore(d, {"0123456789abcdef0123456789abcdef"}, {});
+  queued.clear();  // the download of its thumbnail never comes back
+
+  orvo::ui::frametest::recordingHost host;
+  orvo::ui::node* root = nullptr;
+  auto rt = orvo::ui::frametest::testRuntime(
+      [&](orvo::ui::context& c) {
+        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
+        orvo::ui::Column(ctx).Children([&] {
+          app->attachStrip(ctx, d);
+          root = ctx.Root().node();
+        });
+      },
+      host);
+  rt->runFrame();
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> seen;
+  collectStrip(root->first, seen);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), locales::AttachImage()), seen.end());
+}
+
 }  // namespace
 }  // namespace kuvo::mac
