@@ -36,6 +36,17 @@ attachLoad fileLoad(const std::string& path) {
   return [path](const base::Context&) { return base::ReadFile(path); };
 }
 
+// The bytes of a file the user chose, through a link as its upload goes;
+// only a regular file of at most max bytes is read.
+base::Result<std::string> readChosen(const std::string& path, int64_t max) {
+  base::Result<base::File> file = base::File::OpenRead(path);
+  if (!file) return base::Fail(file.error());
+  base::Result<base::FileInfo> info = file->Stat();
+  if (!info) return base::Fail(info.error());
+  if (!info->IsRegular()) return base::Fail(base::ErrNotRegularFile());
+  return file->ReadAll(max);
+}
+
 // A picture put back from the engine comes without a name of its own.
 std::string shownName(const attachItem& item) {
   return item.name.empty() ? locales::AttachImage() : item.name;
@@ -165,7 +176,7 @@ void App::addPath(const std::shared_ptr<attachDraft>& d, const std::string& path
   }
   attachItem item{.name = name, .size = info->size};
   if (imageName(name) && info->size <= kThumbFileMaxBytes) {
-    base::Result<std::string> bytes = base::ReadFileCapped(path, kThumbFileMaxBytes);
+    base::Result<std::string> bytes = readChosen(path, kThumbFileMaxBytes);
     if (bytes) {
       base::Result<orvo::ui::Bitmap> thumb =
           thumbnailIn(*bytes, kDraftThumbWidth, kDraftThumbHeight);

@@ -145,6 +145,17 @@ TEST_F(DraftAttachments, ThumbnailsUpToEightMebibytes) {
   EXPECT_FALSE(d->items[4].image);
 }
 
+// A dropped link is followed to its file, for the picture as for the upload.
+TEST_F(DraftAttachments, ALinkToAPictureGetsItsThumbnail) {
+  std::string link = home + "/files/link.png";
+  fs::create_symlink(file("real.png", pics::encodeTestPNG(4, 2, pics::blockPicture(4, 2))), link);
+  std::shared_ptr<attachDraft> d = app->attachFor("chat");
+  app->addPath(d, link);
+  ASSERT_EQ(d->items.size(), 1u);
+  EXPECT_TRUE(d->items[0].image);
+  EXPECT_EQ(d->items[0].thumb.Size(), std::make_pair(4, 2));
+}
+
 TEST_F(DraftAttachments, LocalDraftsStoreAndRemoveSessionFiles) {
   std::shared_ptr<attachDraft> d = localDraft();
   app->addBytes(d, "notes.txt", "hello");
