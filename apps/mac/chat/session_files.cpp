@@ -28,6 +28,9 @@ struct sessionFileTooLargeMark {};
 
 constexpr size_t kCleanNameRunes = 80;
 constexpr size_t kCopyChunk = size_t{1} << 16;
+// Makings of the day folder before a save gives up to the prunes that keep
+// removing it.
+constexpr int kDayFolderTries = 3;
 
 // One stored file seen by pruning.
 struct storedCopy {
@@ -138,13 +141,29 @@ std::string defaultSessionFilesDir(std::string_view home) {
 
 base::Result<std::string> saveSessionFile(const std::string& root, std::string_view name,
                                           const sessionFileReader& reader, base::TimePoint now) {
+  return detail::saveSessionFileWith(root, name, reader, now, {});
+}
+
+base::Result<std::string> detail::saveSessionFileWith(const std::string& root,
+                                                      std::string_view name,
+                                                      const sessionFileReader& reader,
+                                                      base::TimePoint now,
+                                                      const std::function<void()>& folderMade) {
   if (root.empty()) return base::Fail(base::Error::New(locales::SessionFilesNoDirectory()));
   std::string day = base::filepath::Join({root, dayFolderName(now)});
-  if (base::Result<void> made = base::MkdirAll(day, 0700); !made) return base::Fail(made.error());
-  base::Result<std::string> random = base::RandomBytes(6);
-  if (!random) return base::Fail(random.error());
-  std::string path = base::filepath::Join({day, hexDigits(*random) + "-" + cleanFileName(name)});
-  base::Result<base::File> file = base::File::CreateExclusive(path, 0600);
+  std::string path;
+  base::Result<base::File> file = base::Fail(base::ErrNotExist());
+  for (int attempt = 0; attempt < kDayFolderTries; ++attempt) {
+    if (base::Result<void> made = base::MkdirAll(day, 0700); !made) return base::Fail(made.error());
+    if (attempt == 0 && folderMade) folderMade();
+    base::Result<std::string> random = base::RandomBytes(6);
+    if (!random) return base::Fail(random.error());
+    path = base::filepath::Join({day, hexDigits(*random) + "-" + cleanFileName(name)});
+    file = base::File::CreateExclusive(path, 0600);
+    // A prune running meanwhile removes a day folder that is still empty;
+    // the folder is made again.
+    if (file || !base::Is(file.error(), base::ErrNotExist())) break;
+  }
   if (!file) return base::Fail(file.error());
 
   base::Result<int64_t> copied = copyInto(*file, reader, kSessionFileMaxBytes);

@@ -14,7 +14,8 @@
 //
 // Thread contract: any thread; nothing is locked. Exclusive creation keeps
 // concurrent saves apart; concurrent prunes only race on deletions, whose
-// failures are ignored.
+// failures are ignored, and on a new day folder still empty, which a save
+// makes again.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,15 @@ std::string cleanFileName(std::string_view name);
 void removeSessionFile(const std::string& root, const std::string& path);
 // Whether path names something strictly inside root, compared lexically.
 bool underRoot(std::string_view root, std::string_view path);
+
+namespace detail {
+// saveSessionFile with a step run after the day folder is made and before
+// the file is created in it, where a prune running meanwhile may take the
+// still empty folder away.
+[[nodiscard]] base::Result<std::string> saveSessionFileWith(
+    const std::string& root, std::string_view name, const sessionFileReader& reader,
+    base::TimePoint now, const std::function<void()>& folderMade);
+}  // namespace detail
 
 // The message with one attachment line per path.
 std::string withAttached(std::string_view text, const std::vector<std::string>& paths);

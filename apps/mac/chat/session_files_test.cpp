@@ -123,6 +123,23 @@ TEST(SessionFiles, SavesUnderTheDayFolderUpToFiftyMebibytes) {
   EXPECT_FALSE(isSessionFileTooLarge(nowhere.error()));
 }
 
+// Another save's prune, or the one at start-up, may take a day folder away
+// while it is still empty; the save makes it again rather than failing.
+TEST(SessionFiles, ASaveOutlivesAPruneOfItsNewDayFolder) {
+  storeDir dir;
+  std::string root = dir / "store";
+  base::TimePoint now = noonOf20261216();
+  int prunes = 0;
+  base::Result<std::string> saved =
+      detail::saveSessionFileWith(root, "notes.txt", bytesReader("hi"), now, [&] {
+        ++prunes;
+        pruneSessionFiles(root, now);
+      });
+  ASSERT_TRUE(saved) << saved.error().Message();
+  EXPECT_EQ(*base::ReadFile(*saved), "hi");
+  EXPECT_EQ(prunes, 1);
+}
+
 TEST(SessionFiles, PruneKeepsSevenDaysAndTwoHundredMebibytes) {
   storeDir dir;
   const std::string root = dir.path();
