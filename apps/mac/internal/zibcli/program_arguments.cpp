@@ -26,20 +26,27 @@ class XmlTokens {
  public:
   explicit XmlTokens(std::string_view doc) : doc_(doc) {}
 
+  // Comments, instructions and declarations are passed over in a loop rather
+  // than by a call each, so that a long run of them cannot use up the stack.
   std::optional<Token> next() {
-    if (pos_ >= doc_.size()) return Token{};
-    if (doc_[pos_] != '<') return text();
-    if (skipped("<?", "?>") || skipped("<!--", "-->")) return next();
-    if (doc_.substr(pos_).starts_with("<![CDATA[")) {
-      const size_t end = doc_.find("]]>", pos_);
-      if (end == std::string_view::npos) return std::nullopt;
-      Token token{.kind = TokenKind::Text,
-                  .text = std::string(doc_.substr(pos_ + 9, end - pos_ - 9))};
-      pos_ = end + 3;
-      return token;
+    for (;;) {
+      if (pos_ >= doc_.size()) return Token{};
+      if (doc_[pos_] != '<') return text();
+      if (skipped("<?", "?>") || skipped("<!--", "-->")) continue;
+      if (doc_.substr(pos_).starts_with("<![CDATA[")) {
+        const size_t end = doc_.find("]]>", pos_);
+        if (end == std::string_view::npos) return std::nullopt;
+        Token token{.kind = TokenKind::Text,
+                    .text = std::string(doc_.substr(pos_ + 9, end - pos_ - 9))};
+        pos_ = end + 3;
+        return token;
+      }
+      if (doc_.substr(pos_).starts_with("<!")) {
+        if (!declaration()) return std::nullopt;
+        continue;
+      }
+      return tag();
     }
-    if (doc_.substr(pos_).starts_with("<!")) return declaration() ? next() : std::nullopt;
-    return tag();
   }
 
  private:

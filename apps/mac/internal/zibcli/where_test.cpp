@@ -54,6 +54,15 @@ TEST(ProgramArguments, ReadsTheArrayAfterItsKey) {
   for (const auto& c : cases) EXPECT_EQ(ProgramArguments(c.plist), c.want) << c.what;
 }
 
+TEST(ProgramArguments, ManyCommentsAndInstructionsBeforeTheKey) {
+  // Under the megabyte a launch agent may have, and once a stack frame each.
+  std::string skipped;
+  for (int i = 0; i < 70'000; ++i) skipped += "<!-- --><?p?>";
+  EXPECT_EQ(ProgramArguments(plistWith(skipped + "<key>ProgramArguments</key><array>"
+                                                 "<string>n</string><string>c</string></array>")),
+            (std::vector<std::string>{"n", "c"}));
+}
+
 // A launch agent as the engine installs it, with the home folder filled in.
 std::string agentFixture(const std::string& home) {
   const std::string path =
