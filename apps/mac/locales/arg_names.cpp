@@ -255,6 +255,7 @@ constexpr ArgNamesEntry kArgNames[] = {
     {"cloudCLIExited", {"value"}, 1},
     {"cloudCLIInvalidResponse", {}, 0},
     {"cloudCLIEnrollParameters", {}, 0},
+    {"cloudCLIEnrollCodeUnusable", {}, 0},
     {"cloudCLIAccountMissing", {}, 0},
     {"pairCLIExited", {"value"}, 1},
     {"pairCLIConnectionMissing", {}, 0},

@@ -164,8 +164,8 @@ TEST_F(CatalogFiles, ArgumentNameTableMatchesThePlaceholders) {
     std::span<const std::string_view> looked = ArgNames(row.key);
     EXPECT_EQ(std::vector<std::string>(looked.begin(), looked.end()), declared) << row.key;
   }
-  EXPECT_EQ(ArgNameTable().size(), 283u);
-  EXPECT_EQ(shape, (std::map<size_t, int>{{0, 213}, {1, 56}, {2, 8}, {3, 4}, {4, 2}}));
+  EXPECT_EQ(ArgNameTable().size(), 284u);
+  EXPECT_EQ(shape, (std::map<size_t, int>{{0, 214}, {1, 56}, {2, 8}, {3, 4}, {4, 2}}));
   EXPECT_TRUE(ArgNames("chatTook").empty());
   EXPECT_TRUE(ArgNames("noSuchKey").empty());
 }
@@ -181,11 +181,11 @@ TEST_F(CatalogFiles, KeyCountsPerStretch) {
   };
   const Stretch stretches[] = {
       {"languageTitle", "actionUnusedAttachments", 380, 84},
-      {"cardsReasonLimit", "findModalLatestOnlyOlder", 490, 143},
+      {"cardsReasonLimit", "findModalLatestOnlyOlder", 491, 143},
       {"composerContinue", "toolkitNote", 490, 75},
       {"toolkitAsk", "cloudInvitesMadeFor", 433, 133},
   };
-  ASSERT_EQ(entries_->size(), 1793u);
+  ASSERT_EQ(entries_->size(), 1794u);
   size_t at = 0;
   for (const Stretch& stretch : stretches) {
     ASSERT_EQ((*entries_)[at].key, stretch.first);

@@ -82,6 +82,10 @@ base::Result<CloudStatus> CloudJoin(const base::Context& ctx, std::string_view c
   if (code.empty() || device.empty() || apis.empty()) {
     return base::Fail(locales::NewError("cloudCLIEnrollParameters"));
   }
+  // The code is the account service's word, and the command line would read
+  // one that begins with "-" as an option of its own (a "--trust" or "--api"
+  // of the service's choosing) rather than as the code.
+  if (code.starts_with('-')) return base::Fail(locales::NewError("cloudCLIEnrollCodeUnusable"));
   std::vector<std::string> args = {"join", std::string(code), "--trust", std::string(device)};
   for (const std::string& api : apis) {
     args.push_back("--api");

@@ -46,7 +46,8 @@ CloudRunner& CloudRun();
 
 [[nodiscard]] base::Result<CloudStatus> CloudState(const base::Context& ctx);
 // `apis`: one API address per account node, passed on unchanged. With an
-// empty code, device or list nothing runs ("cloudCLIEnrollParameters").
+// empty code, device or list nothing runs ("cloudCLIEnrollParameters"), nor
+// with a code that begins with "-" ("cloudCLIEnrollCodeUnusable").
 [[nodiscard]] base::Result<CloudStatus> CloudJoin(const base::Context& ctx, std::string_view code,
                                                   std::string_view device,
                                                   const std::vector<std::string>& apis);

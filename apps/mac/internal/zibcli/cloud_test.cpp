@@ -83,6 +83,21 @@ TEST(CloudCLI, JoinArgumentsAndReplies) {
   EXPECT_TRUE(ran.empty());
 }
 
+TEST(CloudCLI, JoinRunsNothingForACodeThatReadsAsAnOption) {
+  std::vector<std::vector<std::string>> ran;
+  RunnerSwap swap(
+      [&](const base::Context&, const std::vector<std::string>& args) -> base::Result<std::string> {
+        ran.push_back(args);
+        return std::string("{\"account\":\"acct\",\"device\":\"dev\"}");
+      });
+  for (const char* code : {"--trust=OTHER", "--api=https://elsewhere", "-h", "-"}) {
+    base::Result<CloudStatus> joined = CloudJoin(base::Background(), code, "KEY", {"https://a"});
+    ASSERT_FALSE(joined.has_value()) << code;
+    EXPECT_EQ(MessageKey(joined.error()), "cloudCLIEnrollCodeUnusable") << code;
+  }
+  EXPECT_TRUE(ran.empty());
+}
+
 // The default runner finds the engine through the process environment and
 // runs the command-line stand-in against the stand-in engine.
 TEST(CloudCLI, StandInEngineJoinsAndReports) {
