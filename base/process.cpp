@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -282,6 +283,17 @@ Error spawnError(std::string_view path, int err) {
   return Error::New(std::move(message));
 }
 
+// The system reads a program's path, its arguments, variables and folder
+// each up to its first NUL byte, so that one holding a NUL would reach the
+// child cut short, saying less than the caller asked (a text handed on to be
+// typed would lose its end, and the run would still succeed); Start refuses
+// such a command instead.
+bool holdsNUL(const Command& cmd) {
+  auto nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
+  return nul(cmd.Path) || nul(cmd.Dir) || std::ranges::any_of(cmd.Args, nul) ||
+         std::ranges::any_of(cmd.Env.vars, nul);
+}
+
 bool isPiped(Output::Kind kind) {
   return kind == Output::Kind::Capture || kind == Output::Kind::Lines ||
          kind == Output::Kind::Stream;
@@ -359,6 +371,7 @@ int Process::Pid() const { return state_->pid; }
 Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, Command cmd) {
   if (ctx.Done()) return Fail(ctx.Err());
   if (cmd.Path.empty()) return Fail(Error::New("exec: no command"));
+  if (holdsNUL(cmd)) return Fail(spawnError(cmd.Path, EINVAL));
   if (cmd.Stdout.kind() == Output::Kind::SameAsStdout)
     base::Fatal("exec: Output::SameAsStdout is only for Stderr");
 

@@ -199,7 +199,9 @@ struct ProcessResult {
 class Process {
  public:
   // Starts cmd bound to ctx. Fails with ctx's error when ctx is already done,
-  // and with an "exec: ..." error when the program cannot run.
+  // and with an "exec: ..." error when the program cannot run, or when its
+  // path, an argument, a variable or its folder holds a NUL byte ("invalid
+  // argument"), which the child could only be given cut short.
   [[nodiscard]] static Result<std::unique_ptr<Process>> Start(const Context& ctx, Command cmd);
   ~Process();
   Process(const Process&) = delete;

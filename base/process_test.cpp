@@ -98,6 +98,29 @@ TEST(Process, StartFailuresSayWhy) {
   EXPECT_TRUE(Is(late.error(), ErrCanceled()));
 }
 
+TEST(Process, ANulByteAnywhereIsRefusedBeforeAnythingRuns) {
+  const std::string marker = ::testing::TempDir() + "kuvo-nul-ran";
+  unlink(marker.c_str());
+  const std::string nul("a\0b", 3);
+  auto touching = [&] { return Command{.Path = "/bin/sh", .Args = {"-c", "touch " + marker}}; };
+  std::vector<std::pair<std::string, Command>> cases;
+  cases.emplace_back("argument", touching());
+  cases.back().second.Args.push_back(nul);
+  cases.emplace_back("variable", touching());
+  cases.back().second.Env = Environment::InheritWith({"KUVO_NUL=" + nul});
+  cases.emplace_back("folder", touching());
+  cases.back().second.Dir = "/" + nul;
+  cases.emplace_back("program", touching());
+  cases.back().second.Path = std::string("/bin/sh\0x", 9);
+  for (auto& [what, cmd] : cases) {
+    SCOPED_TRACE(what);
+    Result<ProcessResult> run = base::Run(Background(), std::move(cmd));
+    ASSERT_FALSE(run);
+    EXPECT_TRUE(run.error().Message().ends_with(": invalid argument")) << run.error().Message();
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+  }
+}
+
 TEST(Process, LookPathFindsProgramsInPath) {
   Result<std::string> sh = LookPath("sh");
   ASSERT_TRUE(sh) << sh.error().Message();
