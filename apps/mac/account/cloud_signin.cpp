@@ -307,8 +307,16 @@ void App::refreshCloud() {
   run([this, c, signer = *signer, client = c->client, ctx = context()] {
     base::Result<cloud::AccountReply> account = client->Account(ctx, signer);
     base::Result<std::vector<cloud::Device>> devices = client->Devices(ctx, signer);
-    uiUpdate([this, c, account = std::move(account), devices = std::move(devices)] {
+    uiUpdate([this, c, account = std::move(account), devices = std::move(devices),
+              self = signer.Device] {
       c->loading = false;
+      // The answer is about the session that asked: one that ended meanwhile
+      // (its device revoked at sign-out) must not sign out or show under the
+      // next, whose own read was held back by this one.
+      if (!c->session || c->session->Device != self) {
+        refreshCloud();
+        return;
+      }
       base::Error failed = !devices ? devices.error() : !account ? account.error() : base::Error();
       if (failed) {
         const std::string code = cloud::Code(failed);

@@ -277,6 +277,47 @@ TEST_F(CloudSignIn, AnAccountReadAnsweredRevokedSignsOutWithTheRemovedNote) {
   EXPECT_TRUE(c().methods);
 }
 
+TEST_F(CloudSignIn, AnAccountReadOfASessionSignedOutMeanwhileLeavesTheNextSessionAlone) {
+  signInByEmail("gil@example.com");
+  const std::string first = c().session->Device;
+  requestGate gate;
+  service->ScriptNode("intl", {.path = "/v1/account", .hold = gate.hold(), .answer = false});
+  app->refreshCloud();
+  gate.waitHeld();
+  std::thread read;
+  {
+    std::lock_guard lock(tasksMu);
+    ASSERT_EQ(tasks.size(), 1u);
+    read = std::move(tasks[0]);
+    tasks.clear();
+  }
+  // While the read of the first session waits, this Mac signs out and in
+  // again; the read then finds the first device revoked.
+  app->ask = [](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return true;
+  };
+  app->signOut();
+  joinTasks();
+  ASSERT_FALSE(c().hasSession());
+  signInByEmail("gil@example.com");
+  const std::string second = c().session->Device;
+  ASSERT_NE(second, first);
+  gate.release();
+  read.join();
+  joinTasks();
+
+  ASSERT_TRUE(c().hasSession()) << sayM1Text(c().note);
+  EXPECT_EQ(c().session->Device, second);
+  EXPECT_NE(c().note, keepM1Text("cloudAccountRemoved"));
+  std::shared_ptr<cloudState> stored = newState();
+  ASSERT_TRUE(stored->hasSession()) << "the new session stays stored";
+  EXPECT_EQ(stored->session->Device, second);
+  // The new session's own account read follows.
+  ASSERT_EQ(c().devices.size(), 1u);
+  EXPECT_EQ(c().devices[0].ID, second);
+  EXPECT_EQ(c().account.Device, second);
+}
+
 TEST_F(CloudSignIn, InviteMessageTellsARequiredFromAnUnusableInvitation) {
   EXPECT_EQ(inviteMessage(""), text("cloudInviteRequired"));
   EXPECT_EQ(inviteMessage("inv-1"), text("cloudInviteUnusable"));
