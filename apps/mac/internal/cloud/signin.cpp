@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 BASE_DEFINE_ERROR(ErrNoKey, "cloud: no key");
 BASE_DEFINE_ERROR(ErrNotSignInLink, "cloud: not a sign-in link");
 BASE_DEFINE_ERROR(ErrWhoSignedIn, "cloud: the node did not say who signed in");
+// An approval is checked against the device shown; without one it would
+// check nothing.
+BASE_DEFINE_ERROR(ErrWhichDevice, "cloud: the node did not say which device asks");
 
 // The "device" member of every sign-in body.
 base::Json deviceDescription(const NewDevice& device, std::string_view publicKey, bool withInvite) {
@@ -241,11 +244,13 @@ base::Result<Asking> Client::ShowDeviceCode(const base::Context& ctx, const Sign
              {.method = "POST", .path = "/v1/auth/device/show", .body = text, .signer = &signer});
     if (answer) {
       const base::Json doc = detail::replyObject(answer->body);
-      return Asking{.Node = node,
+      Asking asking{.Node = node,
                     .Device = detail::text(doc, "device"),
                     .Kind = detail::text(doc, "kind"),
                     .Platform = detail::text(doc, "platform"),
                     .Name = detail::text(doc, "name")};
+      if (asking.Device.empty()) return base::Fail(ErrWhichDevice());
+      return asking;
     }
     if (ctx.Done()) return base::Fail(ctx.Err());
     const std::string code = Code(answer.error());
@@ -261,6 +266,7 @@ base::Result<Asking> Client::ShowDeviceCode(const base::Context& ctx, const Sign
 base::Result<void> Client::ApproveDeviceCode(const base::Context& ctx, const Signer& signer,
                                              std::string_view userCode,
                                              const Asking& asking) const {
+  if (asking.Device.empty()) return base::Fail(ErrWhichDevice());
   base::Json body = base::Json::object();
   body["userCode"] = std::string(userCode);
   base::Result<Answer> answer = call(ctx, {asking.Node},

@@ -202,5 +202,34 @@ TEST_F(ServiceFixture, ShowingAndApprovingACodeElsewhere) {
   EXPECT_EQ(approved.error().Message(), "cloud: the node approved another device");
 }
 
+TEST_F(ServiceFixture, ACodeWhoseAskingDeviceIsUnnamedIsNeitherShownNorApproved) {
+  std::unique_ptr<Client> client = NewClient();
+  const Signer signer = SignIn(*client, "eli@example.com");
+  base::Result<DeviceCode> code = NewClient()->StartDeviceCode(base::Background(), newMac());
+  ASSERT_TRUE(code);
+  auto approvals = [&] {
+    int n = 0;
+    for (const auto& seen : service_->ReceivedBy(code->Node.ID))
+      n += seen.path == "/v1/auth/device/approve";
+    return n;
+  };
+
+  // The node shows who asks but not which device: nothing to check an
+  // approval against.
+  service_->ScriptNode(code->Node.ID, {.path = "/v1/auth/device/show",
+                                       .body = R"({"kind":"client","name":"New Mac"})"});
+  base::Result<Asking> unnamed = client->ShowDeviceCode(base::Background(), signer, code->UserCode);
+  ASSERT_FALSE(unnamed);
+  EXPECT_EQ(unnamed.error().Message(), "cloud: the node did not say which device asks");
+
+  // An unnamed asking device is not approved, whatever the node would say.
+  service_->ScriptNode(code->Node.ID, {.path = "/v1/auth/device/approve", .body = R"({})"});
+  base::Result<void> approved = client->ApproveDeviceCode(
+      base::Background(), signer, code->UserCode, Asking{.Node = code->Node, .Name = "New Mac"});
+  ASSERT_FALSE(approved);
+  EXPECT_EQ(approved.error().Message(), "cloud: the node did not say which device asks");
+  EXPECT_EQ(approvals(), 0);
+}
+
 }  // namespace
 }  // namespace kuvo::cloud
