@@ -80,8 +80,11 @@ void App::showApproveCode() {
   c->asking.reset();
   run([this, c, code, signer = *signer, client = c->client, ctx = context()] {
     base::Result<cloud::Asking> found = client->ShowDeviceCode(ctx, signer, code);
-    uiUpdate([c, found = std::move(found)] {
+    uiUpdate([c, code, found = std::move(found)] {
       c->approving = false;
+      // The approval sends the code in the field: an answer for one typed
+      // over meanwhile would show one device and let in another.
+      if (typedUserCode(*c) != code) return;
       if (!found) {
         c->approveErr = describeApprove(found.error());
         return;

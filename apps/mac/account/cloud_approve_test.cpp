@@ -14,6 +14,7 @@
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/internal/credfile/blob.h"
 #include "apps/mac/internal/keychain/item.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "apps/mac/locales/deferred.h"
 #include "apps/mac/views/deferred_texts.h"
 #include "base/ascii.h"
@@ -122,6 +123,48 @@ TEST_F(CloudApprove, ASecondMacSignsInWithACodeApprovedFromTheFirst) {
   EXPECT_EQ(second.session->Device, asking);
   EXPECT_FALSE(second.dcode);
   EXPECT_FALSE(second.dcodeCancel);
+}
+
+TEST_F(CloudApprove, ALookUpOfACodeTypedOverMeanwhileShowsNoDeviceToApprove) {
+  signInByEmail("rita@example.com");
+  cloud::Client newMacs({.Nodes = c().client->Nodes()});
+  base::Result<cloud::DeviceCode> first = newMacs.StartDeviceCode(
+      base::Background(), {.Name = "First Mac", .Key = *zibapi::GenerateKey()});
+  base::Result<cloud::DeviceCode> second = newMacs.StartDeviceCode(
+      base::Background(), {.Name = "Second Mac", .Key = *zibapi::GenerateKey()});
+  ASSERT_TRUE(first && second);
+  auto poll = [&](const cloud::DeviceCode& code) {
+    return newMacs.call(base::Background(), {code.Node},
+                        {.method = "POST",
+                         .path = "/v1/auth/device/poll",
+                         .body = R"({"deviceCode":")" + code.Code + R"("})"});
+  };
+
+  holdDispatch();
+  c().approveCode = first->UserCode;
+  app->showApproveCode();
+  c().approveCode = second->UserCode;  // typed over while the look-up runs
+  runQueued();
+  EXPECT_FALSE(c().asking) << "the first code's device";
+  EXPECT_FALSE(c().approving);
+  // Approve now has no device to let in; it would have sent the second code
+  // under the first device's name.
+  app->answerApprove(true);
+  runQueued();
+  EXPECT_EQ(received("/v1/auth/device/approve"), 0);
+
+  app->showApproveCode();
+  runQueued();
+  ASSERT_TRUE(c().asking) << sayM1Text(c().approveErr);
+  EXPECT_EQ(c().asking->Name, "Second Mac");
+  app->answerApprove(true);
+  runQueued();
+  EXPECT_EQ(c().approveErr, "");
+  EXPECT_EQ(c().approveNote, keepM1Text("cloudApproveApproved", {{"name", "Second Mac"}}));
+  EXPECT_TRUE(poll(*second)) << "the device shown is let in";
+  base::Result<cloud::Client::Answer> other = poll(*first);
+  ASSERT_FALSE(other);
+  EXPECT_EQ(cloud::Code(other.error()), "pending");
 }
 
 TEST_F(CloudApprove, CancellingTheCodeSignInStopsThePollingAtOnce) {
