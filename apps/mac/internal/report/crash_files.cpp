@@ -16,6 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr base::Duration kPendingAge = 30 * 24h;
+// The choice is a word and a line feed, as the other preference files are;
+// the reported list names at most the twenty crash files the log keeps, and
+// the owed list the few drafts still to settle. Each is read without
+// following a link or waiting on a pipe: a hand-made file in their place
+// reads as missing rather than stalling the start or filling memory.
+constexpr int64_t kChoiceFileCap = 64 << 10;
+constexpr int64_t kListFileCap = 1 << 20;
 
 std::string crashesOf(const std::string& logDir) { return logDir + "/crashes"; }
 
@@ -40,7 +47,8 @@ base::Result<void> removeIfThere(const std::string& path) {
 
 std::set<std::string> reported(const std::string& logDir) {
   std::set<std::string> names;
-  base::Result<std::string> text = base::ReadFile(crashesOf(logDir) + "/.reported");
+  base::Result<std::string> text =
+      base::ReadFileCapped(crashesOf(logDir) + "/.reported", kListFileCap);
   if (!text) return names;
   std::string_view rest = *text;
   while (!rest.empty()) {
@@ -60,7 +68,7 @@ bool isRegular(const std::string& path) {
 }  // namespace
 
 Choice LoadChoice(const std::string& path) {
-  base::Result<std::string> text = base::ReadFile(path);
+  base::Result<std::string> text = base::ReadFileCapped(path, kChoiceFileCap);
   if (!text) return kNotAsked;
   std::string_view word = base::TrimSpace(*text);
   if (word == "on") return kSendCrashes;
@@ -117,7 +125,7 @@ base::Result<void> Done(const std::string& logDir, const std::vector<std::string
 
 std::map<int64_t, std::string> LoadOwed(const std::string& path) {
   std::map<int64_t, std::string> owed;
-  base::Result<std::string> text = base::ReadFile(path);
+  base::Result<std::string> text = base::ReadFileCapped(path, kListFileCap);
   if (!text) return owed;
   std::string_view rest = *text;
   while (!rest.empty()) {

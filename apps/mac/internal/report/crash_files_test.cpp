@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "apps/mac/internal/report/report.h"
 #include "base/files.h"
@@ -135,6 +137,38 @@ TEST_F(Folder, OwedFeedbackLinesAndTheirOrder) {
   EXPECT_EQ(LoadOwed(path), (std::map<int64_t, std::string>{{3, "sent"}, {7, "sent"}}));
   ASSERT_TRUE(SaveOwed(path, {}));
   EXPECT_FALSE(base::PathExists(path));
+}
+
+// The choice, owed and reported files are the user's to replace with
+// anything: a pipe in their place must not stall the start (the choice is
+// read on the main thread), nor a huge file fill memory.
+TEST_F(Folder, APipeOrAHugeFileInPlaceOfTheSmallFilesReadsAsMissing) {
+  const base::TimePoint now = base::RealClock().Now();
+  crashFile("x-crash.log", now);
+  const std::string choice = dir_ + "/crash-reports";
+  const std::string owed = dir_ + "/feedback-owed";
+  const std::string reported = crashes_ + "/.reported";
+  const struct {
+    const char* name;
+    std::string path, text;
+    std::function<bool()> readsAsMissing;
+  } cases[] = {
+      {"choice", choice, "on\n", [&] { return LoadChoice(choice) == kNotAsked; }},
+      {"owed", owed, "3 sent\n", [&] { return LoadOwed(owed).empty(); }},
+      {"reported", reported, "x-crash.log\n",
+       [&] { return Pending(dir_, now) == std::vector<std::string>{"x-crash.log"}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(base::WriteFile(c.path, c.text, 0600));
+    EXPECT_FALSE(c.readsAsMissing()) << "the file as written is read";
+    ASSERT_TRUE(base::WriteFile(c.path, c.text + std::string(1 << 20, ' '), 0600));
+    EXPECT_TRUE(c.readsAsMissing()) << "longer than any such file";
+    ASSERT_TRUE(base::Remove(c.path));
+    ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+    EXPECT_TRUE(c.readsAsMissing()) << "a pipe";
+    ASSERT_TRUE(base::Remove(c.path));
+  }
 }
 
 TEST(Texts, CutKeepsWholeCharactersWithinTheLimit) {

@@ -96,7 +96,8 @@ std::vector<std::string> Pending(const std::string& logDir, base::TimePoint now)
 // exist; every write is checked, and on a failure ".reported" stays as it was.
 base::Result<void> Done(const std::string& logDir, const std::vector<std::string>& names);
 
-// The settled AI-feedback drafts: id to "sent" or "dismissed".
+// The settled AI-feedback drafts: id to "sent" or "dismissed"; none when the
+// file is missing or unreadable.
 std::map<int64_t, std::string> LoadOwed(const std::string& path);
 // Writes one "<id> <state>" line per draft, ids ascending; an empty map
 // removes the file. Returns the first failure.
