@@ -18,6 +18,10 @@ constexpr std::array<std::string_view, 13> kSettingKeys = {
     "keySound", "rewardSound", "errorSound", "particles", "shake",       "combo", "autoRead",
     "rate",     "readTimes",   "hint",       "showIpa",   "showMeaning", "source"};
 
+// The record is a few hundred bytes. Anything larger, a link or a pipe in
+// its place reads as no file rather than filling memory or stalling the page.
+constexpr int64_t kSettingsFileCap = 64 << 10;
+
 // Each member as the standard decoder stores it: a value of the wrong type is
 // passed over and the field keeps what it had.
 template <class T>
@@ -45,7 +49,7 @@ std::string defaultSettingsFile() {
 Settings LoadSettings(const std::string& path) {
   Settings s;
   if (path.empty()) return s;
-  if (base::Result<std::string> bytes = base::ReadFile(path)) {
+  if (base::Result<std::string> bytes = base::ReadFileCapped(path, kSettingsFileCap)) {
     if (base::Result<base::Json> doc = base::ParseJSON(*bytes); doc && doc->is_object()) {
       std::vector<const base::Json*> m = base::MatchFields(*doc, kSettingKeys);
       readSetting(m[0], s.KeySound);

@@ -50,6 +50,21 @@ TEST(SettingsTest, LoadsForgivingly) {
   EXPECT_EQ(LoadSettings(""), d);
 }
 
+// A pipe in the file's place would stall the page that loads it; a huge file
+// would be read whole.
+TEST(SettingsTest, APipeOrAHugeFileGivesTheDefaults) {
+  testing::Folder dir;
+  const std::string path = dir.Path() + "/english.json";
+  const std::string record = R"({"source": "p1"})";
+  ASSERT_TRUE(base::WriteFile(path, record, 0600));
+  ASSERT_EQ(LoadSettings(path).Source, "p1");
+  ASSERT_TRUE(base::WriteFile(path, record + std::string(1 << 20, ' '), 0600));
+  EXPECT_EQ(LoadSettings(path), Settings());
+  ASSERT_TRUE(base::Remove(path));
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(LoadSettings(path), Settings());
+}
+
 TEST(SettingsTest, SavesExactBytesAtomically) {
   testing::Folder dir;
   const std::string path = dir.Path() + "/deep/er/english.json";
