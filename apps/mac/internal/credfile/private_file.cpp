@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/context.h"
@@ -104,6 +105,11 @@ base::Result<std::string> readPrivate(std::string_view path, std::string_view na
 base::Result<void> writePrivate(std::string_view path, std::string_view bytes,
                                 std::string_view name) {
   const std::string prefix = fmt::format("credfile: save {}", name);
+  // A file the reader would refuse must not replace one it can read.
+  if (std::cmp_greater(bytes.size(), kMaxFileBytes)) {
+    return base::Fail(base::Errorf("{}: {} bytes, more than a private file holds ({})", prefix,
+                                   bytes.size(), kMaxFileBytes));
+  }
   base::Result<void> folder = base::MkdirAll(base::filepath::Dir(path), kFolderMode);
   if (!folder) return base::Fail(base::Wrap(folder.error(), prefix));
 

@@ -7,7 +7,8 @@
 // the folder with mode 0700, writes a hidden temporary file of mode 0600 in
 // it, removes any access-control list, syncs, and renames it over the file, so
 // a reader sees the old content or the new and never a mix; a failed write
-// leaves no temporary file behind.
+// leaves no temporary file behind. Content above the reader's 1 MiB is
+// refused and the file left as it was.
 //
 // `name` is what the file holds, used in messages ("credentials", "session"):
 // "credfile: the credentials are not a file".

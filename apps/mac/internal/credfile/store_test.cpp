@@ -149,6 +149,23 @@ TEST_F(CredfileTest, BlobKeepsBytesAsTheyAre) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"cloud.json"});
 }
 
+// Saved, such a file would read back as unreadable, and the session it
+// replaced would be gone.
+TEST_F(CredfileTest, ASaveLargerThanTheReaderTakesFailsAndKeepsTheFile) {
+  Blob blob(base::filepath::Join({folder_, "cloud.json"}));
+  const std::string whole(detail::kMaxFileBytes, 's');
+  ASSERT_TRUE(blob.Save(whole));
+  ASSERT_EQ(*blob.Load(), whole);
+  base::Result<void> over = blob.Save(whole + "s");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().Message(),
+            "credfile: save session: 1048577 bytes, more than a private file holds (1048576)");
+  base::Result<std::string> kept = blob.Load();
+  ASSERT_TRUE(kept) << kept.error().Message();
+  EXPECT_EQ(*kept, whole);
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"cloud.json"});
+}
+
 TEST_F(CredfileTest, InheritedAccessListIsRemoved) {
   ASSERT_TRUE(base::MkdirAll(folder_, 0700));
   base::Command setfacl{.Path = "setfacl", .Args = {"-d", "-m", "u:nobody:r", folder_}};
