@@ -129,8 +129,12 @@ void draftFile::flush() {
     bytes.swap(next);
   }
   if (!bytes) return;
-  // A failed write leaves the drafts in memory; the next change tries again.
-  (void)base::WritePreferenceFile(path, *bytes);
+  if (base::WritePreferenceFile(path, *bytes)) return;
+  // The form stays queued for the next flush, the will-quit one at the
+  // latest: keepDrafts queues only a changed form, so nothing else would
+  // bring this one back. A newer form queued meanwhile replaces it.
+  std::lock_guard<std::mutex> lock(mu);
+  if (!next) next = std::move(bytes);
 }
 
 std::string defaultDraftsFile(const std::string& home) { return prefFile(home, "drafts.json"); }

@@ -53,8 +53,8 @@ class draftFile {
   // Queues bytes as the form to write next, replacing an unwritten one.
   void queue(std::string bytes);
   // Writes the queued form now, after any write in progress; nothing when
-  // none is queued. Failures are silent: the drafts stay in memory and the
-  // next change tries again.
+  // none is queued. Failures are silent: the form stays queued, unless a
+  // newer one is, and the next flush tries again.
   void flush();
 
   const std::string path;  // empty: nothing is read or written

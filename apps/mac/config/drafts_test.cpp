@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "base/files.h"
 
 namespace kuvo::mac {
 namespace {
@@ -160,6 +161,21 @@ TEST_F(Drafts, TheFirstFrameWritesAnEmptyObjectOnceAndABurstEndsWithTheNewestFor
   app->keepDrafts();
   app->drafts->flush();
   EXPECT_EQ(read(pref("drafts.json")), "{}");
+}
+
+// A write that fails (here a folder where the temporary file goes) keeps
+// its form for the next flush: the will-quit flush would otherwise find
+// nothing queued, as the form is no longer a change, and drop the drafts.
+TEST_F(Drafts, AFormThatFailedToWriteIsWrittenByTheNextFlush) {
+  const std::string path = pref("drafts.json");
+  ASSERT_TRUE(base::MkdirAll(path + ".tmp", 0700));
+  draftFile file(path);
+  file.queue(R"({"chat":"typed"})");
+  file.flush();
+  ASSERT_EQ(read(path), "<missing>");
+  ASSERT_TRUE(base::Remove(path + ".tmp"));
+  file.flush();
+  EXPECT_EQ(read(path), R"({"chat":"typed"})");
 }
 
 }  // namespace
