@@ -1,11 +1,14 @@
 #include "orvo/internal/httpserve/file_server.h"
 
-#include <fstream>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
+#include "base/http_file_body.h"
+#include "base/os_error.h"
 #include "orvo/internal/httpserve/sniff.h"
 
 namespace orvo::httpserve {
@@ -49,27 +52,35 @@ constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
 constexpr size_t kPiece = 32 * 1024;
 
 void serveFile(ResponseWriter& w, Request& r, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  base::Result<base::File> file = base::File::OpenRead(path);
+  base::Result<base::FileInfo> info = base::Fail(base::ErrNotExist());
+  if (file) info = file->Stat();
+  if (!info || !info->IsRegular()) {
     NotFound(w);
     return;
   }
+  // The opened file's size is the length announced and the most that is
+  // sent, so that a file written meanwhile cannot make the body outrun it.
+  int64_t left = info->size;
+  std::unique_ptr<base::HttpBodySource> in = base::NewFileBody(std::move(*file), left);
   std::string piece(kPiece, '\0');
-  in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-  piece.resize(static_cast<size_t>(in.gcount()));
+  auto next = [&] {
+    piece.resize(static_cast<size_t>(std::min<int64_t>(kPiece, left)));
+    base::Result<size_t> got = piece.empty() ? size_t{0} : in->Read(piece);
+    piece.resize(got ? *got : 0);
+    left -= static_cast<int64_t>(piece.size());
+  };
+  next();
   if (!w.Header().Has("Content-Type")) {
     std::string_view type = TypeByExtension(base::filepath::Ext(path));
     w.Header().Set("Content-Type", type.empty() ? DetectContentType(piece) : std::string(type));
   }
-  if (base::Result<base::FileInfo> info = base::Stat(path))
-    w.Header().Set("Content-Length", std::to_string(info->size));
+  w.Header().Set("Content-Length", std::to_string(info->size));
   w.WriteHeader(200);
   if (r.Method == "HEAD") return;
   while (!piece.empty()) {
     if (w.Write(piece).err) return;
-    piece.resize(kPiece);
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    piece.resize(static_cast<size_t>(in.gcount()));
+    next();
   }
 }
 

@@ -80,6 +80,44 @@ TEST(FileServer, ServesFilesByTypeAndFoldersByIndex) {
   ASSERT_TRUE(base::RemoveAll(*dir));
 }
 
+// A writer that appends to the file being served once the first piece has
+// gone out, as a build writing the folder meanwhile would.
+class growingWriter final : public ResponseWriter {
+ public:
+  explicit growingWriter(std::string path) : path(std::move(path)) {}
+  httpserve::Header& Header() override { return header; }
+  void WriteHeader(int) override {}
+  Written Write(std::string_view bytes) override {
+    if (body.empty()) {
+      base::Result<std::string> now = base::ReadFile(path);
+      EXPECT_TRUE(now && base::WriteFile(path, *now + std::string(5000, 'z'), 0644));
+    }
+    body += bytes;
+    return {.count = bytes.size()};
+  }
+
+  std::string path;
+  httpserve::Header header;
+  std::string body;
+};
+
+TEST(FileServer, AFileGrowingWhileServedSendsTheLengthItAnnounced) {
+  base::Result<std::string> dir = base::MkdirTemp("", "httpserve-*");
+  ASSERT_TRUE(dir);
+  const std::string path = base::filepath::Join({*dir, "app.js"});
+  const std::string first(40000, 'a');
+  ASSERT_TRUE(base::WriteFile(path, first, 0644));
+  base::Result<Request> r =
+      NewRequest(base::Background(), "GET", "orvo://localhost/app.js", nullptr);
+  ASSERT_TRUE(r);
+  growingWriter w(path);
+  ServeFolder (*dir)(w, *r);
+  EXPECT_EQ(w.header.Get("Content-Length"), "40000");
+  EXPECT_EQ(w.body.size(), 40000u) << "no more than the length announced";
+  EXPECT_EQ(w.body.find('z'), std::string::npos) << "none of what was written meanwhile";
+  ASSERT_TRUE(base::RemoveAll(*dir));
+}
+
 TEST(Request, RefusesBadMethodsAndURLsAndKeepsTheRequestLine) {
   EXPECT_FALSE(NewRequest(base::Background(), "GE T", "orvo://localhost/", nullptr));
   EXPECT_FALSE(NewRequest(base::Background(), "", "orvo://localhost/", nullptr));
