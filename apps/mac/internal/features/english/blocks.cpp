@@ -48,6 +48,27 @@ std::vector<std::string> spaceFields(std::string_view s) {
   return out;
 }
 
+// The most cells of the common-sequence table: a sentence's words squared
+// stay far below it, where a variant of tens of thousands of words from a
+// broken engine would ask for gigabytes in every frame the panel draws.
+constexpr size_t kMostTableCells = size_t{1} << 20;
+
+// The marks of a pair too long for the table: the words the two share at
+// their start and at their end are kept, the others are new.
+std::vector<Mark> changedBetweenEnds(const std::vector<std::string>& a,
+                                     const std::vector<std::string>& ka,
+                                     const std::vector<std::string>& kb) {
+  const size_t n = ka.size(), m = kb.size();
+  size_t head = 0;
+  while (head < n && head < m && ka[head] == kb[head]) ++head;
+  size_t tail = 0;
+  while (tail < n - head && tail < m - head && ka[n - 1 - tail] == kb[m - 1 - tail]) ++tail;
+  std::vector<Mark> marks;
+  marks.reserve(n);
+  for (size_t i = 0; i < n; ++i) marks.push_back({a[i], i >= head && i < n - tail});
+  return marks;
+}
+
 }  // namespace
 
 std::vector<Mark> Changed(std::string_view next, std::string_view base) {
@@ -56,6 +77,7 @@ std::vector<Mark> Changed(std::string_view next, std::string_view base) {
   for (const std::string& w : a) ka.push_back(wordKey(w));
   for (const std::string& w : b) kb.push_back(wordKey(w));
   const size_t n = a.size(), m = b.size();
+  if (n + 1 > kMostTableCells / (m + 1)) return changedBetweenEnds(a, ka, kb);
   // l[i][j]: the longest common key sequence of a[i..] and b[j..].
   std::vector<std::vector<int>> l(n + 1, std::vector<int>(m + 1, 0));
   for (size_t i = n; i-- > 0;) {

@@ -34,7 +34,9 @@ struct Mark {
 
 // One mark per white-space-separated word of next, in order; words compare
 // by key (letters, numbers and apostrophes, lower-cased), and a tie marks the
-// variant's word new rather than skipping a base word.
+// variant's word new rather than skipping a base word. A pair whose word
+// counts multiply past a million keeps only the words the two share at their
+// start and end, and marks the rest new.
 std::vector<Mark> Changed(std::string_view next, std::string_view base);
 
 // A new course as sent to the engine; Count is left out when 0 (always for
