@@ -119,8 +119,11 @@ size_t appendElement(std::string& out, std::string_view rest, const LocalTime& t
 }  // namespace
 
 LocalTime LocalTimeOf(TimePoint t) {
-  auto seconds = std::chrono::floor<std::chrono::seconds>(t);
-  time_t whole = static_cast<time_t>(seconds.time_since_epoch().count());
+  return LocalTimeOf(std::chrono::floor<std::chrono::seconds>(t));
+}
+
+LocalTime LocalTimeOf(std::chrono::sys_seconds t) {
+  time_t whole = static_cast<time_t>(t.time_since_epoch().count());
   tm parts{};
   localtime_r(&whole, &parts);
   LocalTime local;

@@ -18,6 +18,7 @@
 // Thread contract: pure functions; LocalTimeOf reads the process's time
 // zone through localtime_r. Any thread.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct LocalTime {
 
 // t in the process's local time zone.
 LocalTime LocalTimeOf(TimePoint t);
+// The same for whole seconds, which name any year; a TimePoint's nanoseconds
+// reach only from 1677 to 2262.
+LocalTime LocalTimeOf(std::chrono::sys_seconds t);
 
 // t written with layout.
 std::string FormatLayout(std::string_view layout, const LocalTime& t);

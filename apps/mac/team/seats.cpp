@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <initializer_list>
+#include <limits>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int64_t kSeatMinuteMs = 60 * 1000;
 constexpr int64_t kSeatDayMs = 24 * 60 * kSeatMinuteMs;
-
-base::TimePoint seatInstant(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
 
 int64_t seatMsOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -109,7 +108,7 @@ std::pair<std::string, std::string> quotaText(const zibapi::QuotaWindow& quota,
   std::string usage = locales::SeatsUsed(fmt::format("{:.0f}", quota.Used));
   if (!quota.ResetsAt) return {usage, ""};
   if (*quota.ResetsAt <= seatMsOf(now)) return {locales::SeatsReset(), ""};
-  base::LocalTime at = base::LocalTimeOf(seatInstant(*quota.ResetsAt));
+  base::LocalTime at = localTimeOfUnixMs(*quota.ResetsAt);
   base::LocalTime today = base::LocalTimeOf(now);
   if (sameDay(at, today)) return {usage, locales::SeatsResetTime(clockOf(at))};
   if (sameDay(at, seatDayAfter(today))) return {usage, locales::SeatsResetTomorrow(clockOf(at))};
@@ -118,7 +117,7 @@ std::pair<std::string, std::string> quotaText(const zibapi::QuotaWindow& quota,
 
 std::string quotaAge(int64_t readAt, base::TimePoint now) {
   if (readAt <= 0 || seatMsOf(now) - readAt <= 30 * kSeatMinuteMs) return "";
-  base::LocalTime at = base::LocalTimeOf(seatInstant(readAt));
+  base::LocalTime at = localTimeOfUnixMs(readAt);
   if (sameDay(at, base::LocalTimeOf(now))) return locales::SeatsReadTime(clockOf(at));
   return locales::SeatsReadDate(seatDate(at));
 }
@@ -126,15 +125,17 @@ std::string quotaAge(int64_t readAt, base::TimePoint now) {
 std::optional<base::TimePoint> quotaTextTurn(const zibapi::QuotaWindow& quota,
                                              base::TimePoint now) {
   if (!quota.ResetsAt || *quota.ResetsAt <= seatMsOf(now)) return std::nullopt;
-  return firstAfter(now, {seatInstant(*quota.ResetsAt), nextLocalDay(now)});
+  return firstAfter(now, {instantOfUnixMs(*quota.ResetsAt), nextLocalDay(now)});
 }
 
 std::optional<base::TimePoint> quotaAgeTurn(int64_t readAt, base::TimePoint now) {
   if (readAt <= 0) return std::nullopt;
   if (seatMsOf(now) - readAt <= 30 * kSeatMinuteMs) {
-    return seatInstant(readAt + 30 * kSeatMinuteMs + 1);
+    return instantOfUnixMs(
+        std::min(readAt, std::numeric_limits<int64_t>::max() - 30 * kSeatMinuteMs - 1) +
+        30 * kSeatMinuteMs + 1);
   }
-  if (sameDay(base::LocalTimeOf(seatInstant(readAt)), base::LocalTimeOf(now))) {
+  if (sameDay(localTimeOfUnixMs(readAt), base::LocalTimeOf(now))) {
     return nextLocalDay(now);
   }
   return std::nullopt;
@@ -148,7 +149,7 @@ std::vector<dispatchSpan> dispatchSpans() {
 
 std::string spanOf(const std::optional<int64_t>& until) {
   if (!until) return "forever";
-  base::LocalTime t = base::LocalTimeOf(seatInstant(*until));
+  base::LocalTime t = localTimeOfUnixMs(*until);
   bool wholeSecond = *until % 1000 == 0;
   if (t.hour == 0 && t.minute == 0 && t.second == 0 && wholeSecond) return "midnight";
   return "2h";
@@ -156,9 +157,9 @@ std::string spanOf(const std::optional<int64_t>& until) {
 
 std::string untilText(const std::optional<int64_t>& until, base::TimePoint now) {
   if (!until) return locales::SeatsForever();
-  base::LocalTime t = base::LocalTimeOf(seatInstant(*until));
-  int64_t ahead = *until - seatMsOf(now);
-  if (t.hour == 0 && t.minute == 0 && ahead > 0 && ahead <= kSeatDayMs) {
+  base::LocalTime t = localTimeOfUnixMs(*until);
+  const int64_t nowMs = seatMsOf(now);
+  if (t.hour == 0 && t.minute == 0 && *until > nowMs && *until - nowMs <= kSeatDayMs) {
     return locales::SeatsMidnight();
   }
   if (sameDay(t, base::LocalTimeOf(now))) return locales::SeatsUntilTime(clockOf(t));
@@ -168,10 +169,15 @@ std::string untilText(const std::optional<int64_t>& until, base::TimePoint now) 
 std::optional<base::TimePoint> untilTextTurn(const std::optional<int64_t>& until,
                                              base::TimePoint now) {
   if (!until) return std::nullopt;
-  const base::TimePoint end = seatInstant(*until);
+  const base::TimePoint end = instantOfUnixMs(*until);
   // A past end's date stays as it is.
-  if (end < now && !sameDay(base::LocalTimeOf(end), base::LocalTimeOf(now))) return std::nullopt;
-  return firstAfter(now, {end - std::chrono::milliseconds(kSeatDayMs), end, nextLocalDay(now)});
+  if (end < now && !sameDay(localTimeOfUnixMs(*until), base::LocalTimeOf(now))) {
+    return std::nullopt;
+  }
+  return firstAfter(
+      now, {instantOfUnixMs(std::max(*until, std::numeric_limits<int64_t>::min() + kSeatDayMs) -
+                            kSeatDayMs),
+            end, nextLocalDay(now)});
 }
 
 std::string effortLabel(std::string_view effort) {

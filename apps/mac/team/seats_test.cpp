@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
@@ -168,6 +170,44 @@ TEST_P(SeatTimes, TextsTurnWhereTheyReadOtherwise) {
               c.want);
   }
   EXPECT_EQ(untilTextTurn(std::nullopt, now), std::nullopt);
+}
+
+// Unix milliseconds of a local wall-clock time of another year in the pinned zone.
+int64_t seatYearMs(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm)) * 1000;
+}
+
+// An engine's time beyond the years a nanosecond clock names (1677 to 2262)
+// reads as the time it names, and the turns stay ahead of now or are none.
+TEST_P(SeatTimes, TimesBeyondTheClocksYearsReadAsTheirOwn) {
+  const base::TimePoint now = seatAt(seatLocalMs(10, 10, 0));
+  const int64_t later = seatYearMs(3000, 1, 2, 9, 5);
+  const int64_t earlier = seatYearMs(1500, 3, 4, 9, 5);
+  const zibapi::QuotaWindow quota{.Window = "5h", .Used = 50, .ResetsAt = later};
+  EXPECT_EQ(quotaText(quota, now),
+            (std::pair<std::string, std::string>{"50% used", "Resets Jan 2 9:05 AM"}));
+  std::optional<base::TimePoint> turn = quotaTextTurn(quota, now);
+  ASSERT_TRUE(turn);
+  EXPECT_GT(*turn, now);
+  EXPECT_EQ(untilText(later, now), "Until Jan 2 9:05 AM");
+  EXPECT_EQ(untilText(earlier, now), "Until Mar 4 9:05 AM");
+  EXPECT_EQ(spanOf(seatYearMs(3000, 1, 2, 0, 0)), "midnight");
+  EXPECT_EQ(untilTextTurn(earlier, now), std::nullopt);
+  EXPECT_EQ(untilTextTurn(std::numeric_limits<int64_t>::min(), now), std::nullopt);
+  turn = untilTextTurn(later, now);
+  ASSERT_TRUE(turn);
+  EXPECT_GT(*turn, now);
+  EXPECT_EQ(quotaAge(later, now), "");
+  turn = quotaAgeTurn(std::numeric_limits<int64_t>::max(), now);
+  ASSERT_TRUE(turn);
+  EXPECT_GT(*turn, now);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, SeatTimes, ::testing::ValuesIn(kZones));

@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -35,7 +36,19 @@ constexpr int64_t kRelativeMinute = 60 * 1000;
 constexpr int64_t kRelativeHour = 60 * kRelativeMinute;
 constexpr int64_t kRelativeDay = 24 * kRelativeHour;
 
-base::TimePoint instantOfMs(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
+// The Unix milliseconds a base::TimePoint names, whose nanoseconds a
+// millisecond count past these would overflow.
+constexpr int64_t kEarliestUnixMs =
+    std::chrono::duration_cast<std::chrono::milliseconds>(base::TimePoint::min().time_since_epoch())
+        .count();
+constexpr int64_t kLatestUnixMs =
+    std::chrono::duration_cast<std::chrono::milliseconds>(base::TimePoint::max().time_since_epoch())
+        .count();
+
+std::chrono::sys_seconds unixSecondsOf(int64_t ms) {
+  return std::chrono::floor<std::chrono::seconds>(
+      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms)));
+}
 
 int64_t unixMsOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -43,10 +56,9 @@ int64_t unixMsOf(base::TimePoint t) {
 
 // The instant as the date formatter takes it: in the local zone.
 orvo::i18n::ZonedTime zonedLocalOf(int64_t ms) {
-  base::TimePoint t = instantOfMs(ms);
   orvo::i18n::ZonedTime zoned;
-  zoned.Time = std::chrono::floor<std::chrono::seconds>(t);
-  zoned.OffsetSeconds = static_cast<int>(base::LocalTimeOf(t).offsetSeconds);
+  zoned.Time = unixSecondsOf(ms);
+  zoned.OffsetSeconds = static_cast<int>(base::LocalTimeOf(zoned.Time).offsetSeconds);
   return zoned;
 }
 
@@ -99,6 +111,12 @@ std::string collapsedLine(std::string_view text) {
 
 // ---- Times ----
 
+base::TimePoint instantOfUnixMs(int64_t ms) {
+  return base::TimePoint(std::chrono::milliseconds(std::clamp(ms, kEarliestUnixMs, kLatestUnixMs)));
+}
+
+base::LocalTime localTimeOfUnixMs(int64_t ms) { return base::LocalTimeOf(unixSecondsOf(ms)); }
+
 // A list shows the same few times frame after frame, and wording one takes
 // a catalog lookup and a layout's formatting: the words of each are kept per
 // thread, by minute of the day, under the language and catalogs they were
@@ -149,7 +167,7 @@ std::string clockText(int64_t ms) {
   std::optional<looked>& l =
       kept[static_cast<size_t>((static_cast<uint64_t>(second) * 0x9E3779B97F4A7C15ull) >> 58)];
   if (!l || l->second != second || l->zone != zone) {
-    l = looked{.second = second, .zone = zone, .t = base::LocalTimeOf(instantOfMs(ms))};
+    l = looked{.second = second, .zone = zone, .t = localTimeOfUnixMs(ms)};
   }
   return clockOf(l->t);
 }
@@ -161,7 +179,7 @@ std::string relativeText(int64_t ms, base::TimePoint now) {
   if (d < kRelativeHour) return locales::FormatMinutesAgo(d / kRelativeMinute);
   if (d < kRelativeDay) return locales::FormatHoursAgo(d / kRelativeHour);
   if (d < 7 * kRelativeDay) return locales::FormatDaysAgo(d / kRelativeHour / 24);
-  bool thisYear = base::LocalTimeOf(instantOfMs(ms)).year == base::LocalTimeOf(now).year;
+  bool thisYear = localTimeOfUnixMs(ms).year == base::LocalTimeOf(now).year;
   orvo::i18n::DateOptions options;
   options.Skeleton = thisYear ? "MMMd" : "yMMMd";
   return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
@@ -170,8 +188,12 @@ std::string relativeText(int64_t ms, base::TimePoint now) {
 std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now) {
   if (ms <= 0) return std::nullopt;
   const int64_t d = unixMsOf(now) - ms;
-  // "now" lasts until a minute after the instant, a future one included.
-  if (d < kRelativeMinute) return instantOfMs(ms + kRelativeMinute);
+  // "now" lasts until a minute after the instant, a future one included;
+  // for one past the clock's last instant, as long as the clock runs.
+  if (d < kRelativeMinute) {
+    if (ms > kLatestUnixMs - kRelativeMinute) return std::nullopt;
+    return instantOfUnixMs(ms + kRelativeMinute);
+  }
   int64_t step = kRelativeDay;
   if (d < kRelativeHour) {
     step = kRelativeMinute;
@@ -180,7 +202,7 @@ std::optional<base::TimePoint> relativeTextTurn(int64_t ms, base::TimePoint now)
   } else if (d >= 7 * kRelativeDay) {
     return std::nullopt;
   }
-  return instantOfMs(ms + (d / step + 1) * step);
+  return instantOfUnixMs(ms + (d / step + 1) * step);
 }
 
 base::TimePoint relativeTextHolds(std::optional<base::TimePoint> turn, base::TimePoint now) {
@@ -205,7 +227,7 @@ std::string expiryText(int64_t ms, base::TimePoint now) {
 
 std::optional<base::TimePoint> expiryTextTurn(int64_t ms, base::TimePoint now) {
   if (ms <= 0 || ms <= unixMsOf(now)) return std::nullopt;
-  return instantOfMs(ms);
+  return instantOfUnixMs(ms);
 }
 
 base::TimePoint nextLocalDay(base::TimePoint now) {

@@ -43,6 +43,12 @@ namespace kuvo::mac {
 
 // ---- Times ----
 
+// The Unix-millisecond instant, held to the years a base::TimePoint names
+// (1677 to 2262): an engine's time beyond them stands at their end.
+base::TimePoint instantOfUnixMs(int64_t ms);
+// The Unix-millisecond instant in local time, for an instant of any year.
+base::LocalTime localTimeOfUnixMs(int64_t ms);
+
 // t written with the catalog's clock layout ("3:04 PM", or "15:04").
 std::string clockOf(const base::LocalTime& t);
 // t written with layout after its first "15:04" became the clock layout.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -113,6 +114,29 @@ TEST_F(Formatting, AnExpiryTurnsToExpiredAtItsInstant) {
   EXPECT_EQ(expiryText(ms, *turn), locales::FormatExpired());
   EXPECT_FALSE(expiryTextTurn(ms, *turn)) << "expired stays";
   EXPECT_FALSE(expiryTextTurn(0, now));
+}
+
+// An engine's time beyond the years a nanosecond clock names (1677 to 2262),
+// such as one in microseconds where milliseconds belong, is written as the
+// instant it names; the text that says "now" of it has no turn to wait for.
+TEST_F(Formatting, ATimeBeyondTheClocksYearsIsWrittenAsItsOwn) {
+  using namespace std::chrono;
+  const base::TimePoint now = instantAt(kFormatNowMs);
+  const int64_t year3000 =
+      duration_cast<milliseconds>((sys_days{year{3000} / 1 / 2} + 15h + 4min).time_since_epoch())
+          .count();
+  const int64_t year1500 =
+      duration_cast<milliseconds>((sys_days{year{1500} / 3 / 4} + 9h + 5min).time_since_epoch())
+          .count();
+  EXPECT_EQ(skeletonDate(year3000, "yMMMd"), "Jan 2, 3000");
+  EXPECT_EQ(skeletonDate(year1500, "yMMMd"), "Mar 4, 1500");
+  EXPECT_EQ(clockText(year3000), "3:04 PM");
+  EXPECT_EQ(relativeText(year3000, now), "now");
+  EXPECT_FALSE(relativeTextTurn(year3000, now));
+  EXPECT_FALSE(relativeTextTurn(std::numeric_limits<int64_t>::max(), now));
+  EXPECT_GT(instantOfUnixMs(year3000), now);
+  EXPECT_LT(instantOfUnixMs(year1500), now);
+  EXPECT_EQ(expiryText(year3000, now), locales::FormatExpiresAt("3:04 PM"));
 }
 
 TEST_F(Formatting, TheNextLocalDayFollowsTheZonesCalendar) {
