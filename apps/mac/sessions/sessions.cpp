@@ -126,6 +126,12 @@ std::string pairKey(const zibapi::OwnerSession& s) {
   return key;
 }
 
+// Whether key is pairKey(s), read without making it.
+bool ofPair(std::string_view key, const zibapi::OwnerSession& s) {
+  return key.size() == s.Repo.size() + 1 + s.Agent.size() && key.starts_with(s.Repo) &&
+         key[s.Repo.size()] == '\0' && key.ends_with(s.Agent);
+}
+
 std::string labelOf(const sessionLabelSet& set, const zibapi::OwnerSession& s) {
   std::string label = s.Repo;
   auto pair = set.pairs.find(pairKey(s));
@@ -194,10 +200,9 @@ bool relabel(sessionLabelSet& set, const std::vector<zibapi::OwnerSession>& befo
   for (const auto& [key, was] : wasShared) {
     auto pair = set.pairs.find(key);
     if (was == (pair != set.pairs.end() && pair->second >= 2)) continue;
-    const std::string_view repo = std::string_view(key).substr(0, key.find('\0'));
-    const std::string_view agent = std::string_view(key).substr(repo.size() + 1);
+    // Matched whole: a repository's name may hold a NUL itself.
     for (const zibapi::OwnerSession& s : now) {
-      if (s.Repo == repo && s.Agent == agent) set.labels.insert_or_assign(s.ID, labelOf(set, s));
+      if (ofPair(key, s)) set.labels.insert_or_assign(s.ID, labelOf(set, s));
     }
   }
   set.hosts = set.hostCount.size() > 1;

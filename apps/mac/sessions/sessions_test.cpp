@@ -282,6 +282,22 @@ TEST_F(SessionChanges, EveryChangeDerivesWhatAFreshListMakes) {
   }
 }
 
+// A repository whose name holds a NUL, as the engine may send it, is one
+// pair with its agent: its sessions' labels tell them apart when a second
+// session comes and stop when it goes, as in a fresh list.
+TEST_F(SessionChanges, ARepositoryWithANulInItsNameLabelsAsAFreshListDoes) {
+  make();
+  const std::string repo("re\0po", 5);
+  const list one = {listed("aaaa1", repo, "working", 5), listed("cccc3", "kuvo", "done", 4)};
+  list two = one;
+  two.push_back(listed("bbbb2", repo, "done", 3));
+  show(one);
+  expectFresh(show(two), "a second session of the pair");
+  EXPECT_EQ(app->sessionSplit.labels.of("aaaa1"), repo + " #aaaa");
+  expectFresh(show(one), "back to one");
+  EXPECT_EQ(app->sessionSplit.labels.of("aaaa1"), repo);
+}
+
 TEST_F(SessionChanges, TheChosenAndTheOpenedStayUnfolded) {
   make();
   for (bool numbered : {false, true}) {
