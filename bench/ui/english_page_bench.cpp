@@ -59,10 +59,10 @@ void practiceState(page& p) {
   step.Tokens[10].Punct = ",";
   step.Tokens.back().Punct = ".";
   Question q;
-  q.Item = Item{.ID = "bench", .Text = step.Text, .Zh = step.Zh};
+  q.Item = std::make_shared<const Item>(Item{.ID = "bench", .Text = step.Text, .Zh = step.Zh});
   q.Step = step;
   q.Position = q.Count = 1;
-  m.Items = {q.Item};
+  m.Items = {*q.Item};
   m.Questions = {q};
   m.Index = 0;
   m.Slots = NewSlots(step.Text);

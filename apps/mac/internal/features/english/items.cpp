@@ -181,12 +181,13 @@ std::vector<Question> Round(const std::vector<Item>& items, std::string_view mod
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
     std::vector<Step> stages = item.StagesFor(mode);
+    const auto shared = std::make_shared<const Item>(item);
     const size_t halves = typable(item.Halves).size();
     int64_t h = 0;
     for (size_t k = 0; k < stages.size(); ++k) {
       int64_t half = 0;
       if (halves == 2 && stages[k].Kind == "sentence") half = ++h;
-      out.push_back(Question{.Item = item,
+      out.push_back(Question{.Item = shared,
                              .Sentence = static_cast<int64_t>(i),
                              .Step = stages[k],
                              .Position = static_cast<int64_t>(k + 1),

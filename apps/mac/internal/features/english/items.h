@@ -13,6 +13,7 @@
 // Thread contract: plain values.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -85,9 +86,10 @@ struct Batch {
 [[nodiscard]] base::Result<english::Today> decodeToday(const base::Json& value);
 [[nodiscard]] base::Result<Batch> decodeBatch(std::string_view bytes);
 
-// One screen of a round.
+// One screen of a round. The screens of an item share it: an item of many
+// stages would otherwise be copied once per stage.
 struct Question {
-  english::Item Item;
+  std::shared_ptr<const english::Item> Item = std::make_shared<const english::Item>();
   int64_t Sentence = 0;  // the item's index in the round
   english::Step Step;
   int64_t Position = 0;  // from 1 among the item's screens

@@ -154,9 +154,9 @@ std::vector<std::string> memoryWords(std::string_view text) {
 
 std::optional<MemoryState> Model::Memory() const {
   const english::Question* q = Question();
-  if (q == nullptr || !Valid(q->Item.Memory, q->Item.Text, q->Item.Zh)) return std::nullopt;
+  if (q == nullptr || !Valid(q->Item->Memory, q->Item->Text, q->Item->Zh)) return std::nullopt;
   MemoryState st;
-  st.Memory = *q->Item.Memory;
+  st.Memory = *q->Item->Memory;
   const size_t n = st.Memory.Blocks.size();
   st.Typed.assign(n, false);
   st.Typing.assign(n, false);
@@ -164,7 +164,7 @@ std::optional<MemoryState> Model::Memory() const {
     st.Typed.assign(n, true);
     return st;
   }
-  const std::vector<std::string> words = memoryWords(q->Item.Text);
+  const std::vector<std::string> words = memoryWords(q->Item->Text);
   std::vector<size_t> owner;
   for (size_t b = 0; b < n; ++b) {
     for (size_t k = memoryWords(st.Memory.Blocks[b]).size(); k > 0; --k) owner.push_back(b);

@@ -389,7 +389,7 @@ void Model::ping() {
 void Model::noteWrong() {
   const english::Question* q = Question();
   if (q == nullptr) return;
-  std::set<std::string>& words = missedWords_[q->Item.ID];
+  std::set<std::string>& words = missedWords_[q->Item->ID];
   for (int64_t i : Slots.Wrong) {
     if (i >= 0 && i < static_cast<int64_t>(Slots.Answer.size())) {
       words.insert(Slots.Answer[static_cast<size_t>(i)]);
@@ -409,9 +409,9 @@ void Model::settle() {
     if (Settings.RewardSound) {
       after(200ms, [this] { Sound.Success(); });
     }
-    if (RoundMode != "today" && !recorded_.contains(q.Item.ID)) {
-      recorded_.insert(q.Item.ID);
-      record(q.Item.ID);
+    if (RoundMode != "today" && !recorded_.contains(q.Item->ID)) {
+      recorded_.insert(q.Item->ID);
+      record(q.Item->ID);
     }
   }
   const bool readAfter = Settings.AutoRead && visible_;

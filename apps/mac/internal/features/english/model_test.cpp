@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 #include "apps/mac/internal/features/english/test_folder.h"
 #include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
@@ -201,7 +202,7 @@ TEST_F(ModelTest, AFiveItemRoundFromStartToDone) {
   for (size_t i = 0; i < screens; ++i) {
     want.push_back(
         fmt::format(R"(POST /api/session {{"mode":"word","ids":{},"index":{}}})", ids, i));
-    if (model->Questions[i].Last()) want.push_back("typing " + model->Questions[i].Item.ID);
+    if (model->Questions[i].Last()) want.push_back("typing " + model->Questions[i].Item->ID);
   }
   want.push_back(R"(POST /api/session {"done":true})");
   std::vector<std::string> got = requests();
@@ -935,7 +936,7 @@ TEST_F(ModelTest, TheMemoryStateFollowsSettledScreens) {
                                 .Zh = {{"猫", 0}, {"看见了狗", 1}},
                                 .Notes = {{0, "tip a"}, {1, "tip b"}}};
   auto screen = [&](std::string text, std::string kind, int64_t position) {
-    return english::Question{.Item = item,
+    return english::Question{.Item = std::make_shared<const Item>(item),
                              .Sentence = 0,
                              .Step = {.Text = std::move(text), .Kind = std::move(kind)},
                              .Position = position,
@@ -967,7 +968,9 @@ TEST_F(ModelTest, TheMemoryStateFollowsSettledScreens) {
     if (i + 1 < std::size(cases)) typeScreen();
   }
 
-  model->Questions[3].Item.Memory->Blocks = {"the cat", "saw a dog"};
+  Item unfit = *model->Questions[3].Item;
+  unfit.Memory->Blocks = {"the cat", "saw a dog"};
+  model->Questions[3].Item = std::make_shared<const Item>(unfit);
   EXPECT_FALSE(model->Memory()) << "an aid that does not fit the sentence";
 }
 

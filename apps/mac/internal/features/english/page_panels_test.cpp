@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -274,11 +275,13 @@ TEST_F(PageTest, TheMemoryCard) {
                                 .Notes = {{0, "tip a"}, {1, "tip b"}}};
   Model& m = *p->m;
   m.Items = {item};
-  m.Questions = {{.Item = item, .Step = {.Text = "the", .Kind = "word"}, .Position = 1, .Count = 2},
-                 {.Item = item,
-                  .Step = {.Text = "the cat saw the dog", .Kind = "sentence"},
-                  .Position = 2,
-                  .Count = 2}};
+  const auto shared = std::make_shared<const Item>(item);
+  m.Questions = {
+      {.Item = shared, .Step = {.Text = "the", .Kind = "word"}, .Position = 1, .Count = 2},
+      {.Item = shared,
+       .Step = {.Text = "the cat saw the dog", .Kind = "sentence"},
+       .Position = 2,
+       .Count = 2}};
   m.Phase = PhasePractice;
   struct Case {
     const char* name;
@@ -329,7 +332,9 @@ TEST_F(PageTest, TheMemoryCard) {
     }
     for (const std::string& tip : c.tips) EXPECT_NE(withText(tip, card), nullptr) << tip;
   }
-  m.Questions[0].Item.Memory->Notes.clear();
+  Item untipped = *m.Questions[0].Item;
+  untipped.Memory->Notes.clear();
+  m.Questions[0].Item = std::make_shared<const Item>(untipped);
   m.Index = 0;
   frame();
   EXPECT_EQ(keyed("memory"), nullptr) << "an aid that does not validate shows no card";

@@ -200,13 +200,12 @@ class PageTest : public ::testing::Test {
   // A practice screen for the step alone.
   void screen(Step step) {
     Question q;
-    q.Item.ID = "x";
-    q.Item.Text = step.Text;
+    q.Item = std::make_shared<const Item>(Item{.ID = "x", .Text = step.Text});
     q.Step = std::move(step);
     q.Position = q.Count = 1;
     Model& m = *p->m;
     m.Questions = {q};
-    m.Items = {q.Item};
+    m.Items = {*q.Item};
     m.Index = 0;
     m.Slots = NewSlots(m.Questions[0].Step.Text);
     m.Settled = false;
