@@ -16,6 +16,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/team/seats.h"
 #include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/formatting.h"
 #include "apps/mac/views/palette.h"
 #include "apps/mac/widgets/settings_rows.h"
 #include "apps/mac/widgets/widgets.h"
@@ -63,7 +64,7 @@ std::optional<std::string> signInMethod(const std::vector<std::string>& identiti
 }
 
 std::string deviceDate(int64_t ms) {
-  const base::LocalTime t = base::LocalTimeOf(base::TimePoint(std::chrono::milliseconds(ms)));
+  const base::LocalTime t = localTimeOfUnixMs(ms);
   return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
 }
 

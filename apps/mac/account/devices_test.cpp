@@ -81,6 +81,9 @@ TEST(DeviceWords, LinesShowOnlineForHostsAndTheAddedDate) {
       {device("3", "", "ios", false, true, kAddedMs), "iPhone · added 2024-03-05"},
       {device("4", "", "mac", false, false, 0), "Mac"},
       {device("5", "", "", false, false, 0), "Kuvo (iPhone or Mac)"},
+      // Past the years a nanosecond clock holds (1677 to 2262), as a time in
+      // microseconds where milliseconds belong: the date it names.
+      {device("6", "", "mac", false, false, 32'503'820'640'000), "Mac · added 3000-01-02"},
   };
   for (const Case& c : cases) EXPECT_EQ(deviceLine(c.device), c.want) << c.device.ID;
 }

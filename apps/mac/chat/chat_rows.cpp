@@ -19,10 +19,6 @@ namespace kuvo::mac {
 
 namespace {
 
-base::TimePoint instantOfChatMs(int64_t ms) {
-  return base::TimePoint(std::chrono::duration_cast<base::Duration>(std::chrono::milliseconds(ms)));
-}
-
 std::chrono::year_month_day dateOf(const base::LocalTime& t) {
   return std::chrono::year_month_day(std::chrono::year(t.year),
                                      std::chrono::month(static_cast<unsigned>(t.month)),
@@ -52,7 +48,7 @@ void addDayRow(Rows& rows, chatDayMark& lastDay, int64_t ms, base::TimePoint now
   std::string label = dayLabel(ms, now);
   lastDay.from = ms;
   lastDay.until = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      nextLocalDay(instantOfChatMs(ms)).time_since_epoch())
+                      nextLocalDay(instantOfUnixMs(ms)).time_since_epoch())
                       .count();
   if (label == lastDay.label) return;
   lastDay.label = label;
@@ -471,7 +467,7 @@ bool sameTitles(const titleMap& titles, const appstate::Snapshot& snap) {
 }
 
 std::string dayLabel(int64_t ms, base::TimePoint now) {
-  base::LocalTime t = base::LocalTimeOf(instantOfChatMs(ms));
+  base::LocalTime t = localTimeOfUnixMs(ms);
   base::LocalTime today = base::LocalTimeOf(now);
   if (sameDay(t, today)) return locales::ChatToday();
   std::chrono::year_month_day yesterday{std::chrono::sys_days(dateOf(today)) -

@@ -34,10 +34,6 @@ const std::vector<zibapi::HighlightItem>& itemsOrNone(
   return items ? *items : kNone;
 }
 
-base::TimePoint highlightInstant(int64_t ms) {
-  return base::TimePoint(std::chrono::milliseconds(ms));
-}
-
 std::string_view highlightFold(bool open) { return open ? "⌄" : "›"; }
 
 // The item's text trimmed, or its line when the text is blank.
@@ -110,7 +106,7 @@ void liveAlertRow(const ui::Context& ctx, const std::string&, const std::string&
 
 std::string App::highlightTime(int64_t ms) {
   if (ms <= 0) return "";
-  base::LocalTime t = base::LocalTimeOf(highlightInstant(ms));
+  base::LocalTime t = localTimeOfUnixMs(ms);
   const base::TimePoint at = now();
   if (sameDay(t, base::LocalTimeOf(at))) {
     // Tomorrow the time of day alone no longer says which day it was.
@@ -122,7 +118,7 @@ std::string App::highlightTime(int64_t ms) {
 
 std::string App::highlightDay(int64_t ms) {
   if (ms <= 0) return locales::HighlightsUnknownTime();
-  return stampOf(base::LocalTimeOf(highlightInstant(ms)), "1/2 15:04");
+  return stampOf(localTimeOfUnixMs(ms), "1/2 15:04");
 }
 
 void App::highlightsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {

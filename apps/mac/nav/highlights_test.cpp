@@ -112,6 +112,8 @@ TEST_F(HighlightsPage, TimeTexts) {
       {kNewYear + 9 * 60 * kMinute + 5 * kMinute, "9:05 AM", "1/1 9:05 AM"},
       {kMarchSeventh, "3/7", "3/7 2:05 PM"},
       {kNewYear - kMinute, "12/31", "12/31 11:59 PM"},
+      // Past the years a nanosecond clock holds: the day it names.
+      {32'503'820'640'000, "1/2", "1/2 3:04 PM"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app->highlightTime(c.at), c.time) << c.at;

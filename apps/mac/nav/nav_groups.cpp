@@ -14,6 +14,7 @@
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/review/review.h"
 #include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
 
 namespace kuvo::mac {
 namespace {
@@ -246,7 +247,7 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
   // A done task folds under Earlier by the clock alone: the column draws
   // again the moment the first one's day passes.
   auto foldFrame = [this](int64_t until) {
-    if (until != 0) redrawAt(base::TimePoint(std::chrono::milliseconds(until)));
+    if (until != 0) redrawAt(instantOfUnixMs(until));
   };
   navGroupsMade& m = groupsMade;
   const int64_t at = unixMilli(now());

@@ -47,7 +47,7 @@ std::string App::findPlace(const appstate::Snapshot& snap) {
 
 std::string App::findWhen(int64_t ms) {
   if (ms <= 0) return "";
-  const base::LocalTime t = base::LocalTimeOf(base::TimePoint(std::chrono::milliseconds(ms)));
+  const base::LocalTime t = localTimeOfUnixMs(ms);
   const base::TimePoint at = now();
   const base::LocalTime today = base::LocalTimeOf(at);
   if (sameDay(t, today)) {

@@ -249,6 +249,7 @@ TEST_F(FindWhen, TodayThisYearEarlierAndNone) {
       {kFindNow - 16 * kHour, "03-06 11:04 PM"},
       {kFindNow - 60 * 24 * kHour, "01-06 3:04 PM"},
       {kFindNow - 400 * 24 * kHour, "2025-01-31"},
+      {32'503'820'640'000, "3000-01-02"},  // past the years a nanosecond clock holds
       {0, ""},
       {-5, ""},
   };

@@ -95,8 +95,7 @@ void App::permissionsTab(const ui::Context& ctx, const std::vector<appstate::Pri
     }
     std::string note = r.Responsible;
     if (r.CheckedAt > 0) {
-      const base::LocalTime at =
-          base::LocalTimeOf(base::TimePoint(std::chrono::milliseconds(r.CheckedAt)));
+      const base::LocalTime at = localTimeOfUnixMs(r.CheckedAt);
       note += locales::PermissionsReadAt(stampOf(at, "01-02 15:04"));
     }
     seatSection(ctx, privacyOwner(r.Responsible), note, [&] {
