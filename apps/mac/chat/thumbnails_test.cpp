@@ -1,9 +1,6 @@
 #include "apps/mac/chat/thumbnails.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "apps/mac/chat/image_viewer.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "base/testing/memory_cap.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/scene/image.h"
 #include "orvo/ui/pictures/decode.h"
@@ -188,12 +186,6 @@ std::string hugeThumbJPEG() {
   return jpeg;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // In a child whose address space is capped at 1 GiB, pictures declaring
 // 2.5 billion pixels fail like corrupt files (a thumbnail, a draft's picture
 // and the viewer's full picture) while a 12-megapixel one still decodes.
@@ -216,35 +208,29 @@ class HugePictures : public testing::appFixture {
 };
 
 TEST_F(HugePictures, FailWithinAGibibyte) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+  if (base::testing::kSanitized)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
   std::string huge[] = {hugeThumbPNG(), hugeThumbJPEG()};
   std::string camera = jpegWithOrientation(4000, 3000, 1);
   std::shared_ptr<attachDraft> draft = app->attachFor("chat");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit cap{uint64_t{1} << 30, uint64_t{1} << 30};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(10);
+  auto check = [&] {
     for (const std::string& bytes : huge) {
       base::Result<orvo::ui::Bitmap> b = queuedThumbnailIn(bytes, 440, 320);
-      if (b || !base::Is(b.error(), orvo::ui::ErrPictureTooLarge())) _exit(11);
-      if (thumbnailShort(bytes, 480, 768000)) _exit(12);
+      if (b || !base::Is(b.error(), orvo::ui::ErrPictureTooLarge())) return 11;
+      if (thumbnailShort(bytes, 480, 768000)) return 12;
       app->addBytes(draft, "huge picture.png", bytes);
-      if (draft->items.back().image || draft->items.back().thumb) _exit(14);
+      if (draft->items.back().image || draft->items.back().thumb) return 14;
       queued.clear();  // the upload: not part of this check
-      if (viewed(bytes) != std::make_pair(-1, -1)) _exit(15);
+      if (viewed(bytes) != std::make_pair(-1, -1)) return 15;
     }
-    if (sizeOf(thumbnailIn(camera, 440, 320)) != std::make_pair(427, 320)) _exit(13);
+    if (sizeOf(thumbnailIn(camera, 440, 320)) != std::make_pair(427, 320)) return 13;
     app->addBytes(draft, "camera.jpg", camera);
-    if (draft->items.back().thumb.Size() != std::make_pair(427, 320)) _exit(16);
+    if (draft->items.back().thumb.Size() != std::make_pair(427, 320)) return 16;
     queued.clear();
-    if (viewed(camera) != std::make_pair(4000, 3000)) _exit(17);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (viewed(camera) != std::make_pair(4000, 3000)) return 17;
+    return 0;
+  };
+  EXPECT_EQ(base::testing::WithinMemory(size_t{1} << 30, check), 0);
 }
 
 }  // namespace

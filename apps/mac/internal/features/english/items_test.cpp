@@ -1,15 +1,12 @@
 #include "apps/mac/internal/features/english/items.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/features/english/texts.h"
+#include "base/testing/memory_cap.h"
 #include "orvo/i18n/catalog.h"
 
 namespace kuvo::features::english {
@@ -133,18 +130,13 @@ TEST(RoundTest, TagsNumberingAndTokens) {
   orvo::i18n::SetLocaleFunc(nullptr);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kRoundSanitized = true;
-#else
-constexpr bool kRoundSanitized = false;
-#endif
-
 // In a child whose address space is capped at 1 GiB, an item the engine
 // sends with 20,000 word stages (some 500 KB of JSON) makes its round: a
 // screen per stage and the sentence's. The sanitizers reserve far more
 // address space than the cap.
 TEST(RoundTest, AnItemOfManyStagesMakesItsRoundWithinAGibibyte) {
-  if (kRoundSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+  if (base::testing::kSanitized)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
   constexpr size_t kStages = 20000;
   Item many{.ID = "many", .Text = "many words"};
   for (size_t i = 0; i < kStages; ++i) {
@@ -158,22 +150,8 @@ TEST(RoundTest, AnItemOfManyStagesMakesItsRoundWithinAGibibyte) {
     if (!qs.back().SentenceStep() || !qs.back().Last()) return 13;
     return 0;
   };
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit cap{uint64_t{1} << 30, uint64_t{1} << 30};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(10);
-    // A failed allocation ends the child here, not in the test runner.
-    try {
-      _exit(check());
-    } catch (const std::bad_alloc&) {
-      _exit(16);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "16: out of memory";
+  EXPECT_EQ(base::testing::WithinMemory(size_t{1} << 30, check), 0)
+      << base::testing::kOutOfMemory << ": out of memory";
 }
 
 // Applies a script of edits: letters type, ' ' is Space, '\n' Submit, '\b' Delete.

@@ -1,15 +1,12 @@
 #include "apps/mac/internal/features/english/panels.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/features/english/texts.h"
+#include "base/testing/memory_cap.h"
 #include "orvo/i18n/catalog.h"
 
 namespace kuvo::features::english {
@@ -36,18 +33,13 @@ TEST(ChangedTest, MarksTheWordsOutsideTheCommonSequence) {
   for (const Case& c : cases) EXPECT_EQ(Changed(c.next, c.base), c.marks) << c.next;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // In a child whose address space is capped at 1 GiB, variants of 40,000
 // words each are marked: one with a word changed in the middle marks that
 // word, one with nothing in common marks every word. The sanitizers reserve
 // far more address space than the cap.
 TEST(ChangedTest, LongVariantsAreMarkedWithinAGibibyte) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+  if (base::testing::kSanitized)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
   constexpr size_t kWords = 40000;
   constexpr size_t kChanged = kWords / 2;
   std::string base, next, other;
@@ -72,22 +64,8 @@ TEST(ChangedTest, LongVariantsAreMarkedWithinAGibibyte) {
     }
     return 0;
   };
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit cap{uint64_t{1} << 30, uint64_t{1} << 30};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(10);
-    // A failed allocation ends the child here, not in the test runner.
-    try {
-      _exit(check());
-    } catch (const std::bad_alloc&) {
-      _exit(16);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "16: out of memory";
+  EXPECT_EQ(base::testing::WithinMemory(size_t{1} << 30, check), 0)
+      << base::testing::kOutOfMemory << ": out of memory";
 }
 
 TEST(CircleTest, SummaryInitialsAndNames) {
