@@ -369,6 +369,25 @@ void collectStrip(const orvo::ui::node* n, std::vector<std::string>& out) {
   }
 }
 
+// The texts and labels of the draft's strip, built in a frame of its own.
+std::vector<std::string> stripSeen(App& app, const std::shared_ptr<attachDraft>& d) {
+  orvo::ui::frametest::recordingHost host;
+  orvo::ui::node* root = nullptr;
+  auto rt = orvo::ui::frametest::testRuntime(
+      [&](orvo::ui::context& c) {
+        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
+        orvo::ui::Column(ctx).Children([&] {
+          app.attachStrip(ctx, d);
+          root = ctx.Root().node();
+        });
+      },
+      host);
+  rt->runFrame();
+  std::vector<std::string> seen;
+  if (root != nullptr) collectStrip(root->first, seen);
+  return seen;
+}
+
 TEST_F(DraftAttachments, StripShowsChipsStatesAndNotes) {
   std::shared_ptr<attachDraft> d = app->attachFor("chat");
   app->setFront(true);
@@ -381,21 +400,7 @@ TEST_F(DraftAttachments, StripShowsChipsStatesAndNotes) {
   d->items[2].thumb = *thumbnailIn(pics::encodeTestPNG(4, 4, pics::blockPicture(4, 4)), 440, 320);
   d->note = keepM1Text("attachEmptyFile", {{"name", "e.txt"}});
 
-  orvo::ui::frametest::recordingHost host;
-  orvo::ui::node* root = nullptr;
-  auto rt = orvo::ui::frametest::testRuntime(
-      [&](orvo::ui::context& c) {
-        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
-        orvo::ui::Column(ctx).Children([&] {
-          app->attachStrip(ctx, d);
-          root = ctx.Root().node();
-        });
-      },
-      host);
-  rt->runFrame();
-  ASSERT_NE(root, nullptr);
-  std::vector<std::string> seen;
-  collectStrip(root->first, seen);
+  std::vector<std::string> seen = stripSeen(*app, d);
   auto has = [&](const std::string& s) {
     return std::find(seen.begin(), seen.end(), s) != seen.end();
   };
@@ -408,20 +413,7 @@ TEST_F(DraftAttachments, StripShowsChipsStatesAndNotes) {
   EXPECT_TRUE(has(locales::AttachEmptyFile("e.txt")));
   EXPECT_FALSE(has("label " + locales::AttachRemove("a.txt"))) << "only while hovered";
 
-  std::shared_ptr<attachDraft> empty = app->attachFor("empty");
-  seen.clear();
-  rt = orvo::ui::frametest::testRuntime(
-      [&](orvo::ui::context& c) {
-        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
-        orvo::ui::Column(ctx).Children([&] {
-          app->attachStrip(ctx, empty);
-          root = ctx.Root().node();
-        });
-      },
-      host);
-  rt->runFrame();
-  collectStrip(root->first, seen);
-  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(stripSeen(*app, app->attachFor("empty")).empty());
 }
 
 // A picture put back from the engine has no name of its own: until its
@@ -432,21 +424,7 @@ TEST_F(DraftAttachments, ARestoredPictureWithoutAThumbnailIsCalledAnImage) {
   app->restore(d, {"0123456789abcdef0123456789abcdef"}, {});
   queued.clear();  // the download of its thumbnail never comes back
 
-  orvo::ui::frametest::recordingHost host;
-  orvo::ui::node* root = nullptr;
-  auto rt = orvo::ui::frametest::testRuntime(
-      [&](orvo::ui::context& c) {
-        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
-        orvo::ui::Column(ctx).Children([&] {
-          app->attachStrip(ctx, d);
-          root = ctx.Root().node();
-        });
-      },
-      host);
-  rt->runFrame();
-  ASSERT_NE(root, nullptr);
-  std::vector<std::string> seen;
-  collectStrip(root->first, seen);
+  std::vector<std::string> seen = stripSeen(*app, d);
   EXPECT_NE(std::find(seen.begin(), seen.end(), locales::AttachImage()), seen.end());
 }
 
