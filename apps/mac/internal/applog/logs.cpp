@@ -30,6 +30,13 @@ int openPath(const std::string& path, int flags) {
   return ::open(path.c_str(), flags | O_CLOEXEC, 0600);
 }
 
+// ".ips-seen" gains a line of some 40 bytes per report copied; the system's
+// reports about one run are rarely over a megabyte. Both are read without
+// following a link or waiting on a pipe: a hand-made file in their place is
+// passed over rather than stalling the start or filling memory.
+constexpr int64_t kSeenListCap = 1 << 20;
+constexpr int64_t kSystemReportCap = 8 << 20;
+
 std::string utcSeconds(base::TimePoint t) {
   time_t secs = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
@@ -205,7 +212,7 @@ void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
   std::string crashes = base::filepath::Join({dir, "crashes"});
   std::string seenPath = base::filepath::Join({crashes, ".ips-seen"});
   std::set<std::string, std::less<>> seen;
-  if (base::Result<std::string> text = base::ReadFile(seenPath)) {
+  if (base::Result<std::string> text = base::ReadFileCapped(seenPath, kSeenListCap)) {
     std::string_view rest = *text;
     while (!rest.empty()) {
       size_t eol = rest.find('\n');
@@ -223,17 +230,19 @@ void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
   std::string copied;
   for (const std::string& name : names) {
     if (!name.starts_with("Kuvo") || !name.ends_with(".ips") || seen.contains(name)) continue;
-    std::string from = base::filepath::Join({systemDir, name});
-    base::Result<base::FileInfo> info = base::Lstat(from);
-    if (!info || !info->IsRegular()) continue;
-    base::Result<std::string> bytes = base::ReadFile(from);
+    base::Result<std::string> bytes =
+        base::ReadFileCapped(base::filepath::Join({systemDir, name}), kSystemReportCap);
     if (!bytes) continue;
     if (!base::WriteFile(base::filepath::Join({crashes, name}), *bytes, 0600)) continue;
     copied += name + "\n";
   }
   if (copied.empty()) return;
-  int fd = openPath(seenPath, O_WRONLY | O_APPEND | O_CREAT);
+  int fd = openPath(seenPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
+  if (struct stat st{}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string_view rest = copied;
   while (!rest.empty()) {
     ssize_t n = ::write(fd, rest.data(), rest.size());

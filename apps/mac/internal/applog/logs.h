@@ -117,7 +117,8 @@ void prune(const std::string& dir, size_t keep);
 // a byte after its first line.
 void keepLastCrash(const std::string& dir, base::TimePoint t);
 // Copies the system's reports "Kuvo*.ips" from systemDir into "crashes",
-// regular files only, each once.
+// regular files of at most 8 MiB only, each once; a ".ips-seen" that is not
+// a regular file of at most 1 MiB counts as empty.
 void keepSystemCrashes(const std::string& dir, const std::string& systemDir);
 
 }  // namespace kuvo::applog

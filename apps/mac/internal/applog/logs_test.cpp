@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -137,6 +139,35 @@ TEST_F(LogFolder, SystemReportsAreCopiedOnceAndNeverThroughALink) {
   fs::remove(path("crashes/Kuvo-2026-01-01.ips"));
   keepSystemCrashes(dir, system);
   EXPECT_EQ(names("crashes"), std::vector<std::string>{".ips-seen"});
+}
+
+// The seen list and the system's folder are the user's to fill with
+// anything: a pipe in place of the list must not stall the start, nor a huge
+// list or report fill memory.
+TEST_F(LogFolder, APipeOrAHugeFileIsPassedOverWhenSystemReportsAreCopied) {
+  std::string system = path("system");
+  write("system/Kuvo-2026-01-01.ips", "first");
+  write("system/Kuvo-2026-01-02.ips", std::string((8 << 20) + 1, 'x'));
+  fs::create_directories(path("crashes"));
+  const std::string seen = path("crashes/.ips-seen");
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } lists[] = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(seen.c_str(), 0600), 0); }},
+      {"longer than any such list",
+       [&] { write("crashes/.ips-seen", "Kuvo-2026-01-01.ips\n" + std::string(1 << 20, '\n')); }},
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    keepSystemCrashes(dir, system);
+    // Read as no list at all; the report too long for one is not copied.
+    EXPECT_EQ(names("crashes"), (std::vector<std::string>{".ips-seen", "Kuvo-2026-01-01.ips"}));
+    EXPECT_EQ(read("crashes/Kuvo-2026-01-01.ips"), "first");
+    fs::remove(path("crashes/Kuvo-2026-01-01.ips"));
+    fs::remove(seen);
+  }
 }
 
 TEST_F(LogFolder, PruningKeepsTheNewestVisibleFilesAndNeverTouchesHiddenOnes) {
