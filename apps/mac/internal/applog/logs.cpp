@@ -181,8 +181,9 @@ void prune(const std::string& dir, size_t keep) {
 
 void keepLastCrash(const std::string& dir, base::TimePoint t) {
   std::string path = base::filepath::Join({dir, "crash.log"});
-  int fd = openPath(path, O_RDONLY);
-  if (fd < 0) return;
+  base::Result<base::File> file = base::File::OpenRegularNoFollow(path);
+  if (!file) return;
+  const int fd = file->fd();
   // Only whether a byte follows the header matters.
   bool more = false;
   bool header = true;
@@ -203,7 +204,7 @@ void keepLastCrash(const std::string& dir, base::TimePoint t) {
       break;
     }
   }
-  ::close(fd);
+  (void)file->Close();
   if (!more) return;
   (void)base::Rename(path, base::filepath::Join({dir, "crashes", fileStamp(t) + "-crash.log"}));
 }
@@ -264,8 +265,13 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
   }
   base::TimePoint t = clock->Now();
   keepLastCrash(dir, t);
-  base::Result<base::File> crash =
-      base::File::Create(base::filepath::Join({dir, "crash.log"}), 0600);
+  const std::string crashLog = base::filepath::Join({dir, "crash.log"});
+  // Anything else in its place goes: a pipe would stall the start here, and
+  // a link would have its target overwritten.
+  if (base::Result<base::FileInfo> there = base::Lstat(crashLog); there && !there->IsRegular()) {
+    (void)base::Remove(crashLog);
+  }
+  base::Result<base::File> crash = base::File::Create(crashLog, 0600);
   if (!crash) return base::Fail(crash.error());
   if (base::Result<void> wrote = crash->Write(build + ", started " + utcSeconds(t) + "\n");
       !wrote) {

@@ -60,7 +60,9 @@ std::string Build(std::string_view version);
 // the last crash file, writes this run's header into "crash.log", copies
 // the new system crash reports from crashDir (empty: none), prunes, and
 // logs "start" with the build line and the process id. The log keeps records
-// of level and above. Fails when "crashes" or "crash.log" cannot be made.
+// of level and above. A "crash.log" that is not a regular file (a pipe, a
+// link) is neither kept nor written through but replaced. Fails when
+// "crashes" or "crash.log" cannot be made.
 [[nodiscard]] base::Result<std::shared_ptr<Logs>> Open(const std::string& dir,
                                                        const std::string& build,
                                                        const std::string& crashDir,
@@ -113,8 +115,8 @@ class rotating {
 std::string fileStamp(base::TimePoint t);
 // Removes the smallest names of dir's visible regular files until keep remain.
 void prune(const std::string& dir, size_t keep);
-// Moves "crash.log" into "crashes" as "<stamp of t>-crash.log" when it holds
-// a byte after its first line.
+// Moves "crash.log" into "crashes" as "<stamp of t>-crash.log" when it is a
+// regular file holding a byte after its first line.
 void keepLastCrash(const std::string& dir, base::TimePoint t);
 // Copies the system's reports "Kuvo*.ips" from systemDir into "crashes",
 // regular files of at most 8 MiB only, each once; a ".ips-seen" that is not

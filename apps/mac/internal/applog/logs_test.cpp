@@ -208,6 +208,32 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
   EXPECT_EQ(log.find("not written"), std::string::npos);
 }
 
+// A pipe or a link where "crash.log" belongs is neither kept nor written
+// through: the start goes on with a new file and the link's target is left
+// as it was.
+TEST_F(LogFolder, OpenReplacesAPipeOrALinkInPlaceOfTheCrashFile) {
+  write("notes.txt", "my notes");
+  const struct {
+    const char* name;
+    std::function<int()> make;
+  } cases[] = {
+      {"a pipe", [&] { return mkfifo(path("crash.log").c_str(), 0600); }},
+      {"a link", [&] { return symlink(path("notes.txt").c_str(), path("crash.log").c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.make(), 0);
+    base::FakeClock clock;
+    base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", &clock);
+    ASSERT_TRUE(logs) << logs.error().Message();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("crash.log"))));
+    EXPECT_EQ(read("crash.log").rfind("b, started ", 0), 0u) << read("crash.log");
+    EXPECT_EQ(read("notes.txt"), "my notes");
+    EXPECT_EQ(names("crashes"), std::vector<std::string>{});
+    fs::remove(path("crash.log"));
+  }
+}
+
 #if KUVO_HEAP_PROFILES
 // Kept alive until the profile is written, so that its allocation site is
 // among the sampled live ones.
