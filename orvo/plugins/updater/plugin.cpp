@@ -11,6 +11,11 @@ namespace {
 
 constexpr base::Duration kDefaultInterval = std::chrono::hours(24);
 constexpr base::Duration kFirstCheck = std::chrono::seconds(10);
+// The state is a few short members. It is read without following a link or
+// waiting on a pipe, so that a hand-made file in its place reads as none
+// rather than holding every check (and the caller of savedState) or filling
+// memory.
+constexpr int64_t kStateFileCap = 64 << 10;
 
 // The process's single active updater, set once at setup.
 std::atomic<updater*> activeUpdater{nullptr};
@@ -79,7 +84,7 @@ void updater::load() {
     if (!folder) return;
     std::lock_guard lock(mu);
     file = base::filepath::Join({*folder, "updater.json"});
-    base::Result<std::string> bytes = base::ReadFile(file);
+    base::Result<std::string> bytes = base::ReadFileCapped(file, kStateFileCap);
     if (!bytes) return;
     // A malformed file is left as it is until the next save replaces it.
     if (base::Result<state> read = decodeState(*bytes)) state_ = *read;

@@ -1,6 +1,9 @@
 #include "orvo/plugins/updater/updater.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "orvo/plugins/updater/plugin_internal.h"
 #include "orvo/plugins/updater/updater_test_support.h"
@@ -33,6 +36,29 @@ TEST(Schedule, AutomaticChecksFollowOptionsUnlessTheFileSays) {
     if (!c.file.empty()) h.writeState(c.file);
     h.u().start();
     EXPECT_EQ(h.clock.Pending(), c.want ? 1 : 0) << c.file << c.disable;
+  }
+}
+
+// A pipe or a huge file in place of the state reads as no state, rather than
+// holding the first check and every caller of the state; the next save
+// replaces it.
+TEST(Schedule, APipeOrAHugeStateFileReadsAsNone) {
+  const std::string off = R"({"automaticChecks":false,"skippedVersion":"2.0"})";
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> make;
+  } cases[] = {
+      {"a pipe", [](Harness& h) { ASSERT_EQ(mkfifo(h.statePath().c_str(), 0600), 0); }},
+      {"longer than any state",
+       [&](Harness& h) { h.writeState(off + std::string(64 << 10, ' ')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    c.make(h);
+    h.u().start();
+    EXPECT_EQ(h.clock.Pending(), 1) << "the default, automatic checks";
+    EXPECT_EQ(encodeState(h.u().savedState()), "{}");
   }
 }
 
