@@ -121,10 +121,19 @@ rotating::~rotating() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+int rotating::openFile(int flags) {
+  // A pipe in the log's place would hold every thread that logs until
+  // something read it; it goes, and one made meanwhile fails the open.
+  if (base::Result<base::FileInfo> there = base::Stat(path_); there && !there->IsRegular()) {
+    (void)base::Remove(path_);
+  }
+  return open_(path_, flags | O_NONBLOCK);
+}
+
 base::Result<size_t> rotating::Write(std::string_view record) {
   std::lock_guard<std::mutex> lock(mu_);
   if (fd_ < 0) {
-    fd_ = open_(path_, O_WRONLY | O_APPEND | O_CREAT);
+    fd_ = openFile(O_WRONLY | O_APPEND | O_CREAT);
     if (fd_ < 0) return base::Fail(base::NewOSError("open", path_, errno));
     struct stat st {};
     size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
@@ -133,7 +142,7 @@ base::Result<size_t> rotating::Write(std::string_view record) {
     ::close(fd_);
     fd_ = -1;
     (void)base::Rename(path_, path_ + ".1");
-    fd_ = open_(path_, O_WRONLY | O_CREAT | O_TRUNC);
+    fd_ = openFile(O_WRONLY | O_CREAT | O_TRUNC);
     if (fd_ < 0) return base::Fail(base::NewOSError("open", path_, errno));
     size_ = 0;
   }

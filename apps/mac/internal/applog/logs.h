@@ -92,8 +92,9 @@ using openFunc = std::function<int(const std::string& path, int flags)>;
 
 // The writer of "kuvo.log": appends whole records and rotates first when a
 // record would take the file past kMaxLogBytes (a record reaching exactly
-// the limit stays). A failed open loses the record; the next write tries
-// again. Thread-safe.
+// the limit stays). Something other than a file in the log's place (a pipe)
+// is removed before the log is opened. A failed open loses the record; the
+// next write tries again. Thread-safe.
 class rotating {
  public:
   explicit rotating(std::string path, openFunc open = nullptr);
@@ -104,6 +105,8 @@ class rotating {
   [[nodiscard]] base::Result<size_t> Write(std::string_view record);
 
  private:
+  int openFile(int flags);
+
   std::mutex mu_;
   std::string path_;
   openFunc open_;

@@ -108,6 +108,16 @@ TEST_F(LogFolder, AfterAFailedReopenRecordsAreLostUntilAWriteOpensTheLogAgain) {
   EXPECT_EQ(read("kuvo.log"), "kept");
 }
 
+// A pipe in the log's place would hold every thread that logs, the start's
+// first record among them, until something read it.
+TEST_F(LogFolder, APipeInPlaceOfTheLogIsReplacedByAFile) {
+  ASSERT_EQ(mkfifo(path("kuvo.log").c_str(), 0600), 0);
+  rotating log(path("kuvo.log"));
+  ASSERT_TRUE(log.Write("a\n"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("kuvo.log"))));
+  EXPECT_EQ(read("kuvo.log"), "a\n");
+}
+
 TEST_F(LogFolder, OnlyACrashFileWithMoreThanItsHeaderIsKept) {
   base::TimePoint t = base::RealClock().Now();
   write("crash.log", "Kuvo 1.0 (dev) darwin/arm64, started 2026-01-01T00:00:00Z\n");
