@@ -15,6 +15,7 @@
 
 #include "apps/mac/internal/applog/fatal_error.h"
 #include "apps/mac/internal/applog/heap_profile.h"
+#include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"
@@ -45,6 +46,18 @@ std::string utcSeconds(base::TimePoint t) {
   char text[32];
   strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
+}
+
+// The time a file's name gives, as its digits in order: this program's
+// "20260102-150405-crash.log" and the system's "Kuvo-2026-01-02-150405.ips"
+// read alike. By name alone, each of the system's would sort after every one
+// of this program's, whatever their age.
+std::string nameTime(std::string_view name) {
+  std::string digits;
+  for (char c : name) {
+    if (base::IsDigit(c)) digits += c;
+  }
+  return digits;
 }
 
 std::string mebibytes(uint64_t bytes) { return fmt::format("{:.1f} MiB", bytes / 1048576.0); }
@@ -174,17 +187,21 @@ void prune(const std::string& dir, size_t keep) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) return;
-  std::vector<std::string> names;
+  struct file {
+    std::string at, name;
+    bool operator<(const file& o) const { return at != o.at ? at < o.at : name < o.name; }
+  };
+  std::vector<file> files;
   for (const fs::directory_entry& entry : it) {
     std::string name = entry.path().filename().string();
     std::error_code kind;
     if (name.starts_with(".") || !entry.is_regular_file(kind)) continue;
-    names.push_back(std::move(name));
+    files.push_back({nameTime(name), std::move(name)});
   }
-  if (names.size() <= keep) return;
-  std::sort(names.begin(), names.end());
-  for (size_t i = 0; i + keep < names.size(); i++) {
-    (void)base::Remove(base::filepath::Join({dir, names[i]}));
+  if (files.size() <= keep) return;
+  std::sort(files.begin(), files.end());
+  for (size_t i = 0; i + keep < files.size(); i++) {
+    (void)base::Remove(base::filepath::Join({dir, files[i].name}));
   }
 }
 

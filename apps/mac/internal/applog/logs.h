@@ -116,7 +116,9 @@ class rotating {
 
 // The local time t as "20060102-150405".
 std::string fileStamp(base::TimePoint t);
-// Removes the smallest names of dir's visible regular files until keep remain.
+// Removes the oldest of dir's visible regular files, by the time stamp in
+// their names (this program's and the system's "Kuvo-2026-01-02-150405.ips"
+// alike; then by name), until keep remain.
 void prune(const std::string& dir, size_t keep);
 // Moves "crash.log" into "crashes" as "<stamp of t>-crash.log" when it is a
 // regular file holding a byte after its first line.

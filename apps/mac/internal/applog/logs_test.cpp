@@ -1,6 +1,7 @@
 #include "apps/mac/internal/applog/logs.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -216,6 +217,22 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
       << log;
   EXPECT_NE(log.find(" level=WARN msg=\"disk low\" free=\"1 GiB\"\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not written"), std::string::npos);
+}
+
+// Twenty copies of the system's reports from the weeks before: the last
+// run's crash file, the newest of all, stays and the oldest report goes.
+TEST_F(LogFolder, PruningCrashesGoesByTheTimeInTheNamesOfBothKinds) {
+  for (int day = 1; day <= 20; day++) {
+    write(fmt::format("crashes/Kuvo-2025-12-{:02d}-120000.ips", day), "{}");
+  }
+  write("crash.log", "old header\nthe old run's report\n");
+  base::FakeClock clock;  // 2026-01-01
+  base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", &clock);
+  ASSERT_TRUE(logs) << logs.error().Message();
+  std::vector<std::string> kept = names("crashes");
+  EXPECT_EQ(kept.size(), 20u);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), fileStamp(clock.Now()) + "-crash.log"), kept.end());
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), "Kuvo-2025-12-01-120000.ips"), kept.end());
 }
 
 // A pipe or a link where "crash.log" belongs is neither kept nor written
