@@ -188,10 +188,11 @@ std::vector<std::shared_ptr<sessionImage>> App::galleryImages(
 }
 
 void App::pastedImages(const ui::Context& ctx, const std::string& sessionID,
-                       const zibapi::SessionMessage& message, int count) {
+                       const zibapi::SessionMessage& message, int64_t count) {
   const palette& p = colors(ctx);
+  const int shown = static_cast<int>(std::clamp<int64_t>(count, 0, kMostPastedImages));
   std::vector<std::shared_ptr<sessionImage>> images;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < shown; ++i) {
     std::shared_ptr<sessionImage>& img = sessionImages[fmt::format("{}/{}", message.Ref, i)];
     if (img == nullptr) {
       img = std::make_shared<sessionImage>();

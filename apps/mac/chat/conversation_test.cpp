@@ -376,5 +376,37 @@ TEST_F(ConversationView, PastedImagesTileTheirThumbnailsAndOpenTheViewer) {
   EXPECT_EQ(app->imageAt, 1u);
 }
 
+// The count is the transcript's: each tile it makes is a cache entry and a
+// request, made again in every frame the message is drawn.
+TEST_F(ConversationView, APastedImageCountBeyondWhatAMessageHoldsMakesTwentyTiles) {
+  host.windowSize = {600, 500, 1};
+  struct tc {
+    int64_t images;
+    size_t tiles;
+  } cases[] = {
+      {5, 5},
+      {20, 20},
+      {100'000, 20},
+      {(int64_t{1} << 32) + 3, 20},  // 3 as an int
+      {int64_t{1} << 31, 20},        // negative as an int
+      {-4, 0},
+  };
+  for (const tc& c : cases) {
+    app->sessionImages.clear();
+    std::vector<zibapi::SessionMessage> messages = {
+        {.Seq = 1, .At = 1000, .Role = "owner", .Text = "look", .Ref = "r7", .Images = c.images}};
+    view = [&](const orvo::ui::Context& ctx) {
+      orvo::ui::Column(ctx).Height(480).FillWidth().Children(
+          [&] { app->sessionConversation(ctx, "s1", messages).Grow(1).FillWidth(); });
+    };
+    frame();
+    EXPECT_EQ(app->sessionImages.size(), c.tiles) << c.images;
+    std::vector<std::string> all = texts();
+    EXPECT_EQ(static_cast<size_t>(std::count(all.begin(), all.end(), locales::CommonLoading())),
+              c.tiles)
+        << c.images;
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::mac

@@ -158,7 +158,7 @@ void App::conversationBlockView(const ui::Context& ctx, const std::string& sessi
       sessionBubble(ctx, clockText(first.At), "", quote, body, [&] {
         attachedFiles(ctx, files);
         if (!first.Ref.empty() && first.Images > 0) {
-          pastedImages(ctx, sessionID, first, static_cast<int>(first.Images));
+          pastedImages(ctx, sessionID, first, first.Images);
         }
       });
     });

@@ -37,6 +37,13 @@ struct sessionImage {
 // The cache budget of decoded thumbnail pixels: 48 MiB.
 inline constexpr int64_t kImageBudgetBytes = int64_t{48} << 20;
 
+// The most tiles an agent-session message's pasted pictures get: a message
+// carries at most 20 images (as many as the engine takes with one), and the
+// engine gives out only the first four, so a larger count in a transcript
+// adds nothing to show, while each number costs a tile and a request in
+// every frame.
+inline constexpr int64_t kMostPastedImages = 20;
+
 // The key of an engine attachment's thumbnail in the cache: the id, "@" and
 // the box as "(x,y)".
 std::string attachmentThumbKey(const std::string& id, int boxX, int boxY);
