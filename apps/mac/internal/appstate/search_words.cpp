@@ -89,8 +89,19 @@ uint32_t WordIndex::wordID(std::string_view word) {
   words_.emplace_back(word);
   postings_.emplace_back();
   ids_.emplace(words_.back(), id);
-  addSuffixes(id);
+  if (word.size() > kLongWord) {
+    longWords_.push_back(id);
+  } else {
+    addSuffixes(id);
+  }
   return id;
+}
+
+void WordIndex::forgetUnheld(uint32_t word) {
+  if (!postings_[word].empty() || words_[word].size() <= kLongWord) return;
+  ids_.erase(words_[word]);
+  std::string().swap(words_[word]);
+  std::erase(longWords_, word);
 }
 
 void WordIndex::addSuffixes(uint32_t word) {
@@ -238,6 +249,8 @@ void WordIndex::Grow(uint32_t doc, std::string_view text, size_t kept) {
   }
   if (held.last != kNoWord && !held.lastAgain) {
     postings_[held.last].Erase(doc);
+    // A long word streamed in chunks would leave a longer one per chunk.
+    forgetUnheld(held.last);
     auto word = std::find(held.words.begin(), held.words.end(), held.last);
     if (word != held.words.end()) {
       *word = held.words.back();
@@ -295,6 +308,12 @@ std::vector<uint32_t> WordIndex::wordsHolding(std::string_view term, size_t* pos
       out.push_back(at->word);
       *postings += postings_[at->word].size();
     }
+  }
+  for (uint32_t word : longWords_) {
+    if (marks_[word] != 0 || words_[word].find(term) == std::string::npos) continue;
+    marks_[word] = 1;
+    out.push_back(word);
+    *postings += postings_[word].size();
   }
   for (uint32_t word : out) marks_[word] = 0;
   return out;

@@ -7,7 +7,10 @@
 // runs of the lowered text without Unicode white space. The index keeps each
 // document's distinct words, a list of documents per word, and a table of the
 // words' suffixes (one per rune start) in byte order, in which the words that
-// hold a term are one range. A query takes the term whose words name the
+// hold a term are one range. A word longer than kLongWord bytes (a pasted
+// blob, a run of one letter) stays out of the table, whose sort would
+// compare its suffixes byte by byte over their whole length, and is read
+// through by each query. A query takes the term whose words name the
 // fewest documents and checks each of those documents against the other
 // terms' words, so its work follows the matches rather than the number of
 // documents.
@@ -148,9 +151,13 @@ class WordIndex {
     uint32_t word = 0;
     uint32_t offset = 0;
   };
+  // The longest word the suffix table takes, in bytes.
+  static constexpr size_t kLongWord = 256;
   std::string_view suffixText(const suffix& s) const;
   uint32_t wordID(std::string_view word);
   void addSuffixes(uint32_t word);
+  // Lets a long word no document holds go, text and all.
+  void forgetUnheld(uint32_t word);
   // The words holding term, each once, and how many documents they name.
   std::vector<uint32_t> wordsHolding(std::string_view term, size_t* postings) const;
   // The words holding each term, and the term whose words name the fewest
@@ -192,6 +199,8 @@ class WordIndex {
   // kLevelSize << (3 * i) entries before it is merged into the next, so a
   // new word costs a merge into a small level and big merges are rare.
   std::vector<std::vector<suffix>> levels_;
+  // The words longer than kLongWord, which the levels leave out.
+  std::vector<uint32_t> longWords_;
   // Scratch of Find: a mark per word id, left all false between calls.
   mutable std::vector<uint8_t> marks_;
 };

@@ -135,6 +135,41 @@ TEST(WordIndex, NewestCountAndAddAllAgreeWithFindAndAdd) {
   }
 }
 
+// A word of a megabyte (a pasted blob, a key held down) is found as any
+// other word is, added whole or streamed in chunks that end inside it.
+// Sorting its suffixes compared each over its whole length, which kept the
+// index busy for minutes.
+TEST(WordIndex, AWordOfAMegabyteIsFoundAsAnyOther) {
+  const std::string run(1 << 20, 'a');
+  WordIndex index;
+  index.Add(1, "x " + run + "b");
+  index.Add(2, "aab tail");
+  std::string streamed = "y ";
+  index.Add(3, streamed);
+  while (streamed.size() < run.size()) {
+    const size_t kept = streamed.size();
+    streamed += run.substr(0, 16 << 10);
+    index.Grow(3, streamed, kept);
+  }
+  const std::string long300(300, 'a');
+  struct tc {
+    std::vector<std::string> terms;
+    std::vector<uint32_t> docs;
+  } cases[] = {
+      {{"aab"}, {1, 2}}, {{"aab", "x"}, {1}},  {{long300}, {1, 3}},        {{long300 + "b"}, {1}},
+      {{"ba"}, {}},      {{"tail", "a"}, {2}}, {{"y", long300, "a"}, {3}}, {{run}, {1, 3}},
+  };
+  for (const tc& c : cases) {
+    const std::string name = c.terms[0].substr(0, 8);
+    EXPECT_EQ(index.Find(c.terms), c.docs) << name;
+    EXPECT_EQ(index.Count(c.terms), c.docs.size()) << name;
+    EXPECT_EQ(newestOf(index, c.terms), std::vector<uint32_t>(c.docs.rbegin(), c.docs.rend()))
+        << name;
+  }
+  index.Remove(3);
+  EXPECT_EQ(index.Find({long300}), std::vector<uint32_t>{1});
+}
+
 // The newest few of a term every document holds through many words cost
 // the few: the entries read and the documents examined follow those taken,
 // whatever the number of documents.
