@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/views/formatting.h"
@@ -42,8 +44,10 @@ std::string usd(double dollars) {
   if (dollars <= 0) return "$0";
   if (dollars < 0.01) return "<$0.01";
   if (dollars < 1'000) return fmt::format("${:.2f}", dollars);
-  auto n = static_cast<int64_t>(dollars + 0.5);
-  return fmt::format("${},{:03d}", n / 1'000, n % 1'000);
+  // Whole dollars kept as a float: a cost past the range of an integer
+  // (an engine's 1e300) reads as the digits it has.
+  const double n = std::floor(dollars + 0.5);
+  return fmt::format("${:.0f},{:03.0f}", std::floor(n / 1'000), std::fmod(n, 1'000));
 }
 
 std::pair<std::string, bool> usageContext(const zibapi::TaskUsage& u) {
