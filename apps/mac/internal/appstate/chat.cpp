@@ -19,10 +19,14 @@ namespace {
 constexpr int64_t kHistoryPage = 50;
 
 // A page's events oldest first. Event ids rise with time, so ordering by id
-// gives the chat's order whichever way the engine lists the page.
+// gives the chat's order whichever way the engine lists the page. An id the
+// page repeats is taken once: the copy an update replaces is the first, and
+// the other would stay behind as a second row of the message.
 std::vector<zibapi::Event> oldestFirst(std::optional<std::vector<zibapi::Event>> page) {
   std::vector<zibapi::Event> events = page ? std::move(*page) : std::vector<zibapi::Event>{};
   std::ranges::stable_sort(events, {}, &zibapi::Event::ID);
+  const auto repeated = std::ranges::unique(events, {}, &zibapi::Event::ID);
+  events.erase(repeated.begin(), repeated.end());
   return events;
 }
 
@@ -119,7 +123,10 @@ void State::LoadOlder(const base::Context& ctx) {
   std::erase_if(taken, [cursor](const zibapi::Event& event) { return event.ID >= cursor; });
   {
     std::lock_guard lock(mu_);
-    // Events pushed while the page was read stay behind it.
+    // Events pushed while the page was read stay behind it, and so does an
+    // earlier one pushed before its page was read: it is held already.
+    std::erase_if(taken,
+                  [this](const zibapi::Event& event) { return chatArea_.events.Holds(event.ID); });
     const bool older = !taken.empty() && page->Oldest < taken.front().ID;
     const size_t count = taken.size();
     chatArea_.events.Prepend(std::move(taken));

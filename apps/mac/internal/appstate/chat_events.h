@@ -28,6 +28,8 @@ class ChatEvents {
 
   // The events, oldest first; never null.
   const std::shared_ptr<const EventList>& List() const { return list_; }
+  // Whether an event with this id is loaded.
+  bool Holds(int64_t id) const { return first_.contains(id); }
   // Makes events the loaded list (null: none).
   void Replace(std::shared_ptr<const EventList> events);
   void Replace(std::vector<zibapi::Event> events);

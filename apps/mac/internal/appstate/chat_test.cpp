@@ -190,6 +190,35 @@ TEST_F(ChatFixture, AnOlderPageWithNothingOlderEndsThePaging) {
   EXPECT_FALSE(s.HasOlder);
 }
 
+// An id is one row: the copy of an event that a page repeats, or that was
+// pushed before its page was read, would stay as it was beside the one an
+// update replaces.
+TEST_F(ChatFixture, AnEventAPageRepeatsIsLoadedOnce) {
+  MakeState();
+  engine().Script({.method = "GET",
+                   .path = "/api/history",
+                   .answer = standin::zib::Answer{.body = R"({"events":[
+                       {"id":7,"kind":"out","text":"so far"},{"id":7,"kind":"out","text":"so far"},
+                       {"id":6,"kind":"in","text":"go"}],"oldest":1,"watermark":7})"}});
+  state().LoadLatest(base::Background());
+  EXPECT_EQ(eventIDs(), (std::vector<int64_t>{6, 7}));
+  state().HandleEvent(
+      zibapi::StreamEvent{.ID = 7, .Event = {.ID = 7, .Kind = "out", .Text = "done"}});
+  EXPECT_EQ(eventIDs(), (std::vector<int64_t>{6, 7}));
+  EXPECT_EQ(state().Snapshot().Events->back().Text.str(), "done");
+
+  state().HandleEvent(
+      zibapi::StreamEvent{.ID = 3, .Event = {.ID = 3, .Kind = "out", .Text = "pushed"}});
+  engine().Script({.method = "GET",
+                   .path = "/api/history",
+                   .answer = standin::zib::Answer{.body = R"({"events":[
+                       {"id":5,"kind":"out"},{"id":5,"kind":"out"},{"id":3,"kind":"out"},
+                       {"id":2,"kind":"out"}],"oldest":1,"watermark":7})"}});
+  state().LoadOlder(base::Background());
+  EXPECT_EQ(eventIDs(), (std::vector<int64_t>{2, 5, 6, 7, 3}));
+  EXPECT_TRUE(state().Snapshot().HasOlder);
+}
+
 TEST_F(ChatFixture, FailedHistoryReadKeepsTheEvents) {
   loadEvents(3);
   MakeState();
