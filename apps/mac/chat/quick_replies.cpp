@@ -67,25 +67,39 @@ std::string_view cleanAnswer(std::string_view a) {
   return base::TrimSpace(trimBytes(base::TrimSpace(a), "*`"));
 }
 
-// The part of t after the last clause separator.
-std::string_view lastClause(std::string_view t) {
-  static constexpr std::array<std::string_view, 9> kSeparators = {"。", "；", "！", "？", "，",
-                                                                  "：", ";",  "!",  "?"};
-  size_t from = 0;
-  for (std::string_view sep : kSeparators) {
-    size_t at = t.rfind(sep);
-    if (at != std::string_view::npos) from = std::max(from, at + sep.size());
+constexpr std::array<std::string_view, 11> kSeparators = {"。", "；", "！", "？", "，", "：",
+                                                          ";",  "!",  "?",  ",",  ":"};
+// A clause with one of these places the reply ("在 terminal 回「好」").
+constexpr std::array<std::string_view, 2> kPlaceWords = {"在", "到"};
+
+// What a line holds up to `end`, read once however many leads it has: where
+// its last clause starts (past its last separator) and where its last place
+// word starts (npos for none).
+struct clauseScan {
+  size_t end = 0;
+  size_t clause = 0;
+  size_t placed = std::string_view::npos;
+};
+
+// The scan of text up to end, going on from one up to an earlier end.
+clauseScan scanTo(std::string_view text, size_t end, clauseScan scan) {
+  // A separator or word cut by the earlier end is read again whole.
+  for (size_t at = scan.end < 2 ? 0 : scan.end - 2; at < end; ++at) {
+    std::string_view rest = text.substr(at, end - at);
+    for (std::string_view sep : kSeparators) {
+      if (rest.starts_with(sep)) scan.clause = std::max(scan.clause, at + sep.size());
+    }
+    for (std::string_view word : kPlaceWords) {
+      if (rest.starts_with(word) && (scan.placed == std::string_view::npos || at > scan.placed))
+        scan.placed = at;
+    }
   }
-  for (char c : std::string_view(",:")) {
-    size_t at = t.rfind(c);
-    if (at != std::string_view::npos) from = std::max(from, at + 1);
-  }
-  return t.substr(from);
+  scan.end = end;
+  return scan;
 }
 
-}  // namespace
-
-replyLeadKind replyLead(std::string_view lead) {
+// replyLead of a lead read up to its end by scan.
+replyLeadKind leadOf(std::string_view lead, const clauseScan& scan) {
   std::string_view t = lead;
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
   bool trimmed = t.size() < lead.size();
@@ -95,15 +109,19 @@ replyLeadKind replyLead(std::string_view lead) {
   char32_t r = base::DecodeLastRune(t).rune;
   if (r == U'「' || r == U'『' || r == U'“' || r == U'‘' || r == U'"' || r == U'\'') return {};
   if (trimmed && r < 0x80 && std::isalnum(static_cast<int>(r))) {
-    std::string_view clause = lastClause(t);
-    bool placed =
-        clause.find("在") != std::string_view::npos || clause.find("到") != std::string_view::npos;
-    return {.lead = placed};
+    // Neither a separator nor a place word is white space: both lie in t.
+    return {.lead = scan.placed != std::string_view::npos && scan.placed >= scan.clause};
   }
   if (!isPunctOrSymbol(r)) return {};
   bool labeled =
       t.ends_with("**：") || t.ends_with("**:") || t.ends_with("：**") || t.ends_with(":**");
   return {.lead = true, .labeled = labeled};
+}
+
+}  // namespace
+
+replyLeadKind replyLead(std::string_view lead) {
+  return leadOf(lead, scanTo(lead, lead.size(), {}));
 }
 
 bool replyEnd(std::string_view rest) {
@@ -132,12 +150,16 @@ std::vector<std::string> replyChoices(std::string_view text) {
     if (fenced || t.starts_with(">")) continue;
 
     re2::StringPiece match[2];
+    // The leads of a line's matches grow from its start: each is read on
+    // from the one before, not again from the start.
+    clauseScan scan;
     for (size_t pos = 0; pos < line.size() &&
                          replyPattern().Match(line, pos, line.size(), RE2::UNANCHORED, match, 2);) {
       size_t matchStart = static_cast<size_t>(match[0].data() - line.data());
       size_t matchEnd = matchStart + match[0].size();
       pos = std::max(matchEnd, pos + 1);
-      replyLeadKind lead = replyLead(line.substr(0, matchStart));
+      scan = scanTo(line, matchStart, scan);
+      replyLeadKind lead = leadOf(line.substr(0, matchStart), scan);
       if (!lead.lead) continue;
       std::vector<std::string_view> answers = {match[1]};
       std::string_view rest = line.substr(matchEnd);

@@ -46,6 +46,27 @@ TEST(QuickReplies, ChoicesFoundInReports) {
   for (const tc& c : cases) EXPECT_EQ(replyChoices(c.text), c.want) << c.name;
 }
 
+// A long line of offers (a report of 1.2 MB) is read once: the lead of each
+// offer went back over the whole line before it, which took the frames that
+// draw the report minutes each.
+TEST(QuickReplies, ALongLineOfOffersIsReadOnce) {
+  auto offers = [](int count) {
+    std::string out;
+    for (int i = 0; i < count; i++) out += "回「a」b ";
+    return out;
+  };
+  struct tc {
+    std::string text;
+    answers want;
+  } cases[] = {
+      {"在 x" + offers(100'000), {"a"}},  // each lead's clause holds the 在
+      {"在 x" + offers(50), {"a"}},
+      {"在，x" + offers(50), {}},                  // cut off by the separator
+      {"x" + offers(50) + "在 b 回「c」", {"c"}},  // a 在 after them places none of them
+  };
+  for (const tc& c : cases) EXPECT_EQ(replyChoices(c.text), c.want) << c.text.substr(0, 12);
+}
+
 TEST(QuickReplies, LeadsAndEnds) {
   EXPECT_TRUE(replyLead("**选一个：**").labeled);
   EXPECT_TRUE(replyLead("选:**").lead);
