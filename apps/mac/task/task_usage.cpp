@@ -26,7 +26,8 @@ std::string tokensOrUnknown(const std::optional<int64_t>& tokens) {
 }  // namespace
 
 std::string tokenCount(int64_t n) {
-  if (n > 9'999'999) return fmt::format("{}M", (n + 500'000) / 1'000'000);
+  // Rounded without adding first, which would overflow near the largest count.
+  if (n > 9'999'999) return fmt::format("{}M", n / 1'000'000 + (n % 1'000'000 >= 500'000 ? 1 : 0));
   if (n > 999'999) return fmt::format("{:.1f}M", static_cast<double>(n) / 1'000'000);
   if (n > 9'999) return fmt::format("{}K", (n + 500) / 1'000);
   if (n < 1'000) return fmt::format("{}", n);

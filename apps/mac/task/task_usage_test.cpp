@@ -30,7 +30,9 @@ TEST(TaskUsageNumbers, TokenCountSpentTimeAndDollars) {
                                                      {1'000'000, "1.0M"},
                                                      {9'999'999, "10.0M"},
                                                      {10'000'000, "10M"},
-                                                     {14'500'000, "15M"}}) {
+                                                     {14'500'000, "15M"},
+                                                     {14'499'999, "14M"},
+                                                     {INT64_MAX, "9223372036855M"}}) {
     EXPECT_EQ(tokenCount(c.n), c.want) << c.n;
   }
   locales::ScopedLocale english{"en"};
