@@ -12,6 +12,8 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav/nav.h"
@@ -86,6 +88,20 @@ std::optional<int64_t> starCount(const std::string& stars) {
   auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return n;
+}
+
+// Adds a line of a pick's description after a space, as if the whole were
+// trimmed again, in place: a copy of the description for each of its lines
+// made a day of many lines quadratic in its length.
+void appendAbout(std::string& about, std::string_view line) {
+  std::string_view trimmed = base::TrimSpace(line);
+  if (trimmed.empty()) return;
+  if (about.empty()) {
+    about = trimmed;
+    return;
+  }
+  about += ' ';
+  about += line.substr(0, static_cast<size_t>(trimmed.data() - line.data()) + trimmed.size());
 }
 
 }  // namespace
@@ -199,8 +215,7 @@ githubDigest parseGitHub(const std::string& text) {
                RE2::PartialMatch(line, linkLinePattern(), &link)) {
       current->URL = link;
     } else if (current != nullptr && current->URL.empty()) {
-      current->About =
-          std::string(base::TrimSpace(current->About + " " + stripMarkdownMarks(line)));
+      appendAbout(current->About, stripMarkdownMarks(line));
     } else {
       current = nullptr;
     }

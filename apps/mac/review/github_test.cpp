@@ -107,6 +107,32 @@ TEST_F(GitHubPicks, ADayBecomesTheRowsOfItsList) {
   EXPECT_EQ(page.body, githubBody("2026-03-07", "Nothing today."));
 }
 
+// A description is its lines joined by a space, trimmed, its marks gone;
+// one of many lines (a day of 12 MB) is read in one pass, where each line
+// copied the description before it and the page's frame took half an hour.
+TEST_F(GitHubPicks, APickDescribedOverManyLines) {
+  std::string many = "a/b\n";
+  std::string want;
+  for (int i = 0; i < 3'000'000; i++) {
+    many += "`a`\n";
+    want += i == 0 ? "a" : " a";
+  }
+  struct {
+    std::string text;
+    std::string about;
+  } cases[] = {
+      {"a/b\n** x\n** y\n", "x  y"},  // the space a mark left inside stays
+      {"a/b\n**\n`x`  \n``\ny\n", "x y"},
+      {"a/b\n**\n", ""},
+      {many, want},
+  };
+  for (const auto& c : cases) {
+    githubDigest d = parseGitHub(c.text);
+    ASSERT_EQ(d.picks(), 1u) << c.text.substr(0, 20);
+    EXPECT_EQ(d.sections[0].Picks[0].About, c.about) << c.text.substr(0, 20);
+  }
+}
+
 TEST_F(GitHubPicks, WhichLinesAreHeadingsAndWhichArePicks) {
   struct {
     const char* text;
