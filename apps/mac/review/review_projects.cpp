@@ -217,10 +217,12 @@ void App::saveProject() {
   projectBusy = true;
   run([this, draft = projectDraft, previous = projectOpen] {
     auto [saved, text] = state->SaveProject(context(), draft, previous);
-    uiUpdate([this, saved, text] {
+    uiUpdate([this, saved, text, previous] {
       projectBusy = false;
       projectErr = text;
-      if (saved.Path.empty()) return;
+      // The user may have gone on to another card meanwhile, whose form
+      // this answer is not.
+      if (saved.Path.empty() || projectOpen != previous) return;
       projectOpen = saved.Path;
       projectDraft = saved;
     });
@@ -233,11 +235,11 @@ void App::redescribeProject() {
   projectErr.clear();
   run([this, path = projectOpen] {
     auto [task, err] = state->DescribeProject(context(), path, "", /*again=*/true);
-    uiUpdate([this, task, err] {
+    uiUpdate([this, path, task, err] {
       projectBusy = false;
       projectErr = err;
       if (task == 0) return;
-      projectOpen.clear();
+      if (projectOpen == path) projectOpen.clear();
       projectTask = task;
     });
   });
@@ -251,11 +253,11 @@ void App::deleteProject() {
                    locales::ReviewDeleteDetail(), locales::ReviewDeleteYes());
     std::string err;
     if (yes) err = state->DeleteProject(context(), path);
-    uiUpdate([this, yes, err] {
+    uiUpdate([this, path, yes, err] {
       projectBusy = false;
       if (!yes) return;
       if (err.empty()) {
-        projectOpen.clear();
+        if (projectOpen == path) projectOpen.clear();
         projectErr.clear();
         return;
       }

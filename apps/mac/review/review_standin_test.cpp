@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,41 @@ TEST_F(ReviewStandin, AProjectSavedUnderANewPathStaysOpenUnderIt) {
   for (const zibapi::Project& p : *app->state->Snapshot().Review.Projects) paths.push_back(p.Path);
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{"/src/new", "/src/other"}));
+}
+
+// An answer for a card the user has left, for another card since, changes
+// neither that card's form nor what is open: the save's answer opened the
+// saved card over the other's typed fields, the others closed it.
+TEST_F(ReviewStandin, AnAnswerForAnotherCardLeavesTheOpenFormAsTyped) {
+  load(R"({"todos": {"items": []},
+           "projects": [{"path": "/src/a", "name": "Alpha", "summary": "First"},
+                        {"path": "/src/b", "name": "Beta", "summary": "Second"}]})");
+  app->selectReview("review:projects");
+  settle();
+  std::vector<std::function<void()>> held;
+  app->dispatch = [&](std::function<void()> fn) { held.push_back(std::move(fn)); };
+  app->ask = [](auto&&...) { return true; };
+  for (const char* button : {"Save", "Describe again", "Delete"}) {
+    clickText("Alpha");
+    ASSERT_EQ(app->projectOpen, "/src/a") << button;
+    clickText(button);
+    ASSERT_EQ(held.size(), 1u) << button;
+    app->projectOpen.clear();  // back to the list
+    frame();
+    clickText("Beta");
+    app->projectDraft.Summary = "typed meanwhile";
+    std::function<void()> answer = std::move(held.front());
+    held.clear();
+    answer();
+    frame();
+    EXPECT_EQ(app->projectOpen, "/src/b") << button;
+    EXPECT_EQ(app->projectDraft.Path, "/src/b") << button;
+    EXPECT_EQ(app->projectDraft.Summary, "typed meanwhile") << button;
+    EXPECT_FALSE(app->projectBusy) << button;
+    app->projectOpen.clear();
+    frame();
+  }
+  app->dispatch = nullptr;
 }
 
 TEST_F(ReviewStandin, TheUpgradeButtonMakesOneTaskPerCheck) {
