@@ -148,6 +148,36 @@ TEST_F(ReviewStandin, AnAnswerForAnotherCardLeavesTheOpenFormAsTyped) {
   app->dispatch = nullptr;
 }
 
+// A to-do closed while the form moved on to another leaves that form open
+// with the note typed in it, where the answer closed it.
+TEST_F(ReviewStandin, AClosedToDoLeavesTheFormMovedToAnother) {
+  load(R"({"todos": {"items": [{"id": 1, "title": "Rotate keys", "origin": "ops"},
+                               {"id": 2, "title": "Renew", "origin": "ops"}]}})");
+  app->selectReview("review:todos");
+  settle();
+  std::vector<std::function<void()>> held;
+  app->dispatch = [&](std::function<void()> fn) { held.push_back(std::move(fn)); };
+  clickText("Rotate keys");
+  clickText("Done");
+  clickText("Mark done");
+  ASSERT_EQ(held.size(), 1u);
+  clickText("Renew");
+  clickText("Done");
+  ASSERT_EQ(app->todoClosing, 2);
+  app->todoNote = "typed meanwhile";
+  held.front()();
+  frame();
+  EXPECT_EQ(app->todoClosing, 2);
+  EXPECT_EQ(app->todoNote, "typed meanwhile");
+  EXPECT_NE(textNode("Mark done"), nullptr) << "the form stays under the second to-do";
+  app->dispatch = nullptr;
+  app->state->RefreshTodos(base::Background());
+  settle();
+  for (const zibapi::Todo& todo : *app->state->Snapshot().Review.Todos) {
+    EXPECT_EQ(todo.ClosedAt != 0, todo.ID == 1) << todo.ID;
+  }
+}
+
 TEST_F(ReviewStandin, TheUpgradeButtonMakesOneTaskPerCheck) {
   auto toolkit = [](int checkedAt) {
     return R"({"toolkit": {"checkedAt": )" + std::to_string(checkedAt) +

@@ -189,7 +189,8 @@ void App::closeTodo(int64_t id) {
       todoBusy = false;
       todoErr = err;
       if (!err.empty()) return;
-      todoClosing = 0;
+      // Done on another to-do meanwhile moved the form there, with its note.
+      if (todoClosing == id) todoClosing = 0;
       todoOpen[id] = false;
     });
   });
