@@ -85,6 +85,13 @@ void State::EnsureHistory(const base::Context& ctx) {
 void State::LoadLatest(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
+  size_t heldBefore = 0;
+  uint64_t rebuilds = 0;
+  {
+    std::lock_guard lock(mu_);
+    heldBefore = chatArea_.events.List()->size();
+    rebuilds = chatArea_.events.Rebuilds();
+  }
   base::Result<zibapi::HistoryPage> page = api->History(ctx, 0, kHistoryPage);
   if (!page) {
     noteHistoryError(ctx, page.error());
@@ -94,10 +101,25 @@ void State::LoadLatest(const base::Context& ctx) {
   const bool older = !events.empty() && page->Oldest < events.front().ID;
   {
     std::lock_guard lock(mu_);
+    // An event the stream brought while the page was on its way, numbered
+    // above the page, was made after the engine wrote it: the stream brings
+    // it once, so it stays behind the page. The events loaded before the
+    // read are the page's to replace.
+    int64_t newest = std::max(page->Watermark, events.empty() ? 0 : events.back().ID);
+    const int64_t paged = newest;
+    const std::shared_ptr<const EventList>& held = chatArea_.events.List();
+    if (chatArea_.events.Rebuilds() == rebuilds) {
+      for (size_t i = heldBefore; i < held->size(); ++i) {
+        const zibapi::Event& pushed = (*held)[i];
+        if (pushed.ID <= paged) continue;
+        events.push_back(pushed);
+        newest = std::max(newest, pushed.ID);
+      }
+    }
     chatArea_.events.Replace(std::move(events));
     findArea_.index->SetEvents(chatArea_.events.List());
     chatArea_.oldest = page->Oldest;
-    chatArea_.watermark = page->Watermark;
+    chatArea_.watermark = newest;
     chatArea_.hasOlder = older;
     chatArea_.historyLoaded = true;
     chatArea_.historyError.clear();

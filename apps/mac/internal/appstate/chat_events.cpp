@@ -8,6 +8,7 @@ ChatEvents::ChatEvents() : list_(std::make_shared<const EventList>()) {}
 
 void ChatEvents::Replace(std::shared_ptr<const EventList> events) {
   list_ = events ? std::move(events) : std::make_shared<const EventList>();
+  ++rebuilds_;
   index();
 }
 

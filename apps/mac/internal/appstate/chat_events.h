@@ -38,12 +38,16 @@ class ChatEvents {
   // Replaces the first loaded event whose id is `id` with event, or appends
   // event when none has that id; the position it took.
   size_t Merge(int64_t id, const zibapi::Event& event);
+  // Counts the lists made otherwise than by Merge (Replace, Prepend): while
+  // it stays, the events from a position on are those merged after it.
+  uint64_t Rebuilds() const { return rebuilds_; }
 
  private:
   void index();
 
   std::shared_ptr<const EventList> list_;
   std::unordered_map<int64_t, size_t> first_;  // the position of each id's first event
+  uint64_t rebuilds_ = 0;
 };
 
 }  // namespace kuvo::appstate

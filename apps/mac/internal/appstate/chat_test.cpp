@@ -219,6 +219,40 @@ TEST_F(ChatFixture, AnEventAPageRepeatsIsLoadedOnce) {
   EXPECT_TRUE(state().Snapshot().HasOlder);
 }
 
+// The stream pushes an event once: one made after the engine wrote the
+// newest page, pushed while the page was on its way, is not on the page and
+// stays behind it; one the page covers is not taken twice.
+TEST_F(ChatFixture, AnEventPushedWhileTheNewestPageIsReadStaysBehindIt) {
+  MakeState();
+  state().HandleEvent(
+      zibapi::StreamEvent{.ID = 1, .Event = {.ID = 1, .Kind = "in", .Text = "left out"}});
+  CallGate gate;
+  engine().Script({.method = "GET",
+                   .path = "/api/history",
+                   .answer = standin::zib::Answer{.body = R"({"events":[
+                       {"id":3,"kind":"out","text":"page"},{"id":2,"kind":"in","text":"page"}],
+                       "oldest":2,"watermark":3})"},
+                   .hold = gate.Hold()});
+  std::thread read([&] { state().LoadLatest(base::Background()); });
+  gate.WaitArrived(1);
+  state().HandleEvent(
+      zibapi::StreamEvent{.ID = 3, .Event = {.ID = 3, .Kind = "out", .Text = "pushed"}});
+  state().HandleEvent(
+      zibapi::StreamEvent{.ID = 4, .Event = {.ID = 4, .Kind = "in", .Text = "pushed"}});
+  gate.Open();
+  read.join();
+  EXPECT_EQ(eventIDs(), (std::vector<int64_t>{2, 3, 4}));
+  EXPECT_EQ(state().Snapshot().Events->back().Text.str(), "pushed");
+
+  // Loaded before the read, an event numbered above the page is the page's
+  // to replace: this engine has none now.
+  engine().Script({.method = "GET",
+                   .path = "/api/history",
+                   .answer = standin::zib::Answer{.body = R"({"events":[],"watermark":0})"}});
+  state().LoadLatest(base::Background());
+  EXPECT_TRUE(eventIDs().empty());
+}
+
 TEST_F(ChatFixture, FailedHistoryReadKeepsTheEvents) {
   loadEvents(3);
   MakeState();
