@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/ascii.h"
+#include "base/atomic_write.h"
 #include "base/files.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/object.h"
@@ -100,9 +101,9 @@ base::Result<std::vector<KeychainItem>> decode(std::string_view text) {
 // when the file could not be replaced, which leaves it as it was.
 bool save(const Keychain& k) {
   if (k.file.empty()) return true;
-  std::string temp = k.file + ".tmp";
-  if (base::WriteFile(temp, encode(k.items), 0600) && base::Rename(temp, k.file)) return true;
-  (void)base::Remove(temp);
+  if (base::WritePreferenceFile(k.file, encode(k.items))) return true;
+  // A write that failed before its rename leaves its temporary file.
+  (void)base::Remove(k.file + ".tmp");
   return false;
 }
 
