@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "base/ascii.h"
@@ -198,23 +198,77 @@ std::string formatNumber(std::string_view locale, const DecimalText& number,
   return NewNumberFormatter(locale, options)->formatDecimal(number.text);
 }
 
-// The number with the offset subtracted; the written flag stays.
+// The helpers below take strings of digits as whole numbers, leading zeros
+// allowed; significant drops those zeros ("" for zero).
+std::string_view significant(std::string_view digits) {
+  size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+bool lessDigits(std::string_view a, std::string_view b) {
+  a = significant(a);
+  b = significant(b);
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string addDigits(std::string_view a, std::string_view b) {
+  std::string out;
+  int carry = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+    int sum = carry;
+    if (i < a.size()) sum += a[a.size() - 1 - i] - '0';
+    if (i < b.size()) sum += b[b.size() - 1 - i] - '0';
+    out += char('0' + sum % 10);
+    carry = sum / 10;
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// a - b for a >= b.
+std::string subtractDigits(std::string_view a, std::string_view b) {
+  std::string out;
+  int borrow = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    int difference = a[a.size() - 1 - i] - '0' - borrow;
+    if (i < b.size()) difference -= b[b.size() - 1 - i] - '0';
+    borrow = difference < 0;
+    out += char('0' + difference + 10 * borrow);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The number with the offset subtracted, on its digits, so that a number
+// past what a machine number holds (a 64-bit extreme, twenty digits, a long
+// fraction beside a large offset) keeps every digit; the fraction keeps its
+// length, and the written flag stays.
 std::string minus(const std::string& text, int64_t offset) {
   if (offset == 0) return text;
-  if (text.find('.') == std::string::npos) {
-    int64_t n = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error == std::errc() && end == text.data() + text.size() &&
-        n >= std::numeric_limits<int64_t>::min() + offset) {
-      return std::to_string(n - offset);
-    }
+  auto [negative, integer, fraction] = detail::splitDecimal(text);
+  // Both in units of the last fraction digit.
+  const std::string value = integer + fraction;
+  const std::string subtrahend = std::to_string(offset) + std::string(fraction.size(), '0');
+  std::string digits;
+  bool below = negative;
+  if (negative) {
+    digits = addDigits(value, subtrahend);
+  } else if (lessDigits(value, subtrahend)) {
+    digits = subtractDigits(subtrahend, value);
+    below = true;
+  } else {
+    digits = subtractDigits(value, subtrahend);
   }
-  double x = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
-  if (error != std::errc() || end != text.data() + text.size()) return text;
-  size_t dot = text.find('.');
-  int digits = dot == std::string::npos ? 0 : int(text.size() - dot - 1);
-  return fmt::format("{:.{}f}", x - double(offset), digits);
+  if (digits.size() <= fraction.size()) digits.insert(0, fraction.size() + 1 - digits.size(), '0');
+  const size_t point = digits.size() - fraction.size();
+  std::string out = below ? "-" : "";
+  std::string_view whole = significant(std::string_view(digits).substr(0, point));
+  out += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += std::string_view(digits).substr(point);
+  }
+  return out;
 }
 
 // The operands whose plural category a shown number takes: written text as

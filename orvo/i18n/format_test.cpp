@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/message.h"
@@ -37,6 +38,29 @@ TEST(Format, PluralOffset) {
   EXPECT_EQ(format(m, "en", {{"n", 2}}), "you and 1 other");
   EXPECT_EQ(format(m, "en", {{"n", 3}}), "you and 2 others");
   EXPECT_EQ(format(m, "en", {{"n", "3.5"}}), "you and 2.5 others");
+}
+
+// The offset comes off every digit of the number, however long it is or
+// however large the offset, and the case follows the shown number.
+TEST(Format, PluralOffsetKeepsEveryDigit) {
+  const char* big = "{n, plural, offset:999999999999999 one {# one} other {# other}}";
+  const char* one = "{n, plural, offset:1 one {# one} other {# other}}";
+  const char* three = "{n, plural, offset:3 one {# one} other {# other}}";
+  const struct {
+    const char* message;
+    Value n;
+    const char* want;
+  } cases[] = {
+      {three, std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,811 other"},
+      {one, std::numeric_limits<uint64_t>::max(), "18,446,744,073,709,551,614 other"},
+      {one, "12345678901234567890", "12,345,678,901,234,567,889 other"},
+      {one, "1.0000000000000000001", "0.0000000000000000001 other"},
+      {big, "0.123", "-999,999,999,999,998.877 other"},
+      {big, "1000000000000000", "1 one"},
+      {one, "-0.5", "-1.5 other"},
+      {three, 2, "-1 one"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format(c.message, "en", {{"n", c.n}}), c.want) << c.want;
 }
 
 TEST(Format, NestedSelectAndPlural) {
