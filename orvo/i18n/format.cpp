@@ -149,8 +149,9 @@ std::string formatTime(std::string_view locale, const ZonedTime& time, std::stri
   return rfc3339(time);
 }
 
-std::string formatNumber(std::string_view locale, const DecimalText& number,
-                         std::string_view style) {
+// The formatter options a number style asks for; a written number keeps
+// its fraction digits unless the style says otherwise.
+NumberOptions numberOptions(const DecimalText& number, std::string_view style) {
   std::vector<std::string_view> tokens;
   if (style.starts_with("::")) {
     std::string_view rest = style.substr(2);
@@ -195,7 +196,32 @@ std::string formatNumber(std::string_view locale, const DecimalText& number,
     options.MinFractionDigits = options.MaxFractionDigits =
         std::min(digits, kMaxWrittenFractionDigits);
   }
-  return NewNumberFormatter(locale, options)->formatDecimal(number.text);
+  return options;
+}
+
+std::string formatNumber(std::string_view locale, const DecimalText& number,
+                         std::string_view style) {
+  return NewNumberFormatter(locale, numberOptions(number, style))->formatDecimal(number.text);
+}
+
+// A float that is no finite number, as the locale writes it ("NaN", "∞")
+// inside the affixes of the style's pattern; nullopt for any other value.
+std::optional<std::string> formatNonFinite(std::string_view locale, const Value& value,
+                                           std::string_view style) {
+  double x = 0;
+  if (value.kind() == Value::Kind::kFloat64) {
+    x = value.as<double>();
+  } else if (value.kind() == Value::Kind::kFloat32) {
+    x = value.as<float>();
+  }
+  if (std::isfinite(x)) return std::nullopt;
+  std::shared_ptr<const NumberFormatter> f =
+      NewNumberFormatter(locale, numberOptions(DecimalText{}, style));
+  const bool negative = !std::isnan(x) && x < 0;
+  std::string out = negative ? f->pat->negPrefix : f->pat->prefix;
+  out += std::isnan(x) ? f->sys->nan : f->sys->infinity;
+  out += negative ? f->pat->negSuffix : f->pat->suffix;
+  return out;
 }
 
 // The helpers below take strings of digits as whole numbers, leading zeros
@@ -349,6 +375,8 @@ class Formatter {
       case detail::NodeKind::kNumber:
         if (std::optional<DecimalText> number = toNumber(value)) {
           placeholder(formatNumber(locale_, *number, node.style));
+        } else if (std::optional<std::string> text = formatNonFinite(locale_, value, node.style)) {
+          placeholder(*text);
         } else {
           placeholder(valueString(value));
         }
@@ -428,8 +456,9 @@ class Formatter {
     if (std::optional<std::string> text = plainText(value)) return *text;
     if (value.kind() == Value::Kind::kTime)
       return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
-    std::optional<DecimalText> number = toNumber(value);
-    return number ? formatNumber(locale_, *number, "") : std::string();
+    if (std::optional<DecimalText> number = toNumber(value))
+      return formatNumber(locale_, *number, "");
+    return formatNonFinite(locale_, value, "").value_or(std::string());
   }
 
   std::optional<detail::Pseudo> pseudo_;

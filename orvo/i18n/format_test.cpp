@@ -109,6 +109,29 @@ TEST(Format, NumberStyles) {
   EXPECT_EQ(format("{x, number, ::currency/USD}", "en", {{"x", 12}}), "$12.00");
 }
 
+// A float that is no finite number reads as the locale's word or sign for it,
+// in the pattern the style asks for, rather than vanishing from the text.
+TEST(Format, NumbersThatAreNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* message;
+    const char* locale;
+    Value x;
+    const char* want;
+  } cases[] = {
+      {"{x, number}", "en", nan, "NaN"},
+      {"{x, number}", "en", -inf, "-∞"},
+      {"{x, number, percent}", "en", inf, "∞%"},
+      {"{x, number, ::currency/USD}", "en", -inf, "-$∞"},
+      {"{x}", "en", float(inf), "∞"},
+      {"{x}", "fi", nan, "epäluku"},
+      {"{x, plural, one {# one} other {# other}}", "en", -inf, "-∞ other"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format(c.message, c.locale, {{"x", c.x}}), c.want) << c.message << " " << c.want;
+}
+
 TEST(Format, ValuesAsText) {
   EXPECT_EQ(format("{n} left", "en", {}), "{n} left");
   EXPECT_EQ(
