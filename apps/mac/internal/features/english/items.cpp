@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "apps/mac/internal/features/english/texts.h"
 #include "base/json_read.h"
 #include "base/unicode_space.h"
@@ -271,29 +273,29 @@ std::string Question::Tag() const {
   return t.TagPhrase(Position, Count);
 }
 
+std::span<const Token> Question::Tokens() const {
+  if (Step.Tokens.size() != Words(Step.Text).size()) return {};
+  return Step.Tokens;
+}
+
 std::optional<Token> Question::Token(int64_t i) const {
-  const size_t words = Words(Step.Text).size();
-  if (Step.Tokens.size() != words || i < 0 || static_cast<size_t>(i) >= words) return std::nullopt;
-  return Step.Tokens[static_cast<size_t>(i)];
+  const std::span<const english::Token> tokens = Tokens();
+  if (i < 0 || static_cast<size_t>(i) >= tokens.size()) return std::nullopt;
+  return tokens[static_cast<size_t>(i)];
 }
 
 std::vector<std::string> Question::Shown() const {
-  const size_t words = Words(Step.Text).size();
-  if (Step.Tokens.size() == words && words > 0) {
+  const std::span<const english::Token> tokens = Tokens();
+  if (!tokens.empty()) {
     std::vector<std::string> out;
-    for (const english::Token& token : Step.Tokens) out.push_back(token.Text);
+    for (const english::Token& token : tokens) out.push_back(token.Text);
     return out;
   }
   return english::Shown(Step.Text);
 }
 
 bool Question::HasIPA() const {
-  const auto words = static_cast<int64_t>(Words(Step.Text).size());
-  for (int64_t i = 0; i < words; ++i) {
-    std::optional<english::Token> token = Token(i);
-    if (token && !token->IPA.empty()) return true;
-  }
-  return false;
+  return std::ranges::any_of(Tokens(), [](const english::Token& t) { return !t.IPA.empty(); });
 }
 
 Slots NewSlots(std::string_view text) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,9 @@ struct Question {
   // The words as displayed.
   std::vector<std::string> Shown() const;
   bool HasIPA() const;
+  // The tokens, when they match the words one to one; else none. A screen
+  // that draws every word asks once, as each ask reads the whole text.
+  std::span<const english::Token> Tokens() const;
   // The token of word i, when the tokens match the words one to one.
   std::optional<english::Token> Token(int64_t i) const;
 };

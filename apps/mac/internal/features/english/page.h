@@ -80,8 +80,11 @@ class page final : public features::Page {
 
   // The answer row (slots.cpp).
   void slots(orvo::ui::Context& ui, const Question& q, const features::Colors& c);
+  // token: the word's token, or null; ipaLine: whether the row has a line of
+  // pronunciations. The row reads them once, since each read goes over the
+  // whole answer.
   void slot(orvo::ui::Context& ui, const Question& q, int64_t i, const std::string& shown,
-            const features::Colors& c);
+            const Token* token, bool ipaLine, const features::Colors& c);
 
   // The entry screen, the done screen and the settings panel (cards.cpp).
   void entry(orvo::ui::Context& ui, const features::Colors& c);

@@ -3,17 +3,19 @@
 // shake and bump bookkeeping, the combo badge, progress, showing the page
 // again, the entry screen's primary button and source row, the settings
 // file, the answer slots (labels, struck letters, punctuation margin, hints
-// without tokens) and the confetti. The panels and cards of the entry screen
-// are in page_panels_test.cpp.
+// without tokens, a long row's cost) and the confetti. The panels and cards
+// of the entry screen are in page_panels_test.cpp.
 
 #include "apps/mac/internal/features/english/page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/features/english/allocations_test_support.h"
 #include "apps/mac/internal/features/english/page_test_support.h"
 #include "apps/mac/internal/features/english/texts.h"
 #include "base/files.h"
@@ -458,6 +460,35 @@ TEST_F(PageTest, PunctuationMarginAndWordsWithoutTokens) {
     EXPECT_EQ(withText(",", slot) != nullptr, c.margin > 0);
     EXPECT_EQ(children(slot).back()->text, c.below);
   }
+}
+
+// A long answer's row costs a frame in proportion to its words. Each slot
+// read the whole text again for its token and, for the pronunciation line,
+// once more for every word's token, so that a frame went over the text as
+// often as the cube of its words when no token but the last has a
+// pronunciation (120 words: two million allocations and seconds a frame).
+// The words are long, so that each read of the text allocates its words.
+TEST_F(PageTest, ALongAnswersRowReadsItsTextOncePerFrame) {
+  auto allocationsOfAFrame = [&](int words) {
+    Step step{.Kind = "phrase"};
+    for (int i = 0; i < words; ++i) {
+      step.Text += (i > 0 ? " " : "") + fmt::format("Incomprehensibility{}", i);
+      step.Tokens.push_back(
+          {.Text = fmt::format("Incomprehensibility{}", i), .IPA = i + 1 == words ? "ɪn" : ""});
+    }
+    screen(step);
+    frame();
+    const uint64_t before = testing::Allocations();
+    frame();
+    const uint64_t made = testing::Allocations() - before;
+    const std::string last = fmt::format("slot{}", words - 1);
+    EXPECT_NE(withText("/ɪn/", keyed(last)), nullptr) << words;
+    EXPECT_NE(withText(fmt::format("Incomprehensibility{}", words - 1), keyed(last)), nullptr);
+    return made;
+  };
+  const uint64_t half = allocationsOfAFrame(60);
+  const uint64_t whole = allocationsOfAFrame(120);
+  EXPECT_LT(whole, 3 * half) << "twice the words, " << half << " then " << whole << " allocations";
 }
 
 TEST_F(PageTest, ConfettiFadesToNothingAndStopsAskingForFrames) {

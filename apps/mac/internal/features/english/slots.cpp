@@ -59,6 +59,8 @@ float punctMargin(int64_t chars, float wordSize) {
 void page::slots(ui::Context& ctx, const Question& q, const features::Colors& c) {
   const bool sentence = q.SentenceStep();
   const std::vector<std::string> shown = q.Shown();
+  const std::span<const Token> tokens = q.Tokens();
+  const bool ipa = m->Settings.ShowIPA && q.HasIPA();
   ctx.Key(fmt::format("slots{}", m->Turn()));
   ui::Element row = ui::Row(ctx);
   row.FillWidth()
@@ -83,13 +85,14 @@ void page::slots(ui::Context& ctx, const Question& q, const features::Colors& c)
   row.Children([&] {
     for (size_t i = 0; i < m->Slots.Answer.size(); ++i) {
       const std::string& display = i < shown.size() ? shown[i] : m->Slots.Answer[i];
-      slot(ctx, q, static_cast<int64_t>(i), display, c);
+      const Token* token = i < tokens.size() ? &tokens[i] : nullptr;
+      slot(ctx, q, static_cast<int64_t>(i), display, token, ipa, c);
     }
   });
 }
 
 void page::slot(ui::Context& ctx, const Question& q, int64_t i, const std::string& shown,
-                const features::Colors& c) {
+                const Token* token, bool ipaLine, const features::Colors& c) {
   const Texts& t = Current();
   const english::Slots& s = m->Slots;
   const auto at = static_cast<size_t>(i);
@@ -101,7 +104,6 @@ void page::slot(ui::Context& ctx, const Question& q, int64_t i, const std::strin
   const bool revealed = wrong && s.Fails >= 3;
   const bool sentence = q.SentenceStep();
   const float size = sentence ? 20 : 26;
-  const std::optional<Token> token = q.Token(i);
 
   std::string label;
   if (revealed) {
@@ -125,7 +127,7 @@ void page::slot(ui::Context& ctx, const Question& q, int64_t i, const std::strin
     reveal = false;
   }
   col.Children([&] {
-    if (m->Settings.ShowIPA && q.HasIPA()) {
+    if (ipaLine) {
       const std::string ipa = token ? token->IPA : std::string();
       ui::Element line = ui::Text(ctx, "/" + ipa + "/").FontSize(10.5f).TextColor(c.Ink3);
       if (!m->HintShown || ipa.empty()) line.Invisible();
