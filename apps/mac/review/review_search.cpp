@@ -2,6 +2,7 @@
 // records; before a search, and while the words are blank, the latest
 // records of the range.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ void App::searchPane(const ui::Context& ctx, const appstate::ReviewView& view) {
       }
     });
     const bool recent = searchShowsRecent(view, searchText);
-    const zibapi::ReviewSearch& list = recent ? *view.Recent : *view.Search;
+    const std::shared_ptr<const zibapi::ReviewSearch> list = recent ? view.Recent : view.Search;
     if (recent) {
       recentNote(ctx, view);
     } else if (view.Searching) {
@@ -132,32 +133,37 @@ void App::searchPane(const ui::Context& ctx, const appstate::ReviewView& view) {
           .FontSize(13)
           .TextColor(p.ink2);
     }
-    ui::Scroll(ctx).Grow(1).FillWidth().Children([&] {
-      ui::Column(ctx).Gap(8).FillWidth().Children([&] {
-        if (!list.Hits) return;
-        for (const zibapi::ReviewHit& hit : *list.Hits) {
-          ui::Column(ctx)
-              .Gap(4)
-              .FillWidth()
-              .Padding({10, 12})
-              .Radius({8})
-              .Background(p.card)
-              .Border(1, p.line)
-              .Children([&] {
-                ui::Text(ctx, hitPlace(hit))
-                    .Font("monospace")
-                    .FontSize(12)
-                    .TextColor(p.ink3)
-                    .SingleLine();
-                ui::Text(ctx, hit.Snippet)
-                    .FontSize(13)
-                    .TextColor(p.ink)
-                    .Selectable()
-                    .LineHeight(1.4f);
-              });
-        }
-      });
-    });
+    // However many hits the engine sends, a frame builds the cards in view;
+    // the row builder keeps the result they point into.
+    const int count = list->Hits ? static_cast<int>(list->Hits->size()) : 0;
+    ui::List(ctx, &searchList, count, {[this, list](const ui::ListRow& r) {
+               const auto i = static_cast<size_t>(r.Index);
+               if (!list->Hits || i >= list->Hits->size()) return;
+               searchHit(*r.Context, (*list->Hits)[i], i + 1 < list->Hits->size());
+             }})
+        .Grow(1)
+        .FillWidth();
+  });
+}
+
+void App::searchHit(const ui::Context& ctx, const zibapi::ReviewHit& hit, bool gap) {
+  const palette& p = colors(ctx);
+  ui::Column(ctx).FillWidth().Padding({0, 0, gap ? 8.f : 0.f, 0}).Children([&] {
+    ui::Column(ctx)
+        .Gap(4)
+        .FillWidth()
+        .Padding({10, 12})
+        .Radius({8})
+        .Background(p.card)
+        .Border(1, p.line)
+        .Children([&] {
+          ui::Text(ctx, hitPlace(hit))
+              .Font("monospace")
+              .FontSize(12)
+              .TextColor(p.ink3)
+              .SingleLine();
+          ui::Text(ctx, hit.Snippet).FontSize(13).TextColor(p.ink).Selectable().LineHeight(1.4f);
+        });
   });
 }
 

@@ -254,10 +254,10 @@ TEST_F(ReviewFrames, TheOutputsListBuildsOnlyTheRowsInView) {
   EXPECT_TRUE(std::find(words.begin(), words.end(), locales::OutputsEmpty()) != words.end());
 }
 
-// The To-do, Projects, Research and GitHub pages go through the virtualised list:
-// a frame builds about the rows in view, as many at 2,000 entries as at 200,
-// the rows are made once per list rather than per frame, and scrolling to
-// the end brings the last entry in and lets the first go.
+// The To-do, Projects, Research, GitHub and Search pages go through the
+// virtualised list: a frame builds about the rows in view, as many at 2,000
+// entries as at 200, the rows are made once per list rather than per frame,
+// and scrolling to the end brings the last entry in and lets the first go.
 TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
   auto entry = [](int i) { return "Entry " + std::to_string(i); };
   struct page {
@@ -311,6 +311,18 @@ TEST_F(ReviewFrames, LongReviewListsBuildOnlyTheRowsInView) {
              std::vector<zibapi::GitHubDay>{{.Date = "2026-03-07", .Text = std::move(text)}});
        },
        &App::githubList, [](const App& a) { return a.githubMade.made; }, /*few=*/8},
+      // The engine's latest records, a card each.
+      {"review:search",
+       [&](appstate::Snapshot& snap, int n) {
+         std::vector<zibapi::ReviewHit> hits;
+         for (int i = 0; i < n; i++) {
+           hits.push_back({.Source = "claude", .Date = "2026-03-07", .Snippet = entry(i)});
+         }
+         snap.Review.RecentReady = true;
+         snap.Review.Recent = std::make_shared<const zibapi::ReviewSearch>(
+             zibapi::ReviewSearch{.Hits = std::move(hits), .Total = n});
+       },
+       &App::searchList, nullptr, /*few=*/8},
   };
   auto built = [&] {
     std::vector<std::string> words = texts();
