@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/ui/allocation_count.h"
+#include "base/testing/allocation_count.h"
 #include "orvo/audio/mixer.h"
 #include "orvo/audio/player.h"
 
@@ -60,11 +60,11 @@ void BM_MixPass(benchmark::State& state) {
   double summed = 0;
   long allocations = 0;
   for (auto _ : state) {
-    long before = ui::bench::allocations();
+    long before = base::testing::Allocations();
     double start = cpuNanos();
     mixer.mixFor(buffer);
     pass += cpuNanos() - start;
-    allocations += ui::bench::allocations() - before;
+    allocations += base::testing::Allocations() - before;
     benchmark::DoNotOptimize(buffer.data());
 
     start = cpuNanos();

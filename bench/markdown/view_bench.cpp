@@ -44,10 +44,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/testing/allocation_count.h"
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
-#include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -260,9 +260,9 @@ struct frameWork {
     const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
                    l = w.st->blocksLaidOut, n = w.st->itemsBuilt, c = w.st->cellsMeasured,
                    m = w.st->spansMeasured;
-    const long a = orvo::ui::bench::allocations();
+    const long a = base::testing::Allocations();
     w.frame();
-    allocs += static_cast<uint64_t>(orvo::ui::bench::allocations() - a);
+    allocs += static_cast<uint64_t>(base::testing::Allocations() - a);
     builds += w.st->builds - b;
     layouts += w.sys->LayoutsMade() - t;
     built += w.st->blocksBuilt - k;

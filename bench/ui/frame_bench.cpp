@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/testing/allocation_count.h"
 #include "bench/support/still_host.h"
-#include "bench/ui/allocation_count.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/host.h"
 
@@ -45,13 +45,13 @@ void BM_BuildAndPrune5000(benchmark::State& bench) {
   engine rt;
   runFrame(rt);  // warm: states and arena grown
   runFrame(rt);
-  long before = bench::allocations();
+  long before = base::testing::Allocations();
   long frames = 0;
   for (auto _ : bench) {
     runFrame(rt);
     frames++;
   }
-  long allocations = bench::allocations() - before;
+  long allocations = base::testing::Allocations() - before;
   int elements = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["elements"] = elements;
   bench.counters["ns_per_element"] =
@@ -69,13 +69,13 @@ void BM_FrameBuildCommitPrune5000(benchmark::State& bench) {
   rt->steps.measureFit = nullptr;
   rt->runFrame();  // warm: states, arena and commit lists grown
   rt->runFrame();
-  long before = bench::allocations();
+  long before = base::testing::Allocations();
   long frames = 0;
   for (auto _ : bench) {
     rt->runFrame();
     frames++;
   }
-  long allocations = bench::allocations() - before;
+  long allocations = base::testing::Allocations() - before;
   int elements = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["elements"] = elements;
   bench.counters["hits"] = static_cast<double>(rt->hits.size());

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "bench/ui/allocation_count.h"
+#include "base/testing/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -76,11 +76,11 @@ void BM_LayoutCold(benchmark::State& bench) {
     auto rt = std::make_unique<engine>();
     rt->text = sys.get();
     build(*rt);
-    long before = bench::allocations();
+    long before = base::testing::Allocations();
     bench.ResumeTiming();
     layoutTree(*rt->c.root, 1200, 800);
     bench.PauseTiming();
-    allocations += bench::allocations() - before;
+    allocations += base::testing::Allocations() - before;
     computed += rt->computed;
     frames++;
     rt.reset();
@@ -108,11 +108,11 @@ void relayout(benchmark::State& bench, bool dirtyMemo) {
     bench.PauseTiming();
     build(rt);
     if (dirtyMemo) rt.layGenOK = false;
-    long at = bench::allocations();
+    long at = base::testing::Allocations();
     bench.ResumeTiming();
     layoutTree(*rt.c.root, 1200, 800);
     bench.PauseTiming();
-    allocations += bench::allocations() - at;
+    allocations += base::testing::Allocations() - at;
     finish(rt);
     frames++;
     bench.ResumeTiming();

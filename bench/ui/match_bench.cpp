@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/testing/allocation_count.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
-#include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -79,7 +79,7 @@ void frames(benchmark::State& bench, bool timeMove) {
     bench.PauseTiming();
     build(rt, true, mid);
     if (timeMove) layoutTree(*rt.c.root, 1200, 2400);
-    long at = bench::allocations();
+    long at = base::testing::Allocations();
     bench.ResumeTiming();
     if (timeMove) {
       move();
@@ -87,7 +87,7 @@ void frames(benchmark::State& bench, bool timeMove) {
       layoutTree(*rt.c.root, 1200, 2400);
     }
     bench.PauseTiming();
-    allocations += bench::allocations() - at;
+    allocations += base::testing::Allocations() - at;
     if (!timeMove) move();
     settle();
     frameCount++;

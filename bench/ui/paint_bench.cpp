@@ -24,9 +24,9 @@
 #include <memory>
 #include <string>
 
+#include "base/testing/allocation_count.h"
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -254,9 +254,9 @@ void BM_Paint2000(benchmark::State& bench) {
   frame(rt, kSmallCards);
   buildAndLayOut(rt, kSmallCards);
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
-  long before = bench::allocations();
+  long before = base::testing::Allocations();
   for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
-  long allocations = bench::allocations() - before;
+  long allocations = base::testing::Allocations() - before;
   bench.counters["allocs_per_frame"] =
       static_cast<double>(allocations) /
       static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));

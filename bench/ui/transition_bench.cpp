@@ -10,8 +10,8 @@
 
 #include <memory>
 
+#include "base/testing/allocation_count.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -71,11 +71,11 @@ void frames(benchmark::State& bench, bool transitions) {
   for (auto _ : bench) {
     bench.PauseTiming();
     build(rt, transitions);
-    long at = bench::allocations();
+    long at = base::testing::Allocations();
     bench.ResumeTiming();
     layoutTree(*rt.c.root, 1200, 800);
     bench.PauseTiming();
-    allocations += bench::allocations() - at;
+    allocations += base::testing::Allocations() - at;
     settle();
     frameCount++;
     bench.ResumeTiming();

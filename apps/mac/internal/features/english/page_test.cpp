@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/features/english/allocations_test_support.h"
 #include "apps/mac/internal/features/english/page_test_support.h"
 #include "apps/mac/internal/features/english/texts.h"
 #include "base/files.h"
+#include "base/testing/allocation_count.h"
 #include "orvo/ui/core/node.h"
 #include "standin/zib/state.h"
 
@@ -478,16 +478,16 @@ TEST_F(PageTest, ALongAnswersRowReadsItsTextOncePerFrame) {
     }
     screen(step);
     frame();
-    const uint64_t before = testing::Allocations();
+    const int64_t before = base::testing::Allocations();
     frame();
-    const uint64_t made = testing::Allocations() - before;
+    const int64_t made = base::testing::Allocations() - before;
     const std::string last = fmt::format("slot{}", words - 1);
     EXPECT_NE(withText("/ɪn/", keyed(last)), nullptr) << words;
     EXPECT_NE(withText(fmt::format("Incomprehensibility{}", words - 1), keyed(last)), nullptr);
     return made;
   };
-  const uint64_t half = allocationsOfAFrame(60);
-  const uint64_t whole = allocationsOfAFrame(120);
+  const int64_t half = allocationsOfAFrame(60);
+  const int64_t whole = allocationsOfAFrame(120);
   EXPECT_LT(whole, 3 * half) << "twice the words, " << half << " then " << whole << " allocations";
 }
 

@@ -1,4 +1,4 @@
-#include "bench/ui/allocation_count.h"
+#include "base/testing/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+std::atomic<int64_t> g_allocations{0};
 
 }  // namespace
 
@@ -19,8 +19,8 @@ void* operator new(size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
-namespace orvo::ui::bench {
+namespace base::testing {
 
-long allocations() { return g_allocations.load(std::memory_order_relaxed); }
+int64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-}  // namespace orvo::ui::bench
+}  // namespace base::testing
