@@ -353,19 +353,35 @@ struct captured {
   base::Error err;
 };
 
-}  // namespace
-
-base::Result<std::string> Page::CapturePage() {
-  if (w_.showsContent()) return w_.captureContent();
+// Asks the page for bytes and waits for them. The platform never answers for
+// a window that closes meanwhile, so its closing ends the wait instead; an
+// answer after that finds the wait over and is dropped.
+captured askBytes(
+    Window& w,
+    const std::function<void(platform::Page&, std::function<void(platform::Bytes, base::Error)>)>&
+        ask) {
   Completion<captured> done;
-  bool asked = w_.pageGet([&](platform::Page& p) {
-    p.CapturePage([done](platform::Bytes bytes, base::Error err) {
+  Unsubscribe closedListener;
+  bool asked = w.pageGet([&](platform::Page& p) {
+    closedListener =
+        w.onClosed.add([done] { deliver(done, captured{.err = ErrWindowDestroyed()}); });
+    ask(p, [done](platform::Bytes bytes, base::Error err) {
       deliver(done, captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
     });
     return true;
   });
-  if (!asked) return base::Fail(ErrWindowDestroyed());
+  if (!asked) return captured{.err = ErrWindowDestroyed()};
   captured result = await(done);
+  closedListener();
+  return result;
+}
+
+}  // namespace
+
+base::Result<std::string> Page::CapturePage() {
+  if (w_.showsContent()) return w_.captureContent();
+  captured result =
+      askBytes(w_, [](platform::Page& p, auto answer) { p.CapturePage(std::move(answer)); });
   if (result.err) return base::Fail(result.err);
   return result.bytes;
 }
@@ -390,16 +406,8 @@ base::Result<std::string> Page::PrintToPDF(const PDFOptions& options) {
   o.MarginBottom = m.Bottom;
   o.MarginLeft = m.Left;
   o.Background = options.Background;
-  Completion<captured> done;
-  bool asked = w_.pageGet([&](platform::Page& p) {
-    p.PrintToPDF(o, [done](platform::Bytes bytes, base::Error err) {
-      deliver(done, captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
-    });
-    return true;
-  });
-  // A window gone meanwhile never answers.
-  if (!asked || w_.IsDestroyed()) return base::Fail(ErrWindowDestroyed());
-  captured result = await(done);
+  captured result =
+      askBytes(w_, [&o](platform::Page& p, auto answer) { p.PrintToPDF(o, std::move(answer)); });
   if (result.err) return base::Fail(result.err);
   return fixPrintedPDF(std::move(result.bytes));
 }

@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/pdf_test_support.h"
+#include "orvo/window/webview.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -328,6 +329,53 @@ TEST(PagePrint, RepairsTextMapsWithTheBackendsLookupAndReportsFailures) {
     w->Destroy();
     EXPECT_TRUE(base::Is(w->Page()->PrintToPDF({}).error(), ErrWindowDestroyed()));
     EXPECT_EQ(n.page().pdfRequests.size(), 2u);
+  });
+}
+
+TEST(PageOutput, AWindowClosedBeforeThePlatformAnswersEndsTheWait) {
+  struct Case {
+    const char* name;
+    bool webView;        // the page of a web view in drawn content
+    bool closeHost;      // the web view goes with its host
+    std::string output;  // "capture" or "pdf"
+  };
+  const Case cases[] = {
+      {"window, capture", false, false, "capture"},
+      {"window, PDF", false, false, "pdf"},
+      {"web view, capture", true, false, "capture"},
+      {"web view's host, capture", true, true, "capture"},
+  };
+  WindowApp t;
+  t.runWith([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::shared_ptr<Window> w;
+      std::shared_ptr<Window> closing;
+      platform::testbackend::PageState* native = nullptr;
+      if (c.webView) {
+        testing::ContentWindow host = testing::NewContentWindow();
+        base::Result<std::shared_ptr<WebView>> made = host.window->NewWebView({});
+        ASSERT_TRUE(made.has_value()) << made.error().Message();
+        w = (*made)->w;
+        native = &t.native(*host.window).surface()->webViews.back()->page();
+        closing = c.closeHost ? host.window : w;
+      } else {
+        w = NewWindow({});
+        native = &t.native(*w).page();
+        closing = w;
+      }
+      native->holdOutputs = true;
+      native->capture = {1, 2, 3};
+      // The window goes while the platform has not answered, which it then never does.
+      App().post([closing] { closing->Destroy(); });
+      base::Result<std::string> out =
+          c.output == "pdf" ? w->Page()->PrintToPDF({}) : w->Page()->CapturePage();
+      ASSERT_FALSE(out.has_value());
+      EXPECT_TRUE(base::Is(out.error(), ErrWindowDestroyed())) << out.error().Message();
+      // An answer the platform still gives later is dropped.
+      ASSERT_EQ(native->heldOutputs.size(), 1u);
+      native->heldOutputs[0]();
+    }
   });
 }
 

@@ -60,6 +60,10 @@ struct PageState {
   std::deque<std::pair<std::string, base::Error>> scriptAnswers;
   bool holdScripts = false;
   std::vector<std::function<void(std::string, base::Error)>> heldScripts;
+  // With holdOutputs, captures, PDFs and picture-in-picture questions wait
+  // in heldOutputs, their configured answers bound, until the test runs them.
+  bool holdOutputs = false;
+  std::vector<std::function<void()>> heldOutputs;
   Bytes capture;
   base::Error captureError;
   Bytes pdf;
@@ -129,12 +133,12 @@ class RecordingPage : public Base {
   void SetZoom(double zoom) override { page_.zoom = zoom; }
 
   void CapturePage(std::function<void(Bytes, base::Error)> done) override {
-    complete([done, bytes = page_.capture, err = page_.captureError] { done(bytes, err); });
+    answerOutput([done, bytes = page_.capture, err = page_.captureError] { done(bytes, err); });
   }
   void PrintToPDF(const PDFOptions& options,
                   std::function<void(Bytes, base::Error)> done) override {
     page_.pdfRequests.push_back(options);
-    complete([done, bytes = page_.pdf, err = page_.pdfError] { done(bytes, err); });
+    answerOutput([done, bytes = page_.pdf, err = page_.pdfError] { done(bytes, err); });
   }
   void Print() override { ++page_.prints; }
 
@@ -151,7 +155,7 @@ class RecordingPage : public Base {
     page_.captures[kind] = state;
   }
   void PictureInPictureActive(std::function<void(bool)> done) override {
-    complete([done, active = page_.pictureInPicture] { done(active); });
+    answerOutput([done, active = page_.pictureInPicture] { done(active); });
   }
   void TogglePictureInPicture() override { page_.pictureInPicture = !page_.pictureInPicture; }
 
@@ -168,6 +172,13 @@ class RecordingPage : public Base {
  private:
   // Completes a request later, as a native event.
   void complete(std::function<void()> answer);
+  void answerOutput(std::function<void()> answer) {
+    if (page_.holdOutputs) {
+      page_.heldOutputs.push_back(std::move(answer));
+      return;
+    }
+    complete(std::move(answer));
+  }
 
   TestBackend& backend_;
   PageState page_;
