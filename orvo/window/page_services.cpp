@@ -183,12 +183,17 @@ void Page::TogglePictureInPicture() {
 
 bool Page::IsPictureInPictureActive() {
   Completion<bool> done;
+  Unsubscribe closedListener;
   bool asked = w_.pageGet([&](platform::Page& p) {
+    // The platform never answers for a page that closes meanwhile.
+    closedListener = w_.onClosed.add([done] { deliver(done, false); });
     p.PictureInPictureActive([done](bool active) { deliver(done, active); });
     return true;
   });
   if (!asked) return false;
-  return await(done);
+  bool active = await(done);
+  closedListener();
+  return active;
 }
 
 }  // namespace orvo

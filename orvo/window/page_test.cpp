@@ -337,11 +337,12 @@ TEST(PageOutput, AWindowClosedBeforeThePlatformAnswersEndsTheWait) {
     const char* name;
     bool webView;        // the page of a web view in drawn content
     bool closeHost;      // the web view goes with its host
-    std::string output;  // "capture" or "pdf"
+    std::string output;  // "capture", "pdf" or "picture"
   };
   const Case cases[] = {
       {"window, capture", false, false, "capture"},
       {"window, PDF", false, false, "pdf"},
+      {"window, picture in picture", false, false, "picture"},
       {"web view, capture", true, false, "capture"},
       {"web view's host, capture", true, true, "capture"},
   };
@@ -365,13 +366,18 @@ TEST(PageOutput, AWindowClosedBeforeThePlatformAnswersEndsTheWait) {
         closing = w;
       }
       native->holdOutputs = true;
+      native->pictureInPicture = true;
       native->capture = {1, 2, 3};
       // The window goes while the platform has not answered, which it then never does.
       App().post([closing] { closing->Destroy(); });
-      base::Result<std::string> out =
-          c.output == "pdf" ? w->Page()->PrintToPDF({}) : w->Page()->CapturePage();
-      ASSERT_FALSE(out.has_value());
-      EXPECT_TRUE(base::Is(out.error(), ErrWindowDestroyed())) << out.error().Message();
+      if (c.output == "picture") {
+        EXPECT_FALSE(w->Page()->IsPictureInPictureActive());
+      } else {
+        base::Result<std::string> out =
+            c.output == "pdf" ? w->Page()->PrintToPDF({}) : w->Page()->CapturePage();
+        ASSERT_FALSE(out.has_value());
+        EXPECT_TRUE(base::Is(out.error(), ErrWindowDestroyed())) << out.error().Message();
+      }
       // An answer the platform still gives later is dropped.
       ASSERT_EQ(native->heldOutputs.size(), 1u);
       native->heldOutputs[0]();
