@@ -87,6 +87,10 @@ void Window::destroy() {
     return;
   }
   if (native_ == nullptr) return;
+  // Kept alive past the registry's letting go inside the platform's Closed,
+  // for the second Closed below: the caller may hold no reference (a page
+  // closing its own window).
+  std::shared_ptr<Window> self = shared_from_this();
   // The platform reports Closed while it closes; the second Closed below
   // then finds no platform window.
   closeState(*this);

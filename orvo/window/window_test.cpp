@@ -204,6 +204,24 @@ TEST(WindowLifecycle, ALastChildClosingWithItsParentTellsTheApplicationOnce) {
   });
 }
 
+TEST(WindowLifecycle, APageClosesAWindowThatOnlyTheFrameworkHolds) {
+  WindowApp t;
+  t.runWith([&] {
+    // As a pop-up that a page opened: the application holds none of it.
+    std::shared_ptr<Window> w = NewWindow({});
+    std::weak_ptr<Window> weak = w;
+    int closed = 0;
+    w->OnClosed([&] { ++closed; });
+    platform::WindowHandler& h = *w->handler();
+    t.forget(*w);
+    w.reset();
+    h.ClosedByPage();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(Windows().empty());
+  });
+}
+
 TEST(WindowLifecycle, PreventDefaultKeepsTheWindow) {
   WindowApp t;
   t.runWith([&] {

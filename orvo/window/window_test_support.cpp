@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include "orvo/window/window_handler.h"
-
 namespace orvo::testing {
 
 WindowApp::WindowApp() {
@@ -34,12 +32,17 @@ void RunPending() {
 
 TestWindow& WindowApp::native(Window& w) {
   // Closed windows too: by the handler the window was made with.
-  for (const std::shared_ptr<TestWindow>& made : backend_->windows()) {
-    auto* handler = dynamic_cast<windowHandler*>(&made->handler());
-    if (handler != nullptr && &handler->w == &w) return *made;
-  }
+  // By address alone, newest first: the handler of a window the test forgot
+  // may be gone and its address taken by a later window's.
+  const std::vector<std::shared_ptr<TestWindow>>& made = backend_->windows();
+  for (auto it = made.rbegin(); it != made.rend(); ++it)
+    if (&(*it)->handler() == w.handler()) return **it;
   ADD_FAILURE() << "no test window for window " << w.ID();
   return *backend_->windows().front();
+}
+
+void WindowApp::forget(const Window& w) {
+  std::erase_if(made_, [&](const std::shared_ptr<Window>& kept) { return kept.get() == &w; });
 }
 
 void RecordingContent::AttachContent(ui::Conn& conn) const {

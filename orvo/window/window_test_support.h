@@ -65,6 +65,9 @@ class WindowApp {
   TestBackend& backend() { return *backend_; }
   // The test window behind a framework window.
   TestWindow& native(Window& w);
+  // Lets go of the test's own reference to a window, so that the framework's
+  // references alone keep it, as for a window the application keeps none of.
+  void forget(const Window& w);
 
   // Runs the application: once it is ready, calls fn on the main thread,
   // lets whatever fn posted run and every hold end, then destroys the
