@@ -202,6 +202,9 @@ bool offersFiles(const platform::DataDragEvent& drag) {
 }  // namespace
 
 bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
+  // The content may close the window while it handles the event, and the
+  // window's last reference may be the registry's: both are held.
+  std::shared_ptr<Window> self = shared_from_this();
   // A deferred show waits while a frame is handled.
   bool wasFraming = framing_;
   bool frame = event.Kind == platform::EventFrame;
@@ -216,10 +219,14 @@ bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
   } restore{*this, frame, wasFraming};
 
   resolveDataDrag(event.Drag);
-  // Held: the content may close the window while it handles the event.
   std::shared_ptr<ui::Conn> conn = conn_;
   if (conn == nullptr || !conn->Event) return false;
   if (conn->Event(event)) return true;
+  // A window the content closed meanwhile takes nothing more of the event.
+  if (native_ == nullptr) {
+    if (event.Drag != nullptr) event.Drag->Operation = {};
+    return false;
+  }
 
   if (platform::DataDragEvent* drag = event.Drag) {
     bool over = event.Kind == platform::EventDataDragOver;

@@ -194,6 +194,48 @@ TEST(ContentShow, AFrameHoldsTheDeferredShowAndAskingVisibilitySettlesIt) {
   });
 }
 
+TEST(ContentConnection, ContentThatClosesItsWindowWhileHandlingAnEvent) {
+  struct Case {
+    const char* name;
+    platform::SurfaceEventKind kind;
+  };
+  const Case cases[] = {
+      {"frame", platform::EventFrame},
+      {"file drop", platform::EventFileDrop},
+      {"data drop of files", platform::EventDataDrop},
+  };
+  WindowApp t;
+  t.runWith([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      // The application holds none of the window: the framework's references alone keep it.
+      auto [w, log] = NewContentWindow();
+      int dropped = 0;
+      w->OnFileDrop([&dropped](const FileDropEvent&) { ++dropped; });
+      log->consume = [weak = std::weak_ptr<Window>(w)](const platform::SurfaceEvent&) {
+        if (std::shared_ptr<Window> live = weak.lock()) live->Destroy();
+        return false;
+      };
+      std::weak_ptr<Window> weak = w;
+      platform::WindowHandler& h = *w->handler();
+      t.forget(*w);
+      w.reset();
+      platform::DataDragEvent drag{.Offer = {.Operations = transfer::OperationCopy},
+                                   .Operation = transfer::OperationCopy,
+                                   .HasFiles = true};
+      platform::SurfaceEvent event{.Kind = c.kind,
+                                   .Files = {"/tmp/a"},
+                                   .Drag = c.kind == platform::EventDataDrop ? &drag : nullptr};
+      EXPECT_FALSE(h.SurfaceEvent(event));
+      EXPECT_EQ(dropped, 0);
+      if (event.Drag != nullptr) {
+        EXPECT_TRUE(drag.Operation.IsNone());
+      }
+      EXPECT_TRUE(weak.expired());
+    }
+  });
+}
+
 // A file drag from another application over drawn content that leaves it alone.
 TEST(ContentFileDrops, DataDragsOfFilesFallBackToTheWindowListeners) {
   struct Case {
