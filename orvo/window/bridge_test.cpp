@@ -170,5 +170,40 @@ TEST(BridgeFileDrop, TrustedPagesGetTheDropEvent) {
   });
 }
 
+TEST(BridgeFileDrop, APointPastTheRangeOfWholeNumbersStaysAtItsEdge) {
+  struct Case {
+    std::string message;
+    double wantX, wantY;
+    std::string wantPayload;
+  };
+  const Case cases[] = {
+      {R"({"t":"drop","x":1e300,"y":-1e300})", 0x1p63, -0x1p63,
+       R"({"paths":["/tmp/a.txt"],"x":9223372036854775807,"y":-9223372036854775808})"},
+      {R"({"t":"drop","x":-9.3e18,"y":9.3e18})", -0x1p63, 0x1p63,
+       R"({"paths":["/tmp/a.txt"],"x":-9223372036854775808,"y":9223372036854775807})"},
+  };
+  WindowApp t;
+  t.runWith([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      std::shared_ptr<Window> w = NewWindow({});
+      TestWindow& n = t.native(*w);
+      std::vector<FileDropEvent> drops;
+      w->OnFileDrop([&](const FileDropEvent& e) { drops.push_back(e); });
+      w->handler()->NavigationCommitted("about:blank");
+      w->handler()->Message(w->secret() + R"({"t":"dom-ready"})");
+      n.page().droppedFiles = {"/tmp/a.txt"};
+      w->handler()->Message(w->secret() + c.message);
+      ASSERT_EQ(drops.size(), 1u);
+      EXPECT_EQ(drops[0].X, c.wantX);
+      EXPECT_EQ(drops[0].Y, c.wantY);
+      testing::RunPending();
+      ASSERT_FALSE(batches(n).empty());
+      EXPECT_NE(batches(n).back().find(event("orvo:file-drop", c.wantPayload)), std::string::npos)
+          << batches(n).back();
+    }
+  });
+}
+
 }  // namespace
 }  // namespace orvo

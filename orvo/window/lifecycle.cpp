@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -214,12 +216,25 @@ void Window::setActive(bool active) {
   }
 }
 
+namespace {
+
+// Truncated to a whole number within the range of int64_t: the point may come
+// from a page's message, which can carry any number.
+int64_t wholePoints(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 0x1p63) return std::numeric_limits<int64_t>::max();
+  if (v <= -0x1p63) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::trunc(v));
+}
+
+}  // namespace
+
 void Window::filesDropped(const std::vector<std::string>& paths, double atX, double atY) {
   if (paths.empty()) return;
   std::shared_ptr<Window> host = host_.lock();
   if (webViewNative* adapter = embeddedNative()) std::tie(atX, atY) = adapter->toHost(atX, atY);
-  auto x = static_cast<int64_t>(std::trunc(atX));
-  auto y = static_cast<int64_t>(std::trunc(atY));
+  int64_t x = wholePoints(atX);
+  int64_t y = wholePoints(atY);
   FileDropEvent event{.Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
   (host != nullptr ? host->onFileDrop : onFileDrop).fire(event);
   if (showsContent() || !ps_->trusted) return;
