@@ -222,6 +222,71 @@ TEST(WindowLifecycle, APageClosesAWindowThatOnlyTheFrameworkHolds) {
   });
 }
 
+TEST(WindowLifecycle, APageListenerClosesAWindowThatOnlyTheFrameworkHolds) {
+  struct Case {
+    const char* name;
+    // Adds a listener that calls close, then has the platform report the event.
+    std::function<void(Window&, std::function<void()> close)> listen;
+    std::function<void(const std::string& secret, platform::WindowHandler&)> report;
+  };
+  const Case cases[] = {
+      {"title",
+       [](Window& w, auto close) {
+         w.Page()->OnPageTitleUpdated([close](TitleEvent&) { close(); });
+       },
+       [](const std::string&, platform::WindowHandler& h) { h.TitleChanged("page"); }},
+      {"finished load", [](Window& w, auto close) { w.Page()->OnDidFinishLoad(close); },
+       [](const std::string&, platform::WindowHandler& h) { h.LoadFinished(); }},
+      {"theme colour dropped before a failed load",
+       [](Window& w, auto close) {
+         w.Page()->OnThemeColorChanged([close](platform::Color, bool named) {
+           if (!named) close();
+         });
+       },
+       [](const std::string& secret, platform::WindowHandler& h) {
+         h.Message(secret + R"({"t":"theme-color","v":"#102030"})");
+         h.NavigationCommitted("about:blank");
+         h.LoadFailed("about:blank", -1, "gone");
+       }},
+      {"DOM ready", [](Window& w, auto close) { w.Page()->OnDOMReady(close); },
+       [](const std::string& secret, platform::WindowHandler& h) {
+         h.Message(secret + R"({"t":"dom-ready"})");
+       }},
+      {"file drop",
+       [](Window& w, auto close) { w.OnFileDrop([close](const FileDropEvent&) { close(); }); },
+       [](const std::string& secret, platform::WindowHandler& h) {
+         h.Message(secret + R"({"t":"drop","x":1,"y":2})");
+       }},
+      {"context menu",
+       [](Window& w, auto close) {
+         w.Page()->OnContextMenu([close](ContextMenuEvent&) { close(); });
+       },
+       [](const std::string&, platform::WindowHandler& h) { (void)h.ContextMenu({}); }},
+  };
+  WindowApp t;
+  t.runWith([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::shared_ptr<Window> w = NewWindow({});
+      t.native(*w).page().droppedFiles = {"/tmp/a"};
+      std::weak_ptr<Window> weak = w;
+      int closed = 0;
+      w->OnClosed([&] { ++closed; });
+      c.listen(*w, [weak] {
+        if (std::shared_ptr<Window> live = weak.lock()) live->Close();
+      });
+      platform::WindowHandler& h = *w->handler();
+      std::string secret = w->secret();
+      t.forget(*w);
+      w.reset();
+      // Reported while the framework's references alone keep the window.
+      c.report(secret, h);
+      EXPECT_EQ(closed, 1);
+      EXPECT_TRUE(weak.expired());
+    }
+  });
+}
+
 TEST(WindowLifecycle, PreventDefaultKeepsTheWindow) {
   WindowApp t;
   t.runWith([&] {
