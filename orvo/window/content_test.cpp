@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
+#include "base/testing/patience.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/locale.h"
 #include "orvo/menus/menu.h"
@@ -145,15 +147,19 @@ TEST(ContentConnection, FilledFieldsAndTheirLifetime) {
   });
 }
 
-// Runs then on the main loop once ready() holds, checking on each turn.
+// Runs then on the main loop once ready() holds, checking on each turn. The
+// work waited for runs on another thread, which a busy machine may leave
+// unscheduled for many turns: only the patience deadline, a safety net
+// against a hang, ends the wait without it.
 void whenReady(WindowApp& t, std::function<bool()> ready, std::function<void()> then,
-               int turns = 100000) {
-  if (ready() || turns == 0) {
+               std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
+                                                                base::testing::Patience()) {
+  if (ready() || std::chrono::steady_clock::now() > deadline) {
     then();
     return;
   }
-  t.later([&t, ready = std::move(ready), then = std::move(then), turns]() mutable {
-    whenReady(t, std::move(ready), std::move(then), turns - 1);
+  t.later([&t, ready = std::move(ready), then = std::move(then), deadline]() mutable {
+    whenReady(t, std::move(ready), std::move(then), deadline);
   });
 }
 
