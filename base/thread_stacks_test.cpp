@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/testing/patience.h"
 
 namespace base {
 
@@ -51,8 +52,7 @@ TEST(ThreadStacks, EveryThreadInTheCrashFileForms) {
   }
   // Having said it parked, the thread still has to reach its wait; on a busy
   // machine it can be seen running a moment longer.
-  for (int i = 0; i < 10000 && threadState(otherTid) != 'S'; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)testing::Eventually([&] { return threadState(otherTid) == 'S'; });
   Result<std::string> dir = MkdirTemp("", "kuvo-stacks-*");
   ASSERT_TRUE(dir);
   Result<File> file = File::Create(*dir + "/stacks.txt", 0600);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace base::testing {
 
@@ -21,6 +22,15 @@ double TimeScale() {
 std::chrono::milliseconds Patience(std::chrono::milliseconds least) {
   return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(
       std::ceil(static_cast<double>(least.count()) * TimeScale())));
+}
+
+bool Eventually(const std::function<bool()>& pred, std::chrono::microseconds nap) {
+  const auto until = std::chrono::steady_clock::now() + Patience();
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(nap);
+  }
+  return true;
 }
 
 }  // namespace base::testing

@@ -10,9 +10,10 @@
 // checks and CTest's timeouts read the same variable (apps/mac/checks/check_lib.sh,
 // cmake/kuvo.cmake).
 //
-// Thread contract: thread-safe.
+// Thread contract: thread-safe; Eventually calls pred on the caller's thread.
 
 #include <chrono>
+#include <functional>
 
 namespace base::testing {
 
@@ -22,5 +23,12 @@ double TimeScale();
 // `least` (a minute unless given) times TimeScale(): the deadline of a wait
 // for a condition.
 std::chrono::milliseconds Patience(std::chrono::milliseconds least = std::chrono::minutes(1));
+
+// Looks at pred until it holds, for at most Patience(); whether it held. For
+// work on other threads that reports to nothing a test could wait on. It naps
+// between looks rather than spinning: on a busy machine a spinning test takes
+// a core from the threads it waits for.
+bool Eventually(const std::function<bool()>& pred,
+                std::chrono::microseconds nap = std::chrono::milliseconds(1));
 
 }  // namespace base::testing

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,6 +34,24 @@ TEST(Patience, TheEnvironmentScaleOnlyEverRaisesTheBound) {
   }
   ASSERT_EQ(unsetenv("KUVO_TEST_TIME_SCALE"), 0);
   EXPECT_EQ(base::testing::Patience(), 1min);
+}
+
+// A condition another thread makes true ends the wait at the first look that
+// sees it, and one that holds at once is looked at once.
+TEST(Patience, EventuallyEndsAtTheFirstLookThatSeesTheCondition) {
+  int looks = 0;
+  EXPECT_TRUE(base::testing::Eventually([&] { return ++looks > 0; }));
+  EXPECT_EQ(looks, 1);
+
+  std::atomic<bool> set{false};
+  std::atomic<int> after{0};
+  std::thread setter([&] { set = true; });
+  EXPECT_TRUE(base::testing::Eventually([&] {
+    if (!set) return false;
+    return ++after > 0;
+  }));
+  setter.join();
+  EXPECT_EQ(after, 1);
 }
 
 }  // namespace

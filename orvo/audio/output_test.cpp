@@ -24,14 +24,8 @@ Sound seconds48k(double secs) {
 
 // Waits (in real time, for the other threads to catch up; the clock stands
 // still meanwhile) until pred holds.
-template <class Pred>
-bool settle(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + base::testing::Patience();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+bool settle(const std::function<bool()>& pred) {
+  return base::testing::Eventually(pred, std::chrono::microseconds(200));
 }
 
 class OutputTest : public ::testing::Test {

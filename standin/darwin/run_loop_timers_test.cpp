@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/testing/patience.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
@@ -111,8 +112,7 @@ TEST_F(RunLoopTimersTest, ATimerFarAheadLetsTheRunWaitForItsLimit) {
   std::thread advancer([&] {
     // A loop that spins never arms its wait: give up after a while rather
     // than hang, and stop it so the test can tell.
-    for (int i = 0; i < 10000 && clock_.Pending() == 0; i++) std::this_thread::sleep_for(1ms);
-    waited = clock_.Pending() > 0;
+    waited = base::testing::Eventually([&] { return clock_.Pending() > 0; });
     if (!waited) loop_->Stop();
     clock_.Advance(10s);
   });

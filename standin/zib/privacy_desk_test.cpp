@@ -11,6 +11,7 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/testing/patience.h"
 #include "standin/zib/engine.h"
 
 namespace standin::zib {
@@ -44,13 +45,13 @@ class EnginePrivacy : public ::testing::Test {
   bool exists(std::string_view name) const {
     return base::PathExists(base::filepath::Join({folder_, name}));
   }
-  // Asks for a new check the way the application does and waits (at most
-  // 10 s of real time) until the engine has taken the request.
+  // Asks for a new check the way the application does and waits (in real
+  // time, at most base::testing::Patience()) until the engine has taken the
+  // request.
   bool refresh() {
     const std::string path = base::filepath::Join({folder_, ".refresh"});
     if (!base::WriteFile(path, "2026-01-01T00:01:00.000000000Z", 0600)) return false;
-    for (int i = 0; i < 1000 && base::PathExists(path); ++i) std::this_thread::sleep_for(10ms);
-    return !base::PathExists(path);
+    return base::testing::Eventually([&] { return !base::PathExists(path); }, 10ms);
   }
 
   base::FakeClock clock_;

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <thread>
 
 #include "base/files.h"
+#include "base/testing/patience.h"
 #include "orvo/audio/mixer.h"
 #include "orvo/audio/output.h"
 #include "standin/audiotoolbox/audio_toolbox.h"
@@ -73,11 +75,8 @@ TEST(Demo, PlaysStretchedAndPannedLeftIntoTheFileSink) {
       Start(wav, Options{}, mixer, [&ended] { ended = true; });
   ASSERT_TRUE(player) << player.error().Message();
 
-  auto settle = [](auto pred) {
-    for (int i = 0; i < 150000 && !pred(); i++) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return pred();
+  auto settle = [](const std::function<bool()>& pred) {
+    return base::testing::Eventually(pred, std::chrono::microseconds(200));
   };
   // The end listener runs on a task of its own and the queue plays on its own
   // thread, so how far the clock has gone when either is seen depends on the

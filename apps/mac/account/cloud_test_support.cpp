@@ -107,12 +107,7 @@ void cloudEngineFixture::connect() {
 }
 
 bool cloudFixture::waitFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + base::testing::Patience();
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return base::testing::Eventually(done, std::chrono::milliseconds(10));
 }
 
 void cloudEngineFixture::tick() {

@@ -57,12 +57,7 @@ class ComposerRoad : public testing::viewFrames {
   // Waits, in real time and at most base::testing::Patience(), for work on
   // other threads.
   static bool waitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + base::testing::Patience();
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+    return base::testing::Eventually(done, std::chrono::milliseconds(5));
   }
   // The engine queues message 41 of the user's in the main chat, with one
   // attachment, and tells the application.

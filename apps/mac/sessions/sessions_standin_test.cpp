@@ -80,14 +80,10 @@ class SessionsStandin : public testing::viewFrames {
   void open(std::string_view id) {
     app->selectOwnerSession(listed(id));
     if (!listed(id).Terminal.empty()) {
-      const auto limit = std::chrono::steady_clock::now() + base::testing::Patience();
-      auto read = [this] {
+      (void)base::testing::Eventually([this] {
         appstate::Snapshot now = app->state->Snapshot();
         return !now.Terminal.Lines.empty() && now.Terminal.MessagesLoaded;
-      };
-      while (!read() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::yield();
-      }
+      });
     }
     settle();
   }

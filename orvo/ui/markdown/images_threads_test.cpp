@@ -77,7 +77,7 @@ TEST(MarkdownImages, OneLoadPerURL) {
     std::lock_guard<std::mutex> lock(good->mu);
     return good->src.has_value();
   };
-  for (int spins = 0; spins < 100000000 && !stored(); spins++) std::this_thread::yield();
+  (void)base::testing::Eventually(stored);
   std::scoped_lock lock(good->mu, bad->mu);
   ASSERT_TRUE(good->src.has_value());
   EXPECT_FLOAT_EQ(aspectRatio(*good->src), 2);

@@ -20,6 +20,7 @@
 #include "apps/mac/locales/deferred.h"
 #include "base/filepath.h"
 #include "base/files.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 namespace account_link_test {
@@ -242,10 +243,9 @@ TEST_F(AccountLink, CheckingAgainstTheStandinEngineReadsTheRecordsItRewrites) {
   std::thread check([this] { state_->CheckPrivacy(base::Background()); });
   clock_.BlockUntilPending(1);
   const std::string refresh = base::filepath::Join({privacy_, ".refresh"});
-  for (int i = 0; i < 1000 && base::PathExists(refresh); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(base::PathExists(refresh)) << "the engine never took the request";
+  EXPECT_TRUE(base::testing::Eventually([&] { return !base::PathExists(refresh); },
+                                        std::chrono::milliseconds(10)))
+      << "the engine never took the request";
   clock_.Advance(std::chrono::milliseconds(1500));
   clock_.BlockUntilPending(1);
   SharedList<Privacy> records = state_->Snapshot().Privacy;

@@ -19,6 +19,7 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/system_tools.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 
@@ -489,8 +490,7 @@ TEST_F(ProgramRunners, AHangingSwitchEndsWithItsCaller) {
   std::thread switcher([&] { state().MakeMain(ctx); });
   // Real time: the stand-in is a real process.
   const std::string hanging = base::filepath::Join({bin_, "zib-standby.hanging"});
-  for (int i = 0; i < 1000 && !base::PathExists(hanging); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(base::PathExists(hanging));
+  ASSERT_TRUE(base::testing::Eventually([&] { return base::PathExists(hanging); }, 10ms));
   EXPECT_EQ(read("zib-standby", ".calls"), "takeover\n");
   EXPECT_TRUE(state().Snapshot().Standby.Switching);
   cancel();

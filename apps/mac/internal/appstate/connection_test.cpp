@@ -11,6 +11,7 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -146,10 +147,8 @@ TEST_F(LoopFixture, OnlineWhileTheStreamIsUp) {
   engine_->ScriptMe({device("active")});
   start();
   engine_->WaitMeCalls(1);
-  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Online; ++i) {
-    std::this_thread::yield();
-  }
-  EXPECT_EQ(state_->Snapshot().Connection, Connection::Online);
+  EXPECT_TRUE(base::testing::Eventually(
+      [&] { return state_->Snapshot().Connection == Connection::Online; }));
 }
 
 TEST_F(LoopFixture, RevokedDeviceExpiresAndTheLoopEnds) {
@@ -157,8 +156,8 @@ TEST_F(LoopFixture, RevokedDeviceExpiresAndTheLoopEnds) {
   engine_->ScriptMe({failed(refusal(403, "revoked"))});
   start();
   engine_->WaitMeCalls(1);
-  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i)
-    std::this_thread::yield();
+  ASSERT_TRUE(base::testing::Eventually(
+      [&] { return state_->Snapshot().Connection == Connection::Expired; }));
   const Snapshot s = state_->Snapshot();
   EXPECT_EQ(s.Connection, Connection::Expired);
   EXPECT_EQ(s.Note, "This device has been removed. Pair again.");
@@ -180,8 +179,8 @@ TEST_F(LoopFixture, RevokedNoteReadsInWords) {
   engine_->ScriptMe({failed(refusal(403, "revoked"))});
   clock_.AdvanceToNext();
   engine_->WaitMeCalls(2);
-  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i)
-    std::this_thread::yield();
+  ASSERT_TRUE(base::testing::Eventually(
+      [&] { return state_->Snapshot().Connection == Connection::Expired; }));
   EXPECT_EQ(state_->Snapshot().Connection, Connection::Expired);
   EXPECT_EQ(state_->Snapshot().Note, "This device has been removed. Pair again.");
 }

@@ -63,14 +63,7 @@ int SessionsFixture::MessagesReads(std::string_view session) {
 }
 
 bool SessionsFixture::Until(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + base::testing::Patience();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    // A short nap rather than a spin: on a busy machine a spinning test
-    // takes a core from the threads and processes it waits for.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return base::testing::Eventually(done);
 }
 
 }  // namespace kuvo::appstate

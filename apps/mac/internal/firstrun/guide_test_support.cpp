@@ -117,13 +117,6 @@ int freePort() {
   return ntohs(addr.sin_port);
 }
 
-bool eventually(const std::function<bool()>& pred) {
-  auto end = std::chrono::steady_clock::now() + base::testing::Patience();
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return pred();
-}
+bool eventually(const std::function<bool()>& pred) { return base::testing::Eventually(pred, 10ms); }
 
 }  // namespace kuvo::firstrun::testing

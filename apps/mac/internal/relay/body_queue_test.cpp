@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/context.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::relay {
 namespace {
@@ -20,22 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kBound = 64 << 10;
-// A test's own bound on waiting for the writer thread, in real time.
-constexpr auto kPatience = 30s;
-
 // Byte i of the written body, so that a piece lost, repeated or reordered shows.
 char bodyByte(size_t i) { return static_cast<char>((i * 131 + i / 977) & 0xFF); }
-
-// Waits for pred with a generous deadline; false when it never held.
-template <class Pred>
-bool eventually(Pred pred) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // Writes `total` bytes in pieces of `piece` (the last one shorter), as the
 // reader task does, and then ends the queue.
@@ -65,7 +52,7 @@ TEST(BodyQueue, ASlowReaderOfALargeReplyHoldsTheWriterAtTheBound) {
     std::thread writing = writer(queue, c.total, c.piece, finished);
     // Before anything is read the writer fills the queue to the bound and
     // waits there.
-    ASSERT_TRUE(eventually([&] { return queue->Buffered() == kBound; }))
+    ASSERT_TRUE(base::testing::Eventually([&] { return queue->Buffered() == kBound; }))
         << "piece " << c.piece << ": holds " << queue->Buffered();
     EXPECT_FALSE(finished) << "piece " << c.piece;
     size_t read = 0;
@@ -89,10 +76,10 @@ TEST(BodyQueue, EndingTheQueueReleasesAWriterWaitingForRoom) {
   auto queue = std::make_shared<BodyQueue>(kBound);
   std::atomic<bool> finished = false;
   std::thread writing = writer(queue, 16 << 20, 64 << 10, finished);
-  ASSERT_TRUE(eventually([&] { return queue->Buffered() == kBound; }));
+  ASSERT_TRUE(base::testing::Eventually([&] { return queue->Buffered() == kBound; }));
   // The reply body closed by its reader, or the tunnel failing under it.
   EXPECT_TRUE(queue->Finish(base::Errorf("closed")));
-  ASSERT_TRUE(eventually([&] { return finished.load(); }));
+  ASSERT_TRUE(base::testing::Eventually([&] { return finished.load(); }));
   writing.join();
   EXPECT_LE(queue->Buffered(), kBound);
 }
@@ -124,11 +111,11 @@ TEST(BodyQueue, OnlyAWriteThatWaitsForRoomShowsAsHeldAndOnlyUntilItReturns) {
     queue->Write(piece, &held);
     written = true;
   });
-  ASSERT_TRUE(eventually([&] { return held.load(); }));
+  ASSERT_TRUE(base::testing::Eventually([&] { return held.load(); }));
   EXPECT_FALSE(written);
   char buffer[kBound / 2];
   ASSERT_TRUE(queue->Read(base::Background(), buffer));
-  ASSERT_TRUE(eventually([&] { return written.load(); }));
+  ASSERT_TRUE(base::testing::Eventually([&] { return written.load(); }));
   writing.join();
   EXPECT_FALSE(held);
 }

@@ -49,10 +49,8 @@ TEST(NativeOpen, AUserChecksWindowShowsAtOnceRedrawsOnEachViewAndClosingEndsTheS
     int before = frames();
     h.openGate();  // up to date: a new view
     h.waitView("You’re up to date!");
-    auto deadline = std::chrono::steady_clock::now() + base::testing::Patience();
-    while (!(redrawn = frames() > before) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    redrawn =
+        base::testing::Eventually([&] { return frames() > before; }, std::chrono::milliseconds(5));
     t.app().onMain([&] { w->Close(); });
     h.waitIdle();
   };
