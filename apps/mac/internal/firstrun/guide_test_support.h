@@ -45,8 +45,11 @@ class fakeMac {
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freePort();
+// Whether a connection to 127.0.0.1:port is refused, nothing listening there.
+bool refused(int port);
 
-// Waits (up to 30 s) until pred holds; false when it never did.
+// Waits (up to base::testing::Patience()) until pred holds; false when it
+// never did.
 bool eventually(const std::function<bool()>& pred);
 
 }  // namespace kuvo::firstrun::testing

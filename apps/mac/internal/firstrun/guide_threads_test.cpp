@@ -299,7 +299,9 @@ TEST_F(Guided, TheEngineCountsWhenItsPortOpens) {
     EXPECT_EQ(s.Error, c.error) << c.setup;
     EXPECT_EQ(s.step, c.error.empty() ? 5 : 4) << c.setup;
     (void)::unlink(base::filepath::Join({mac.home(), ".zib", "config.json"}).c_str());
-    std::this_thread::sleep_for(600ms);  // the stand-in engine stops
+    // The stand-in engine stops once its configuration is gone; the next
+    // case's engine must not find it still listening on the same port.
+    ASSERT_TRUE(eventually([&] { return testing::refused(port); })) << c.setup;
   }
   // "setup" succeeds but nothing ever listens.
   setenv("KUVO_STANDIN_SETUP", "silent", 1);
