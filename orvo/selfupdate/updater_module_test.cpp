@@ -13,6 +13,7 @@
 #include "base/http_curl.h"
 #include "base/process.h"
 #include "base/std_log.h"
+#include "base/testing/patience.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/internal/update/signature.h"
@@ -184,13 +185,10 @@ class Updater : public ::testing::Test {
     return names;
   }
 
-  // Waits, with a generous cap, until path exists or not.
+  // Waits, at most base::testing::Patience(), until path exists or not.
   static bool waitFor(const std::string& path, bool exists) {
-    for (int i = 0; i < 400; ++i) {
-      if (base::PathExists(path) == exists) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return base::testing::Eventually([&] { return base::PathExists(path) == exists; },
+                                     std::chrono::milliseconds(50));
   }
 
   std::string tmp_;
@@ -473,10 +471,10 @@ TEST_F(Updater, RelaunchWithoutAStagedUpdateReopensTheBundle) {
   m.relaunchNow();
   ASSERT_TRUE(waitFor(tmp_ + "/ran.txt", true));
   std::string ran;
-  for (int i = 0; i < 100 && ran.empty(); ++i) {
-    ran = *base::ReadFile(tmp_ + "/ran.txt");
-    if (ran.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  (void)base::testing::Eventually([&] {
+    ran = base::ReadFile(tmp_ + "/ran.txt").value_or("");
+    return !ran.empty();
+  });
   EXPECT_EQ(ran, "1.1.0 --flag two words\n");
 }
 

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/std_log.h"
+#include "base/testing/patience.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/netproxy/transport.h"
@@ -120,11 +121,11 @@ class Install : public ::testing::Test {
     return (*u)->Install(base::Background(), nullptr);
   }
 
-  // Polls, with a generous cap, for the helper's and the new program's work.
+  // Polls, at most base::testing::Patience(), for the helper's and the new
+  // program's work.
   bool waitFor(const std::string& path) {
-    for (int i = 0; i < 400 && !base::PathExists(path); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return base::PathExists(path);
+    return base::testing::Eventually([&] { return base::PathExists(path); },
+                                     std::chrono::milliseconds(50));
   }
 
   standin::updates::Mirror mirror_;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/testing/patience.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 #include "orvo/internal/png/png.h"
 #include "standin/appkit/workspace.h"
@@ -62,9 +63,9 @@ TEST_F(ShellTest, LinksGoToTheDesktopsOpenerOnlyWhenOneIsNamed) {
   setenv(standin::appkit::kDesktopOpenerVariable, opener.c_str(), 1);
   ASSERT_TRUE(sh().OpenExternal("https://example.com/b?c=1&d=2"));
   unsetenv(standin::appkit::kDesktopOpenerVariable);
-  // The opener runs on its own; it is given at most a few seconds.
-  for (int i = 0; i < 500 && !base::PathExists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The opener runs on its own.
+  (void)base::testing::Eventually([&] { return base::PathExists(out); },
+                                  std::chrono::milliseconds(10));
   EXPECT_EQ(base::ReadFile(out).value_or(""), "https://example.com/b?c=1&d=2");
   EXPECT_EQ(
       standin::appkit::OpenedURLs(),
