@@ -110,7 +110,11 @@ void editor::deleteRange(int a, int b) {
 void editor::replace(int a, int b, std::string_view raw) {
   a = std::clamp(a, 0, buf.n);
   b = std::clamp(b, a, buf.n);
-  std::string text(raw);
+  // Invalid bytes are written as U+FFFD: a stray lead byte pasted beside a
+  // stray continuation byte would join it into one rune, and the runes
+  // counted for the caret, the paragraphs and the history would no longer
+  // be the text's.
+  std::string text = base::ValidUTF8(raw) ? std::string(raw) : base::ToValidUTF8(raw, "\uFFFD");
   if (!multiline)
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/utf8.h"
 #include "orvo/internal/rope/rope.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/services.h"
@@ -126,6 +127,24 @@ TEST(Editor, SingleLinePasteJoinsLinesWithSpaces) {
     b.run("paste");
     EXPECT_EQ(b.ed.String(), c.want);
   }
+}
+
+TEST(Editor, PastedInvalidBytesStayRunesOfTheirOwn) {
+  // A continuation byte, then before it the lead bytes it would complete.
+  editorBench b;
+  b.host.clipboard = "\xAC";
+  b.run("paste");
+  b.press(0, platform::KeyArrowLeft);
+  b.host.clipboard = "\xE2\x82";
+  b.run("paste");
+  b.typeText("y");
+  std::string text = b.ed.String();
+  EXPECT_EQ(text, "\uFFFDy\uFFFD");
+  EXPECT_EQ(b.ed.buf.n, static_cast<int>(base::RuneCount(text)));
+  EXPECT_EQ(b.ed.editorSelection.caret, 2);
+  b.run("undo");
+  b.run("undo");
+  EXPECT_EQ(b.ed.String(), "\uFFFD");
 }
 
 TEST(Editor, MaxLengthKeepsWholeRunesThatFit) {
