@@ -24,6 +24,9 @@ bool hasAt(std::string_view line, size_t p, std::string_view s) {
 // The per-call scratch: the line, the output and the state being carried.
 struct lexScan {
   std::string_view lineText;
+  // The first byte that is not a blank (the line's size when none): a
+  // directive's "#" stands there.
+  size_t firstInk = 0;
   lexOut out;
   int mode = 0;
   int depth = 0;
@@ -133,8 +136,7 @@ size_t scanRun::code(size_t p) {
   }
   if (size_t end = 0; stringStart(p, "", &end)) return end;
 
-  if (l_.directives && c == '#' &&
-      line.substr(0, p).find_first_not_of(" \t") == std::string_view::npos) {
+  if (l_.directives && c == '#' && s_.firstInk >= p) {
     size_t e = p + 1;
     while (e < n && (line[e] == ' ' || line[e] == '\t')) e++;
     while (e < n && isWordByte(static_cast<unsigned char>(line[e]))) e++;
@@ -352,6 +354,7 @@ bool framesValid(const lexer& l, uint64_t interp) {
 uint64_t lexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>* out) const {
   lexScan s;
   s.lineText = line;
+  s.firstInk = std::min(line.find_first_not_of(" \t"), line.size());
   s.out.tokens = out;
   s.mode = static_cast<int>(state & 0xff);
   s.depth = static_cast<int>((state >> 8) & 0xff);

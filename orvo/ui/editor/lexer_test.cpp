@@ -94,6 +94,38 @@ TEST(GenericLexer, TokenizesOneLine) {
   for (const Case& c : cases) EXPECT_EQ(lexLine(l, c.line), c.want) << c.line;
 }
 
+TEST(GenericLexer, LongLinesAreReadOnce) {
+  auto repeat = [](std::string_view piece, size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; i++) out += piece;
+    return out;
+  };
+  constexpr size_t kCount = 200'000;
+  struct Case {
+    std::string line;
+    // The token count, and the tokens at the start and the end.
+    size_t tokens;
+    std::vector<Token> first;
+    Token last;
+  };
+  const Case cases[] = {
+      // Each "#" after the first looked back over the blanks for a directive.
+      {std::string(kCount, ' ') + repeat("#a", kCount),
+       2 * kCount,
+       {{kCount, TokenKind::Text}, {kCount + 2, TokenKind::Meta}, {kCount + 3, TokenKind::Text}},
+       {3 * kCount, TokenKind::Variable}},
+  };
+  const lexer l = cLike();
+  for (const Case& c : cases) {
+    std::vector<Token> toks;
+    l.Tokenize(c.line, 0, &toks);
+    ASSERT_EQ(toks.size(), c.tokens) << c.line.substr(0, 40);
+    EXPECT_EQ(std::vector<Token>(toks.begin(), toks.begin() + c.first.size()), c.first);
+    EXPECT_EQ(toks.back(), c.last);
+  }
+}
+
 TEST(GenericLexer, CarriesStateAcrossLines) {
   const lexer l = cLike();
   uint64_t state = 0;
