@@ -33,6 +33,10 @@ struct lexScan {
   uint64_t interp = 0;
   bool afterDot = false;
   bool regexOK = true;
+  // Per byte, the regular-expression scans known to find no closing "/"
+  // from it: bit 0 outside a character class, bit 1 inside one. Empty until
+  // a scan fails.
+  std::vector<uint8_t> regexDead;
 };
 
 class scanRun {
@@ -45,6 +49,9 @@ class scanRun {
 
  private:
   bool stringStart(size_t p, std::string_view prefix, size_t* end);
+  // The end of the regular expression whose "/" is at p (its flags
+  // included), or npos when none closes on the line.
+  size_t regexEnd(size_t p);
   bool startsComment(size_t p) const;
   size_t runeEnd(size_t p) const {
     return p + std::max(1, base::DecodeRune(s_.lineText.substr(p)).width);
@@ -223,24 +230,9 @@ size_t scanRun::code(size_t p) {
 
   if (l_.regexps && c == '/' && s_.regexOK && p + 1 < n && line[p + 1] != '/' &&
       line[p + 1] != '*') {
-    bool inClass = false;
-    for (size_t q = p + 1; q < n;) {
-      const char ch = line[q];
-      if (ch == '\\') {
-        q += 2;
-        continue;
-      }
-      if (ch == '[') {
-        inClass = true;
-      } else if (ch == ']') {
-        inClass = false;
-      } else if (ch == '/' && !inClass) {
-        q++;
-        while (q < n && line[q] >= 'a' && line[q] <= 'z') q++;
-        s_.regexOK = false;
-        return emit(q, TokenKind::Regexp);
-      }
-      q++;
+    if (size_t e = regexEnd(p); e != std::string_view::npos) {
+      s_.regexOK = false;
+      return emit(e, TokenKind::Regexp);
     }
   }
 
@@ -263,6 +255,43 @@ size_t scanRun::code(size_t p) {
   }
   s_.afterDot = false;
   return emit(runeEnd(p), TokenKind::Text);
+}
+
+size_t scanRun::regexEnd(size_t p) {
+  std::string_view line = s_.lineText;
+  const size_t n = line.size();
+  std::vector<uint8_t>& dead = s_.regexDead;
+  // Two scans at one byte in one class state go on alike: a scan that
+  // meets the track of one that failed fails too, so that a line of
+  // unclosed expressions is read once rather than once per "/".
+  auto scan = [&](bool mark) {
+    bool inClass = false;
+    for (size_t q = p + 1; q < n;) {
+      const uint8_t bit = inClass ? 2 : 1;
+      if (!dead.empty() && (dead[q] & bit) != 0) break;
+      if (mark) dead[q] |= bit;
+      const char ch = line[q];
+      if (ch == '\\') {
+        q += 2;
+        continue;
+      }
+      if (ch == '[') {
+        inClass = true;
+      } else if (ch == ']') {
+        inClass = false;
+      } else if (ch == '/' && !inClass) {
+        q++;
+        while (q < n && line[q] >= 'a' && line[q] <= 'z') q++;
+        return q;
+      }
+      q++;
+    }
+    return std::string_view::npos;
+  };
+  if (size_t e = scan(/*mark=*/false); e != std::string_view::npos) return e;
+  if (dead.empty()) dead.assign(n, 0);
+  scan(/*mark=*/true);
+  return std::string_view::npos;
 }
 
 size_t scanRun::comment(size_t p) {

@@ -101,7 +101,7 @@ TEST(GenericLexer, LongLinesAreReadOnce) {
     for (size_t i = 0; i < count; i++) out += piece;
     return out;
   };
-  constexpr size_t kCount = 200'000;
+  constexpr size_t kCount = 500'000;
   struct Case {
     std::string line;
     // The token count, and the tokens at the start and the end.
@@ -115,6 +115,12 @@ TEST(GenericLexer, LongLinesAreReadOnce) {
        2 * kCount,
        {{kCount, TokenKind::Text}, {kCount + 2, TokenKind::Meta}, {kCount + 3, TokenKind::Text}},
        {3 * kCount, TokenKind::Variable}},
+      // Each "/" was an expression read to the line's end for its closing "/";
+      // the last one, outside the class of all before it, closes.
+      {repeat("/[", kCount) + "/x/",
+       2 * kCount + 1,
+       {{1, TokenKind::Operator}, {2, TokenKind::Punctuation}, {3, TokenKind::Operator}},
+       {2 * kCount + 3, TokenKind::Regexp}},
   };
   const lexer l = cLike();
   for (const Case& c : cases) {
