@@ -449,4 +449,13 @@ size_t dollarEnd(std::string_view line, size_t p) {
   return e;
 }
 
+size_t nextByte::find(std::string_view line, size_t offset) {
+  if (from == std::string_view::npos || offset < from ||
+      (at != std::string_view::npos && offset > at)) {
+    from = offset;
+    at = line.find(c, offset);
+  }
+  return at;
+}
+
 }  // namespace orvo::editor

@@ -63,4 +63,16 @@ char32_t firstRune(std::string_view text);
 // The end of the shell-style reference whose "$" is at p.
 size_t dollarEnd(std::string_view line, size_t p);
 
+// The first c at or after an offset of one line, for a lexer that asks at
+// offsets that mostly grow: the line is searched again only when the offset
+// passed the last answer or went back before the last search, so that a
+// line is read once for all its questions rather than once per question.
+struct nextByte {
+  char c = 0;
+  size_t from = std::string_view::npos;  // the last search's start; npos: none yet
+  size_t at = std::string_view::npos;    // its answer
+
+  size_t find(std::string_view line, size_t offset);
+};
+
 }  // namespace orvo::editor

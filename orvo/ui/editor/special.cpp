@@ -155,6 +155,15 @@ uint64_t cssLexer::Tokenize(std::string_view line, uint64_t state, std::vector<T
     while (i < n && pred(static_cast<unsigned char>(line[i]))) i++;
     return i;
   };
+  // cssSelectorAhead of the line from i on; the colons it is asked at only
+  // grow, so each search answers the colons up to the "{" or ";" it found.
+  nextByte brace{'{'};
+  nextByte semi{';'};
+  auto selectorAhead = [&](size_t i) {
+    const size_t open = brace.find(line, i);
+    const size_t end = semi.find(line, i);
+    return open != std::string_view::npos && (end == std::string_view::npos || open < end);
+  };
   size_t p = 0;
   while (p < n) {
     const unsigned char c = at(p);
@@ -209,7 +218,7 @@ uint64_t cssLexer::Tokenize(std::string_view line, uint64_t state, std::vector<T
       e = runOf(e, [](unsigned char b) { return (b >= 'a' && b <= 'z') || b == '%'; });
       k = TokenKind::Number;
     } else if (c < 0x80 && !cssNameByte(c)) {
-      if (c == ':' && !inValue && depth >= 1 && !cssSelectorAhead(line.substr(p))) {
+      if (c == ':' && !inValue && depth >= 1 && !selectorAhead(p)) {
         inValue = true;
         k = TokenKind::Punctuation;
       } else if (c == ':') {
@@ -235,7 +244,7 @@ uint64_t cssLexer::Tokenize(std::string_view line, uint64_t state, std::vector<T
         k = next == '('              ? TokenKind::Function
             : word.starts_with("--") ? TokenKind::Variable
                                      : TokenKind::Constant;
-      } else if (depth >= 1 && next == ':' && !cssSelectorAhead(line.substr(q))) {
+      } else if (depth >= 1 && next == ':' && !selectorAhead(q)) {
         k = TokenKind::Property;
       } else {
         k = word.starts_with("--") ? TokenKind::Variable : TokenKind::Tag;

@@ -141,6 +141,24 @@ TEST(EditorSpecialLexers, CssRules) {
       });
 }
 
+TEST(EditorSpecialLexers, CssLongLineIsReadOnce) {
+  // Each colon of a rule looked for a "{" over the rest of the line.
+  constexpr size_t kPairs = 5'000'000;
+  std::string line = "a{";
+  line.reserve(2 + 2 * kPairs + 3);
+  for (size_t i = 0; i < kPairs; i++) line += ":;";
+  line += "b:c";
+  std::vector<Token> toks;
+  cssLexer().Tokenize(line, 0, &toks);
+  const int64_t n = static_cast<int64_t>(line.size());
+  const std::vector<Token> want = {{1, TokenKind::Tag},
+                                   {n - 3, TokenKind::Punctuation},
+                                   {n - 2, TokenKind::Property},
+                                   {n - 1, TokenKind::Punctuation},
+                                   {n, TokenKind::Constant}};
+  EXPECT_EQ(toks, want);
+}
+
 TEST(EditorSpecialLexers, CssStateCarriesCommentAndDepth) {
   const cssLexer css;
   struct Case {
