@@ -50,6 +50,10 @@ bool mdInline(std::string_view line, size_t p, std::vector<Token>* out) {
     return e;
   };
   constexpr std::string_view escapable = "\\`*_{}[]()#+-.!|<>~";
+  // The closers of links and tags, each found once for all the openers
+  // before it: a line of unclosed "[" is read once, not once per "[".
+  nextByte bracket{']'};
+  nextByte angle{'>'};
   while (p < n) {
     const char c = line[p];
     const std::string_view rest = line.substr(p);
@@ -68,7 +72,7 @@ bool mdInline(std::string_view line, size_t p, std::vector<Token>* out) {
       }
       p = emit(close + 3, TokenKind::Comment);
     } else if (c == '<' && rest.size() > 1 && (rest[1] == '/' || identStart(rest.substr(1), ""))) {
-      const size_t close = line.find('>', p + 1);
+      const size_t close = angle.find(line, p + 1);
       if (close == std::string_view::npos) {
         p = emit(p + 1, TokenKind::Text);
       } else {
@@ -79,7 +83,7 @@ bool mdInline(std::string_view line, size_t p, std::vector<Token>* out) {
       }
     } else if (c == '[' || rest.starts_with("![")) {
       const size_t open = c == '[' ? p : p + 1;
-      const size_t close = line.find(']', open + 1);
+      const size_t close = bracket.find(line, open + 1);
       if (close == std::string_view::npos) {
         p = emit(open + 1, TokenKind::Text);
         continue;

@@ -88,6 +88,22 @@ TEST(EditorMarkdownLexer, SingleLines) {
   }
 }
 
+TEST(EditorMarkdownLexer, LongLineOfOpenersIsReadOnce) {
+  // Each "[" or "<a" searched the rest of the line for its closer.
+  constexpr size_t kBytes = 10'000'000;
+  std::string brackets(kBytes, '[');
+  std::string tags;
+  tags.reserve(kBytes);
+  while (tags.size() < kBytes) tags += "<a";
+  const markdownLexer md;
+  for (const std::string* line : {&brackets, &tags}) {
+    std::vector<Token> toks;
+    md.Tokenize(*line, 0, &toks);
+    EXPECT_EQ(toks, (std::vector<Token>{{static_cast<int64_t>(kBytes), TokenKind::Text}}))
+        << line->substr(0, 4);
+  }
+}
+
 TEST(EditorMarkdownLexer, AcrossLines) {
   const markdownLexer md;
   struct Step {
