@@ -8,7 +8,6 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/paint/paint.h"
 #include "orvo/ui/text/editor.h"
-#include "orvo/ui/text/text_field.h"
 
 namespace orvo::ui {
 namespace {
@@ -337,16 +336,9 @@ std::optional<base::Duration> area::paint(editor& ed, Painter& painter, float x,
 float area::wrappedHeight(editor& ed, const text::Params& p, int maxLines) {
   text::Params want = paragraphParams(p);
   want.Width = std::max(p.Width, 1.0f);
-  if (!ed.buf.indexed) {
-    // A short text: shaping it whole is cheaper than keeping paragraphs.
-    want.Text = displayText(ed);
-    if (wrappedOK && wrappedParams == want) return wrapped;
-    wrapped = sys->Layout(want)->Height;
-    wrappedParams = std::move(want);
-    wrappedOK = true;
-    return wrapped;
-  }
-  // The line limit is part of the key: the sum stops at it.
+  // Paragraph by paragraph in either mode: a field's own string may hold a
+  // paste of megabytes too, and only the paragraphs up to its maximum lines
+  // are needed. The line limit is part of the key: the sum stops at it.
   if (wrappedOK && wrappedParams == want && wrappedVersion == ed.buf.version &&
       wrappedCompose == ed.compose && wrappedLines == maxLines)
     return wrapped;

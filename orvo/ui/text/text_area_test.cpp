@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/memory_cap.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -551,6 +552,24 @@ TEST(TextArea, WrappedHeight) {
   EXPECT_EQ(shared.a().wrappedHeight(*shared.ed, shared.params, 0), 3000);
   shared.ed->edit(0, 14, "a");
   EXPECT_EQ(shared.a().wrappedHeight(*shared.ed, shared.params, 0), 2960);
+}
+
+// In a child whose address space is capped at 1 GiB, a field's own string
+// holding a paste of 20 MB is sized from the paragraphs its eight lines
+// show, where shaping the whole text asked for gigabytes. The sanitizers
+// reserve more address space than the cap.
+TEST(TextArea, WrappedHeightOfAHugeStringShapesOnlyTheLinesShown) {
+  if (base::testing::kSanitized)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+  fieldBench b(paragraphs(400'000, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iii"), 500);
+  auto check = [&] {
+    if (b.a().wrappedHeight(*b.ed, b.params, 8) != 160) return 11;
+    b.ed->edit(0, 0, "x");
+    if (b.a().wrappedHeight(*b.ed, b.params, 8) != 160) return 12;
+    return 0;
+  };
+  EXPECT_EQ(base::testing::WithinMemory(size_t{1} << 30, check), 0)
+      << base::testing::kOutOfMemory << ": out of memory";
 }
 
 }  // namespace
