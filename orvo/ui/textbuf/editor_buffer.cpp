@@ -213,7 +213,6 @@ replaced buffer::replace(int a, int b, std::string_view insert) {
   report.removed.assign(paras.begin() + first, paras.begin() + last + 1);
   rope::Summary added = rope::Summarize(insert);
   int unitsA = utf16At(a);
-  int unitsB = utf16At(b);
   std::vector<paragraph> fresh;
   if (indexed) {
     fresh.resize(static_cast<size_t>(added.Lines));
@@ -224,22 +223,47 @@ replaced buffer::replace(int a, int b, std::string_view insert) {
   } else {
     int byteA = byteOf(a);
     int byteB = byteOf(b);
+    // The runes are counted again over the splice's edges with the bytes
+    // beside them: a stray lead byte before it and stray continuation bytes
+    // after it may make one rune once joined, so the counts of the pieces
+    // alone do not add up. A byte that is not a continuation byte always
+    // starts a rune and a rune is at most four bytes, so the window reaches
+    // at most three bytes out on each side.
+    auto starts = [&](size_t i) { return base::RuneStart(static_cast<unsigned char>(s[i])); };
+    size_t from = static_cast<size_t>(byteA);
+    for (size_t k = 1; k < base::kUTFMax && k <= static_cast<size_t>(byteA); ++k) {
+      if (starts(from - k)) {
+        from -= k;
+        break;
+      }
+    }
+    size_t after = static_cast<size_t>(byteB);
+    while (after < s.size() && after < static_cast<size_t>(byteB) + base::kUTFMax - 1 &&
+           !starts(after))
+      ++after;
+    std::string_view old = s;
+    rope::Summary before = rope::Summarize(old.substr(from, after - from));
+    rope::Summary lead = rope::Summarize(old.substr(from, static_cast<size_t>(byteA) - from));
+    s.replace(static_cast<size_t>(byteA), static_cast<size_t>(byteB - byteA), insert);
+    std::string_view now = s;
+    int shiftBytes = added.Bytes - (byteB - byteA);
     rope::Summary run;
-    size_t at = 0;
+    size_t at = from;
     for (size_t feed = insert.find('\n'); feed != std::string_view::npos;
-         feed = insert.find('\n', at)) {
-      run = run + rope::Summarize(insert.substr(at, feed + 1 - at));
-      at = feed + 1;
+         feed = insert.find('\n', feed + 1)) {
+      size_t end = static_cast<size_t>(byteA) + feed + 1;
+      run = run + rope::Summarize(now.substr(at, end - at));
+      at = end;
       paragraph entry;
-      entry.rune = a + run.Runes;
-      entry.byte = byteA + run.Bytes;
-      entry.units = unitsA + run.Units;
+      entry.rune = a - lead.Runes + run.Runes;
+      entry.byte = static_cast<int>(end);
+      entry.units = unitsA - lead.Units + run.Units;
       fresh.push_back(std::move(entry));
     }
-    s.replace(static_cast<size_t>(byteA), static_cast<size_t>(byteB - byteA), insert);
-    int shiftRunes = added.Runes - (b - a);
-    int shiftBytes = added.Bytes - (byteB - byteA);
-    int shiftUnits = added.Units - (unitsB - unitsA);
+    size_t afterNow = static_cast<size_t>(static_cast<int>(after) + shiftBytes);
+    rope::Summary later = rope::Summarize(now.substr(from, afterNow - from));
+    int shiftRunes = later.Runes - before.Runes;
+    int shiftUnits = later.Units - before.Units;
     n += shiftRunes;
     units += shiftUnits;
     for (size_t k = static_cast<size_t>(last) + 1; k < paras.size(); ++k) {

@@ -127,6 +127,41 @@ TEST(EditorBufferProperty, BothModesMatchTheModelThroughReplacements) {
   }
 }
 
+TEST(EditorBufferProperty, PlainReplacementsCountAsTheTextReadAfresh) {
+  // Bytes that join into runes or stay invalid by what stands beside them.
+  static constexpr std::string_view kBytes[] = {"a",    "\n",   "\xE2", "\x82", "\xAC", "\xF0",
+                                                "\x9F", "\x98", "\xC3", "\xA9", "\xFF"};
+  std::mt19937 rng(7);
+  auto bytes = [&](int most) {
+    std::string out;
+    int length = std::uniform_int_distribution<int>(0, most)(rng);
+    for (int i = 0; i < length; ++i)
+      out += kBytes[std::uniform_int_distribution<size_t>(0, std::size(kBytes) - 1)(rng)];
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    buffer plain;
+    plain.set(bytes(24));
+    for (int step = 0; step < 8 && !HasFatalFailure(); ++step) {
+      int a = std::uniform_int_distribution<int>(0, plain.n)(rng);
+      int b = std::uniform_int_distribution<int>(a, plain.n)(rng);
+      std::string with = bytes(6);
+      plain.replace(a, b, with);
+      buffer fresh;
+      fresh.set(plain.string());
+      SCOPED_TRACE(::testing::PrintToString(plain.string()));
+      ASSERT_EQ(plain.n, fresh.n);
+      ASSERT_EQ(plain.units, fresh.units);
+      ASSERT_EQ(plain.paras.size(), fresh.paras.size());
+      for (size_t p = 0; p < fresh.paras.size(); ++p) {
+        ASSERT_EQ(plain.paras[p].rune, fresh.paras[p].rune) << p;
+        ASSERT_EQ(plain.paras[p].byte, fresh.paras[p].byte) << p;
+        ASSERT_EQ(plain.paras[p].units, fresh.paras[p].units) << p;
+      }
+    }
+  }
+}
+
 // The word steps read over the model's runes, without the buffer.
 int modelNextWord(const modelText& m, int r) {
   bool passedWord = false;

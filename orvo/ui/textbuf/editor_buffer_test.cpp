@@ -84,6 +84,44 @@ TEST_P(EditorBuffer, ThreeParagraphReplacementReport) {
   EXPECT_EQ(m.buf.next(2), std::make_pair(6, 6));
 }
 
+TEST_P(EditorBuffer, ReplacementThatJoinsBytesIntoARuneCountsIt) {
+  // Each leaves "\xE2\x82\xAC" (one rune) where the pieces alone count
+  // several: the offsets must be those of the text read afresh.
+  struct testCase {
+    std::string_view text;
+    int a, b;
+    std::string_view insert;
+  };
+  const testCase cases[] = {
+      {"x\xAC", 1, 1, "\xE2\x82"},  // a lead before a continuation byte
+      {"x\xE2\x82", 3, 3, "\xAC"},  // the rest of a rune appended
+      {"\xE2"
+       "A\x82\xAC",
+       1, 2, ""},                         // the letter between them deleted
+      {"x\xAC\nb", 1, 1, "a\n\xE2\x82"},  // after a line feed of the insert
+      {"x\xE2\nc", 2, 2, "\x82\xAC\nb"},  // before one
+  };
+  for (const testCase& c : cases) {
+    modeBuffer m(GetParam(), c.text);
+    m.buf.replace(c.a, c.b, c.insert);
+    std::string now = m.buf.string();
+    buffer fresh;
+    fresh.set(now);
+    SCOPED_TRACE(::testing::PrintToString(now));
+    ASSERT_EQ(m.buf.n, fresh.n);
+    EXPECT_EQ(m.buf.units, fresh.units);
+    ASSERT_EQ(m.buf.paras.size(), fresh.paras.size());
+    for (int p = 0; p < static_cast<int>(fresh.paras.size()); ++p) {
+      EXPECT_EQ(m.buf.start(p), fresh.start(p)) << p;
+      EXPECT_EQ(m.buf.next(p), fresh.next(p)) << p;
+    }
+    for (int r = 0; r <= fresh.n; ++r) {
+      EXPECT_EQ(m.buf.byteOf(r), fresh.byteOf(r)) << r;
+      EXPECT_EQ(m.buf.utf16At(r), fresh.utf16At(r)) << r;
+    }
+  }
+}
+
 TEST_P(EditorBuffer, WordSteps) {
   modeBuffer m(GetParam(), "foo  bar");
   EXPECT_EQ(nextWord(m.buf, 0), 3);
