@@ -167,6 +167,8 @@ void editor::commitCompose() {
 
 void editor::setText(std::string_view text) {
   compositionActive = false;
+  // As after an edit: the word or line a drag started from may be gone.
+  dragging = false;
   if (!undo.empty()) {
     undoStep& last = undo.back();
     std::string before = last.before(buf.string());
@@ -245,6 +247,7 @@ void editor::loadBuffer(const TextSnapshot& snapshot) {
   composeCaret = 0;
   composeSelected = {};
   compositionActive = false;
+  dragging = false;
   buf.setSnapshot(snapshot);
   published = snapshot;
   ui::editorSelection& sel = editorSelection;

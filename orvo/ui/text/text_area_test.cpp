@@ -509,6 +509,34 @@ TEST(TextArea, PointerSelection) {
   EXPECT_FALSE(b.ed->dragging);
 }
 
+TEST(TextArea, TextSetFromOutsideEndsADrag) {
+  // A double click on "three" (8-13), then the text shrinks under the
+  // still pressed pointer: the drag's word is gone with it.
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared document" : "own string");
+    fieldBench b("one two three", 400);
+    auto doc = std::make_shared<TextBuffer>();
+    if (shared) {
+      doc->Set("one two three");
+      b.ed->document = doc;
+      b.ed->loadBuffer(doc->Snapshot());
+    }
+    b.relayout();
+    b.ed->press(2, 0, 90, 10, false);
+    if (shared) {
+      doc->Set("one");
+      b.ed->syncBuffer();
+    } else {
+      b.ed->setText("one");
+    }
+    b.relayout();
+    b.ed->process(Services{}, std::pair{100.0f, 10.0f});
+    EXPECT_FALSE(b.ed->dragging);
+    EXPECT_LE(b.ed->editorSelection.anchor, 3);
+    EXPECT_LE(b.ed->editorSelection.caret, 3);
+  }
+}
+
 TEST(TextArea, CompositionShiftsLayoutOffsets) {
   fieldBench b("ab\ncd");
   b.select(4, 4);
