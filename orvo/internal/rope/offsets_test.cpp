@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "orvo/internal/rope/edit.h"
 #include "orvo/internal/rope/node.h"
 #include "orvo/internal/rope/text.h"
@@ -15,6 +18,44 @@ TEST(Offsets, NullRootAnswersZero) {
   EXPECT_EQ(Prefix(nullptr, 3), Summary{});
   EXPECT_EQ(LineStart(nullptr, 2), 0);
   EXPECT_EQ(Text{nullptr}.RuneAt(0).width, 0);
+}
+
+TEST(Offsets, EditsThatJoinBytesIntoARuneCountIt) {
+  // Each edit leaves a euro sign, "\xE2\x82\xAC", made of bytes that were
+  // apart, at the edge of a full leaf: the counts must be those of the text
+  // built afresh.
+  const std::string full(kLeafBytes - 2, 'a');
+  auto appended = [&] {
+    Rope r = Replace(Build(full), kLeafBytes, kLeafBytes, "\xE2\x82");
+    return Replace(r, kLeafBytes, kLeafBytes, "\xAC-");
+  };
+  auto deleted = [&] {
+    Rope r = Build(full + "\xE2X\x82\xAC" + full);
+    int x = SummaryOf(r).Bytes - static_cast<int>(full.size()) - 3;
+    return ReplaceBytes(r, x, x + 1, "");
+  };
+  auto inserted = [&] {
+    Rope r = Build(full + "\xAC" + full);
+    int at = static_cast<int>(full.size());
+    return ReplaceBytes(r, at, at, std::string(kLeafBytes, 'c') + "\xE2\x82");
+  };
+  struct Case {
+    const char* name;
+    std::function<Rope()> edit;
+  };
+  for (const Case& c :
+       {Case{"appended in two pieces", appended}, Case{"the byte between them deleted", deleted},
+        Case{"the leading bytes inserted", inserted}}) {
+    Rope root = c.edit();
+    std::string text = Text{root}.Slice(0, SummaryOf(root).Bytes);
+    Rope fresh = Build(text);
+    EXPECT_EQ(SummaryOf(root), SummaryOf(fresh)) << c.name;
+    for (int r = 0; r <= SummaryOf(fresh).Runes; r += 97) {
+      EXPECT_EQ(ByteOfRune(root, r), ByteOfRune(fresh, r)) << c.name << " rune " << r;
+    }
+    int last = SummaryOf(fresh).Runes;
+    EXPECT_EQ(ByteOfRune(root, last - 1), ByteOfRune(fresh, last - 1)) << c.name;
+  }
 }
 
 TEST(Offsets, RuneOfUnitAroundSurrogatePair) {
