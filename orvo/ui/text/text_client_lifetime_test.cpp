@@ -16,37 +16,13 @@
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/text/text_client.h"
+#include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {
 
-class TextClientLifetime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-    rt = newRuntime(
-        [this](context& c) {
-          Context ctx = makeContext(&c);
-          if (view) view(ctx);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  void TearDown() override { rt.reset(); }
-
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
-
-  base::FakeClock clock;
-  std::unique_ptr<text::System> sys;
-  testing::RecordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(Context&)> view;
-};
+using TextClientLifetime = testing::TextViewTest<testing::RecordingHost>;
 
 // The bound string goes in the frame that no longer builds its field, with a
 // composition still pending, as a string owned by what that frame dropped

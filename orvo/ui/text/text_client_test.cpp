@@ -21,30 +21,14 @@
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {
 
-class TextClients : public ::testing::Test {
+class TextClients : public testing::TextViewTest<testing::RecordingHost> {
  protected:
-  void SetUp() override {
-    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-    rt = newRuntime(
-        [this](context& c) {
-          Context ctx = makeContext(&c);
-          if (view) view(ctx);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  void TearDown() override { rt.reset(); }
-
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
   editor& ed(uint64_t id) { return *rt->states.at(id)->editor; }
   // Focuses the field and runs a frame; the published client.
   platform::TextInputClient& focus(uint64_t id) {
@@ -64,11 +48,6 @@ class TextClients : public ::testing::Test {
     return fieldID;
   }
 
-  base::FakeClock clock;
-  std::unique_ptr<text::System> sys;
-  testing::RecordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(Context&)> view;
   uint64_t fieldID = 0;
 };
 

@@ -26,31 +26,14 @@
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {
 
-class TextFields : public ::testing::Test {
+class TextFields : public testing::TextViewTest<testing::RecordingHost> {
  protected:
-  void SetUp() override {
-    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-    rt = newRuntime(
-        [this](context& c) {
-          Context ctx = makeContext(&c);
-          if (view) view(ctx);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  // The engine goes first: its editors read the clock and the text system.
-  void TearDown() override { rt.reset(); }
-
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
   editor& ed(uint64_t id) { return *rt->states.at(id)->editor; }
   void focus(uint64_t id) {
     rt->focused = id;
@@ -69,12 +52,6 @@ class TextFields : public ::testing::Test {
     ev.key = k;
     queue(id, std::move(ev));
   }
-
-  base::FakeClock clock;
-  std::unique_ptr<text::System> sys;
-  testing::RecordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(Context&)> view;
 };
 
 TEST_F(TextFields, BoundStringAndEdits) {

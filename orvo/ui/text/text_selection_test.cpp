@@ -22,6 +22,7 @@
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/scroll/scrolling.h"
 #include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
@@ -33,25 +34,8 @@ class dataHost : public testing::RecordingHost {
   std::vector<transfer::Data> written;
 };
 
-class TextSelection : public ::testing::Test {
+class TextSelection : public testing::TextViewTest<dataHost> {
  protected:
-  void SetUp() override {
-    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-    rt = newRuntime(
-        [this](context& c) {
-          Context ctx = makeContext(&c);
-          if (view) view(ctx);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  void TearDown() override { rt.reset(); }
-
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
   void send(platform::SurfaceEventKind kind, float x, float y, int clicks = 1, int button = 0,
             platform::Modifiers mods = platform::ModNone) {
     platform::SurfaceEvent ev;
@@ -91,11 +75,6 @@ class TextSelection : public ::testing::Test {
   std::vector<SelectedText> selected() { return selectedTexts(*rt, scopeID); }
   state& st(uint64_t id) { return *rt->states.at(id); }
 
-  base::FakeClock clock;
-  std::unique_ptr<text::System> sys;
-  dataHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(Context&)> view;
   std::vector<uint64_t> ids;
   uint64_t scopeID = 0;
 };

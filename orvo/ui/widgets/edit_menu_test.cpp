@@ -16,6 +16,7 @@
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/text/editor.h"
 #include "orvo/ui/text/text_routing.h"
+#include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/widgets/menu.h"
 #include "orvo/ui/widgets/menu_engine.h"
 #include "orvo/ui/window/window_test_support.h"
@@ -29,24 +30,8 @@ class languageHost : public testing::RecordingHost {
   std::string language = "en";
 };
 
-class EditMenus : public ::testing::Test {
+class EditMenus : public testing::TextViewTest<languageHost> {
  protected:
-  void SetUp() override {
-    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-    rt = newRuntime(
-        [this](context& c) {
-          Context ctx = makeContext(&c);
-          if (view) view(ctx);
-        },
-        &host);
-    rt->text = sys.get();
-    rt->clock = &clock;
-  }
-  void TearDown() override { rt.reset(); }
-  void frame() {
-    rt->changed();
-    rt->runFrame();
-  }
   void rightClick(float x, float y) {
     for (auto kind : {platform::EventPointerDown, platform::EventPointerUp}) {
       platform::SurfaceEvent ev;
@@ -78,12 +63,6 @@ class EditMenus : public ::testing::Test {
       out.push_back({item->Label, item->Enabled});
     return out;
   }
-
-  base::FakeClock clock;
-  std::unique_ptr<text::System> sys;
-  languageHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(Context&)> view;
 };
 
 TEST_F(EditMenus, AutomaticMenuFollowsTheFieldsRules) {
