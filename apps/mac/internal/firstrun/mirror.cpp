@@ -164,7 +164,10 @@ base::Result<packument> parsePackument(std::string_view json) {
   packument p;
   p.name = text(j, "name");
   p.version = text(j, "version");
-  nlohmann::json dist = j.contains("dist") ? j["dist"] : nlohmann::json();
+  // Read in place: a copy recurses once per level of a deep value, and the
+  // mirror's value can be as deep as the read limit allows.
+  static const nlohmann::json none;
+  const nlohmann::json& dist = j.contains("dist") ? j["dist"] : none;
   p.integrity = text(dist, "integrity");
   p.tarball = text(dist, "tarball");
   if (dist.is_object() && dist.contains("signatures") && dist["signatures"].is_array()) {

@@ -21,6 +21,7 @@
 #include "base/files.h"
 #include "base/http.h"
 #include "base/http_curl.h"
+#include "base/testing/small_stack.h"
 #include "orvo/i18n/catalog.h"
 #include "standin/tls/authority.h"
 
@@ -181,6 +182,33 @@ TEST_F(Mirror, VerifyAcceptsOnlyASignedRecentPackageFromTheRegistry) {
       EXPECT_EQ(failure(got.error()), c.want) << c.name;
       EXPECT_TRUE(isCheckError(got.error())) << c.name;
     }
+  }
+}
+
+// The version document comes from the untrusted mirror: any shape it has
+// within the read limit gives a packument (empty where the types are wrong)
+// on the stack of a macOS background thread.
+TEST(Packument, AnyShapeReadsOnASmallStack) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  struct {
+    std::string_view name;
+    std::string json;
+    std::string wantName, wantIntegrity;
+  } cases[] = {
+      {"wrong types", R"({"name":1,"version":[],"dist":"x"})", "", ""},
+      {"a deep dist", R"({"name":"p","dist":)" + deep + "}", "p", ""},
+      {"a deep member of dist",
+       R"({"name":"p","dist":{"integrity":"sha512-x","tarball":)" + deep + "}}", "p", "sha512-x"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LT(c.json.size(), size_t(1) << 20) << c.name << ": within what is read";
+    std::optional<base::Result<packument>> got;
+    base::testing::OnSmallStack([&] { got = parsePackument(c.json); });
+    ASSERT_TRUE(got && *got) << c.name;
+    EXPECT_EQ((*got)->name, c.wantName) << c.name;
+    EXPECT_EQ((*got)->version, "") << c.name;
+    EXPECT_EQ((*got)->integrity, c.wantIntegrity) << c.name;
+    EXPECT_EQ((*got)->tarball, "") << c.name;
   }
 }
 
