@@ -87,7 +87,12 @@ const FreeSourceInfo& FreeSource() {
 
 zibConfig readConfig(std::string_view home) {
   zibConfig c;
-  base::Result<std::string> text = base::ReadFile(configPath(home));
+  // Read on the UI thread at start: anything but a regular file (or a link
+  // to one) is no configuration, where opening a pipe would wait for a writer.
+  std::string path = configPath(home);
+  base::Result<base::FileInfo> info = base::Stat(path);
+  if (!info || !info->IsRegular()) return c;
+  base::Result<std::string> text = base::ReadFile(path);
   if (!text) return c;
   nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object()) return c;

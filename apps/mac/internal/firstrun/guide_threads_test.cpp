@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -276,6 +278,37 @@ TEST(Config, PortsOutsideTheRangeMeanTheDefault) {
     fakeMac mac;
     mac.write(".zib/config.json", R"({"agent":{"kind":"claude"},"app":{"port":)" + c.port + "}}");
     EXPECT_EQ(readConfig(mac.home()).port, c.want) << c.port;
+  }
+}
+
+// The configuration is read at start, before the first window: a pipe in its
+// place reads as no configuration rather than waiting for a writer, and a
+// link to one is still followed.
+TEST(Config, APipeIsNoConfigurationAndALinkIsFollowed) {
+  const std::string codex = R"({"agent":{"kind":"codex"}})";
+  struct {
+    std::string_view name;
+    std::function<void(const fakeMac&, const std::string&)> place;
+    std::string agent;
+  } cases[] = {
+      {"a pipe",
+       [](const fakeMac&, const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, ""},
+      {"a link",
+       [&](const fakeMac& mac, const std::string& at) {
+         mac.write("dotfiles/zib.json", codex);
+         ASSERT_EQ(::symlink(base::filepath::Join({mac.home(), "dotfiles", "zib.json"}).c_str(),
+                             at.c_str()),
+                   0);
+       },
+       "codex"},
+  };
+  for (const auto& c : cases) {
+    fakeMac mac;
+    mac.write("Library/LaunchAgents/" + std::string(zibcli::kAgentLabel) + ".plist", "<plist/>");
+    mac.write(".zib/keep", "");
+    c.place(mac, base::filepath::Join({mac.home(), ".zib", "config.json"}));
+    EXPECT_EQ(readConfig(mac.home()).agent, c.agent) << c.name;
+    EXPECT_FALSE(Needed(mac.where())) << c.name;
   }
 }
 
