@@ -491,6 +491,11 @@ base::Result<void> claudeOnboarded(std::string_view home) {
     path = real;
     ::free(real);
   }
+  // A pipe is not opened: that would wait for a writer, and the setup run
+  // with it, past any Back.
+  if (base::Result<base::FileInfo> info = base::Stat(path);
+      info && !info->IsRegular() && !info->IsDirectory())
+    return base::Fail(locales::NewError("firstrunClaudeConfigUnreadable"));
   base::FileMode mode = 0600;
   std::string text = "{}";
   base::Result<std::string> read = base::ReadFile(path);

@@ -280,6 +280,17 @@ TEST_F(English, ClaudeOnboardedLeavesAnUnreadableFileAlone) {
     EXPECT_EQ(locales::ErrorText(r.error()), "Couldn’t read ~/.claude.json. It wasn’t changed.");
     EXPECT_EQ(mac.read(".claude.json"), text);
   }
+  // A pipe in its place is not opened, which would wait for a writer and hold
+  // the sign-in step past Back.
+  fakeMac piped;
+  std::string pipe = base::filepath::Join({piped.home(), ".claude.json"});
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  base::Result<void> r = claudeOnboarded(piped.home());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(locales::ErrorText(r.error()), "Couldn’t read ~/.claude.json. It wasn’t changed.");
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
