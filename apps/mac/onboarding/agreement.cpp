@@ -50,6 +50,13 @@ base::Result<void> agreementGate::agree(base::TimePoint now) {
   if (auto made = base::MkdirAll(base::filepath::Dir(path_), 0700); !made) return made;
   int64_t at = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   nlohmann::json record = {{"version", kAgreementVersion}, {"at", at}};
+  // A pipe or a link in the record's place goes first: opening a pipe for
+  // writing would hold the UI thread until a reader came, and a link would
+  // have its target overwritten while needed() never follows it.
+  if (base::Result<base::FileInfo> there = base::Lstat(path_);
+      there && !there->IsRegular() && !there->IsDirectory()) {
+    (void)base::Remove(path_);
+  }
   return base::WriteFile(path_, record.dump() + "\n", 0600);
 }
 

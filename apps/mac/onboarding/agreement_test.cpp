@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/shell/app_test_support.h"
+#include "base/filepath.h"
+#include "base/files.h"
 #include "orvo/ui/core/frame_test_support.h"
 #include "orvo/ui/core/node.h"
 
@@ -135,6 +138,44 @@ TEST_F(AgreementGate, AFolderThatCannotBeMadeLetsTheUserOnForThisRunOnly) {
   EXPECT_FALSE(gateShown());
   EXPECT_EQ(logged.count("msg=\"agreement not recorded\" error="), 1);
   EXPECT_TRUE(agreementGate(file()).needed()) << "asked again at the next start";
+}
+
+// The reader takes only a regular file, so accepting replaces a pipe or a
+// link in the record's place with one: a pipe, whose writing waited for a
+// reader on the UI thread, or a link, whose target was overwritten and which
+// still read as not agreed at the next start.
+TEST_F(AgreementGate, APipeOrALinkInPlaceOfTheRecordIsReplacedByTheRecord) {
+  locales::ScopedLocale english("en");
+  const std::string other = "a file of the user's own\n";
+  struct {
+    const char* name;
+    std::function<void(const std::string&)> place;
+  } cases[] = {
+      {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link",
+       [&](const std::string& at) {
+         ASSERT_EQ(::symlink((home + "/elsewhere").c_str(), at.c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(base::MkdirAll(base::filepath::Dir(file()), 0700));
+    write(home + "/elsewhere", other);
+    c.place(file());
+    open();
+    ASSERT_TRUE(gateShown());
+    click(labelled("Agree and continue"));
+    frame();
+    EXPECT_FALSE(gateShown());
+    EXPECT_EQ(logged.count("agreement not recorded"), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_FALSE(agreementGate(file()).needed()) << "agreed at the next start";
+    EXPECT_EQ(read(home + "/elsewhere"), other);
+  }
 }
 
 TEST_F(AgreementGate, TheRecordIsReadOnceSoDeletingItChangesNothingUntilTheNextStart) {
