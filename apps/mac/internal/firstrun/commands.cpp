@@ -160,7 +160,7 @@ base::Result<void> Guide::exec(const base::Context& ctx, const Child& child,
   }
   if (onOutput) {
     cmd.Stdout = base::Output::Stream(onOutput);
-    cmd.Stderr = base::Output::SameAsStdout();
+    if (!child.stdoutOnly) cmd.Stderr = base::Output::SameAsStdout();
   }
   base::Result<std::unique_ptr<base::Process>> proc =
       base::Process::Start(base::Background(), std::move(cmd));
@@ -379,7 +379,7 @@ bool Guide::signedIn(const base::Context& ctx, const Agent& agent) {
   }
   std::string out;
   std::mutex outMu;
-  r = exec(limited, Child{.Path = path, .Args = {"auth", "status", "--json"}},
+  r = exec(limited, Child{.Path = path, .Args = {"auth", "status", "--json"}, .stdoutOnly = true},
            [&](std::string_view chunk) {
              std::lock_guard lock(outMu);
              if (out.size() < (1 << 20)) out.append(chunk);

@@ -155,6 +155,28 @@ TEST(Exec, OutputLeftOpenByAGrandchildIsNoFailure) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
+// Claude Code's sign-in check reads its standard output alone: a warning on
+// standard error neither spoils the answer nor stands in for it.
+TEST(SignedIn, ClaudeCodesAnswerIsItsStandardOutput) {
+  struct {
+    std::string_view name;
+    std::string script;
+    bool want;
+  } cases[] = {
+      {"a warning beside the answer",
+       "echo 'warning: an update is available' >&2\n"
+       R"(echo '{"loggedIn": true}')",
+       true},
+      {"the answer only on standard error", R"(echo '{"loggedIn": true}' >&2)", false},
+  };
+  for (const auto& c : cases) {
+    fakeMac mac;
+    mac.fake("claude", "#!/bin/sh\n" + c.script + "\n");
+    Guide guide(mac.options());
+    EXPECT_EQ(guide.signedIn(base::Background(), "claude"), c.want) << c.name;
+  }
+}
+
 // A curl that fails as when the host does not resolve.
 constexpr std::string_view kNoDNS =
     "#!/bin/sh\necho \"curl: (6) Could not resolve host: nowhere\" >&2\nexit 6\n";

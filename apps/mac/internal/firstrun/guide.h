@@ -195,6 +195,9 @@ class Guide {
     std::vector<std::string> Args;
     std::string Stdin;  // bytes for standard input; empty: none
     bool pipe = false;  // a pipe the guide writes
+    // Only standard output reaches the output callback; standard error is
+    // dropped (an answer read as JSON, where a warning would spoil it).
+    bool stdoutOnly = false;
   };
   std::vector<std::string> env() const;
   base::Result<void> exec(const base::Context& ctx, const Child& child,
