@@ -218,6 +218,9 @@ base::Result<void> Guide::exec(const base::Context& ctx, const Child& child,
   }
   stopWatch();
   waiter.join();
+  // The process goes with this function: whoever was handed it lets go
+  // first, as a run's last output line is read out only after this returns.
+  if (started) started(nullptr);
   releaseHolder();
   if (answer) return base::Fail(answer);
   return base::Ok();

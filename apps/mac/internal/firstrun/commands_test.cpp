@@ -177,6 +177,25 @@ TEST(SignedIn, ClaudeCodesAnswerIsItsStandardOutput) {
   }
 }
 
+// A code given as the sign-in command ends finds the sign-in ended, also
+// while the command's last line is read out after its process is gone.
+TEST(Login, ACodeGivenAsTheCommandEndsFindsItEnded) {
+  fakeMac mac;
+  mac.fake("claude", "#!/bin/sh\nprintf 'Paste code here > '\n");
+  Options o = mac.options();
+  Guide* watched = nullptr;
+  std::optional<base::Result<void>> answered;
+  o.OnChange = [&] {
+    if (!answered && watched->Snap().AsksCode) answered = watched->Answer("123");
+  };
+  Guide guide(std::move(o));
+  watched = &guide;
+  (void)guide.login(base::Background(), "claude");
+  ASSERT_TRUE(answered) << "the code was asked for";
+  ASSERT_FALSE(*answered);
+  EXPECT_EQ(answered->error().Message(), "the sign-in has ended");
+}
+
 // A curl that fails as when the host does not resolve.
 constexpr std::string_view kNoDNS =
     "#!/bin/sh\necho \"curl: (6) Could not resolve host: nowhere\" >&2\nexit 6\n";

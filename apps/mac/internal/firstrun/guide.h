@@ -200,6 +200,8 @@ class Guide {
     bool stdoutOnly = false;
   };
   std::vector<std::string> env() const;
+  // `started` gets the child's process once it runs and null before the
+  // process is gone.
   base::Result<void> exec(const base::Context& ctx, const Child& child,
                           std::function<void(std::string_view)> onStdout = nullptr,
                           std::function<void(base::Process*)> started = nullptr);
