@@ -142,7 +142,7 @@ void App::notificationClicked(const std::string& id) {
     return openNotificationPage([] {});
   }
   if (startsWith(id, "zib-chat:")) {
-    return openNotificationPage([this] { sel = "chat"; });
+    return openNotificationPage([this] { selectChat(); });
   }
   if (std::optional<int64_t> task = notifiedTask(id)) {
     return openNotificationPage([this, task = *task] { selectTask(task); });

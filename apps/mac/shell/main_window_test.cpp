@@ -159,6 +159,29 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
   });
 }
 
+// A reply's notification leaves the page it finds as every other page change
+// does: the card chosen there is no longer the column's current row.
+TEST_F(MainWindow, AReplyNotificationLeavesTheChosenCard) {
+  make();
+  app->desktop = true;
+  appstate::Card pending;
+  pending.Item.Target = "approval";
+  pending.Item.ID = "ap-1";
+  pending.Item.EventID = 41;
+  appstate::StateTestAccess::SetPending(*app->state, {pending}, /*ready=*/true, /*frameCount=*/1);
+  framework.runWith([&] {
+    app->createMainWindow();
+    app->selectCard(pending);
+    ASSERT_EQ(app->navCurrent(), "card:a:ap-1");
+    app->notificationClicked("zib-chat:5");
+    framework.later([&] {
+      EXPECT_EQ(app->sel, "chat");
+      EXPECT_EQ(app->selCard, "");
+      EXPECT_EQ(app->navCurrent(), "chat");
+    });
+  });
+}
+
 TEST_F(MainWindow, ShowSessionSelectsOnlyASessionTheSnapshotHolds) {
   make();
   zibapi::OwnerSession held;
