@@ -46,6 +46,10 @@ std::string cardSel(std::string_view key);  // "card:" + key
 // The decimal id after prefix; 0 unless key is prefix followed by a decimal
 // number alone.
 int64_t keyID(std::string_view key, std::string_view prefix);
+// keys in their order with each key once, at its first place: a record the
+// engine lists twice would otherwise stand twice in a keyboard order, whose
+// step from the first copy lands on the second, the same row, for ever.
+std::vector<std::string> keysOnce(std::vector<std::string> keys);
 
 // ---- Tasks ----
 

@@ -382,7 +382,7 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   }
   for (std::string& key : appSels(featureList, names, /*top=*/false))
     order.push_back(std::move(key));
-  return order;
+  return keysOnce(std::move(order));
 }
 
 void App::navMove(int step, const appstate::Snapshot& snap) {

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/app.h"
@@ -36,6 +40,24 @@ int64_t keyID(std::string_view key, std::string_view prefix) {
     return 0;
   }
   return id;
+}
+
+std::vector<std::string> keysOnce(std::vector<std::string> keys) {
+  std::vector<bool> again(keys.size());
+  {
+    // Views into keys, which stay where they are until every key is seen.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); i++) again[i] = !seen.insert(keys[i]).second;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < keys.size(); i++) {
+    if (again[i]) continue;
+    if (kept != i) keys[kept] = std::move(keys[i]);
+    kept++;
+  }
+  keys.resize(kept);
+  return keys;
 }
 
 int64_t App::selectedTask() { return keyID(sel, "task:"); }

@@ -544,6 +544,33 @@ TEST_F(Nav, TheNeedsYouGroupFoldsAndNextNeedsWraps) {
   settle();
 }
 
+// A task the engine lists twice stands once in the keyboard orders: the
+// arrows and Cmd+J step past it rather than onto its copy, and the tray
+// counts it once.
+TEST_F(Nav, ATaskListedTwiceIsSteppedPastAndCountedOnce) {
+  const int64_t recent = nowMs();
+  auto asking = [](int64_t id, int64_t at) {
+    zibapi::Task task = navTask(id, "idle", at);
+    task.Decide = true;
+    return task;
+  };
+  seed({navTask(1, "running", recent), navTask(1, "running", recent),
+        navTask(2, "running", recent - 1), asking(7, recent - 5), asking(7, recent - 5),
+        asking(9, recent - 6)});
+  EXPECT_EQ(app->navOrder(snap()), (std::vector<std::string>{"new", "highlights", "report:7",
+                                                             "report:9", "task:1", "task:2"}));
+  app->sel = "task:1";
+  app->navMove(+1, snap());
+  EXPECT_EQ(app->sel, "task:2");
+  app->selectNew();
+  app->nextNeeds(snap());
+  EXPECT_EQ(app->navCurrent(), "report:7");
+  app->nextNeeds(snap());
+  EXPECT_EQ(app->navCurrent(), "report:9");
+  EXPECT_EQ(app->needsTrayTitle(snap()), "2");
+  settle();
+}
+
 TEST_F(Nav, AFailedMarkShowsUntilTheNextMarkCompletes) {
   app->markTask(12, keepM1Text("pinsPinFailed"), [](const base::Context&, int64_t) {
     return base::Result<void>(base::Fail(base::Error::New("boom")));

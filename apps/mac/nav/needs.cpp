@@ -146,14 +146,14 @@ std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> keys = cardKeysOf(cardRowsOf(snap));
   const needsMade& made = needsFor(snap);
   keys.insert(keys.end(), made.asking->begin(), made.asking->end());
-  return keys;
+  return keysOnce(std::move(keys));
 }
 
 std::vector<std::string> App::needsOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> keys = askOrder(snap);
   const needsMade& made = needsFor(snap);
   keys.insert(keys.end(), made.quiet.begin(), made.quiet.end());
-  return keys;
+  return keysOnce(std::move(keys));
 }
 
 std::vector<std::string> App::visibleNeeds(const std::vector<std::string>& keys) {
