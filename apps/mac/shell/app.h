@@ -225,7 +225,8 @@ class App {
   // openMain, then the new-task page with its field focused. Any thread.
   void openNewTask();
   void notificationClicked(const std::string& id);
-  void focusCard(int64_t eventID);
+  // openMain, then the card of that key, when the snapshot has it. Any thread.
+  void focusCard(const std::string& key);
   // Selects the agent session with that id, when the snapshot has it. Any
   // thread; it does not open the window.
   void showSession(const std::string& sessionID);

@@ -106,15 +106,14 @@ void App::openNotificationPage(std::function<void()> select) {
   uiUpdate(std::move(select));
 }
 
-void App::focusCard(int64_t eventID) {
-  if (eventID < 1) return;
+void App::focusCard(const std::string& key) {
   openMain();
-  uiUpdate([this, eventID] {
+  // By its key: the questions of one card share their event, and a card may
+  // name none.
+  uiUpdate([this, key] {
     appstate::Snapshot snap = state->Snapshot();
     for (const appstate::Card& card : snap.Pending) {
-      if (card.Item.EventID != eventID) continue;
-      selectCard(card);
-      break;
+      if (card.Key() == key) return selectCard(card);
     }
   });
   stateChanged();
@@ -154,12 +153,7 @@ void App::notificationClicked(const std::string& id) {
   }
   if (startsWith(id, "zib-card:")) {
     clearNotifications();
-    std::string key = id.substr(std::string_view("zib-card:").size());
-    appstate::Snapshot snap = state->Snapshot();
-    for (const appstate::Card& card : snap.Pending) {
-      if (card.Key() == key) return focusCard(card.Item.EventID);
-    }
-    openMain();
+    return focusCard(id.substr(std::string_view("zib-card:").size()));
   }
 }
 

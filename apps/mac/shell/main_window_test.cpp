@@ -159,6 +159,46 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
   });
 }
 
+// A card's notification chooses that card, also where one event shows
+// several (the questions of one card) and where the card names no event.
+TEST_F(MainWindow, ACardNotificationChoosesItsOwnCard) {
+  make();
+  app->desktop = true;
+  auto question = [](int64_t index, int64_t event) {
+    appstate::Card card;
+    card.Item.Target = "question";
+    card.Item.ID = "qs";
+    card.Item.Index = index;
+    card.Item.EventID = event;
+    return card;
+  };
+  appstate::Card unevented = question(0, 0);
+  unevented.Item.ID = "bare";
+  appstate::StateTestAccess::SetPending(*app->state, {question(0, 50), question(1, 50), unevented},
+                                        /*ready=*/true, /*frameCount=*/1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"zib-card:q:qs:1", "q:qs:1"},  // not the first card of its event
+      {"zib-card:q:bare:0", "q:bare:0"},
+  };
+  std::shared_ptr<orvo::Window> w;
+  std::function<void(size_t)> click = [&](size_t i) {
+    if (i == std::size(cases)) return;
+    w->Hide();
+    app->selectNew();
+    app->notificationClicked(cases[i].first);
+    framework.later([&, i] {
+      EXPECT_EQ(app->selCard, cases[i].second) << cases[i].first;
+      EXPECT_TRUE(w->IsVisible()) << cases[i].first;
+      click(i + 1);
+    });
+  };
+  framework.runWith([&] {
+    app->createMainWindow();
+    w = app->mainWindow();
+    click(0);
+  });
+}
+
 // A reply's notification leaves the page it finds as every other page change
 // does: the card chosen there is no longer the column's current row.
 TEST_F(MainWindow, AReplyNotificationLeavesTheChosenCard) {
