@@ -44,15 +44,18 @@ TEST(Backdrop, BlurKeepsAUniformBackdropUniform) {
   for (int y = 0; y < 48; y++) {
     for (int x = 0; x < 64; x++) setPixel(frame, x, y, 30, 140, 200, 255);
   }
-  for (int workers : {1, 4}) {
-    detail::backdrop bd;
-    scene::Backdrop geometry = scene::BackdropOf(64, 48, {10, 10, 40, 20}, 9);
-    ASSERT_GT(geometry.Radius, 0);
-    bd.read(targetOf(frame), geometry, workers);
-    for (size_t i = 0; i < bd.img.Pix.size(); i += 4) {
-      ASSERT_NEAR(bd.img.Pix[i], detail::unit(200), 1.0f / 255 + 1e-6f) << i;
-      ASSERT_NEAR(bd.img.Pix[i + 1], detail::unit(140), 1.0f / 255 + 1e-6f) << i;
-      ASSERT_NEAR(bd.img.Pix[i + 3], 1, 1.0f / 255 + 1e-6f) << i;
+  // An infinite blur too, which reaches as far as the widest.
+  for (float blur : {9.0f, INFINITY}) {
+    for (int workers : {1, 4}) {
+      detail::backdrop bd;
+      scene::Backdrop geometry = scene::BackdropOf(64, 48, {10, 10, 40, 20}, blur);
+      ASSERT_GT(geometry.Radius, 0);
+      bd.read(targetOf(frame), geometry, workers);
+      for (size_t i = 0; i < bd.img.Pix.size(); i += 4) {
+        ASSERT_NEAR(bd.img.Pix[i], detail::unit(200), 1.0f / 255 + 1e-6f) << blur << " " << i;
+        ASSERT_NEAR(bd.img.Pix[i + 1], detail::unit(140), 1.0f / 255 + 1e-6f) << blur << " " << i;
+        ASSERT_NEAR(bd.img.Pix[i + 3], 1, 1.0f / 255 + 1e-6f) << blur << " " << i;
+      }
     }
   }
 }

@@ -234,6 +234,10 @@ TEST(BlurredImage, FadesAtEdgesAndNeedsPixels) {
   Image out = Draw(s);
   EXPECT_EQ(At(out, 32, 32).A, 255);
   EXPECT_LT(At(out, 0, 32).A, 200);
+  // An infinite blur spreads the picture thinner than a level of alpha.
+  op.Blur = INFINITY;
+  EXPECT_EQ(At(Draw(s), 32, 32), Pixel{});
+  op.Blur = 4;
   // Without pixels and without Restore nothing is drawn.
   img->Pix.clear();
   Image none = Draw(s);

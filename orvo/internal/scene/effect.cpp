@@ -9,6 +9,10 @@ namespace orvo::scene {
 namespace {
 
 constexpr int kMaxDown = 8;
+// The widest blur, in texels: its reach of 1,023 texels each way (8,192
+// pixels at the deepest averaging) passes the sides of any frame, and a wider
+// one, up to an infinite blur, would ask for weights and taps without bound.
+constexpr float kMaxSigma = 341;
 
 int ceilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 
@@ -78,6 +82,7 @@ Backdrop BackdropOf(int width, int height, const Rect& rect, float blur) {
   double variance = static_cast<double>(s) * s - dd * dd / 12;
   float sigma = static_cast<float>(std::sqrt(std::max(variance, 0.0)) / dd);
   if (s == 0) sigma = 0;
+  sigma = std::min(sigma, kMaxSigma);
   int radius = SaturatingInt(std::ceil(3 * static_cast<double>(sigma)));
   double reach = dd * (radius + 1);
   IRect area{{SaturatingInt(std::floor(rect.X - reach)), SaturatingInt(std::floor(rect.Y - reach))},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "orvo/internal/scene/image.h"
@@ -27,6 +28,15 @@ TEST(Backdrop, DownsamplingSigmaAndArea) {
     EXPECT_EQ(b.Radius, c.radius) << c.blur;
     int reach = c.down * (c.radius + 1);
     EXPECT_EQ(b.Area, (IRect{{500 - reach, 500 - reach}, {520 + reach, 520 + reach}})) << c.blur;
+  }
+  // A blur past any frame's size, up to an infinite one, reaches as far as
+  // the widest: 1,023 texels each way, the whole frame here.
+  for (float blur : {1e30f, std::numeric_limits<float>::max(), INFINITY}) {
+    Backdrop b = BackdropOf(1000, 1000, {500, 500, 20, 20}, blur);
+    EXPECT_EQ(b.Down, 8) << blur;
+    EXPECT_EQ(b.Radius, 1023) << blur;
+    EXPECT_FLOAT_EQ(b.Sigma, 341) << blur;
+    EXPECT_EQ(b.Area, (IRect{{0, 0}, {1000, 1000}})) << blur;
   }
   Backdrop none = BackdropOf(100, 100, {10, 10, 20, 20}, 0);
   EXPECT_EQ(none.Area, (IRect{{9, 9}, {31, 31}}));
