@@ -64,6 +64,9 @@ placed placeOn(placement rule, float x) {
   placed p;
   p.n = std::max(rule.n, 1);
   double f = static_cast<double>(x) - std::floor(static_cast<double>(x));
+  // A position that is no finite number has no fraction (f is NaN): it takes
+  // the first step, as a whole number does.
+  if (std::isnan(f)) f = 0;
   if (rule.round) {
     int s = static_cast<int>(std::floor(p.n * f + 0.5));
     if (s == p.n) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/font.h"
 #include "orvo/internal/text/test_support.h"
@@ -25,11 +27,13 @@ TEST(GlyphPlacement, StepsAndCarry) {
     int step;
     float carry;
   };
+  // The last four: a position that is no finite number takes the first step.
   const Case cases[] = {
-      {{3, false}, 10.2f, 0, 0},  {{3, false}, 11.2f, 0, 0}, {{3, false}, 10.5f, 1, 0},
-      {{3, false}, 10.99f, 2, 0}, {{1, true}, 10.6f, 0, 1},  {{1, true}, 10.4f, 0, 0},
-      {{4, true}, 10.9f, 0, 1},   {{4, true}, 10.6f, 2, 0},  {{0, false}, 10.7f, 0, 0},
-      {{3, false}, -0.2f, 2, 0},
+      {{3, false}, 10.2f, 0, 0},    {{3, false}, 11.2f, 0, 0},    {{3, false}, 10.5f, 1, 0},
+      {{3, false}, 10.99f, 2, 0},   {{1, true}, 10.6f, 0, 1},     {{1, true}, 10.4f, 0, 0},
+      {{4, true}, 10.9f, 0, 1},     {{4, true}, 10.6f, 2, 0},     {{0, false}, 10.7f, 0, 0},
+      {{3, false}, -0.2f, 2, 0},    {{3, false}, NAN, 0, 0},      {{4, true}, NAN, 0, 0},
+      {{3, false}, INFINITY, 0, 0}, {{4, true}, -INFINITY, 0, 0},
   };
   for (const Case& c : cases) {
     detail::placed got = detail::placeOn(c.rule, c.x);
