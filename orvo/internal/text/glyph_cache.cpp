@@ -52,11 +52,15 @@ uint32_t scaleCode(float scale) {
   return static_cast<uint32_t>(std::min(256.0 * scale + 0.5, 4294967295.0));
 }
 
+// A width or blur that is not a number codes as none: the clamps would pass
+// NaN on to the conversion.
 uint16_t strokeCode(float width) {
+  if (std::isnan(width)) return 1;
   return static_cast<uint16_t>(std::clamp(16.0f * width + 0.5f, 1.0f, 2048.0f));
 }
 
 uint16_t shadowCode(float blur) {
+  if (std::isnan(blur)) return 1;
   return static_cast<uint16_t>(std::clamp(16.0f * blur + 0.5f, 0.0f, 1024.0f) + 1);
 }
 

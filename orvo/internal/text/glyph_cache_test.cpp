@@ -52,6 +52,13 @@ TEST(GlyphPlacement, Codes) {
   EXPECT_EQ(detail::strokeCode(1.5f), 24);
   EXPECT_EQ(detail::shadowCode(0), 1);
   EXPECT_EQ(detail::shadowCode(100), 1025);
+  // Not a number codes as none, infinities as the ends.
+  EXPECT_EQ(detail::strokeCode(NAN), 1);
+  EXPECT_EQ(detail::strokeCode(INFINITY), 2048);
+  EXPECT_EQ(detail::strokeCode(-INFINITY), 1);
+  EXPECT_EQ(detail::shadowCode(NAN), 1);
+  EXPECT_EQ(detail::shadowCode(INFINITY), 1025);
+  EXPECT_EQ(detail::shadowCode(-INFINITY), 1);
 }
 
 TEST(GlyphCache, SubpixelStepsShareOneImage) {
