@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/views/icons.h"
@@ -21,9 +24,10 @@ ui::Element planBar(const ui::Context& ctx, const zibapi::TaskPlan& plan, const 
     if (plan.Done > 0) {
       ui::Box(ctx).Grow(static_cast<float>(plan.Done)).Height(4).Radius({2}).Background(p.ink2);
     }
-    if (plan.Total - plan.Done > 0) {
-      ui::Box(ctx).Grow(static_cast<float>(plan.Total - plan.Done)).Height(4);
-    }
+    // Steps done below zero count as none, so that the rest is taken without
+    // overflowing (the largest total less a negative count).
+    const int64_t done = std::max<int64_t>(plan.Done, 0);
+    if (plan.Total > done) ui::Box(ctx).Grow(static_cast<float>(plan.Total - done)).Height(4);
   });
   return bar;
 }

@@ -41,6 +41,17 @@ TEST_F(PlanView, TheCounterShowsTheFractionWithABarFilledDoneOfTotal) {
       {"none done", zibapi::TaskPlan{.Done = 0, .Total = 3}, "0/3", p.ink2, {3}},
       {"all done", zibapi::TaskPlan{.Done = 4, .Total = 4}, "4/4", p.ink3, {4}},
       {"more than all", zibapi::TaskPlan{.Done = 6, .Total = 4}, "6/4", p.ink2, {6}},
+      // Done below zero counts as none.
+      {"below none done",
+       zibapi::TaskPlan{.Done = -1, .Total = INT64_MAX},
+       "-1/9223372036854775807",
+       p.ink2,
+       {static_cast<float>(INT64_MAX)}},
+      {"the least done",
+       zibapi::TaskPlan{.Done = INT64_MIN, .Total = 5},
+       "-9223372036854775808/5",
+       p.ink2,
+       {5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
