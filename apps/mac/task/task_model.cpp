@@ -1,6 +1,8 @@
 #include "apps/mac/task/task_model.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
@@ -29,6 +31,25 @@ const zibapi::Seat* seatNamed(const std::vector<zibapi::Seat>& seats, std::strin
 }
 
 std::string trimmedLine(std::string_view line) { return std::string(base::TrimSpace(line)); }
+
+// The seats offSeats or aiPaused names, from one pass over each list.
+std::set<std::string, std::less<>> unavailableSeats(const appstate::Snapshot& snap) {
+  std::set<std::string, std::less<>> off;
+  if (snap.SeatStatus != nullptr) {
+    for (const zibapi::SeatStatus& s : zibapi::Items(snap.SeatStatus->Seats)) {
+      if (s.Disabled) off.insert(s.Name);
+    }
+  }
+  if (snap.Team.AIs == nullptr) return off;
+  std::set<std::string_view> named;
+  for (const zibapi::AISource& source : zibapi::Items(snap.Team.AIs->Sources)) {
+    for (const zibapi::AIModel& m : zibapi::Items(source.Models)) {
+      // The first model naming a seat decides, as in aiPaused.
+      if (named.insert(m.Seat).second && (source.Paused || m.Paused)) off.insert(m.Seat);
+    }
+  }
+  return off;
+}
 
 }  // namespace
 
@@ -59,7 +80,21 @@ bool aiPaused(const appstate::Snapshot& snap, std::string_view seat) {
 }
 
 bool unavailable(const appstate::Snapshot& snap, std::string_view seat) {
-  return offSeats(snap).contains(std::string(seat)) || aiPaused(snap, seat);
+  // The views ask of every seat and AI they list, each frame: the answer
+  // comes from one set per seat status and AI list, which the snapshots
+  // share until a new one is read; the set made afresh per question made
+  // the AIs tab's frame cost the square of the lists and more. The records
+  // are held so that their addresses name them.
+  struct madeFrom {
+    std::shared_ptr<const zibapi::SeatStatusResponse> status;
+    std::shared_ptr<const zibapi::AIs> ais;
+    std::set<std::string, std::less<>> off;
+  };
+  thread_local std::optional<madeFrom> made;
+  if (!made || made->status != snap.SeatStatus || made->ais != snap.Team.AIs) {
+    made = madeFrom{.status = snap.SeatStatus, .ais = snap.Team.AIs, .off = unavailableSeats(snap)};
+  }
+  return made->off.contains(seat);
 }
 
 std::vector<zibapi::Seat> leadSeats(const std::vector<zibapi::Seat>& seats) {

@@ -213,6 +213,49 @@ TEST_F(TeamLanes, AIJobCountsAPausedAIAsUnavailable) {
   EXPECT_EQ(aiJob("b", snap), "Handles Coding and changes");
 }
 
+// The AIs tab words the job of every AI it lists in each frame, as here of
+// 50,000 AIs on as many seats, two lanes of ten in order: whether a seat is
+// off was worked out again from the whole seat status and AI list for each
+// seat of each lane, which kept such a frame for half an hour.
+TEST_F(TeamLanes, AIJobOfEveryAIInALongListReadsTheSeatsOnce) {
+  constexpr int kSeats = 50'000;
+  auto seat = [](int i) { return "s" + std::to_string(i); };
+  names write, review;
+  for (int i = 1; i <= 10; ++i) {
+    write.push_back(seat(i));
+    review.push_back(seat(10 + i));
+  }
+  appstate::Snapshot snap;
+  snap.Team.Policy = std::make_shared<const zibapi::Team>(
+      teamOf({{"write", write}, {"review", review}, {"draft", names{}}}));
+  auto status = std::make_shared<zibapi::SeatStatusResponse>();
+  status->Seats = std::vector<zibapi::SeatStatus>{};
+  std::vector<zibapi::AIModel> models;
+  for (int i = 0; i < kSeats; ++i) {
+    status->Seats->push_back({.Name = seat(i), .State = "idle", .Disabled = i == 1});
+    models.push_back(model(seat(i), true, true, /*paused=*/i == 11));
+  }
+  snap.SeatStatus = status;
+  snap.Team.AIs = aisOf({std::move(models)});
+  const std::map<std::string, std::string> jobs = {
+      {seat(1), "Handles Coding and changes when enabled"},
+      {seat(2), "Handles Coding and changes"},
+      {seat(3), "Backup for Coding and changes"},
+      {seat(11), "Handles Review when enabled"},
+      {seat(12), "Handles Review"},
+      {seat(20), "Backup for Review"},
+  };
+  int unassigned = 0;
+  for (int i = 0; i < kSeats; ++i) {
+    const std::string job = aiJob(seat(i), snap);
+    if (auto it = jobs.find(seat(i)); it != jobs.end()) {
+      EXPECT_EQ(job, it->second) << seat(i);
+    }
+    if (job == "Not assigned; Kuvo may choose it") ++unassigned;
+  }
+  EXPECT_EQ(unassigned, kSeats - 20);
+}
+
 TEST_F(TeamLanes, RuleSeatsOffNamesTheFirstSeatThatCannotTakeTheWork) {
   struct Case {
     std::string name;
