@@ -1,6 +1,7 @@
 #include "apps/mac/team/team_lanes.h"
 
 #include <algorithm>
+#include <set>
 
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/hooks.h"
@@ -130,10 +131,13 @@ std::string aiJob(std::string_view seat, const appstate::Snapshot& snap) {
       parts.push_back(locales::TeamEnabledWork(work));
     }
   }
+  // Each kind once, in the rules' order; the set keeps a long list of
+  // rules from searching the kinds before for each.
   std::vector<std::string> kinds;
+  std::set<std::string_view> named;
   for (const zibapi::TeamRule& rule : zibapi::Items(team->Rules)) {
     if (!rule.Seats || std::ranges::find(*rule.Seats, seat) == rule.Seats->end()) continue;
-    if (std::ranges::find(kinds, rule.Kind) == kinds.end()) kinds.push_back(rule.Kind);
+    if (named.insert(rule.Kind).second) kinds.push_back(rule.Kind);
   }
   if (!kinds.empty())
     parts.push_back(locales::TeamNamed(joinTeamParts(kinds, locales::TeamKindSeparator())));

@@ -5,6 +5,7 @@
 
 #include "apps/mac/team/team_lanes.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -254,6 +255,28 @@ TEST_F(TeamLanes, AIJobOfEveryAIInALongListReadsTheSeatsOnce) {
     if (job == "Not assigned; Kuvo may choose it") ++unassigned;
   }
   EXPECT_EQ(unassigned, kSeats - 20);
+}
+
+// Eight AIs that 200,000 rules of as many kinds name have each kind said
+// once, in the rules' order: each kind was looked for among all the kinds
+// before it, so that the AIs tab took more than a quarter of an hour to word
+// the eight jobs of a frame.
+TEST_F(TeamLanes, AIJobNamesEachKindOfManyRulesOnce) {
+  constexpr int kRules = 200'000;
+  const names seats = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  auto kind = [](int i) { return fmt::format("{:k>256}", i); };
+  std::vector<zibapi::TeamRule> rules;
+  for (int i = 0; i < kRules; ++i) rules.push_back({.Kind = kind(i), .Seats = seats});
+  rules.push_back({.Kind = kind(0), .Seats = seats});
+  rules.push_back({.Kind = "elsewhere", .Seats = names{"x"}});
+  appstate::Snapshot snap;
+  snap.Team.Policy = std::make_shared<const zibapi::Team>(
+      teamOf({{"write", names{"x"}}, {"review", names{"x"}}, {"draft", names{"x"}}}, {},
+             std::move(rules)));
+  std::string want = "Assigned by rules: “" + kind(0);
+  for (int i = 1; i < kRules; ++i) want += "”, “" + kind(i);
+  want += "”";
+  for (const std::string& seat : seats) EXPECT_EQ(aiJob(seat, snap), want) << seat;
 }
 
 TEST_F(TeamLanes, RuleSeatsOffNamesTheFirstSeatThatCannotTakeTheWork) {
