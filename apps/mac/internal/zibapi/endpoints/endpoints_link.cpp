@@ -8,6 +8,7 @@
 #include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
 #include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
 #include "apps/mac/internal/zibapi/records/records_cloud.h"
+#include "base/url.h"
 
 namespace kuvo::zibapi {
 
@@ -26,15 +27,20 @@ bool plainName(std::string_view name) {
   return std::ranges::all_of(name, [&](char c) { return alnum(c) || c == '-' || c == '_'; });
 }
 
-// A segment that climbs out of its folder once the engine decodes it.
+// A segment that climbs out of its folder once the engine decodes it: ".."
+// itself, or a ".." among the parts an encoded slash or backslash makes of it
+// ("..%2F..%2Fme"), since a server that decodes the path before it routes
+// reads those as separators. A malformed escape is read as it stands.
 bool climbs(std::string_view segment) {
-  std::string decoded;
-  for (size_t i = 0; i < segment.size(); ++i) {
-    const bool dot = segment.substr(i, 3) == "%2e" || segment.substr(i, 3) == "%2E";
-    decoded += dot ? '.' : segment[i];
-    if (dot) i += 2;
+  base::Result<std::string> decoded = base::PathUnescape(segment);
+  const std::string_view text = decoded ? std::string_view(*decoded) : segment;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find_first_of("/\\", start);
+    if (text.substr(start, end == std::string_view::npos ? end : end - start) == "..") return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
   }
-  return decoded == "..";
 }
 
 // The path a plug-in may reach below its own prefix: before any "?", a

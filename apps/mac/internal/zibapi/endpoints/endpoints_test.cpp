@@ -319,6 +319,9 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
          return errorOf(c.Plugin(x, "POST", "practice", "/words", R"({"w":1})"));
        },
        "POST", "/api/plugins/practice/words", R"({"w":1})"},
+      {"PluginEncodedSlashThatStaysBelow",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "practice", "/w/a%2Fb..", "")); },
+       "GET", "/api/plugins/practice/w/a%2Fb..", ""},
       {"CirclePrefs",
        [](auto& c, auto& x) {
          return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs", "{}"));
@@ -482,6 +485,12 @@ TEST_F(EndpointsTest, ArgumentChecksSendNothing) {
        "invalid plugin path"},
       {"PluginUpEncoded",
        [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/%2e%2E/me", "")); },
+       "invalid plugin path"},
+      {"PluginUpThroughEncodedSlashes",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/..%2F..%2Fapi%2Fme", "")); },
+       "invalid plugin path"},
+      {"PluginUpThroughAnEncodedBackslash",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a/%2E.%5Cme", "")); },
        "invalid plugin path"},
       {"PluginEmptySegment",
        [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a//b", "")); },
