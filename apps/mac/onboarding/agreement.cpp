@@ -10,7 +10,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/views/palette.h"
 #include "apps/mac/widgets/widgets.h"
-#include "base/filepath.h"
+#include "base/atomic_write.h"
 #include "base/files.h"
 #include "base/unicode_space.h"
 #include "orvo/app.h"
@@ -47,17 +47,13 @@ base::Result<void> agreementGate::agree(base::TimePoint now) {
     agreed_ = true;
   }
   if (path_.empty()) return {};
-  if (auto made = base::MkdirAll(base::filepath::Dir(path_), 0700); !made) return made;
   int64_t at = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   nlohmann::json record = {{"version", kAgreementVersion}, {"at", at}};
-  // A pipe or a link in the record's place goes first: opening a pipe for
-  // writing would hold the UI thread until a reader came, and a link would
-  // have its target overwritten while needed() never follows it.
-  if (base::Result<base::FileInfo> there = base::Lstat(path_);
-      there && !there->IsRegular() && !there->IsDirectory()) {
-    (void)base::Remove(path_);
-  }
-  return base::WriteFile(path_, record.dump() + "\n", 0600);
+  // Through a temporary file and a rename, which replaces a pipe or a link in
+  // the record's place rather than opening it: a pipe would hold the UI
+  // thread until a reader came, and a link would have its target overwritten
+  // while needed() never follows it.
+  return base::WritePreferenceFile(path_, record.dump() + "\n");
 }
 
 bool App::agreementNeeded() { return built::agreement && agreement && agreement->needed(); }
