@@ -353,35 +353,20 @@ struct captured {
   base::Error err;
 };
 
-// Asks the page for bytes and waits for them. The platform never answers for
-// a window that closes meanwhile, so its closing ends the wait instead; an
-// answer after that finds the wait over and is dropped.
-captured askBytes(
-    Window& w,
-    const std::function<void(platform::Page&, std::function<void(platform::Bytes, base::Error)>)>&
-        ask) {
-  Completion<captured> done;
-  Unsubscribe closedListener;
-  bool asked = w.pageGet([&](platform::Page& p) {
-    closedListener =
-        w.onClosed.add([done] { deliver(done, captured{.err = ErrWindowDestroyed()}); });
-    ask(p, [done](platform::Bytes bytes, base::Error err) {
-      deliver(done, captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
-    });
-    return true;
-  });
-  if (!asked) return captured{.err = ErrWindowDestroyed()};
-  captured result = await(done);
-  closedListener();
-  return result;
+// The platform's answer of bytes, as captured.
+std::function<void(platform::Bytes, base::Error)> bytesAnswer(std::function<void(captured)> take) {
+  return [take = std::move(take)](platform::Bytes bytes, base::Error err) {
+    take(captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
+  };
 }
 
 }  // namespace
 
 base::Result<std::string> Page::CapturePage() {
   if (w_.showsContent()) return w_.captureContent();
-  captured result =
-      askBytes(w_, [](platform::Page& p, auto answer) { p.CapturePage(std::move(answer)); });
+  captured result = w_.awaitPage<captured>(
+      captured{.err = ErrWindowDestroyed()},
+      [](platform::Page& p, auto take) { p.CapturePage(bytesAnswer(std::move(take))); });
   if (result.err) return base::Fail(result.err);
   return result.bytes;
 }
@@ -406,8 +391,9 @@ base::Result<std::string> Page::PrintToPDF(const PDFOptions& options) {
   o.MarginBottom = m.Bottom;
   o.MarginLeft = m.Left;
   o.Background = options.Background;
-  captured result =
-      askBytes(w_, [&o](platform::Page& p, auto answer) { p.PrintToPDF(o, std::move(answer)); });
+  captured result = w_.awaitPage<captured>(
+      captured{.err = ErrWindowDestroyed()},
+      [&o](platform::Page& p, auto take) { p.PrintToPDF(o, bytesAnswer(std::move(take))); });
   if (result.err) return base::Fail(result.err);
   return fixPrintedPDF(std::move(result.bytes));
 }

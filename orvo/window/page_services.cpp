@@ -182,18 +182,9 @@ void Page::TogglePictureInPicture() {
 }
 
 bool Page::IsPictureInPictureActive() {
-  Completion<bool> done;
-  Unsubscribe closedListener;
-  bool asked = w_.pageGet([&](platform::Page& p) {
-    // The platform never answers for a page that closes meanwhile.
-    closedListener = w_.onClosed.add([done] { deliver(done, false); });
-    p.PictureInPictureActive([done](bool active) { deliver(done, active); });
-    return true;
+  return w_.awaitPage<bool>(false, [](platform::Page& p, std::function<void(bool)> take) {
+    p.PictureInPictureActive(std::move(take));
   });
-  if (!asked) return false;
-  bool active = await(done);
-  closedListener();
-  return active;
 }
 
 }  // namespace orvo

@@ -324,6 +324,12 @@ class Window : public std::enable_shared_from_this<Window> {
   // As page, returning fn's result; the zero value for drawn content.
   template <class F>
   auto pageGet(F&& fn) -> std::invoke_result_t<F&, platform::Page&>;
+  // Asks the page (ask hands the platform the callback that takes its
+  // answer) and waits for the answer, off the main thread. The platform never
+  // answers for a window that closes meanwhile: its closing, or a page not
+  // there to ask, gives `gone`, and an answer after that is dropped.
+  template <class T>
+  T awaitPage(T gone, const std::function<void(platform::Page&, std::function<void(T)>)>& ask);
   // The ready-to-show step: once per window.
   void readyToShow();
   // The data drag hooks of the connection (data_drag.cpp).
@@ -512,6 +518,22 @@ auto Window::pageGet(F&& fn) -> std::invoke_result_t<F&, platform::Page&> {
   using R = std::invoke_result_t<F&, platform::Page&>;
   if (showsContent()) return R{};
   return get([&](platform::Window& n) -> R { return fn(n); });
+}
+
+template <class T>
+T Window::awaitPage(T gone,
+                    const std::function<void(platform::Page&, std::function<void(T)>)>& ask) {
+  Completion<T> done;
+  Unsubscribe closedListener;
+  bool asked = pageGet([&](platform::Page& p) {
+    closedListener = onClosed.add([done, gone] { deliver(done, gone); });
+    ask(p, [done](T answer) { deliver(done, std::move(answer)); });
+    return true;
+  });
+  if (!asked) return gone;
+  T answer = await(done);
+  closedListener();
+  return answer;
 }
 
 template <class F>
