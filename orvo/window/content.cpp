@@ -202,9 +202,9 @@ bool offersFiles(const platform::DataDragEvent& drag) {
 }  // namespace
 
 bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
-  // The content may close the window while it handles the event, and the
-  // window's last reference may be the registry's: both are held.
-  std::shared_ptr<Window> self = shared_from_this();
+  // The content may close the window while it handles the event: the
+  // window's handler holds the window for the report, and the connection is
+  // held here.
   // A deferred show waits while a frame is handled.
   bool wasFraming = framing_;
   bool frame = event.Kind == platform::EventFrame;
