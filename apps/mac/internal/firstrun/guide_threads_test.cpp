@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "apps/mac/internal/firstrun/guide.h"
 #include "apps/mac/internal/firstrun/guide_test_support.h"
@@ -41,6 +40,7 @@ class Guided : public ::testing::Test {
   void make(Options o = {}) {
     Options base = mac.options();
     base.OnDone = [this] { ++done; };
+    base.OnChange = [this] { ++changes; };
     base.Connect = std::move(o.Connect);
     base.APITransport = std::move(o.APITransport);
     if (o.Wait > base::Duration::zero()) base.Wait = o.Wait;
@@ -50,6 +50,13 @@ class Guided : public ::testing::Test {
     EXPECT_TRUE(eventually([&] { return !guide->Snap().Running; }));
     guide->Join();
     return guide->Snap();
+  }
+  // Returns once the guide has looked again after this call: every change it
+  // reports while it waits follows one look, so the second change from now
+  // follows a look that began after the call.
+  bool lookedAgain() {
+    const int from = changes.load();
+    return eventually([&] { return changes.load() >= from + 2; });
   }
   bool recorded(std::string_view fragment) {
     for (const std::string& c : mac.calls()) {
@@ -61,6 +68,7 @@ class Guided : public ::testing::Test {
   fakeMac mac;
   int port = 0;
   std::atomic<int> done{0};
+  std::atomic<int> changes{0};
   std::unique_ptr<Guide> guide;
 };
 
@@ -208,13 +216,13 @@ TEST_F(Guided, TheFreeRunWaitsForAPlainSmallSignInFile) {
   guide->Begin(base::Background());
   guide->ChooseFree(base::Background());
   ASSERT_TRUE(eventually([&] { return guide->Snap().FreeApp; }));
-  std::this_thread::sleep_for(200ms);  // several polls
+  ASSERT_TRUE(lookedAgain());
   EXPECT_FALSE(guide->Snap().FreeSigned) << "a symbolic link is not a sign-in";
   EXPECT_EQ(guide->Snap().step, 3);
 
   ASSERT_EQ(::unlink(authPath.c_str()), 0);
   mac.write(auth, R"({"access_token":")" + std::string(70000, 'x') + "\"}");
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(lookedAgain());
   EXPECT_FALSE(guide->Snap().FreeSigned) << "larger than 64 KiB";
 
   // The trial prints no JSON line.
