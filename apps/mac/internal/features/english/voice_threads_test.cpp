@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <future>
-#include <thread>
 
 #include "apps/mac/internal/features/english/voice.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::features::english {
 namespace {
@@ -46,8 +46,8 @@ struct fakePlayer {
       return ctx.Err();
     };
   }
-  void waitFor(int n) {
-    while (plays.load() < n) std::this_thread::sleep_for(1ms);
+  bool waitFor(int n) {
+    return base::testing::Eventually([&] { return plays.load() >= n; });
   }
 };
 
@@ -72,7 +72,7 @@ TEST(VoiceTest, RepeatsWithPauses) {
     f.clock.Advance(799ms);
     EXPECT_EQ(f.player.plays.load(), 1 + pause);
     f.clock.Advance(1ms);
-    f.player.waitFor(2 + pause);
+    ASSERT_TRUE(f.player.waitFor(2 + pause));
   }
   EXPECT_TRUE(said.get());
   EXPECT_EQ(f.player.plays.load(), 4);
@@ -94,10 +94,10 @@ TEST(VoiceTest, ASecondReadingStopsTheFirstAndKeepsItsOwnFlag) {
   voiceFixture f;
   f.player.hold = true;
   auto first = std::async(std::launch::async, [&] { return f.voice.Say("one", "1", 1); });
-  f.player.waitFor(1);
+  ASSERT_TRUE(f.player.waitFor(1));
   auto second = std::async(std::launch::async, [&] { return f.voice.Say("two", "1", 1); });
   EXPECT_FALSE(first.get());
-  f.player.waitFor(2);
+  ASSERT_TRUE(f.player.waitFor(2));
   EXPECT_TRUE(f.voice.Reading()) << "the first reading's end left the second alone";
   f.voice.Stop();
   EXPECT_FALSE(second.get());
