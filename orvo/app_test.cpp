@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "base/testing/patience.h"
 #include "orvo/app_test_support.h"
 
 namespace orvo {
@@ -140,7 +141,8 @@ TEST(Run, HandsTheNameToInitAndStartsTheLeftoverCleanUp) {
   t.run();
   EXPECT_EQ(t.backend().initOptions().Name, "Kuvo");
   // The clean-up runs on a background task; it may still be on its way.
-  while (t.updater().cleanups.load() == cleanupsBefore) std::this_thread::yield();
+  EXPECT_TRUE(
+      base::testing::Eventually([&] { return t.updater().cleanups.load() != cleanupsBefore; }));
 }
 
 TEST(Run, RefusesASecondRunAndARunOffTheMainThread) {

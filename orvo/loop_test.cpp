@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/testing/patience.h"
 #include "orvo/app_test_support.h"
 
 namespace orvo {
@@ -146,7 +147,7 @@ TEST(OnMain, AWaiterWhoseClosureIsDroppedByCloseReturns) {
     returned = true;
   });
   // Nothing drains the queue; closing it must let the waiter go.
-  while (t.backend().signals() == 0) std::this_thread::yield();
+  EXPECT_TRUE(base::testing::Eventually([&] { return t.backend().signals() > 0; }));
   t.app().loop().close();
   waiter.join();
   EXPECT_TRUE(returned.load());

@@ -8,12 +8,12 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/shell/app_test_support.h"
 #include "base/std_log.h"
+#include "base/testing/patience.h"
 #include "orvo/events.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
@@ -30,7 +30,7 @@ class MainWindow : public appFixture {
  protected:
   // Waits until the state model reaches connection state c.
   void waitFor(Connection c) {
-    while (app->state->Snapshot().Connection != c) std::this_thread::yield();
+    ASSERT_TRUE(base::testing::Eventually([&] { return app->state->Snapshot().Connection == c; }));
   }
 
   orvo::testing::WindowApp framework;

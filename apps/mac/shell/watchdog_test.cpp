@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/mac/shell/app_test_support.h"
+#include "base/testing/patience.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -115,7 +116,7 @@ class WatchdogWindow : public Watchdog {
     framework.later([this] { waitDone(); });
   }
   void waitLogged(const std::string& text) {
-    while (logged.count(text) == 0) std::this_thread::yield();
+    ASSERT_TRUE(base::testing::Eventually([&] { return logged.count(text) > 0; })) << text;
   }
 
   std::function<void(orvo::Window&)> before = [](orvo::Window&) {};
@@ -138,7 +139,8 @@ TEST_F(WatchdogWindow, AHiddenWindowIsHeldOutOfFocusWithoutAReportOrAResumedLine
       clock.BlockUntilPending(1);
       clock.Advance(5s);
     }
-    while (logged.count("frames held out of focus") < lines) std::this_thread::yield();
+    EXPECT_TRUE(base::testing::Eventually(
+        [&] { return logged.count("frames held out of focus") >= lines; }));
   };
   runWith([&] {
     clock.BlockUntilPending(1);
@@ -193,9 +195,9 @@ TEST_F(Watchdog, HangUpIsLoggedAndIgnoredAndUser1WritesAHeapProfile) {
   app->logs = store;
   app->onSignals();
   ASSERT_EQ(kill(getpid(), SIGHUP), 0);
-  while (logged.count("SIGHUP ignored") == 0) std::this_thread::yield();
+  ASSERT_TRUE(base::testing::Eventually([&] { return logged.count("SIGHUP ignored") > 0; }));
   ASSERT_EQ(kill(getpid(), SIGUSR1), 0);
-  while (logged.count("heap profile") == 0) std::this_thread::yield();
+  ASSERT_TRUE(base::testing::Eventually([&] { return logged.count("heap profile") > 0; }));
   EXPECT_EQ(logged.count("msg=\"heap profile\" path=/logs/hangs/1-heap.pprof"), 1);
   EXPECT_EQ(logged.count("level=WARN msg=\"SIGHUP ignored\""), 1);
 }

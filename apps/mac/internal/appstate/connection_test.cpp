@@ -246,7 +246,7 @@ TEST(StateStart, AStateDroppedDuringItsStartWaitsForItAndSpawnsNothingAfter) {
     store->entered.wait(lock, [&] { return store->loads == 1; });
   }
   std::thread drop([&] { state.reset(); });
-  while (!StateTestAccess::Closing(*raw)) std::this_thread::yield();
+  EXPECT_TRUE(base::testing::Eventually([&] { return StateTestAccess::Closing(*raw); }));
   {
     std::lock_guard lock(store->mu);
     store->go = true;
