@@ -173,9 +173,11 @@ std::vector<std::string_view> splitParts(std::string_view text) {
 }  // namespace
 
 base::Result<Accelerator> Parse(std::string_view text, std::string_view platform) {
-  if (trimSpace(text).empty())
-    return base::Fail(base::Error::New("accelerator: empty accelerator"));
-  std::vector<std::string_view> parts = splitParts(text);
+  std::string_view trimmed = trimSpace(text);
+  if (trimmed.empty()) return base::Fail(base::Error::New("accelerator: empty accelerator"));
+  // Split what the space around it leaves, so that a plus key written as
+  // itself ("+ ", "Ctrl++ ") is still found at the end.
+  std::vector<std::string_view> parts = splitParts(trimmed);
   Accelerator result;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = trimSpace(parts[i]);

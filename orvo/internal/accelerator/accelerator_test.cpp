@@ -46,6 +46,24 @@ TEST(Parse, AcceptsTheGrammar) {
   }
 }
 
+// White space around the whole text is white space around its first and last
+// parts, also when the last part is a plus written as itself.
+TEST(Parse, APlusKeyIgnoresWhiteSpaceAroundTheText) {
+  const Good cases[] = {
+      {"+ ", "darwin", 0, "+"},
+      {" + ", "darwin", 0, "+"},
+      {"Ctrl++ ", "darwin", kControl, "+"},
+      {"\tShift+CmdOrCtrl++\n", "linux", kShift | kControl, "+"},
+      {"Cmd++\u2003", "darwin", kCommand, "+"},
+  };
+  for (const Good& c : cases) {
+    base::Result<Accelerator> parsed = Parse(c.text, c.platform);
+    ASSERT_TRUE(parsed.has_value()) << c.text << ": " << parsed.error().Message();
+    EXPECT_EQ(parsed->Modifiers, c.modifiers) << c.text;
+    EXPECT_EQ(parsed->Key, c.key) << c.text;
+  }
+}
+
 TEST(Parse, ReportsWhatIsWrong) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", "accelerator: empty accelerator"},
