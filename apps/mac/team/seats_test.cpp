@@ -10,8 +10,10 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "apps/mac/task/task_model.h"
 #include "apps/mac/team/team.h"
 #include "apps/mac/views/seat_names.h"
+#include "base/testing/allocation_count.h"
 #include "base/testing/time_zone.h"
 
 namespace kuvo::mac {
@@ -373,6 +376,88 @@ TEST(SeatRules, SwapOrders) {
       10, {{"write", seatNames(0, 10)}, {"review", seatNames(0, 1)}, {"draft", seatNames(0, 1)}})))
       << "ten seats still swap";
   EXPECT_EQ(swappedOrder({"a", "b", "c"}, "b"), (std::vector<std::string>{"b", "a", "c"}));
+}
+
+// The lane orders by their definition: the first copy of each seat the
+// engine lists, none when a lane keeps no seat or more than a menu reorders.
+std::optional<laneOrders> ordersByDefinition(const appstate::Snapshot& snap) {
+  if (snap.Team.Policy == nullptr || !snap.Team.Policy->Fallback) return std::nullopt;
+  std::set<std::string> known;
+  for (const zibapi::Seat& s : seatList(snap)) known.insert(s.Name);
+  laneOrders out;
+  for (const char* lane : {"write", "review", "draft"}) {
+    auto it = snap.Team.Policy->Fallback->find(lane);
+    if (it == snap.Team.Policy->Fallback->end() || !it->second) return std::nullopt;
+    std::set<std::string> seen;
+    std::vector<std::string>& kept = out[lane];
+    for (const std::string& seat : *it->second) {
+      if (known.contains(seat) && seen.insert(seat).second) kept.push_back(seat);
+    }
+    if (kept.empty() || kept.size() > kLaneOrderMax) return std::nullopt;
+  }
+  return out;
+}
+
+TEST(SeatRules, SwapOrdersOfRepeatsUnknownAndMissingSeatsKeepTheirDefinition) {
+  // Orders of up to 16 entries drawn from twelve known seats, one the
+  // engine no longer lists and an empty name: repeats, unknown seats and
+  // orders around the most a menu reorders, in every lane.
+  const std::vector<std::string> pool = {"s0", "s1", "s2", "s3",  "s4",  "s5",   "s6",
+                                         "s7", "s8", "s9", "s10", "s11", "gone", ""};
+  uint32_t draw = 12345;
+  auto next = [&] {
+    draw = draw * 1103515245u + 12345u;
+    return draw >> 8;
+  };
+  auto order = [&](size_t length) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < length; ++i) out.push_back(pool[next() % pool.size()]);
+    return out;
+  };
+  int swapping = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::map<std::string, std::optional<std::vector<std::string>>> lanes = {
+        {"write", order(next() % 17)}, {"review", order(next() % 3 + 1)}};
+    if (i % 7 != 0) lanes["draft"] = order(next() % 4);
+    const appstate::Snapshot snap = laneSnapshot(12, lanes);
+    const std::optional<laneOrders> want = ordersByDefinition(snap);
+    EXPECT_EQ(swapOrders(snap), want) << "case " << i;
+    if (want) ++swapping;
+  }
+  EXPECT_GT(swapping, 50) << "enough of the cases swap";
+}
+
+// A lane order longer than a menu reorders makes no swap menus, and each
+// seat past the most it kept cost a search of the seats kept before: an
+// order of 100,000 known seats cost five billion comparisons a frame. Its
+// long seat names take an allocation each as they are kept, so the seats
+// kept are counted in allocations: an order four times as long keeps none
+// more.
+TEST(SeatRules, SwapOrdersStopAtTheMostAMenuReorders) {
+  constexpr int kSeats = 20'000;
+  auto name = [](int i) {
+    return "a seat whose name is too long for a string's own buffer #" + std::to_string(i);
+  };
+  auto allocationsOf = [&](int length) {
+    std::vector<std::string> write;
+    for (int i = 0; i < length; ++i) write.push_back(name(i));
+    appstate::Snapshot snap;
+    std::vector<zibapi::Seat> seats;
+    for (int i = 0; i < kSeats; ++i) seats.push_back({.Name = name(i)});
+    snap.Seats = std::make_shared<const std::vector<zibapi::Seat>>(std::move(seats));
+    zibapi::Team team;
+    team.Fallback = std::map<std::string, std::optional<std::vector<std::string>>>{
+        {"write", std::move(write)},
+        {"review", std::vector{name(0)}},
+        {"draft", std::vector{name(1)}}};
+    snap.Team.Policy = std::make_shared<const zibapi::Team>(std::move(team));
+    const int64_t before = base::testing::Allocations();
+    EXPECT_FALSE(swapOrders(snap)) << length;
+    return base::testing::Allocations() - before;
+  };
+  const int64_t shorter = allocationsOf(kSeats / 4);
+  const int64_t longer = allocationsOf(kSeats);
+  EXPECT_LT(longer - shorter, 100) << shorter << " then " << longer << " allocations";
 }
 
 }  // namespace

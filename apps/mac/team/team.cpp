@@ -82,9 +82,13 @@ std::optional<laneOrders> swapOrders(const appstate::Snapshot& snap) {
         if (known.contains(seat) && std::ranges::find(kept, seat) == kept.end()) {
           kept.push_back(seat);
         }
+        // Past the most a menu reorders the lane swaps not at all, and the
+        // repeats are looked for among the seats kept: walking on made an
+        // order of 100,000 known seats cost the square of its length.
+        if (kept.size() > kLaneOrderMax) return std::nullopt;
       }
     }
-    if (kept.empty() || kept.size() > kLaneOrderMax) return std::nullopt;
+    if (kept.empty()) return std::nullopt;
     out[lane.key] = std::move(kept);
   }
   return out;
