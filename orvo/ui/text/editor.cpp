@@ -123,6 +123,7 @@ void editor::replace(int a, int b, std::string_view raw) {
   if (open) {
     std::string removed = buf.slice(a, b);
     change* last = open->changes.empty() ? nullptr : &open->changes.back();
+    open->bytes += removed.size() + text.size();
     if (removed.empty() && last && !last->app && a == last->at + runeCount(last->inserted)) {
       last->inserted += text;
     } else {
@@ -139,6 +140,7 @@ void editor::replace(int a, int b, std::string_view raw) {
     open->caretAfter = sel.caret;
     open->anchorAfter = sel.anchor;
     open->selectionAfter = sel;
+    trimHistory();
   }
 }
 
@@ -173,6 +175,7 @@ void editor::setText(std::string_view text) {
     undoStep& last = undo.back();
     std::string before = last.before(buf.string());
     last.changes.clear();
+    last.bytes = before.size() + text.size();
     last.changes.push_back(change{0, std::move(before), std::string(text), /*app=*/true});
   }
   redo.clear();
@@ -185,7 +188,16 @@ void editor::setText(std::string_view text) {
     undo.back().caretAfter = sel.caret;
     undo.back().anchorAfter = sel.anchor;
     undo.back().selectionAfter = sel;
+    trimHistory();
   }
+}
+
+void editor::trimHistory() {
+  size_t held = 0;
+  for (const undoStep& step : undo) held += step.bytes;
+  size_t dropped = 0;
+  while (held > undoBytes && dropped + 1 < undo.size()) held -= undo[dropped++].bytes;
+  undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 void editor::record(bool typing) {

@@ -9,9 +9,11 @@
 // through `replace` (recorded in the undo history) or `edit` (not recorded).
 //
 // Positions are runes; `maxLength` counts UTF-16 units. Offsets from events
-// are clamped into the text. Undo keeps at most 200 steps; typing (one rune
-// into an empty selection, or a Backspace of one grapheme) coalesces into one
-// step while no two keystrokes are 1 s or more apart.
+// are clamped into the text. Undo keeps at most 200 steps, and the oldest go
+// while the steps hold more than `undoBytes` of text between them (the step
+// being made stays, however large); typing (one rune into an empty
+// selection, or a Backspace of one grapheme) coalesces into one step while no
+// two keystrokes are 1 s or more apart.
 //
 // Thread contract: UI thread only. A bound TextBuffer (`document`) may be
 // changed by other threads; the editor notices through its snapshots.
@@ -102,6 +104,8 @@ struct undoStep {
   int anchorAfter = 0;
   editorSelection selectionBefore;
   editorSelection selectionAfter;
+  // The bytes of text the changes hold, removed and inserted.
+  size_t bytes = 0;
 
   // The text as it was before the step, from the current text.
   std::string before(std::string_view current) const;
@@ -120,6 +124,10 @@ struct editorOptions {
 };
 
 inline constexpr int kUndoLimit = 200;
+// The text the undo steps hold together by default: each step holds what it
+// removed and inserted, so that under the step limit alone a few pastes of
+// 50 MB kept gigabytes.
+inline constexpr size_t kUndoBytes = size_t{64} << 20;
 inline constexpr base::Duration kCoalesceWindow = std::chrono::seconds(1);
 
 struct editor {
@@ -171,6 +179,9 @@ struct editor {
   bool hasDesired = false;
   std::vector<undoStep> undo;
   std::vector<undoStep> redo;
+  // The most bytes of text the undo steps hold together, the newest aside.
+  // The redo steps were undo steps, so they hold no more than those did.
+  size_t undoBytes = kUndoBytes;
   base::TimePoint lastEdit;
   // The engine's clock.
   std::function<base::TimePoint()> now = [] { return base::RealClock().Now(); };
@@ -290,6 +301,9 @@ struct editor {
   int textIndex(int d) const;
 
  private:
+  // Drops the oldest undo steps while the steps hold more than undoBytes,
+  // keeping the newest.
+  void trimHistory();
   // The index of the first range holding or following a, merging first.
   size_t inReach(int a);
   // Fills paintStyles and paintSpans for [a, b); false when no range there

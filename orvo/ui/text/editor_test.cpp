@@ -116,6 +116,63 @@ TEST(Editor, HistoryKeepsTwoHundredStepsAndNewEditClearsRedo) {
   EXPECT_TRUE(b.ed.redo.empty());
 }
 
+// Each step holds the text it removed and inserted, so that a few large
+// pastes under the step limit kept all their copies. Here the steps may hold
+// 1,000 bytes: the oldest go first, and the newest stays even alone over.
+TEST(Editor, HistoryDropsTheOldestStepsPastItsBytesAndKeepsTheNewest) {
+  struct testCase {
+    std::string name;
+    std::vector<size_t> pastes;
+    size_t stepsKept;
+  };
+  const std::vector<testCase> cases = {
+      {"all within", {300, 300, 300}, 3},
+      {"the oldest past the bytes", {400, 400, 400}, 2},
+      {"only the newest, over alone", {100, 200, 5000}, 1},
+      {"the large one, once another comes", {5000, 10}, 1},
+      {"two small after a large one", {5000, 10, 10}, 2},
+  };
+  for (const testCase& c : cases) {
+    editorBench b;
+    b.ed.undoBytes = 1000;
+    std::vector<std::string> texts = {""};
+    for (size_t i = 0; i < c.pastes.size(); ++i) {
+      b.clock.Advance(2s);
+      b.typeText(std::string(c.pastes[i], static_cast<char>('a' + i)));
+      texts.push_back(b.ed.String());
+    }
+    EXPECT_EQ(b.ed.undo.size(), c.stepsKept) << c.name;
+    for (size_t i = 0; i < c.stepsKept; ++i) b.run("undo");
+    EXPECT_EQ(b.ed.String(), texts[texts.size() - 1 - c.stepsKept]) << c.name;
+    b.run("undo");
+    EXPECT_EQ(b.ed.String(), texts[texts.size() - 1 - c.stepsKept]) << c.name << ": no more steps";
+    for (size_t i = 0; i < c.stepsKept; ++i) b.run("redo");
+    EXPECT_EQ(b.ed.String(), texts.back()) << c.name;
+  }
+}
+
+// A step that replaces text holds what it removed too, and the
+// application's text holds the whole texts before and after; both count.
+TEST(Editor, HistoryBytesCountTheRemovedAndTheApplicationsText) {
+  editorBench b;
+  b.ed.undoBytes = 1000;
+  b.typeText(std::string(300, 'a'));
+  b.clock.Advance(2s);
+  b.select(0, 300);
+  b.typeText(std::string(300, 'c'));
+  b.clock.Advance(2s);
+  b.typeText(std::string(150, 'd'));
+  EXPECT_EQ(b.ed.undo.size(), 2u) << "300, then 300 + 300, then 150 bytes";
+  b.ed.setText(std::string(150, 'e'));
+  EXPECT_EQ(b.ed.undo.size(), 1u) << "the last step now holds 300 + 150 bytes";
+  b.run("undo");
+  EXPECT_EQ(b.ed.String(), std::string(300, 'c'));
+  b.run("undo");
+  EXPECT_EQ(b.ed.String(), std::string(300, 'c')) << "no more steps";
+  b.run("redo");
+  EXPECT_EQ(b.ed.String(), std::string(150, 'e'));
+}
+
 TEST(Editor, SingleLinePasteJoinsLinesWithSpaces) {
   struct testCase {
     std::string clipboard;
