@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,9 +58,15 @@ bool inRange(const Address& a, std::string_view range) {
   size_t slash = range.find('/');
   std::optional<Address> net = parseIP(range.substr(0, slash));
   if (!net || net->family != a.family) return false;
-  int bits = std::atoi(std::string(range.substr(slash + 1)).c_str());
+  // A prefix length that is not all digits makes no range: read leniently,
+  // "10.0.0.0/x" or "10.0.0.0/" would be /0 and send every address direct.
+  const std::string_view length = range.substr(slash + 1);
+  if (length.empty() || !base::IsDigit(length.front())) return false;
+  int bits = -1;
+  const auto [end, failed] = std::from_chars(length.data(), length.data() + length.size(), bits);
   int max_bits = a.family == AF_INET ? 32 : 128;
-  if (bits < 0 || bits > max_bits) return false;
+  if (failed != std::errc() || end != length.data() + length.size() || bits > max_bits)
+    return false;
   for (int i = 0; i < bits; ++i) {
     int mask = 0x80 >> (i % 8);
     if ((a.bytes[i / 8] & mask) != (net->bytes[i / 8] & mask)) return false;

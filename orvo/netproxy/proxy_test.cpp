@@ -90,6 +90,29 @@ TEST(Proxy, ChoosesByLoopbackEnvironmentThenSystem) {
   EXPECT_FALSE(bad.selector.Choose("https://example.com/"));
 }
 
+// A range whose prefix length is not a number excludes nothing, where read
+// as /0 it would have sent every address past the proxy.
+TEST(Proxy, AMalformedNoProxyRangeExcludesNothing) {
+  struct Case {
+    std::string no_proxy;
+    std::string url;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"10.0.0.0/x", "https://203.0.113.5/", "http://p:1"},
+      {"10.0.0.0/", "https://203.0.113.5/", "http://p:1"},
+      {"10.0.0.0/8x", "https://10.1.2.3/", "http://p:1"},
+      {"10.0.0.0/-0", "https://203.0.113.5/", "http://p:1"},
+      {"2001:db8::/zz", "https://[2001:db9::1]/", "http://p:1"},
+      {"10.0.0.0/x, 203.0.113.0/24", "https://203.0.113.5/", std::nullopt},
+      {"0.0.0.0/0", "https://203.0.113.5/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Harness h(Env{{"HTTPS_PROXY", "http://p:1"}, {"NO_PROXY", c.no_proxy}});
+    EXPECT_EQ(h.choose(c.url), c.want) << c.no_proxy << " " << c.url;
+  }
+}
+
 TEST(Proxy, PicksTheFirstSupportedText) {
   struct Case {
     std::vector<std::string> texts;
