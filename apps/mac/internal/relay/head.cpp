@@ -1,5 +1,9 @@
 #include "apps/mac/internal/relay/head.h"
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "base/ascii.h"
 #include "base/json.h"
 
@@ -47,6 +51,11 @@ base::Result<Head> DecodeHead(std::string_view json) {
   if (const base::Json* status = member(*doc, "status"); status && !status->is_null()) {
     if (!status->is_number_integer())
       return base::Fail(base::Error::New("relay: head status is not an integer"));
+    // Taken as an int unchecked, 4294967496 would wrap round to 200.
+    const bool fits = status->is_number_unsigned()
+                          ? status->get<uint64_t>() <= std::numeric_limits<int>::max()
+                          : std::in_range<int>(status->get<int64_t>());
+    if (!fits) return base::Fail(base::Error::New("relay: head status is out of range"));
     head.status = status->get<int>();
   }
   if (const base::Json* headers = member(*doc, "headers"); headers && !headers->is_null()) {

@@ -25,7 +25,8 @@ struct Head {
 // {"method", "path", "status", "headers", "error"}, the empty ones left out
 // except "headers", which is always written.
 std::string EncodeHead(const Head& head);
-// Member names in any letter case; unknown members ignored.
+// Member names in any letter case; unknown members ignored; a status that
+// is no integer an int holds fails.
 [[nodiscard]] base::Result<Head> DecodeHead(std::string_view json);
 
 }  // namespace kuvo::relay
