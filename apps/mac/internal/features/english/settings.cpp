@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "apps/mac/internal/features/english/sounds.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/json_raw.h"
 #include "base/json_read.h"
 #include "base/user_dirs.h"
 
@@ -50,8 +53,21 @@ Settings LoadSettings(const std::string& path) {
   Settings s;
   if (path.empty()) return s;
   if (base::Result<std::string> bytes = base::ReadFileCapped(path, kSettingsFileCap)) {
-    if (base::Result<base::Json> doc = base::ParseJSON(*bytes); doc && doc->is_object()) {
-      std::vector<const base::Json*> m = base::MatchFields(*doc, kSettingKeys);
+    // Each member is made a value of its own, so that one a tree cannot hold
+    // (a number past a float64, 1e400) is passed over as a wrong type is and
+    // costs none of the other choices, which the next save would otherwise
+    // write over with the defaults.
+    if (base::Result<std::vector<base::RawMember>> members = base::RawMembers(*bytes)) {
+      std::array<std::optional<base::Json>, kSettingKeys.size()> values;
+      std::array<const base::Json*, kSettingKeys.size()> m{};
+      for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const base::RawMember* member = base::FindRawMember(*members, kSettingKeys[i]);
+        if (member == nullptr) continue;
+        base::Result<base::Json> value = base::ParseJSON(member->value);
+        if (!value) continue;
+        values[i] = std::move(*value);
+        m[i] = &*values[i];
+      }
       readSetting(m[0], s.KeySound);
       readSetting(m[1], s.RewardSound);
       readSetting(m[2], s.ErrorSound);

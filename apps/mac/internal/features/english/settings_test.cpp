@@ -50,6 +50,30 @@ TEST(SettingsTest, LoadsForgivingly) {
   EXPECT_EQ(LoadSettings(""), d);
 }
 
+// A number no float64 holds is a value of the wrong type like any other: the
+// other members stand, so that the next save does not write the defaults
+// over them.
+TEST(SettingsTest, ANumberPastAFloatIsPassedOverAndTheRestKept) {
+  testing::Folder dir;
+  const std::string path = dir.Path() + "/english.json";
+  Settings kept;
+  kept.Source = "p1";
+  kept.Rate = "0.5";
+  struct Case {
+    const char* file;
+    Settings want;
+  };
+  const Case cases[] = {
+      {R"({"source": "p1", "readTimes": 1e400, "rate": "0.5"})", kept},
+      {R"({"source": "p1", "keySound": -1e999, "rate": "0.5"})", kept},
+      {R"({"source": "p1", "extra": [1e400], "rate": "0.5"})", kept},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(base::WriteFile(path, c.file, 0600));
+    EXPECT_EQ(LoadSettings(path), c.want) << c.file;
+  }
+}
+
 // A pipe in the file's place would stall the page that loads it; a huge file
 // would be read whole.
 TEST(SettingsTest, APipeOrAHugeFileGivesTheDefaults) {
