@@ -94,6 +94,10 @@ std::vector<std::string> Pending(const std::string& logDir, base::TimePoint now)
   for (const std::filesystem::directory_entry& entry : it) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with('.') || done.contains(name)) continue;
+    // ".reported" reads one trimmed name a line: a name it would read back as
+    // another could never be marked reported, and would be offered and sent
+    // again at every start.
+    if (name.find('\n') != std::string::npos || base::TrimSpace(name) != name) continue;
     // The entry itself: a symbolic link to a file is not a crash file.
     base::Result<base::FileInfo> info = base::Lstat(entry.path().string());
     if (!info || !info->IsRegular()) continue;

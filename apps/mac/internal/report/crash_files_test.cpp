@@ -105,6 +105,20 @@ TEST_F(Folder, DoneKeepsOnlyNamesOfFilesStillThereInByteOrder) {
   EXPECT_TRUE(hidden().empty());
 }
 
+// The reported list holds one trimmed name a line: a name it would read back
+// as another would stay pending once reported, offered and sent at every
+// start.
+TEST_F(Folder, ANameTheReportedListCannotHoldIsNotPending) {
+  const base::TimePoint now = base::RealClock().Now();
+  crashFile("a-crash.log", now);
+  for (const char* name : {"b\nc-crash.log", " d-crash.log", "e-crash.log\t", "f\n"}) {
+    crashFile(name, now);
+  }
+  EXPECT_EQ(Pending(dir_, now), std::vector<std::string>{"a-crash.log"});
+  ASSERT_TRUE(Done(dir_, Pending(dir_, now)));
+  EXPECT_TRUE(Pending(dir_, now).empty());
+}
+
 TEST_F(Folder, AFailedWriteOfTheReportedListKeepsTheOldOneAndFails) {
   const base::TimePoint now = base::RealClock().Now();
   for (int i = 0; i < 200; ++i) crashFile("crash-" + std::to_string(i) + "-crash.log", now);

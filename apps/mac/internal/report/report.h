@@ -89,8 +89,9 @@ Choice LoadChoice(const std::string& path);
 base::Result<void> SaveChoice(const std::string& path, Choice choice);
 
 // The crash files of the log folder's "crashes" not yet reported: regular,
-// not hidden, not in ".reported", at most 30 days old at `now`; newest first,
-// equal times by name, greater first.
+// not hidden, not in ".reported", named as ".reported" can hold them (no line
+// feed, no white space at either end), at most 30 days old at `now`; newest
+// first, equal times by name, greater first.
 std::vector<std::string> Pending(const std::string& logDir, base::TimePoint now);
 // Adds `names` to ".reported", keeping only names of crash files that still
 // exist; every write is checked, and on a failure ".reported" stays as it was.
