@@ -118,10 +118,11 @@ bool excluded(std::string_view no_proxy, std::string_view host, std::string_view
 }
 
 // A proxy value from the environment as a URL; one without a scheme means an
-// http proxy.
+// http proxy. One that names its scheme is taken as it is: "http://" in front
+// of it would only make "http://http://…", a proxy on the host "http".
 base::Result<std::string> environmentProxy(std::string_view value) {
   base::Result<base::URL> u = base::ParseURL(value);
-  if (!u || u->Scheme.empty() || u->Host.empty()) {
+  if ((!u || u->Scheme.empty() || u->Host.empty()) && value.find("://") == std::string_view::npos) {
     std::string with_scheme = "http://" + std::string(value);
     if (base::ParseURL(with_scheme)) return with_scheme;
   }

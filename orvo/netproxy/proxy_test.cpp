@@ -113,6 +113,19 @@ TEST(Proxy, AMalformedNoProxyRangeExcludesNothing) {
   }
 }
 
+// "http://" goes in front of a value without a scheme only: in front of one
+// that has a scheme and does not parse, "http://http://bob:pa/ss@p:1" named
+// a proxy on the host "http".
+TEST(Proxy, AProxyValueWithASchemeThatDoesNotParseFailsTheRequest) {
+  for (const char* value : {"http://bob:pa/ss@proxy:3128", "http://proxy:31 28", "http://[::1"}) {
+    Harness h(Env{{"HTTPS_PROXY", value}});
+    base::Result<std::optional<std::string>> proxy = h.selector.Choose("https://example.com/");
+    EXPECT_FALSE(proxy) << value << " read as " << proxy->value_or("direct");
+  }
+  Harness schemeless(Env{{"HTTPS_PROXY", "10.0.0.1:3128"}});
+  EXPECT_EQ(schemeless.choose("https://example.com/"), "http://10.0.0.1:3128");
+}
+
 TEST(Proxy, PicksTheFirstSupportedText) {
   struct Case {
     std::vector<std::string> texts;
