@@ -126,9 +126,21 @@ base::Result<std::string> environmentProxy(std::string_view value) {
     std::string with_scheme = "http://" + std::string(value);
     if (base::ParseURL(with_scheme)) return with_scheme;
   }
-  if (!u)
-    return base::Fail(
-        base::Errorf("invalid proxy address {}: {}", base::Quote(value), u.error().Message()));
+  if (!u) {
+    // The failure is shown in the update check's error and passed on to
+    // callers: user information, a password often, is not repeated there,
+    // nor the parser's reason, which quotes the value again, pieces included.
+    const size_t at = value.rfind('@');
+    if (at == std::string_view::npos) {
+      return base::Fail(
+          base::Errorf("invalid proxy address {}: {}", base::Quote(value), u.error().Message()));
+    }
+    const size_t scheme = value.find("://");
+    const size_t from = scheme != std::string_view::npos && scheme < at ? scheme + 3 : 0;
+    const std::string shown =
+        std::string(value.substr(0, from)) + "\u2026@" + std::string(value.substr(at + 1));
+    return base::Fail(base::Errorf("invalid proxy address {}", base::Quote(shown)));
+  }
   return std::string(value);
 }
 

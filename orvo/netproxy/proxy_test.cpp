@@ -126,6 +126,32 @@ TEST(Proxy, AProxyValueWithASchemeThatDoesNotParseFailsTheRequest) {
   EXPECT_EQ(schemeless.choose("https://example.com/"), "http://10.0.0.1:3128");
 }
 
+// A proxy value that does not parse fails each request with an error that
+// the update check shows; the user information it holds, a password often,
+// is not repeated there.
+TEST(Proxy, AMalformedProxyValueLeavesItsUserInformationOutOfTheError) {
+  struct Case {
+    std::string value;
+    std::string shown;   // in the message
+    std::string secret;  // nowhere in it; empty: no secret
+  };
+  const Case cases[] = {
+      {"http://bob:s3cret@proxy:3128\n", R"("http://…@proxy:3128\n")", "s3cret"},
+      {"http://bob:pa/ss@proxy:3128", R"("http://…@proxy:3128")", "bob:pa"},
+      {"http://p%zz:1", R"("http://p%zz:1": parse "http://p%zz:1")", ""},
+  };
+  for (const Case& c : cases) {
+    Harness h(Env{{"HTTPS_PROXY", c.value}});
+    base::Result<std::optional<std::string>> proxy = h.selector.Choose("https://example.com/");
+    ASSERT_FALSE(proxy) << c.value;
+    const std::string message = proxy.error().Message();
+    EXPECT_NE(message.find("invalid proxy address " + c.shown), std::string::npos) << message;
+    if (!c.secret.empty()) {
+      EXPECT_EQ(message.find(c.secret), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(Proxy, PicksTheFirstSupportedText) {
   struct Case {
     std::vector<std::string> texts;
