@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/small_stack.h"
 #include "orvo/internal/tsgen/codec.h"
 #include "orvo/internal/tsgen/describe.h"
 
@@ -169,6 +170,8 @@ TEST(Codec, RefusesBadInputBeforeStoringAnything) {
   };
   const std::vector<Case> cases = {
       {R"({"limit":1,"limit":2})", "json: duplicate object member name \"limit\""},
+      {R"({"blob":"\",\"blob\":","counts":{"a":1,"\u0061":2}})",
+       "json: duplicate object member name \"a\""},
       {"{\"counts\":{\"\xff\":1}}", "json: invalid UTF-8 in JSON text"},
       {R"({"limit":"x"})", "json: cannot unmarshal string into Go value of type int32"},
       {R"({"limit":1.5})", "json: cannot unmarshal number 1.5 into Go value of type int32"},
@@ -194,6 +197,38 @@ TEST(Codec, RefusesANumberPastTheLargestDouble) {
   EXPECT_EQ(err ? err.Message() : "",
             "json: cannot unmarshal number -1e999 into Go value of type float64");
   EXPECT_EQ(d, 2);
+}
+
+// A page may send an argument nested as deep as the JSON rules allow (10,000
+// levels) to any method; reading it, whatever the parameter's type, must not
+// take a call per level of the call task's stack.
+TEST(Codec, ReadsArgumentsNestedToTheLimitOnASmallStack) {
+  const int levels = 10000;
+  const std::string arrays = std::string(levels, '[') + std::string(levels, ']');
+  std::string objects;
+  for (int i = 0; i < levels; ++i) objects += i % 2 ? "[" : R"({"k":1,"k2":)";
+  for (int i = levels - 1; i >= 0; --i) objects += i % 2 ? "]" : "}";
+  std::string duplicated = objects;
+  duplicated.replace(duplicated.rfind(R"("k2")"), 4, R"("k" )");
+  struct Case {
+    const std::string& raw;
+    std::string err;
+  };
+  const Case cases[] = {
+      {arrays, "json: cannot unmarshal array into Go value of type int64"},
+      {objects, "json: cannot unmarshal object into Go value of type int64"},
+      {duplicated, "json: duplicate object member name \"k\""},
+  };
+  for (const Case& c : cases) {
+    int64_t n = 4;
+    std::string got;
+    base::testing::OnSmallStack([&] {
+      base::Error err = Decode(TypeOf<int64_t>(), c.raw, &n);
+      got = err ? err.Message() : "";
+    });
+    EXPECT_EQ(got, c.err) << c.raw.substr(0, 40);
+    EXPECT_EQ(n, 4);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "base/base64.h"
 #include "base/clock.h"
@@ -405,22 +407,43 @@ base::Error decodeInto(const Type* t, std::string_view raw, void* out) {
 }
 
 // Duplicate members anywhere in the text, found before anything is stored.
+// One pass with the open objects' names on a heap stack, over text that
+// CheckJSON accepted: a page's argument may nest 10,000 levels, which a call
+// per level would take off the call task's stack (and rescan at each level).
 base::Error duplicates(std::string_view raw) {
-  std::string_view kind = kindOf(raw);
-  if (kind == "object") {
-    base::Result<std::vector<base::RawMember>> members = base::RawMembers(raw);
-    if (!members) return members.error();
+  struct open {
+    bool object = false;
+    bool wantsKey = false;
     std::set<std::string> seen;
-    for (const base::RawMember& m : *members) {
-      if (!seen.insert(m.key).second)
-        return base::Errorf("json: duplicate object member name {}", base::Quote(m.key));
-      if (base::Error err = duplicates(m.value); err) return err;
+  };
+  std::vector<open> stack;
+  size_t i = 0;
+  while (i < raw.size()) {
+    char c = raw[i];
+    if (c == '{' || c == '[') {
+      stack.push_back({.object = c == '{', .wantsKey = c == '{'});
+      ++i;
+    } else if (c == '}' || c == ']') {
+      stack.pop_back();
+      ++i;
+    } else if (c == ',') {
+      if (!stack.empty() && stack.back().object) stack.back().wantsKey = true;
+      ++i;
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (raw[end] != '"') end += raw[end] == '\\' ? 2 : 1;
+      ++end;
+      if (!stack.empty() && stack.back().wantsKey) {
+        stack.back().wantsKey = false;
+        base::Result<std::string> key = base::UnquoteJSONString(raw.substr(i, end - i));
+        if (!key) return key.error();
+        if (!stack.back().seen.insert(*key).second)
+          return base::Errorf("json: duplicate object member name {}", base::Quote(*key));
+      }
+      i = end;
+    } else {
+      ++i;
     }
-  } else if (kind == "array") {
-    base::Result<std::vector<std::string_view>> items = base::RawElements(raw);
-    if (!items) return items.error();
-    for (std::string_view item : *items)
-      if (base::Error err = duplicates(item); err) return err;
   }
   return {};
 }
