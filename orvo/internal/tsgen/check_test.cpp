@@ -36,6 +36,11 @@ struct Resolved {
 struct WithFunc {
   std::function<void()> Callback;
 };
+// Numbers written as strings (",string").
+struct Quoted {
+  double Ratio = 0;
+  int64_t Count = 0;
+};
 struct Options {
   std::optional<int> Limit;
   std::vector<uint8_t> Blob;
@@ -83,6 +88,13 @@ template <>
 struct Record<WithFunc> {
   static constexpr std::string_view kName = "WithFunc";
   static void Fields(FieldList<WithFunc>& f) { f.Add("Callback", &WithFunc::Callback); }
+};
+template <>
+struct Record<Quoted> {
+  static constexpr std::string_view kName = "Quoted";
+  static void Fields(FieldList<Quoted>& f) {
+    f.Add("Ratio", &Quoted::Ratio, "ratio,string").Add("Count", &Quoted::Count, "count,string");
+  }
 };
 template <>
 struct Record<Options> {
@@ -197,6 +209,36 @@ TEST(Codec, RefusesANumberPastTheLargestDouble) {
   EXPECT_EQ(err ? err.Message() : "",
             "json: cannot unmarshal number -1e999 into Go value of type float64");
   EXPECT_EQ(d, 2);
+}
+
+// A ",string" member's quotes hold one number's JSON text, as written; other
+// text is refused rather than read as whatever prefix strtod takes.
+TEST(Codec, ReadsQuotedNumbersOnlyAsTheirJSONText) {
+  struct Case {
+    const char* raw;
+    std::string err;
+    double ratio;
+  };
+  const Case cases[] = {
+      {R"({"ratio":"2.5","count":"7"})", "", 2.5},
+      {R"({"ratio":"null"})", "", 1},
+      {R"({"ratio":"abc"})",
+       R"(json: invalid use of ,string struct tag, trying to unmarshal "abc" into float64)", 1},
+      {R"({"ratio":"-nan"})",
+       R"(json: invalid use of ,string struct tag, trying to unmarshal "-nan" into float64)", 1},
+      {R"({"ratio":"1.5x"})",
+       R"(json: invalid use of ,string struct tag, trying to unmarshal "1.5x" into float64)", 1},
+      {R"({"ratio":" 3"})",
+       R"(json: invalid use of ,string struct tag, trying to unmarshal " 3" into float64)", 1},
+  };
+  for (const Case& c : cases) {
+    Quoted q{.Ratio = 1};
+    base::Error err = Decode(TypeOf<Quoted>(), c.raw, &q);
+    EXPECT_EQ(err ? err.Message() : "", c.err) << c.raw;
+    EXPECT_EQ(q.Ratio, c.ratio) << c.raw;
+  }
+  Quoted q{.Ratio = 0.25, .Count = 3};
+  EXPECT_EQ(*Encode(TypeOf<Quoted>(), &q), R"({"ratio":"0.25","count":"3"})");
 }
 
 // A page may send an argument nested as deep as the JSON rules allow (10,000

@@ -18,6 +18,12 @@ namespace orvo::tsgen {
 
 namespace {
 
+// The kinds whose ",string" members are written as quoted JSON text.
+bool quotesScalar(const Type* t) {
+  return t->Kind == Kind::Int || t->Kind == Kind::Uint || t->Kind == Kind::Float ||
+         t->Kind == Kind::Bool || t->Kind == Kind::String;
+}
+
 // [SECTION] Writing
 
 base::Error encodeInto(const Type* t, const void* v, std::string& out);
@@ -86,8 +92,7 @@ base::Error encodeRecord(const Type* t, const void* v, std::string& out) {
       if (empty) continue;
     }
     member(f.name);
-    if (f.quoted && (ft->Kind == Kind::Int || ft->Kind == Kind::Uint || ft->Kind == Kind::Float ||
-                     ft->Kind == Kind::Bool || ft->Kind == Kind::String)) {
+    if (f.quoted && quotesScalar(ft)) {
       std::string inner;
       if (base::Error err = encodeInto(ft, at, inner); err) return err;
       base::AppendJSONString(out, inner, base::EscapeHTML::No);
@@ -237,6 +242,16 @@ base::Error typeError(std::string_view raw, const Type* t, std::string_view what
 
 base::Error decodeInto(const Type* t, std::string_view raw, void* out);
 
+// Whether the text inside a ",string" member's quotes is one JSON scalar
+// with nothing around it.
+bool quotedScalar(std::string_view inner) {
+  if (inner.empty() ||
+      std::string_view(" \t\r\n{[").find(inner.front()) != std::string_view::npos ||
+      std::string_view(" \t\r\n").find(inner.back()) != std::string_view::npos)
+    return false;
+  return !base::CheckJSON(inner);
+}
+
 base::Error decodeRecord(const Type* t, std::string_view raw, void* out) {
   base::Result<std::vector<base::RawMember>> members = base::RawMembers(raw);
   if (!members) return members.error();
@@ -272,6 +287,13 @@ base::Error decodeRecord(const Type* t, std::string_view raw, void* out) {
     if (target->quoted && m.value.starts_with('"')) {
       base::Result<std::string> inner = base::UnquoteJSONString(m.value);
       if (!inner) return inner.error();
+      // The quoted text is no JSON the document was checked for: a scalar's
+      // reader would take "abc" as 0 and "-nan" as a NaN no text writes back.
+      if (quotesScalar(target->typ) && !quotedScalar(*inner)) {
+        return base::Errorf(
+            "json: invalid use of ,string struct tag, trying to unmarshal {} into {}", m.value,
+            target->typ->Name);
+      }
       if (base::Error err = decodeInto(target->typ, *inner, at); err) return err;
       continue;
     }
