@@ -393,9 +393,15 @@ base::Result<void> UpdaterModule::stageBundle(const std::string& work, const std
   if (!names || names->size() != 1 || !(*names)[0].ends_with(".app")) {
     return base::Fail(base::Error::New("the update holds no app bundle"));
   }
+  // The helper moves this entry over the installed bundle as it is: a file
+  // or a link of that name would leave no application in its place.
+  std::string bundle = app + "/" + (*names)[0];
+  if (base::Result<base::FileInfo> info = base::Lstat(bundle); !info || !info->IsDirectory()) {
+    return base::Fail(base::Error::New("the update holds no app bundle"));
+  }
   auto staged = std::make_shared<Staged>();
   staged->work = work;
-  staged->bundle = app + "/" + (*names)[0];
+  staged->bundle = std::move(bundle);
   staged->target = target;
   base::Command cmd;
   cmd.Path = "/bin/sh";

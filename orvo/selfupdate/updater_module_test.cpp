@@ -358,6 +358,16 @@ TEST_F(Updater, FailedInstallsLeaveNoWorkFolder) {
              {{TarEntry::Kind::Folder, "A.app/"}, {TarEntry::Kind::File, "x", "x"}}));
        },
        "orvo: installing the update: the update holds no app bundle"},
+      {"a file named like a bundle",
+       [&] {
+         publish(update::testing::MakeTarGz({{TarEntry::Kind::File, "Kuvo.app", "x"}}));
+       },
+       "orvo: installing the update: the update holds no app bundle"},
+      {"a link named like a bundle",
+       [&] {
+         publish(update::testing::MakeTarGz({{TarEntry::Kind::Link, "Kuvo.app", "."}}));
+       },
+       "orvo: installing the update: the update holds no app bundle"},
   };
   for (const Case& c : cases) {
     UpdaterModule m(settings());
