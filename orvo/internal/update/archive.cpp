@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/filepath.h"
 #include "base/quote.h"
@@ -70,6 +72,21 @@ base::Result<void> writeFile(struct archive* a, const Input& input, Root& root,
   return file->Close();
 }
 
+// Each link checked on its own text stays inside, but one whose text climbs
+// back through another link (or that lies in a folder reached through one)
+// can still lead out once the system follows them all; only the whole tree
+// tells, so they are followed once every entry is in place.
+base::Result<void> linksStayInside(Root& root,
+                                   const std::vector<std::pair<std::string, std::string>>& links) {
+  for (const auto& [name, stored] : links) {
+    if (!root.StaysInside(name)) {
+      return base::Fail(
+          base::Errorf("update archive link {} points outside the app", base::Quote(stored)));
+    }
+  }
+  return base::Ok();
+}
+
 }  // namespace
 
 base::Result<void> ExtractArchive(Stream& stream, std::string_view dir) {
@@ -89,10 +106,12 @@ base::Result<void> ExtractArchive(Stream& stream, std::string_view dir) {
   if (auto made = base::MkdirAll(dir, 0755); !made) return made;
   base::Result<Root> root = Root::Open(dir);
   if (!root) return base::Fail(root.error());
+  // The links made, as cleaned and as stored.
+  std::vector<std::pair<std::string, std::string>> links;
   for (;;) {
     struct archive_entry* entry = nullptr;
     int status = archive_read_next_header(a.get(), &entry);
-    if (status == ARCHIVE_EOF) return base::Ok();
+    if (status == ARCHIVE_EOF) return linksStayInside(*root, links);
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
       return base::Fail(archiveError(a.get(), *input));
     const char* stored_c = archive_entry_pathname(entry);
@@ -121,6 +140,7 @@ base::Result<void> ExtractArchive(Stream& stream, std::string_view dir) {
           if (auto made = root->MkdirAll(parent, 0755); !made) return made;
         }
         if (auto linked = root->Symlink(text, name); !linked) return linked;
+        links.emplace_back(name, std::move(stored));
         break;
       }
       case AE_IFDIR: {

@@ -4,7 +4,9 @@
 // new application bundle.
 //
 // Entry names are cleaned lexically and must stay inside the folder; links
-// must point inside it too; only files, folders and symbolic links are made.
+// must point inside it too, by their text and, once every entry is in place,
+// followed through the links around them; only files, folders and symbolic
+// links are made.
 // Files are written through a confined root (confined_root.h), so a chain of
 // links that each look harmless cannot carry a later entry out of the folder.
 // Owners and times are not restored, and set-user-ID, set-group-ID and sticky

@@ -97,6 +97,45 @@ TEST_F(Archive, ChainOfLinksCannotCarryAFileOut) {
   EXPECT_FALSE(base::PathExists(tmp_ + "/out/f"));
 }
 
+TEST_F(Archive, LinksThatLeadOutThroughOtherLinksAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<TarEntry> entries;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"climbs back through a link",
+       {{Kind::Folder, "A.app/d/e/"},
+        {Kind::Link, "A.app/d/e/s", "../../.."},
+        {Kind::Link, "A.app/d/e/l", "s/.."}},
+       R"(update archive link "A.app/d/e/l" points outside the app)"},
+      {"lies in a folder reached through a link",
+       {{Kind::Link, "x", "."}, {Kind::Folder, "x/y/"}, {Kind::Link, "x/y/l", "../.."}},
+       R"(update archive link "x/y/l" points outside the app)"},
+      {"climbs through a link unpacked after it",
+       {{Kind::Link, "A.app/l", "s/.."}, {Kind::Link, "A.app/s", ".."}},
+       R"(update archive link "A.app/l" points outside the app)"},
+  };
+  for (const Case& c : cases) {
+    base::Result<void> result = extract(testing::MakeTarGz(c.entries));
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().Message(), c.want) << c.name;
+    ASSERT_TRUE(base::RemoveAll(tmp_ + "/out"));
+  }
+
+  // Links through links that stay inside, one dangling and a loop, unpack.
+  base::Result<void> result = extract(testing::MakeTarGz({
+      {Kind::Folder, "A.app/F/Versions/A/"},
+      {Kind::Link, "A.app/F/Versions/Current", "A"},
+      {Kind::Link, "A.app/F/Resources", "Versions/Current/Resources"},
+      {Kind::Link, "A.app/F/up", "Versions/Current/../.."},
+      {Kind::Link, "A.app/loop", "loop2"},
+      {Kind::Link, "A.app/loop2", "loop"},
+  }));
+  ASSERT_TRUE(result) << result.error().Message();
+  EXPECT_TRUE(base::IsDirectory(out_ + "/A.app/F/up/Versions"));
+}
+
 TEST_F(Archive, ReportsBadGzip) {
   EXPECT_FALSE(extract("this is not gzip at all, not even close"));
 }

@@ -105,14 +105,25 @@ base::Result<Root::Found> Root::walk(std::string_view path, Last last, base::Fil
   if (top < 0) return base::Fail(base::NewOSError("dup", dir_, errno));
   folders.emplace_back(top, dir_);
   int hops = 0;
+  // Folders named past the last one that exists, read by name alone
+  // (Last::Resolved): a ".." first climbs back out of them.
+  size_t missing = 0;
   std::string name;
   while (!queue.empty()) {
     std::string component = std::move(queue.front());
     queue.pop_front();
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      if (missing > 0) {
+        --missing;
+        continue;
+      }
       if (folders.size() == 1) return base::Fail(escapes(path));
       folders.pop_back();
+      continue;
+    }
+    if (missing > 0) {
+      ++missing;
       continue;
     }
     bool final = queue.empty();
@@ -124,6 +135,10 @@ base::Result<Root::Found> Root::walk(std::string_view path, Last last, base::Fil
     struct stat st {};
     if (::fstatat(at, component.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return base::Fail(base::NewOSError("fstatat", path, errno));
+      if (last == Last::Resolved) {
+        ++missing;
+        continue;
+      }
       if (final && last == Last::Followed) {
         name = component;
         break;
@@ -141,7 +156,7 @@ base::Result<Root::Found> Root::walk(std::string_view path, Last last, base::Fil
       if (text.starts_with('/')) return base::Fail(escapes(path));
       pushFrontComponents(queue, text);
       continue;
-    } else if (final && last == Last::Followed) {
+    } else if (final && (last == Last::Followed || last == Last::Resolved)) {
       name = component;
       break;
     }
@@ -179,6 +194,12 @@ base::Result<Fd> Root::Create(std::string_view path, base::FileMode mode, Existi
   int fd = ::openat(found->folder.get(), found->name.c_str(), flags, mode);
   if (fd < 0) return base::Fail(base::NewOSError("openat", path, errno));
   return Fd(fd, std::string(path));
+}
+
+base::Result<void> Root::StaysInside(std::string_view path) {
+  base::Result<Found> found = walk(path, Last::Resolved, 0);
+  if (!found && base::Is(found.error(), ErrPathEscapes())) return base::Fail(found.error());
+  return base::Ok();
 }
 
 base::Result<Fd> Root::OpenRead(std::string_view path) {

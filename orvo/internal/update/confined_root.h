@@ -63,11 +63,17 @@ class Root {
   // Opens path for reading, following links that stay inside the root;
   // never blocks on a pipe.
   [[nodiscard]] base::Result<Fd> OpenRead(std::string_view path);
+  // Fails with ErrPathEscapes when path, followed as the system follows it
+  // (every link on the way and at its end), leads out of the root. A part
+  // that does not exist reads as a folder of that name, so a link that
+  // dangles is judged by where it points; a path the system cannot follow
+  // to its end (a file on the way, a loop of links) leads nowhere and passes.
+  [[nodiscard]] base::Result<void> StaysInside(std::string_view path);
 
   const std::string& dir() const { return dir_; }
 
  private:
-  enum class Last { NotFollowed, Followed, MadeFolder };
+  enum class Last { NotFollowed, Followed, MadeFolder, Resolved };
   struct Found;
   Root(Fd fd, std::string dir) : fd_(std::move(fd)), dir_(std::move(dir)) {}
   base::Result<Found> walk(std::string_view path, Last last, base::FileMode mode);

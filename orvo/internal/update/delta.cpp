@@ -233,6 +233,14 @@ base::Result<void> ApplyDelta(const ReaderAt& file, int64_t size, std::string_vi
       offset += e.Data;
     }
   }
+  // A link whose text stays inside can still lead out through the links
+  // around it; followed once the whole bundle is in place.
+  for (const Entry& e : index->Entries) {
+    if (!e.Link.empty() && !new_root->StaysInside(e.Path)) {
+      return base::Fail(
+          base::Errorf("delta update link {} points outside the app", base::Quote(e.Path)));
+    }
+  }
   return base::Ok();
 }
 

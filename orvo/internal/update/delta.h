@@ -7,10 +7,12 @@
 // length of a compressed JSON index, the index, then the entries' data
 // blocks back to back to the file's end.
 //
-// Every entry is checked before anything is written. Both bundles are opened
-// as confined roots (confined_root.h), every file is hashed as it is written
-// and compared with the index. After a failure the new bundle holds what was
-// written so far; the caller removes it. The old bundle is only read.
+// Every entry is checked before anything is written, and every link once more
+// when the bundle is complete, followed through the links around it. Both
+// bundles are opened as confined roots (confined_root.h), every file is
+// hashed as it is written and compared with the index. After a failure the
+// new bundle holds what was written so far; the caller removes it. The old
+// bundle is only read.
 //
 // Thread contract: may run on any thread.
 

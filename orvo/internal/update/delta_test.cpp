@@ -162,5 +162,27 @@ TEST_F(Delta, ChainOfLinksCannotCarryAFileOut) {
   EXPECT_FALSE(base::PathExists(tmp_ + "/f"));
 }
 
+TEST_F(Delta, LinksThatLeadOutThroughOtherLinksAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<DeltaEntry> entries;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"climbs back through a link",
+       {FolderEntry("d/e"), LinkEntry("d/e/s", "../.."), LinkEntry("d/e/l", "s/..")},
+       R"(delta update link "d/e/l" points outside the app)"},
+      {"lies in a folder reached through a link",
+       {LinkEntry("x", "."), LinkEntry("x/y", "..")},
+       R"(delta update link "x/y" points outside the app)"},
+  };
+  for (const Case& c : cases) {
+    base::Result<void> r = apply(MakeDelta("1.1", "1.2", c.entries));
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().Message(), c.want) << c.name;
+    ASSERT_TRUE(base::RemoveAll(new_));
+  }
+}
+
 }  // namespace
 }  // namespace orvo::update
