@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "base/filepath.h"
 #include "base/files.h"
@@ -109,6 +110,10 @@ std::optional<base::TimePoint> parseRFC3339(const std::string& text) {
   }
   if (*rest != '\0') return std::nullopt;
   time_t seconds = timegm(&tm) - offset;
+  // The clock counts nanoseconds in 64 bits, from 1678 to 2262; a date
+  // outside those years has no value here and reads as unknown.
+  constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return std::nullopt;
   return base::TimePoint(std::chrono::seconds(seconds)) + std::chrono::nanoseconds(nanos);
 }
 

@@ -73,7 +73,8 @@ class Update {
  public:
   std::string Version;
   std::string Notes;
-  // Zero when the manifest has no date or not an RFC 3339 one.
+  // Zero when the manifest has no date, not an RFC 3339 one, or one outside
+  // the years the clock holds (1678 to 2262).
   base::TimePoint Date;
 
   // Downloads, checks and stages the update; see the file comment. Blocks;

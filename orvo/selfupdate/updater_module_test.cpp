@@ -275,6 +275,28 @@ TEST_F(Updater, CheckOffersOnlyNewerCompleteManifests) {
   EXPECT_EQ(disabled.error().Message(), "orvo: updates are not enabled for this build");
 }
 
+TEST_F(Updater, DatesBeyondTheClockReadAsUnknown) {
+  UpdaterModule m(settings());
+  m.SetSource(source_);
+  struct Case {
+    const char* date;
+    int64_t want_seconds;  // zero: unknown
+  };
+  const Case cases[] = {
+      {"2262-01-01T00:00:00Z", 9214646400},
+      {"2300-01-01T00:00:00Z", 0},
+      {"1600-01-01T00:00:00Z", 0},
+      {"9999-12-31T23:59:59.999999999-23:59", 0},
+  };
+  for (const Case& c : cases) {
+    source_->files["manifest"] =
+        fmt::format(R"({{"version":"1.2.0","url":"u","signature":"s","date":"{}"}})", c.date);
+    base::Result<std::optional<Update>> u = m.Check(base::Background());
+    ASSERT_TRUE(u && *u) << c.date;
+    EXPECT_EQ((*u)->Date.time_since_epoch(), std::chrono::seconds(c.want_seconds)) << c.date;
+  }
+}
+
 TEST_F(Updater, InstallsThroughTheDeltaAndTheHelperSwapsAndReopens) {
   UpdaterSettings s = settings();
   s.pid = standInApp();
