@@ -209,6 +209,9 @@ node* selectParts<T>::Popup(const std::function<void(node*)>& build) {
     l.off->assign(items.size(), false);
     for (size_t i = 0; i < items.size(); i++) (*l.off)[i] = items[i]->IsDisabled();
     int resolved = *l.highlight;
+    // Options that went while the list was open may have taken the
+    // highlighted one: the highlight then starts over as at opening.
+    if (resolved >= static_cast<int>(items.size())) resolved = -1;
     if (later->has_value()) {
       int found = find(**later);
       if (found >= 0 && detail::enabledAt(*l.off, found)) resolved = found;

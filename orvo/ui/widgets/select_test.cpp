@@ -183,6 +183,41 @@ TEST_F(HeadlessSelect, AHighlightAskedBeforeItsOptionExistsTakesEffectAtTheNextP
   }
 }
 
+// Options that go while the list is open take the highlighted one with
+// them: the highlight starts over as at opening (on the choice, else none),
+// so that the keys and Enter act on an option that is there.
+TEST_F(HeadlessSelect, OptionsThatShrinkUnderTheHighlightStartItOver) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> left;
+    int after;           // highlight once the options shrank
+    std::string chosen;  // after Down and Enter
+    bool open;
+  };
+  const Case cases[] = {
+      {"the choice is left", {"a", "b", "c"}, 1, "c", false},
+      {"the choice went", {"a", "c"}, -1, "a", false},
+      {"nothing is left", {}, -1, "b", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    chosen = "b";
+    options = {"a", "b", "c", "d", "e"};
+    off.clear();
+    open();
+    key(platform::KeyEnd);
+    ASSERT_EQ(highlight(), 4);
+    options = k.left;
+    frame();
+    EXPECT_EQ(highlight(), k.after);
+    key(platform::KeyArrowDown);
+    key(platform::KeyEnter);
+    EXPECT_EQ(chosen, k.chosen);
+    EXPECT_EQ(parts->Open(), k.open);
+  }
+}
+
 TEST_F(HeadlessSelect, AnEmptyListIgnoresKeysButDownOpens) {
   options.clear();
   frame();
