@@ -378,6 +378,7 @@ int addParts(engine& rt, node* trigger, bool* open, menuShown* s) {
   p.open = open;
   p.own = menuShown{};
   p.s = s != nullptr ? s : &p.own;
+  p.drawn.reset();
   p.level = -1;
   p.built.clear();
   p.grouping = p.moved = p.closed = false;

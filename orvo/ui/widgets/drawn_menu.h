@@ -34,6 +34,7 @@ class Menu;
 class MenuParts;
 class context;
 class engine;
+struct drawnMenu;
 struct node;
 
 // One open level of a menu, root first.
@@ -75,6 +76,10 @@ struct menuParts {
   bool moved = false;   // the pointer moved since the last hover took effect
   bool closed = false;  // close at the end of this pass
   menuShown own;        // the record of a trigger without state
+  // The drawn form whose record s is: held for the pass, since the menu
+  // closing in it lets go of the engine's hold, while later elements of the
+  // pass may still ask whether they are highlighted.
+  std::shared_ptr<drawnMenu> drawn;
 };
 
 // The engine's one open drawn form of a Menu.

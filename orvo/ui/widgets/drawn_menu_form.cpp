@@ -217,6 +217,7 @@ void drawMenu(engine& rt, node& n, const std::function<void(Menu*)>& build) {
   int index = addParts(rt, &n, &open, &d->menu);
   drawnBuild drawing;
   drawing.parts = partsAt(rt, index);
+  drawing.parts->drawn = d;
   drawing.menu = d.get();
   partsPopup(*drawing.parts, [&](node* panel) { drawnContent(drawing, *menu, *panel); });
   if (!open) {
