@@ -127,10 +127,20 @@ void appendWord(std::string& out, std::string_view piece) {
   out += piece;
 }
 
+// The list build frame of a rows container, while its ListState lasts: the
+// first request of an assistive client is answered from the last frame's
+// elements, after the application may have dropped the state they point at.
+// The state's link, which the state cuts as it goes, tells.
+const listFrame* listFrameOf(const node& container) {
+  if (container.list == nullptr || container.st == nullptr) return nullptr;
+  const ListState* s = listOf(*container.st);
+  return s != nullptr && &s->frame == container.list ? container.list : nullptr;
+}
+
 // The list build frame of the rows container above a row element.
 const listFrame* rowList(const node& row) {
   for (const node* up = row.parent; up != nullptr; up = up->parent) {
-    if (up->list != nullptr) return up->list;
+    if (up->list != nullptr) return listFrameOf(*up);
   }
   return nullptr;
 }
@@ -138,7 +148,7 @@ const listFrame* rowList(const node& row) {
 // The element of the row a focused rows container stands for: the selected
 // row, or the lead of a multiple selection; null when none is built.
 const node* cursorRow(const node& container) {
-  const listFrame* f = container.list;
+  const listFrame* f = listFrameOf(container);
   if (f == nullptr || f->s == nullptr || !f->s->hasCursor()) return nullptr;
   int row = f->s->cursor();
   if (row < 0) return nullptr;
@@ -258,9 +268,9 @@ class treeBuilder {
         a.SetSize = f->n;
       }
     }
-    if (n.list != nullptr) {
-      a.SetSize = n.list->n;
-      const ListState* s = n.list->s;
+    if (const listFrame* f = listFrameOf(n); f != nullptr) {
+      a.SetSize = f->n;
+      const ListState* s = f->s;
       if (s != nullptr && (s->Selected != nullptr || s->Selection != nullptr)) {
         a.States |= platform::AccessSelected;
       }
