@@ -60,6 +60,24 @@ std::vector<std::pair<int, const state*>> builtRows(const ListState& s, const en
   return out;
 }
 
+// The rows of a drag as they are at its drop: the list may have changed
+// since the drag started, so a keyed list looks for each row by its key, and
+// rows that went (past the end, or their key no longer found) are left out.
+std::vector<int> rowsNow(const listFrame& f, const rowDrag& d) {
+  std::vector<int> out;
+  for (size_t i = 0; i < d.rows.size(); i++) {
+    int row = d.rows[i];
+    if (i < d.keys.size()) {
+      auto [at, found] = f.s->find(d.keys[i], row, f.n);
+      row = found ? at : -1;
+    }
+    if (row >= 0 && row < f.n && !f.header(row)) out.push_back(row);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 }  // namespace
 
 std::vector<int> listFrame::dragged(int row) const {
@@ -75,7 +93,13 @@ countedDrag listFrame::dragValue(int row) const {
   std::vector<int> rows = dragged(row);
   int count = static_cast<int>(rows.size());
   if (s->DragRows) return countedDrag{.value = s->DragRows(rows), .n = count};
-  return countedDrag{.value = rowDrag{.s = s, .rows = std::move(rows)}, .n = count};
+  std::vector<ui::Key> keys;
+  if (s->Key) {
+    keys.reserve(rows.size());
+    for (int r : rows) keys.push_back(s->entry(r));
+  }
+  return countedDrag{.value = rowDrag{.s = s, .rows = std::move(rows), .keys = std::move(keys)},
+                     .n = count};
 }
 
 int listFrame::dropAt(float y) const {
@@ -121,9 +145,10 @@ void listFrame::reorder() {
   state& cst = *e->st;
   int dest = dropAt(cst.local(held.x, held.y).Y + cst.y);
   if (held.dropped) {
-    bool stays = d->rows.size() == 1 && (dest == d->rows[0] || dest == d->rows[0] + 1);
-    if (stays) return;
-    s->Reorder(d->rows, dest);
+    std::vector<int> rows = rowsNow(*this, *d);
+    bool stays = rows.size() == 1 && (dest == rows[0] || dest == rows[0] + 1);
+    if (rows.empty() || stays) return;
+    s->Reorder(rows, dest);
     rt.consumed = true;
     return;
   }

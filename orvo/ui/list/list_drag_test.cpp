@@ -177,6 +177,53 @@ TEST_F(ListGestureTest, DropsReorderOnlyWhenTheOrderChanges) {
   EXPECT_FALSE(f.dropLine(11));
 }
 
+// A drag carries the rows of the frame it started in, and the list may
+// change before the drop: a keyed list finds the dragged rows again by their
+// keys, and rows that went are left out, so that the drop moves the rows
+// that were dragged and never names one past the end.
+TEST_F(ListGestureTest, ADropMovesTheDraggedRowsWhereverTheyAreNow) {
+  placeAll();
+  std::vector<int> data;
+  std::vector<std::pair<Rows, int>> calls;
+  s.Reorder = [&](const Rows& rows, int d) { calls.emplace_back(rows, d); };
+  struct {
+    const char* name;
+    bool keyed;
+    std::vector<int> now;  // the keys of the rows at the drop
+    Rows moved;            // empty: no reorder
+  } cases[] = {
+      {"two rows came above", true, {100, 101, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {6, 7, 10}},
+      {"one dragged row went", true, {0, 1, 2, 5, 8}, {3, 4}},
+      {"every dragged row went", true, {0, 1, 2}, {}},
+      {"rows went past some", false, {0, 1, 2, 3, 4, 5}, {4, 5}},
+      {"rows went past all", false, {0, 1, 2}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    f.n = 10;
+    s.Key = nullptr;
+    if (c.keyed) s.Key = [&](int i) { return Key(data.at(i)); };
+    sel.keys = {4, 5, 8};
+    countedDrag v = f.dragValue(4);
+    data = c.now;
+    f.n = static_cast<int>(data.size());
+    calls.clear();
+    rt.drag.reset();
+    box_->hasDropped = true;
+    box_->droppedValue = std::move(v.value);
+    box_->dropX = 10;
+    box_->dropY = 5;
+    f.reorder();
+    if (c.moved.empty()) {
+      EXPECT_TRUE(calls.empty());
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].first, c.moved);
+    }
+  }
+}
+
 TEST_F(ListGestureTest, RowAtFallsBackToTheEndRows) {
   EXPECT_EQ(f.rowAt(10, 10), -1);
   for (int i = 2; i < 6; i++) place(i, 20.0f * i);

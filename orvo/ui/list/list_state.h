@@ -152,10 +152,12 @@ struct menuPick {
   uint64_t frame = 0;
 };
 
-// The value a row drag of a Reorder list carries.
+// The value a row drag of a Reorder list carries: the rows of the frame
+// the drag started in and, for a keyed list, their keys.
 struct rowDrag {
   ListState* s = nullptr;
   std::vector<int> rows;
+  std::vector<ui::Key> keys;
 };
 
 // A drag payload: the value and how many rows it carries.
