@@ -335,6 +335,26 @@ TEST_F(ListGestureTest, EnterSubmitsOrAsksForAnEdit) {
   EXPECT_FALSE(f.owner->st->submitted || f.owner->st->pendingSubmit);
 }
 
+// A list without keys that shrank below its cursor keeps the cursor's
+// index, which names no row: Down then starts at the first row, as Up does,
+// where it found no row after the cursor and moved nothing.
+TEST_F(ListGestureTest, ArrowsFromACursorPastTheEndStartAtTheFirstRow) {
+  s.Header = [](int i) { return i == 0; };
+  int selected = -1;
+  for (bool single : {true, false}) {
+    for (platform::Key k : {platform::KeyArrowDown, platform::KeyArrowUp}) {
+      SCOPED_TRACE(single ? "single" : "multiple");
+      s.Selected = single ? &selected : nullptr;
+      s.Selection = single ? nullptr : &sel;
+      f.n = 10;
+      f.choose(8);
+      f.n = 4;
+      key(platform::ModNone, k);
+      EXPECT_EQ(s.cursor(), 1) << (k == platform::KeyArrowDown ? "Down" : "Up");
+    }
+  }
+}
+
 TEST_F(ListGestureTest, ExtendToActsAsAShiftClick) {
   f.choose(2);
   sel.keys.insert(8);

@@ -207,10 +207,10 @@ void listFrame::navigate() {
       target = step(-1, 1);
       break;
     case platform::KeyArrowDown:
-      target = step(std::max(at, -1), 1);
+      target = step(valid ? at : -1, 1);
       break;
     case platform::KeyArrowUp:
-      target = at >= 0 && at < n ? step(at, -1) : step(-1, 1);
+      target = valid ? step(at, -1) : step(-1, 1);
       break;
     case platform::KeyPageDown:
       target = page(1);
