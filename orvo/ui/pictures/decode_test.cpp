@@ -96,7 +96,7 @@ std::string bmpFile(uint32_t headerSize, int32_t height, uint16_t bpp, uint32_t 
   put(header, 1, 2);
   put(header, bpp, 2);
   put(header, compression, 4);
-  put(header, 0, 4 * 3);
+  header.append(4 * 3, '\0');  // the image's size and both resolutions, unset
   put(header, static_cast<uint32_t>(palette.size()), 4);
   put(header, 0, 4);
   std::string extra;
