@@ -31,6 +31,33 @@ class apiFixture : public frametest::frameFixture {
     return found == rt->states.end() ? nullptr : found->second.get();
   }
 
+  // A pointer event of kind at (x, y), as one click counts it.
+  void pointer(platform::SurfaceEventKind kind, float x, float y) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = y;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+  }
+  // A click at (x, y): the pointer moves there, presses and lifts; then a frame.
+  void click(float x, float y) {
+    pointer(platform::EventPointerMove, x, y);
+    pointer(platform::EventPointerDown, x, y);
+    pointer(platform::EventPointerUp, x, y);
+    frame();
+  }
+  // Key k pressed and let go; then a frame.
+  void key(platform::Key k) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventKeyDown;
+    ev.Key = ev.PhysicalKey = k;
+    rt->routeEvent(ev);
+    ev.Kind = platform::EventKeyUp;
+    rt->routeEvent(ev);
+    frame();
+  }
+
   std::function<void(Context&)> view;
 };
 

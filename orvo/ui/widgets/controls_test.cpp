@@ -42,20 +42,6 @@ class Controls : public apitest::apiFixture {
     rt->routeEvent(ev);
     frame();
   }
-  void pointer(platform::SurfaceEventKind kind, float x, float y) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
-  }
-  void click(float x, float y) {
-    pointer(platform::EventPointerMove, x, y);
-    pointer(platform::EventPointerDown, x, y);
-    pointer(platform::EventPointerUp, x, y);
-    frame();
-  }
   // Runs an internal control builder the way a public constructor does.
   template <class Build>
   auto control(Build&& build) {

@@ -19,29 +19,6 @@ namespace {
 
 class DrawnMenuLifetime : public apitest::apiFixture {
  protected:
-  void pointer(platform::SurfaceEventKind kind, float x, float y) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
-  }
-  void click(float x, float y) {
-    pointer(platform::EventPointerMove, x, y);
-    pointer(platform::EventPointerDown, x, y);
-    pointer(platform::EventPointerUp, x, y);
-    frame();
-  }
-  void key(platform::Key k) {
-    platform::SurfaceEvent ev;
-    ev.Kind = platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
   // The drawn item labelled label in the overlay, or null.
   static node* item(node* n, const std::string& label) {
     if (n == nullptr) return nullptr;

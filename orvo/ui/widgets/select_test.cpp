@@ -44,29 +44,6 @@ class HeadlessSelect : public apitest::apiFixture {
       if (changed(*parts->Trigger)) changes++;
     };
   }
-  void pointer(platform::SurfaceEventKind kind, float x, float y) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
-  }
-  void click(float x, float y) {
-    pointer(platform::EventPointerMove, x, y);
-    pointer(platform::EventPointerDown, x, y);
-    pointer(platform::EventPointerUp, x, y);
-    frame();
-  }
-  void key(platform::Key k) {
-    platform::SurfaceEvent ev;
-    ev.Kind = platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
   // Opens the list with a click on the trigger, which also focuses it.
   void open() {
     frame();
