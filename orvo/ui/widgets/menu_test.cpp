@@ -29,14 +29,8 @@ class menuTest : public apitest::apiFixture {
     frame();
   }
   void leftClick(float x, float y) {
-    for (auto kind : {platform::EventPointerDown, platform::EventPointerUp}) {
-      platform::SurfaceEvent ev;
-      ev.Kind = kind;
-      ev.X = x;
-      ev.Y = y;
-      ev.Clicks = 1;
-      rt->routeEvent(ev);
-    }
+    pointer(platform::EventPointerDown, x, y);
+    pointer(platform::EventPointerUp, x, y);
     frame();
   }
   static std::vector<int> ids(const platform::Menu& m) {

@@ -68,14 +68,7 @@ class Toasts : public apitest::apiFixture {
     clock.Advance(d);
     frame();
   }
-  void send(platform::SurfaceEventKind kind, float x = 0, float y = 0) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
-  }
+  void send(platform::SurfaceEventKind kind, float x = 0, float y = 0) { pointer(kind, x, y); }
   // The titles of the toasts on screen, oldest first.
   std::vector<std::string> shown() {
     std::vector<std::string> out;

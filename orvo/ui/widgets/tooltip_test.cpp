@@ -38,23 +38,7 @@ class Tooltips : public apitest::apiFixture {
     send(platform::EventPointerMove, y);
     frame();
   }
-  void send(platform::SurfaceEventKind kind, float y) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.X = 5;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
-  }
-  void key(platform::Key k) {
-    platform::SurfaceEvent ev;
-    ev.Kind = platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
+  void send(platform::SurfaceEventKind kind, float y) { pointer(kind, 5, y); }
   void wait(int ms) {
     clock.Advance(milliseconds(ms));
     frame();
