@@ -254,7 +254,12 @@ std::pair<Context, CancelFunc> WithDeadline(const Context& parent, TimePoint dea
 
 std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Duration timeout, Clock* clock) {
   Clock& on = clock ? *clock : parent.clock();
-  return WithDeadline(parent, on.Now() + timeout, &on);
+  const TimePoint now = on.Now();
+  // Held at the latest time there is, as the clock holds a timer's delay: a
+  // sum that wrapped round would end the context at once.
+  const bool past_latest = now > TimePoint() && timeout > TimePoint::max() - now;
+  const TimePoint deadline = past_latest ? TimePoint::max() : now + timeout;
+  return WithDeadline(parent, deadline, &on);
 }
 
 Context WithValue(const Context& parent, std::string key, std::any value) {

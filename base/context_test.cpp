@@ -126,6 +126,22 @@ TEST(Context, PastDeadlineIsDoneAtOnce) {
   EXPECT_EQ(clock.Pending(), 0);
 }
 
+// A limit past the latest time there is waits that long, as the clock's own
+// timers do, instead of wrapping round to a deadline already gone.
+TEST(Context, TimeoutPastTheLatestTimeIsNotDoneAtOnce) {
+  FakeClock clock;
+  for (Duration timeout : {Duration::max(), Duration::max() - clock.Now().time_since_epoch() + 1s,
+                           std::chrono::duration_cast<Duration>(300000h)}) {
+    auto [ctx, cancel] = WithTimeout(Background(), timeout, &clock);
+    EXPECT_FALSE(ctx.Done()) << timeout.count();
+    ASSERT_TRUE(ctx.Deadline());
+    EXPECT_GT(*ctx.Deadline(), clock.Now()) << timeout.count();
+    clock.Advance(100000h);
+    EXPECT_FALSE(ctx.Done()) << timeout.count();
+    cancel();
+  }
+}
+
 TEST(Context, CancelStopsDeadlineTimer) {
   FakeClock clock;
   auto [ctx, cancel] = WithTimeout(Background(), 1h, &clock);
