@@ -1,5 +1,6 @@
 #include "base/http.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/context.h"
@@ -74,7 +75,22 @@ std::string RequestLabel(std::string_view method, std::string_view url) {
   const size_t cut = url.find_first_of("?#");
   if (cut != std::string_view::npos) url = url.substr(0, cut);
   std::string label(method);
-  label.append(" ").append(url);
+  label.append(" ");
+  // A password in the user information is kept out as Go's client keeps it
+  // out of its errors: "bob:***@host".
+  const size_t scheme_end = url.find("://");
+  if (scheme_end != std::string_view::npos) {
+    const size_t start = scheme_end + 3;
+    const size_t authority_end = std::min(url.find('/', start), url.size());
+    const std::string_view authority = url.substr(start, authority_end - start);
+    const size_t at = authority.rfind('@');
+    const size_t colon = authority.substr(0, at == std::string_view::npos ? 0 : at).find(':');
+    if (at != std::string_view::npos && colon != std::string_view::npos) {
+      label.append(url.substr(0, start + colon + 1)).append("***");
+      url.remove_prefix(start + at);
+    }
+  }
+  label.append(url);
   return label;
 }
 

@@ -92,7 +92,8 @@ const Error& ErrHttpTimeout();  // "http: request timed out"
 int64_t ContentLengthOf(const HttpHeaders& headers);
 
 // "GET http://host:port/path": how error texts name a request. The query and
-// fragment are left out, since they may carry secrets.
+// fragment are left out, and a password becomes "***" ("bob:***@host"), since
+// they may carry secrets.
 std::string RequestLabel(std::string_view method, std::string_view url);
 
 // Moves one exchange. Implementations never follow redirects.

@@ -654,25 +654,62 @@ TEST_F(HttpTest, BrokenStreamHandsOverItsBytesThenFails) {
   cancel();
 }
 
-TEST_F(HttpTest, RefusedConnectionIsATransportError) {
-  // A port that was free a moment ago and has no listener.
+// A loopback port that was free a moment ago and has no listener; 0 when none
+// could be had.
+int unusedLoopbackPort() {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(probe, 0);
+  if (probe < 0) return 0;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   socklen_t length = sizeof(address);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
   close(probe);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+TEST_F(HttpTest, RefusedConnectionIsATransportError) {
+  const int port = unusedLoopbackPort();
+  ASSERT_NE(port, 0);
 
   HttpRequest request;
-  request.url = fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port));
+  request.url = fmt::format("http://127.0.0.1:{}/", port);
   Result<HttpResponse> reply = NewCurlTransport()->RoundTrip(Background(), std::move(request));
   ASSERT_FALSE(reply);
   const TransportError* transportError = As<TransportError>(reply.error());
   ASSERT_NE(transportError, nullptr) << reply.error().Message();
   EXPECT_EQ(transportError->kind, TransportErrorKind::kConnect);
+}
+
+// Error texts name the request; a password in the URL's user information is
+// a secret as much as its query is.
+TEST(HttpRequestLabel, LeavesOutThePasswordQueryAndFragment) {
+  struct Case {
+    std::string_view url;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {"https://h/p?token=1#f", "GET https://h/p"},
+      {"https://bob:s3cret@h:8443/p?q", "GET https://bob:***@h:8443/p"},
+      {"https://bob:@h/", "GET https://bob:***@h/"},
+      {"https://bob:pa:ss@h", "GET https://bob:***@h"},
+      {"https://bob:pa@ss@h/a@b", "GET https://bob:***@h/a@b"},
+      {"https://bob@h/", "GET https://bob@h/"},
+      {"https://h/a:b@c", "GET https://h/a:b@c"},
+      {"https://h?x=a:b@c", "GET https://h"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RequestLabel("GET", c.url), c.label) << c.url;
+
+  const int port = unusedLoopbackPort();
+  ASSERT_NE(port, 0);
+  HttpRequest request;
+  request.url = fmt::format("http://bob:s3cret@127.0.0.1:{}/", port);
+  Result<HttpResponse> reply = NewCurlTransport()->RoundTrip(Background(), std::move(request));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().Message().find("s3cret"), std::string::npos) << reply.error().Message();
+  EXPECT_NE(reply.error().Message().find("bob:***@127.0.0.1"), std::string::npos)
+      << reply.error().Message();
 }
 
 TEST_F(HttpTest, LoopbackIgnoresProxiesFromTheEnvironment) {
