@@ -21,6 +21,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/http_curl.h"
+#include "base/url.h"
 
 namespace base {
 namespace {
@@ -710,6 +711,21 @@ TEST(HttpRequestLabel, LeavesOutThePasswordQueryAndFragment) {
   EXPECT_EQ(reply.error().Message().find("s3cret"), std::string::npos) << reply.error().Message();
   EXPECT_NE(reply.error().Message().find("bob:***@127.0.0.1"), std::string::npos)
       << reply.error().Message();
+}
+
+// A name from outside that reads as "." or ".." stays one segment of the
+// path: the transport resolves dot segments, which would send the request to
+// another resource.
+TEST_F(HttpTest, EscapedDotSegmentsReachTheServerAsNames) {
+  server_.Get(R"(/packs/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.target, "text/plain");
+  });
+  for (std::string_view name : {"..", ".", "...", "a..b"}) {
+    const std::string path = "/packs/build/" + PathEscape(name) + "/retry";
+    Result<HttpResponse> reply = NewCurlTransport()->RoundTrip(Background(), Request("GET", path));
+    ASSERT_TRUE(reply) << reply.error().Message();
+    EXPECT_EQ(ReadAll(*reply->body, 1024).value_or("?"), path) << name;
+  }
 }
 
 TEST_F(HttpTest, LoopbackIgnoresProxiesFromTheEnvironment) {

@@ -54,6 +54,10 @@ Result<std::string> PathUnescape(std::string_view text) {
 
 std::string PathEscape(std::string_view segment) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Left as they are, these would not name a resource but step within the
+  // path, and libcurl resolves such steps before it sends the request.
+  if (segment == ".") return "%2E";
+  if (segment == "..") return "%2E%2E";
   std::string out;
   for (char c : segment) {
     bool keep = IsAlpha(c) || IsDigit(c) ||

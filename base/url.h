@@ -41,7 +41,9 @@ struct URL {
 // unclosed IPv6 bracket.
 [[nodiscard]] Result<URL> ParseURL(std::string_view text);
 
-// One path segment escaped: letters, digits, "-_.~" and "$&+,:;=@" stay.
+// One path segment escaped: letters, digits, "-_.~" and "$&+,:;=@" stay,
+// except that a segment "." or ".." is escaped whole ("%2E", "%2E%2E") so
+// that it stays a name and is not read as a step within the path.
 std::string PathEscape(std::string_view segment);
 // A value for a URL's query: letters, digits and "-_.~" stay, a space becomes
 // "+", every other byte a percent escape (as Go's url.QueryEscape).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 namespace base {
 namespace {
 
@@ -60,6 +63,12 @@ TEST(URL, TakesURLsApart) {
 
 TEST(URL, EscapesPathSegments) {
   EXPECT_EQ(PathEscape("v1.0 beta/x+y@z"), "v1.0%20beta%2Fx+y@z");
+  const std::pair<std::string_view, std::string_view> dots[] = {
+      {"..", "%2E%2E"}, {".", "%2E"}, {"...", "..."}, {"a..b", "a..b"}, {"../x", "..%2Fx"}};
+  for (const auto& [segment, escaped] : dots) {
+    EXPECT_EQ(PathEscape(segment), escaped) << segment;
+    EXPECT_EQ(PathUnescape(escaped).value_or("?"), segment) << segment;
+  }
   EXPECT_EQ(*PathUnescape("v1.0%20beta%2Fx+y"), "v1.0 beta/x+y");
   EXPECT_FALSE(PathUnescape("a%2"));
   EXPECT_FALSE(PathUnescape("a%g0"));
