@@ -76,8 +76,8 @@ std::string RequestLabel(std::string_view method, std::string_view url) {
   if (cut != std::string_view::npos) url = url.substr(0, cut);
   std::string label(method);
   label.append(" ");
-  // A password in the user information is kept out as Go's client keeps it
-  // out of its errors: "bob:***@host".
+  // The label goes into error texts and logs, so a password in the user
+  // information is masked there: "bob:***@host".
   const size_t scheme_end = url.find("://");
   if (scheme_end != std::string_view::npos) {
     const size_t start = scheme_end + 3;
