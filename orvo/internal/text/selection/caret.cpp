@@ -25,8 +25,19 @@ size_t clampIndex(int64_t k, size_t size) {
   return std::min(static_cast<size_t>(k), size - 1);
 }
 
-int lineOf(const std::vector<Line>& lines, int64_t offset) {
-  for (size_t i = 0; i < lines.size(); i++) {
+// The line of an offset: the first that ends after it, or that ends at it
+// before a hard break or the text's end. Line ends never fall from a line to
+// the next, so the lines that end before the offset come first and are passed
+// over by halving: a selection's ranges ask for the line of every grapheme,
+// which line by line cost the square of a long text's length. read counts the
+// lines looked at.
+int lineOf(const std::vector<Line>& lines, int64_t offset, uint64_t& read) {
+  auto ended = std::partition_point(lines.begin(), lines.end(), [&](const Line& line) {
+    read++;
+    return line.End < offset;
+  });
+  for (auto i = static_cast<size_t>(ended - lines.begin()); i < lines.size(); i++) {
+    read++;
     if (lines[i].End > offset) return static_cast<int>(i);
     if (lines[i].End == offset && (i + 1 == lines.size() || lines[i + 1].Start > offset)) {
       return static_cast<int>(i);
@@ -107,12 +118,12 @@ const std::vector<float>& Line::lineCarets() const {
   return carets;
 }
 
-int Layout::LineAt(int64_t index) const { return lineOf(Lines, index); }
+int Layout::LineAt(int64_t index) const { return lineOf(Lines, index, linesRead); }
 
 CaretBox Layout::Caret(int64_t index) const {
   if (Lines.empty()) return {};
   index = clampRune(*this, index);
-  const Line& line = Lines[static_cast<size_t>(lineOf(Lines, index))];
+  const Line& line = Lines[static_cast<size_t>(lineOf(Lines, index, linesRead))];
   const std::vector<float>& xs = line.lineCarets();
   return {xs[clampIndex(index - line.Start, xs.size())], line.Y, line.Height};
 }
@@ -129,7 +140,7 @@ int64_t Layout::IndexAt(float x, float y) const {
 }
 
 int Layout::caretLine(CaretPosition pos) const {
-  int i = lineOf(Lines, pos.Index);
+  int i = lineOf(Lines, pos.Index, linesRead);
   if (pos.Affinity == CaretPosition::Upstream && i > 0) {
     const Line& line = Lines[static_cast<size_t>(i)];
     if (pos.Index == line.Start && Lines[static_cast<size_t>(i - 1)].End == pos.Index) return i - 1;

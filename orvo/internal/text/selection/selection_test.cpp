@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "orvo/internal/text/test_support.h"
 
 namespace orvo::text {
@@ -99,6 +102,33 @@ TEST(Selection, Ranges) {
   EXPECT_TRUE(l->SelectionRanges(down(2), down(2)).empty());
   EXPECT_TRUE(Layout{}.SelectionRanges(down(0), down(1)).empty());
   EXPECT_TRUE(Layout{}.Selection(0, 1).empty());
+}
+
+// The ranges of a selection ask for the line of each grapheme they cover,
+// which was found by reading every line above it: selecting the whole of
+// 2,000 short paragraphs read eight million lines, of a word of 20,000 runes
+// wrapped 2,000 times forty million (a megabyte, billions), where a few dozen
+// a grapheme do.
+TEST(Selection, RangesReadAFewLinesAGrapheme) {
+  struct wholeText {
+    std::string text;
+    float width;
+    std::vector<Range> want;
+  };
+  std::string paragraphs;
+  for (int i = 0; i < 2'000; i++) paragraphs += "ab\n";
+  const std::vector<wholeText> cases = {
+      {paragraphs, 0, {{0, 6'000}}},
+      {std::string(20'000, 'a'), 100, {{0, 20'000}}},
+  };
+  for (const wholeText& c : cases) {
+    TestSystem ts;
+    auto l = ts.layout(Params{.Text = c.text, .Style = size20(), .Width = c.width});
+    ASSERT_GE(l->Lines.size(), 2'000u);
+    const auto n = std::ssize(l->Runes);
+    EXPECT_EQ(l->SelectionRanges(down(0), up(n)), c.want);
+    EXPECT_LT(l->linesRead, 64u * static_cast<uint64_t>(n)) << l->Lines.size() << " lines";
+  }
 }
 
 }  // namespace
