@@ -62,7 +62,7 @@ struct Params {
   bool RTL = false;           // direction of a paragraph with no strong letter
   bool KeepSpaces = false;    // trailing white space keeps its glyphs and width
   bool NoBreakWords = false;  // handed to the engine's line breaking
-  float Indent = 0;           // first line of the whole text; negative counts as 0
+  float Indent = 0;           // first line of the whole text; not greater than 0: none
   bool Justify = false;       // stretch wrapped lines to the box
   bool Balance = false;       // about equally long lines
   bool Pretty = false;        // no lone word on a last line

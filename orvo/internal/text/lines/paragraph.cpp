@@ -331,6 +331,10 @@ Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine
   return line;
 }
 
+// The first line's indent: one not greater than 0 is none, NaN too (as
+// alignedAt re-aligns it), where std::max would pass NaN on to every x.
+float indentOf(float indent) { return indent > 0 ? indent : 0; }
+
 bool anyPadding(std::span<const Span> spans) {
   return std::any_of(spans.begin(), spans.end(), [](const Span& sp) { return sp.PaddingX > 0; });
 }
@@ -351,7 +355,7 @@ bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, boo
     h.emplace(d.engine(), w.Style, spans);
   }
   hyphens* hp = h ? &*h : nullptr;
-  float indent = start == 0 ? std::max(w.Indent, 0.0f) : 0;
+  float indent = start == 0 ? indentOf(w.Indent) : 0;
 
   std::vector<shapedLine> lines;
   if (n > 0) {
@@ -449,7 +453,7 @@ std::optional<float> plainWidth(SystemData& d, const Style& base, std::span<cons
     lineWidth += (*advances)[static_cast<size_t>(text[static_cast<size_t>(i)] - 0x20)];
   }
   lineWidth = std::max(lineWidth, 0.0f);
-  return std::max(0.0f, lineWidth + std::max(indent, 0.0f));
+  return std::max(0.0f, lineWidth + indentOf(indent));
 }
 
 }  // namespace
@@ -499,7 +503,7 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
     start = end + 1;
   }
 
-  float indent = std::max(p.Indent, 0.0f);
+  float indent = indentOf(p.Indent);
   l->Width = layoutWidth(*l, indent);
   l->Height = st.y;
 
@@ -604,7 +608,7 @@ float naturalWidth(SystemData& d, const Params& p) {
   }
   lineWidth = std::max(lineWidth, 0.0f);
   // layoutWidth over the one line, the indent before it.
-  return std::max(0.0f, lineWidth + std::max(p.Indent, 0.0f));
+  return std::max(0.0f, lineWidth + indentOf(p.Indent));
 }
 
 float runWidth(SystemData& d, const Style& base, const Span& span, std::string_view text) {

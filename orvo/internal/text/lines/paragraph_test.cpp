@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
 
@@ -94,6 +96,35 @@ TEST(Paragraph, FirstLineIndent) {
 
   l = ts.layout(Params{.Text = "aa", .Style = size20(), .Width = 100, .Indent = -5});
   EXPECT_EQ(l->Lines[0].X, 0);
+}
+
+// An indent that is not a number counts as none, as a negative one does (and
+// as the re-alignment of a cached layout takes it), where the first line and
+// its glyphs were placed at NaN and the natural width of a line came out 0.
+TEST(Paragraph, IndentNotGreaterThanZeroIsNone) {
+  TestSystem ts;
+  for (float indent : {std::numeric_limits<float>::quiet_NaN(), -5.0f}) {
+    for (const char* text : {"aa bb", "\u05d0\u05d1 \u05d2"}) {
+      for (float width : {0.0f, 100.0f}) {
+        Params p{.Text = text, .Style = size20(), .Width = width, .Indent = 0};
+        auto none = ts.system->Shape(p);
+        const float natural = ts.system->NaturalWidth(p);
+        p.Indent = indent;
+        auto l = ts.system->Shape(p);
+        SCOPED_TRACE(testing::Message() << indent << " " << text << " " << width);
+        EXPECT_EQ(ts.system->NaturalWidth(p), natural);
+        EXPECT_EQ(l->Width, none->Width);
+        ASSERT_EQ(l->Lines.size(), none->Lines.size());
+        for (size_t i = 0; i < l->Lines.size(); i++) {
+          EXPECT_EQ(l->Lines[i].X, none->Lines[i].X);
+          ASSERT_EQ(l->Lines[i].Glyphs.size(), none->Lines[i].Glyphs.size());
+          for (size_t g = 0; g < l->Lines[i].Glyphs.size(); g++) {
+            EXPECT_EQ(l->Lines[i].Glyphs[g].X, none->Lines[i].Glyphs[g].X);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Paragraph, CentredInTheWidestLineWithoutWidth) {
