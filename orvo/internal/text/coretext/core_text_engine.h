@@ -108,6 +108,8 @@ class coreText final : public engine,
   // Lines the fast paths made and self-checks that agreed, over all fonts.
   std::pair<uint64_t, uint64_t> numberStats() const;
   std::pair<uint64_t, uint64_t> wrapStats() const;
+  // Runes the re-wrapping path has measured to find where its lines end.
+  uint64_t wrapMeasured() const { return wrapMeasured_; }
   // Proofs read from fonts' tables and shapings of the printable ASCII line
   // that plain advances took, over the engine's life.
   uint64_t plainProofs() const { return plainProofs_; }
@@ -302,6 +304,7 @@ class coreText final : public engine,
   std::map<ct::cfRef, wrapFont> wrapFonts_;
   uint64_t frame_ = 0;
   uint64_t typesettersMade_ = 0;
+  uint64_t wrapMeasured_ = 0;
   segmenter seg_;
   std::vector<bool> breaks_;
   std::vector<char16_t> u16_;

@@ -135,6 +135,28 @@ std::string firstDifference(std::span<const shapedLine> a, std::span<const shape
   return "";
 }
 
+// A word too long for a line is broken by the native breaker line after line;
+// the re-wrapping path read the whole rest of it for each of those lines, so
+// that a word of 640,000 letters (17,000 lines) cost five billion reads. Each
+// rune is now measured a few times, not once a line; the lines are the native
+// breaker's either way.
+TEST(CoreTextWrap, AWordLongerThanALineIsMeasuredAFewTimesARune) {
+  std::unique_ptr<coreText> e = newTestEngine();
+  for (const std::u32string& text :
+       {std::u32string(40'000, U'a'), U"a b " + std::u32string(40'000, U'x') + U" c d"}) {
+    uint64_t before = e->wrapMeasured();
+    std::span<shapedLine> lines = e->shape(text, dejaVu(), {}, 300, false, false);
+    ASSERT_GT(lines.size(), 500u);
+    EXPECT_LT(e->wrapMeasured() - before, 4 * text.size()) << lines.size() << " lines";
+    Span whole{.End = static_cast<int64_t>(text.size())};
+    EXPECT_EQ(firstDifference(lines, e->shape(text, dejaVu(), std::span<const Span>(&whole, 1), 300,
+                                              false, false)),
+              "");
+    e->resetScratch();
+  }
+  EXPECT_EQ(e->wrapStats().first, 2u);
+}
+
 // A kept typesetter wrapped at several widths gives, bit for bit, the lines
 // the native breaker gives the same text afresh (a span over the whole text
 // keeps that layout off the kept path). Texts the whole line can serve are

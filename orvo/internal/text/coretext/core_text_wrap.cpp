@@ -221,12 +221,20 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
       double at = pen;
       bool fits = true;
       for (; wordEnd < n && runes[wordEnd] != ' '; wordEnd++) {
+        wrapMeasured_++;
         fits = fits && (hangsPast(runes[wordEnd]) || at + whole.runeAdvances[wordEnd] <= limit);
+        // A first word that does not fit goes to the native breaker whatever
+        // follows in it: read to its end, a word of a megabyte was read again
+        // for each of its thousands of lines.
+        if (!fits && end == b) break;
         at += whole.runeAdvances[wordEnd];
       }
       if (!fits) break;
       end = wordEnd;
-      while (end < n && runes[end] == ' ') at += whole.runeAdvances[end++];
+      while (end < n && runes[end] == ' ') {
+        wrapMeasured_++;
+        at += whole.runeAdvances[end++];
+      }
       pen = at;
     }
     // The native breaker may break inside a word that does not fit unless it
