@@ -61,9 +61,21 @@ const Span* spanAt(std::span<const Span> spans, int64_t i) {
 }
 
 std::vector<Span> cutSpans(std::span<const Span> spans, int64_t from, int64_t to) {
+  return spanCutter(spans).cut(from, to);
+}
+
+std::vector<Span> spanCutter::cut(int64_t from, int64_t to) {
+  // A span that ends at or before from is dropped by this cut and every later
+  // one: no range it reaches into is asked for again.
+  while (next_ < spans_.size() && std::max(reach_, spans_[next_].End) <= from) {
+    read++;
+    reach_ = std::max(reach_, spans_[next_].End);
+    next_++;
+  }
   std::vector<Span> out;
-  int64_t running = 0;
-  for (const Span& sp : spans) {
+  int64_t running = reach_;
+  for (const Span& sp : spans_.subspan(next_)) {
+    read++;
     int64_t start = running;
     running = std::max(running, sp.End);
     if (start >= to) break;
@@ -145,6 +157,7 @@ struct layoutState {
   const Params& w;  // the working copy of the request
   std::span<const Span> spans;
   LineMetrics base;
+  spanCutter cutter{spans};
   float y = 0;
   shapedStore store;
 };
@@ -348,7 +361,7 @@ bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, boo
   if (!para.empty() && para.back() == '\r') para = para.first(para.size() - 1);
   auto n = std::ssize(para);
   bool rtl = isRTL(para, w.RTL);
-  std::vector<Span> spans = cutSpans(st.spans, start, start + n);
+  std::vector<Span> spans = st.cutter.cut(start, start + n);
 
   std::optional<hyphens> h;
   if (std::find(para.begin(), para.end(), U'\u00AD') != para.end()) {
@@ -502,6 +515,7 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
     }
     start = end + 1;
   }
+  d.spansRead += st.cutter.read;
 
   float indent = indentOf(p.Indent);
   l->Width = layoutWidth(*l, indent);

@@ -61,6 +61,22 @@ const Span* spanAt(std::span<const Span> spans, int64_t i);
 // previous one ended (ends never go back), spans wholly outside are dropped
 // and the rest are cut to the range.
 std::vector<Span> cutSpans(std::span<const Span> spans, int64_t from, int64_t to);
+// cutSpans over ranges that never go back, as a text's paragraphs come: each
+// cut starts at the span where the one before left off, so that the
+// paragraphs read the spans about once between them, not all of them each.
+class spanCutter {
+ public:
+  explicit spanCutter(std::span<const Span> spans) : spans_(spans) {}
+  // cutSpans(spans, from, to), from and to no less than the last cut's.
+  std::vector<Span> cut(int64_t from, int64_t to);
+
+  uint64_t read = 0;  // spans looked at
+
+ private:
+  std::span<const Span> spans_;
+  size_t next_ = 0;    // the spans before it end at or before the last from
+  int64_t reach_ = 0;  // the greatest End before next_
+};
 // The style of a run: base with the span's overrides applied.
 Style spanStyle(const Style& base, const Span& span);
 // Max(PaddingX, 0) of span k, or 0 when k is not a span index.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
@@ -125,6 +127,29 @@ TEST(Paragraph, IndentNotGreaterThanZeroIsNone) {
       }
     }
   }
+}
+
+// Each paragraph cut its spans from the whole list, reading every span before
+// its own: 20,000 paragraphs of a span each read 200 million spans (100,000
+// paragraphs, five billion), where a span is now read about once.
+TEST(Paragraph, ParagraphsReadTheSpansAboutOnce) {
+  constexpr int kParagraphs = 20'000;
+  std::string text;
+  std::vector<Span> spans;
+  for (int i = 0; i < kParagraphs; i++) {
+    text += "ab\n";
+    spans.push_back(Span{.End = 3 * i + 3, .Size = i % 2 == 0 ? 20.0f : 30.0f});
+  }
+  TestSystem ts;
+  auto l = ts.system->Shape(Params{.Text = text, .Style = size20(), .Spans = EncodeSpans(spans)});
+  ASSERT_EQ(l->Lines.size(), kParagraphs + 1u);
+  for (int i = 0; i < kParagraphs; i++) {
+    const Line& line = l->Lines[static_cast<size_t>(i)];
+    ASSERT_EQ(line.Glyphs.size(), 2u) << i;
+    EXPECT_EQ(line.Glyphs[1].Size, i % 2 == 0 ? 20 : 30) << i;
+    EXPECT_EQ(line.Glyphs[1].X, i % 2 == 0 ? 10 : 15) << i;
+  }
+  EXPECT_LT(ts.data().spansRead, 4u * kParagraphs);
 }
 
 TEST(Paragraph, CentredInTheWidestLineWithoutWidth) {
