@@ -81,21 +81,29 @@ shapedLine hyphens::place(const shapedLine& line, std::span<const char32_t> rune
   bool hyphenated = false;
   bool foundLast = false;
   for (size_t r = 0; r < work.size(); r++) {
-    for (size_t j = 0; j < work[r].size();) {
-      int64_t c = work[r][j].Cluster;
+    // The run is written out afresh as it is read: replacing a soft hyphen's
+    // glyphs in the list itself moved every glyph after them, twice, so that
+    // a line of many soft hyphens cost the square of its length.
+    std::vector<Glyph>& in = work[r];
+    std::vector<Glyph> out;
+    out.reserve(in.size());
+    for (size_t j = 0; j < in.size();) {
+      int64_t c = in[j].Cluster;
       if (!isSoftHyphen(runes, c)) {
+        out.push_back(in[j]);
+        glyphsMoved++;
         j++;
         continue;
       }
       size_t q = j + 1;
-      while (q < work[r].size() && work[r][q].Cluster == c) q++;
+      while (q < in.size() && in[q].Cluster == c) q++;
       float minX = std::numeric_limits<float>::infinity();
       float sumAdvance = 0;
       for (size_t k = j; k < q; k++) {
-        minX = std::min(minX, work[r][k].X);
-        sumAdvance += work[r][k].Advance;
+        minX = std::min(minX, in[k].X);
+        sumAdvance += in[k].Advance;
       }
-      bool dir = work[r][j].RTL;
+      bool dir = in[j].RTL;
 
       std::vector<Glyph> replacement;
       float width = 0;
@@ -109,22 +117,26 @@ shapedLine hyphens::place(const shapedLine& line, std::span<const char32_t> rune
       }
 
       // Glyphs right of the middle of the soft hyphen close up, or open up
-      // for the hyphen.
+      // for the hyphen: those of the other runs, and of this one those
+      // written out and those still to read.
       float delta = width - sumAdvance;
       if (delta != 0) {
         float middle = minX + sumAdvance * 0.5f;
+        auto shift = [&](Glyph& g) {
+          if (g.X >= middle) g.X += delta;
+        };
         for (size_t rr = 0; rr < work.size(); rr++) {
-          for (size_t k = 0; k < work[rr].size(); k++) {
-            bool inGroup = rr == r && k >= j && k < q;
-            if (!inGroup && work[rr][k].X >= middle) work[rr][k].X += delta;
-          }
+          if (rr == r) continue;
+          for (Glyph& g : work[rr]) shift(g);
         }
+        for (Glyph& g : out) shift(g);
+        for (size_t k = q; k < in.size(); k++) shift(in[k]);
       }
-      auto at = work[r].begin() + static_cast<ptrdiff_t>(j);
-      at = work[r].erase(at, work[r].begin() + static_cast<ptrdiff_t>(q));
-      work[r].insert(at, replacement.begin(), replacement.end());
-      j += replacement.size();
+      out.insert(out.end(), replacement.begin(), replacement.end());
+      glyphsMoved += replacement.size();
+      j = q;
     }
+    in = std::move(out);
   }
 
   // The engine gave the soft hyphen at the line end no glyph: show the hyphen

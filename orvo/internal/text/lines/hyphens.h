@@ -50,6 +50,8 @@ class hyphens {
   // The fonts of the hyphen glyphs made so far, for the layout to keep.
   const std::vector<std::shared_ptr<const Font>>& fonts() const { return fonts_; }
 
+  uint64_t glyphsMoved = 0;  // glyphs place has written into rewritten runs
+
  private:
   text::engine* e;
   Style style;

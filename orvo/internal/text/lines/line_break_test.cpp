@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvo/internal/text/lines/hyphens.h"
 #include "orvo/internal/text/lines/justify.h"
+#include "orvo/internal/text/lines/paragraph.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
 
@@ -87,6 +90,31 @@ TEST(LineBreak, SoftHyphenInsideALineClosesUp) {
   EXPECT_EQ(line.Glyphs[3].X, 20);  // closed up by the soft hyphen's former 6
   EXPECT_EQ(line.Glyphs[4].X, 30);
   EXPECT_EQ(line.Width, 40);
+}
+
+// The soft hyphens of a line become invisible glyphs, each replaced in its
+// run's list, which moved every glyph after it twice: a line of 20,000 soft
+// hyphens moved 1.2 billion glyphs (a megabyte of them, hundreds of
+// billions), where each glyph is now written once.
+TEST(LineBreak, SoftHyphensOfALongLineMoveEachGlyphOnce) {
+  TestSystem ts;
+  std::u32string text;
+  for (int i = 0; i < 20'000; i++) text += U"ab\u00ad";
+  hyphens h(ts.data().engine(), size20(), {});
+  std::vector<shapedLine> lines =
+      detail::breakLines(ts.data(), text, size20(), {}, false, 0, 0, false, &h);
+  ASSERT_EQ(lines.size(), 1u);
+  detail::shapedStore store;
+  shapedLine placed = h.place(lines[0], text, /*hyphenate=*/false, /*rtl=*/false, store);
+  EXPECT_LT(h.glyphsMoved, 2 * text.size());
+  ASSERT_EQ(placed.runs.size(), 1u);
+  std::span<const Glyph> glyphs = placed.runs[0].glyphs;
+  ASSERT_EQ(glyphs.size(), text.size());
+  for (size_t i = 2; i < glyphs.size(); i += 3) {
+    EXPECT_EQ(glyphs[i].Font, nullptr) << i;
+    EXPECT_EQ(glyphs[i].Cluster, static_cast<int64_t>(i)) << i;
+    EXPECT_EQ(glyphs[i].X, glyphs[i - 1].X + glyphs[i - 1].Advance) << i;
+  }
 }
 
 TEST(LineBreak, LastLineNeverShowsAHyphen) {
