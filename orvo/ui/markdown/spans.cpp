@@ -185,14 +185,29 @@ const para& spanBuilder::plainScratch(std::string_view text, int src, const span
 }
 
 void spanBuilder::inlines(int first, int end, const spanStyle& style) {
-  const int key = style.inLink ? linkIndex_ : kNoLink;
-  for (int i = first; i < end;) {
-    inlineNode(i, key, style);
-    i = std::max(in_[static_cast<size_t>(i)].Next, i + 1);
+  open_.clear();
+  open_.push_back(openInline{first, end, style.inLink ? linkIndex_ : kNoLink, linkIndex_, style});
+  spanStyle inner;
+  while (!open_.empty()) {
+    openInline& top = open_.back();
+    if (top.at >= top.end) {
+      linkIndex_ = top.savedLink;
+      open_.pop_back();
+      continue;
+    }
+    const int i = top.at;
+    const int next = in_[static_cast<size_t>(i)].Next;
+    top.at = std::max(next, i + 1);
+    const int saved = linkIndex_;
+    // The push below may move the list: top is not used after it.
+    if (inlineNode(i, top.key, top.style, &inner)) {
+      open_.push_back(
+          openInline{i + 1, next, inner.inLink ? linkIndex_ : kNoLink, saved, std::move(inner)});
+    }
   }
 }
 
-void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
+bool spanBuilder::inlineNode(int i, int key, const spanStyle& style, spanStyle* inner) {
   const parser::Inline& n = in_[static_cast<size_t>(i)];
   switch (n.Kind) {
     case parser::InlineText: {
@@ -204,14 +219,14 @@ void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
       } else {
         addAligned(n.Text, n.Start, n.End, key, st);
       }
-      return;
+      return false;
     }
     case parser::InlineSoftBreak:
       add(" ", n.Start, n.End, /*exact=*/false, key, style);
-      return;
+      return false;
     case parser::InlineLineBreak:
       add("\n", n.Start, n.End, /*exact=*/false, key, style);
-      return;
+      return false;
     case parser::InlineCode: {
       spanStyle st = withTags(style);
       st.code = true;
@@ -224,42 +239,30 @@ void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
       }
       const int runEnd = std::min(n.End - ticks, contentStart + spanLen(n.Text));
       add(n.Text, contentStart, runEnd, spanLen(n.Text) == runEnd - contentStart, key, st);
-      return;
+      return false;
     }
-    case parser::InlineEmphasis: {
-      spanStyle st = style;
-      st.italic = true;
-      inlines(i + 1, n.Next, st);
-      return;
-    }
-    case parser::InlineStrong: {
-      spanStyle st = style;
-      st.weight = th->StrongWeight;
-      if (st.color.A == 0 && !st.inLink && th->Strong != th->Text) st.color = th->Strong;
-      inlines(i + 1, n.Next, st);
-      return;
-    }
-    case parser::InlineStrikethrough: {
-      spanStyle st = style;
-      st.strike = true;
-      inlines(i + 1, n.Next, st);
-      return;
-    }
-    case parser::InlineLink: {
-      if (style.inLink) {
-        inlines(i + 1, n.Next, style);
-        return;
-      }
-      const int saved = linkIndex_;
+    case parser::InlineEmphasis:
+      *inner = style;
+      inner->italic = true;
+      return true;
+    case parser::InlineStrong:
+      *inner = style;
+      inner->weight = th->StrongWeight;
+      if (inner->color.A == 0 && !inner->inLink && th->Strong != th->Text)
+        inner->color = th->Strong;
+      return true;
+    case parser::InlineStrikethrough:
+      *inner = style;
+      inner->strike = true;
+      return true;
+    case parser::InlineLink:
+      *inner = style;
+      if (style.inLink) return true;
       linkIndex_ = i;
-      spanStyle st = style;
-      st.inLink = true;
-      st.color = ui::Color{};
-      addLinkIcon(i, i, st);
-      inlines(i + 1, n.Next, st);
-      linkIndex_ = saved;
-      return;
-    }
+      inner->inLink = true;
+      inner->color = ui::Color{};
+      addLinkIcon(i, i, *inner);
+      return true;
     case parser::InlineImage: {
       std::string alt = parser::PlainText(
           in_.subspan(static_cast<size_t>(i + 1), static_cast<size_t>(n.Next - i - 1)));
@@ -267,13 +270,13 @@ void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
       st.color = th->Muted;
       add(alt.empty() ? std::string("[image]") : "[" + alt + "]", n.Start, n.End, /*exact=*/false,
           key, st);
-      return;
+      return false;
     }
     case parser::InlineHTML:
       if (!inlineHTML(n)) add(n.Text, n.Start, n.End, /*exact=*/true, key, style);
-      return;
+      return false;
     case parser::InlineMath: {
-      if (addMath(i, key, withTags(style))) return;
+      if (addMath(i, key, withTags(style))) return false;
       spanStyle st = style;
       st.font = th->CodeFont;
       st.color = th->Muted;
@@ -285,7 +288,7 @@ void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
         from++;
       }
       add(n.Text, from, n.End, /*exact=*/false, key, st);
-      return;
+      return false;
     }
     case parser::InlineFootnoteRef: {
       const int number = notes ? notes(n.Text) : 0;
@@ -295,9 +298,10 @@ void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
       const std::string text =
           number > 0 ? "[" + std::to_string(number) + "]" : "[" + std::string(n.Text) + "]";
       add(text, n.Start, n.End, /*exact=*/false, -i - 2, st);
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 spanStyle spanBuilder::withTags(spanStyle style) const {

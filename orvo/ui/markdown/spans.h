@@ -122,7 +122,9 @@ class spanBuilder {
   void start(const spanStyle& base);
   void fill(const spanStyle& base);
   void inlines(int first, int end, const spanStyle& style);
-  void inlineNode(int i, int key, const spanStyle& style);
+  // Adds element i when it has no children; else returns true with the
+  // style its children take in *inner (and linkIndex_ set for a link's).
+  bool inlineNode(int i, int key, const spanStyle& style, spanStyle* inner);
   spanStyle withTags(spanStyle style) const;
   bool inlineHTML(const parser::Inline& node);
   void add(std::string_view text, int src, int end, bool exact, int key, const spanStyle& style);
@@ -145,6 +147,18 @@ class spanBuilder {
   spanStyle style_;
   std::vector<std::string> html_;
   int linkIndex_ = kNoLink;
+  // The elements inlines is inside of, outermost first: a list of the
+  // builder's own (kept for its room), not a call per level, since emphasis
+  // nests as deep as a paragraph has openers and a few hundred kilobytes of
+  // "*a " would overflow the UI thread's stack.
+  struct openInline {
+    int at = 0;  // the next child to add
+    int end = 0;
+    int key = kNoLink;
+    int savedLink = kNoLink;  // linkIndex_ to restore once its children are added
+    spanStyle style;
+  };
+  std::vector<openInline> open_;
 };
 
 // The source length of the entity reference at offset at of text when it

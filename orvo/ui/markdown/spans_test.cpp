@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/testing/small_stack.h"
 #include "orvo/ui/style/theme.h"
 
 namespace orvo::markdown {
@@ -90,6 +92,30 @@ TEST(SpanBuilder, GroupsRunsIntoPiecesByLink) {
   EXPECT_TRUE(empty.run().pieces.empty());
   EXPECT_TRUE(empty.p.marks.empty());
   EXPECT_EQ(empty.p.sourceAt(empty.doc.Source(), 3, /*before=*/false), 0);
+}
+
+// Emphasis nests once per opener, so a paragraph of a few hundred kilobytes
+// holds tens of thousands of levels; a link at the bottom checks that each
+// level's style and link come back on the way out.
+TEST(SpanBuilder, DeeplyNestedEmphasisBuildsOnASmallStack) {
+  constexpr int kLevels = 50000;
+  std::string text;
+  for (int i = 0; i < kLevels; i++) text += "*a ";
+  text += "[b](u)";
+  for (int i = 0; i < kLevels; i++) text += " c*";
+  built a(text);
+  base::testing::OnSmallStack([&] { a.run(); });
+  std::string want;
+  for (int i = 0; i < kLevels; i++) want += "a ";
+  want += "b";
+  for (int i = 0; i < kLevels; i++) want += " c";
+  EXPECT_EQ(a.text(), want);
+  ASSERT_EQ(a.keys().size(), 3u);
+  EXPECT_EQ(a.keys()[0], kNoLink);
+  EXPECT_GE(a.keys()[1], 0);
+  EXPECT_EQ(a.keys()[2], kNoLink);
+  const std::vector<ui::Span> spans = a.spans();
+  EXPECT_TRUE(std::all_of(spans.begin(), spans.end(), [](const ui::Span& s) { return s.Italic; }));
 }
 
 TEST(SpanBuilder, MapsDisplayPositionsToTheSource) {
