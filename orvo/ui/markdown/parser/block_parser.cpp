@@ -247,7 +247,14 @@ void BlockParser::openNewBlocks(int* containerOut) {
   int container = *containerOut;
   bool tipWasParagraph = at(tip_).Kind == KindParagraph;
   bool opened = false;
+  // The containers already open count against the cap too: else each line
+  // could open another 99 inside the last line's, and half a megabyte of
+  // ">" made quotes 10,000 deep, which a renderer walks a call per level.
   int counter = 0;
+  for (int a = container; a > 0; a = at(a).Parent) {
+    const Kind k = at(a).Kind;
+    if (k == KindQuote || k == KindItem || k == KindFootnoteDefinition) counter++;
+  }
   while (takesBlocks(container)) {
     counter++;
     findFirstNonspace();

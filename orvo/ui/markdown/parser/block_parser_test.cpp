@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_test_support.h"
 
@@ -39,6 +43,40 @@ TEST(BlockParser, NestingIsLimitedPerLine) {
   EXPECT_EQ(depth, 99);
   ASSERT_EQ(d.Block(i + 1).Kind, KindParagraph);
   EXPECT_EQ(d.Lines(i + 1), std::string(51, '>') + " text\n");
+}
+
+// Lines that each open 50 levels inside the last line's: the cap holds for
+// the depth of the whole document, and what lies below it reads as text.
+TEST(BlockParser, NestingIsLimitedAcrossLines) {
+  auto quotes = [](int line) { return std::string(static_cast<size_t>(50 * line), '>') + " "; };
+  auto items = [](int line) {
+    std::string s(static_cast<size_t>(100 * (line - 1)), ' ');
+    for (int k = 0; k < 50; k++) s += "- ";
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> line;
+  };
+  const Case cases[] = {{"quotes", quotes}, {"items", items}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (int line = 1; line <= 20; line++) text += c.line(line) + "x" + std::to_string(line) + "\n";
+    Document d = parsed(text);
+    int deepest = 0;
+    for (int i = 1; i < d.Len(); i++) {
+      int depth = 0;
+      for (int a = i; a > 0; a = d.Block(a).Parent) {
+        const Kind k = d.Block(a).Kind;
+        depth += k == KindQuote || k == KindItem || k == KindFootnoteDefinition;
+      }
+      deepest = std::max(deepest, depth);
+    }
+    EXPECT_EQ(deepest, 99) << c.name;
+    for (int line = 1; line <= 20; line++) {
+      EXPECT_NE(d.HTML().find("x" + std::to_string(line)), std::string::npos) << c.name << line;
+    }
+  }
 }
 
 TEST(BlockParser, OrderedMarkers) {
