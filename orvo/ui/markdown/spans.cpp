@@ -32,32 +32,35 @@ uint8_t scaledAlpha(uint8_t a, float opacity) {
 // The tags inline HTML may open, and what each does to the style.
 enum class tagEffect : uint8_t { Strong, Italic, Strike, Underline, Code, Sub, Mark, Break, None };
 
-tagEffect effectOf(std::string_view name) {
-  struct entry {
-    std::string_view name;
-    tagEffect effect;
-  };
-  static constexpr std::array<entry, 17> kTags = {{{"b", tagEffect::Strong},
-                                                   {"strong", tagEffect::Strong},
-                                                   {"i", tagEffect::Italic},
-                                                   {"em", tagEffect::Italic},
-                                                   {"s", tagEffect::Strike},
-                                                   {"del", tagEffect::Strike},
-                                                   {"strike", tagEffect::Strike},
-                                                   {"u", tagEffect::Underline},
-                                                   {"ins", tagEffect::Underline},
-                                                   {"code", tagEffect::Code},
-                                                   {"kbd", tagEffect::Code},
-                                                   {"samp", tagEffect::Code},
-                                                   {"sub", tagEffect::Sub},
-                                                   {"sup", tagEffect::Sub},
-                                                   {"small", tagEffect::Sub},
-                                                   {"mark", tagEffect::Mark},
-                                                   {"br", tagEffect::Break}}};
-  for (const entry& e : kTags) {
-    if (e.name == name) return e.effect;
+struct tagEntry {
+  std::string_view name;
+  tagEffect effect;
+};
+
+constexpr std::array<tagEntry, kStyleTags> kTags = {{{"b", tagEffect::Strong},
+                                                     {"strong", tagEffect::Strong},
+                                                     {"i", tagEffect::Italic},
+                                                     {"em", tagEffect::Italic},
+                                                     {"s", tagEffect::Strike},
+                                                     {"del", tagEffect::Strike},
+                                                     {"strike", tagEffect::Strike},
+                                                     {"u", tagEffect::Underline},
+                                                     {"ins", tagEffect::Underline},
+                                                     {"code", tagEffect::Code},
+                                                     {"kbd", tagEffect::Code},
+                                                     {"samp", tagEffect::Code},
+                                                     {"sub", tagEffect::Sub},
+                                                     {"sup", tagEffect::Sub},
+                                                     {"small", tagEffect::Sub},
+                                                     {"mark", tagEffect::Mark},
+                                                     {"br", tagEffect::Break}}};
+
+// The place of name in kTags, or -1 for a tag that does nothing.
+int tagIndex(std::string_view name) {
+  for (size_t t = 0; t < kTags.size(); t++) {
+    if (kTags[t].name == name) return static_cast<int>(t);
   }
-  return tagEffect::None;
+  return -1;
 }
 
 std::string tagName(std::string_view raw) {
@@ -132,7 +135,7 @@ void spanBuilder::start(const spanStyle& base) {
   p_->width = 0;
   p_->fading = false;
   p_->measured = false;
-  html_.clear();
+  openTags_.fill(0);
   style_ = base;
   cur_ = -1;
   linkIndex_ = kNoLink;
@@ -304,9 +307,11 @@ bool spanBuilder::inlineNode(int i, int key, const spanStyle& style, spanStyle* 
   return false;
 }
 
-spanStyle spanBuilder::withTags(spanStyle style) const {
-  for (const std::string& name : html_) {
-    switch (effectOf(name)) {
+spanStyle spanBuilder::withTags(spanStyle style) {
+  for (size_t t = 0; t < kTags.size(); t++) {
+    if (openTags_[t] == 0) continue;
+    tagLooks++;
+    switch (kTags[t].effect) {
       case tagEffect::Strong:
         style.weight = th->StrongWeight;
         break;
@@ -337,19 +342,18 @@ spanStyle spanBuilder::withTags(spanStyle style) const {
 }
 
 bool spanBuilder::inlineHTML(const parser::Inline& node) {
-  const std::string name = tagName(node.Text);
-  const tagEffect effect = effectOf(name);
-  if (effect == tagEffect::None) return false;
-  if (effect == tagEffect::Break) {
+  const int t = tagIndex(tagName(node.Text));
+  if (t < 0) return false;
+  if (kTags[static_cast<size_t>(t)].effect == tagEffect::Break) {
     add("\n", node.Start, node.End, /*exact=*/false, kNoLink, style_);
     return true;
   }
+  int& open = openTags_[static_cast<size_t>(t)];
   if (node.Text.starts_with("</")) {
-    auto it = std::find(html_.rbegin(), html_.rend(), name);
-    if (it != html_.rend()) html_.erase(std::next(it).base());
+    if (open > 0) open--;
     return true;
   }
-  if (!node.Text.ends_with("/>")) html_.push_back(name);
+  if (!node.Text.ends_with("/>")) open++;
   return true;
 }
 

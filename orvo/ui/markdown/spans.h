@@ -12,6 +12,7 @@
 // document and theme each frame and sets the per-block fields before each
 // build. Main (UI) thread only; the document must outlive the build call.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,6 +32,9 @@ namespace orvo::markdown {
 // Links key their runs by the link node's index; footnote references by
 // -(index) - 2; plain text by -1.
 inline constexpr int kNoLink = -1;
+
+// The tags of inline HTML that style the text in them (<b>, <em>, <sub>...) and <br>.
+inline constexpr size_t kStyleTags = 17;
 
 struct spanStyle {
   int weight = 0;
@@ -117,6 +121,10 @@ class spanBuilder {
   // block's inlines parsed.
   const para& plainScratch(std::string_view text, int src, const spanStyle& base);
 
+  // Open tags of inline HTML looked at to style the texts, for tests that
+  // hold the work of a long paragraph to a bound.
+  uint64_t tagLooks = 0;
+
  private:
   // Empties the builder's own para for a block in the base style.
   void start(const spanStyle& base);
@@ -125,7 +133,7 @@ class spanBuilder {
   // Adds element i when it has no children; else returns true with the
   // style its children take in *inner (and linkIndex_ set for a link's).
   bool inlineNode(int i, int key, const spanStyle& style, spanStyle* inner);
-  spanStyle withTags(spanStyle style) const;
+  spanStyle withTags(spanStyle style);
   bool inlineHTML(const parser::Inline& node);
   void add(std::string_view text, int src, int end, bool exact, int key, const spanStyle& style);
   void addAligned(std::string_view text, int src, int end, int key, const spanStyle& style);
@@ -145,7 +153,11 @@ class spanBuilder {
   para* p_ = nullptr;
   int cur_ = -1;  // index of the current piece
   spanStyle style_;
-  std::vector<std::string> html_;
+  // How many of each tag of inline HTML that styles text are open, by its
+  // place in the table of them: a style depends on which are open, not in
+  // what order, and a list of the open tags, looked through for every text,
+  // cost 33 seconds of the UI thread for 400 KB of "<b>x".
+  std::array<int, kStyleTags> openTags_{};
   int linkIndex_ = kNoLink;
   // The elements inlines is inside of, outermost first: a list of the
   // builder's own (kept for its room), not a call per level, since emphasis

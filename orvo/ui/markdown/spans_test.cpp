@@ -231,6 +231,51 @@ TEST(SpanBuilder, InlineHTMLTags) {
   EXPECT_EQ(sp.Background, sup.th.CodeBackground);
 }
 
+// A closing tag ends the last of its own name that is open, whatever opened
+// after it, and one that is not open ends nothing.
+TEST(SpanBuilder, InlineHTMLTagsCloseByName) {
+  struct Case {
+    std::string_view md;
+    std::string_view bold;    // one letter per span: b bold, - not
+    std::string_view italic;  // i italic, - not
+  };
+  const Case cases[] = {
+      {"<b><i>x</b>y</i>z", "b--", "ii-"},
+      {"<b>x</strong>y</b>z", "bb-", "---"},
+      {"<b><b>x</b>y</b>z", "bb-", "---"},
+      {"<em>x<i>y</em>z</i>w", "----", "iii-"},
+  };
+  for (const Case& c : cases) {
+    built a(c.md);
+    a.run();
+    std::string bold, italic;
+    for (const ui::Span& sp : a.spans()) {
+      bold += sp.Weight == a.th.StrongWeight ? 'b' : '-';
+      italic += sp.Italic ? 'i' : '-';
+    }
+    EXPECT_EQ(bold, c.bold) << c.md;
+    EXPECT_EQ(italic, c.italic) << c.md;
+  }
+}
+
+// Every text looks at the tags open before it: a paragraph of many opened
+// tags costs no more per text than one of a few.
+TEST(SpanBuilder, ManyOpenTagsCostEachTextABoundedLook) {
+  constexpr int kTags = 20000;
+  std::string md;
+  for (int k = 0; k < kTags; k++) md += "<b>x";
+  for (int k = 0; k < kTags; k++) md += "</b>";
+  md += "y";
+  built a(md);
+  a.run();
+  const std::vector<ui::Span> spans = a.spans();
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans.front().Weight, a.th.StrongWeight);
+  EXPECT_EQ(spans.back().Weight, 0);
+  EXPECT_EQ(a.text(), std::string(kTags, 'x') + "y");
+  EXPECT_LE(a.sb.tagLooks, kStyleTags * (kTags + 1));
+}
+
 TEST(SpanBuilder, MathAndImageFallbacks) {
   built m("a \\(x^2\\) b");
   m.run();
