@@ -99,8 +99,8 @@ struct Layout {
   // the fonts the glyphs point at.
   mutable std::vector<int64_t> boundaries;
   std::vector<std::shared_ptr<const Font>> fonts;
-  // Package-private: the lines the caret queries have looked at to find an
-  // offset's line, the work a test holds them to.
+  // Package-private: the lines the caret and selection queries have looked
+  // at to find an offset's or a range's lines, the work a test holds them to.
   mutable uint64_t linesRead = 0;
 
   // Logical carets (caret.cpp). An out-of-range index is clamped; an empty

@@ -27,9 +27,18 @@ std::vector<Rect> Layout::AppendSelection(std::vector<Rect> rects, int64_t a, in
   // Reused from call to call, so that short lines cost no allocation.
   thread_local std::vector<Rect> scratch;
 
-  for (size_t li = 0; li < Lines.size(); li++) {
+  // Lines run in text order, so those that end before the range are passed
+  // over by halving and the walk stops at the first that starts past it: an
+  // inline piece of a long paragraph asks for its own few lines, where
+  // reading every line made a paragraph of many pieces cost their product.
+  auto first = std::partition_point(Lines.begin(), Lines.end(), [&](const Line& line) {
+    linesRead++;
+    return line.End < start;
+  });
+  for (auto li = static_cast<size_t>(first - Lines.begin()); li < Lines.size(); li++) {
     const Line& line = Lines[li];
-    if (!(line.End >= start && line.Start < end)) continue;
+    linesRead++;
+    if (line.Start >= end) break;
     scratch.clear();
     forEachGroup(line, [&](const glyphGroup& g) {
       int64_t lo = std::max(start, g.start);

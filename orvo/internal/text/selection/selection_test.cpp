@@ -131,5 +131,20 @@ TEST(Selection, RangesReadAFewLinesAGrapheme) {
   }
 }
 
+// A paragraph's inline pieces each ask for the rectangles of their own range:
+// the lines a range asks about are its own and a few more, found by halving.
+TEST(Selection, RectanglesOfARangeReadAFewLinesBesideItsOwn) {
+  std::string paragraphs;
+  for (int i = 0; i < 2'000; i++) paragraphs += "ab\n";
+  TestSystem ts;
+  auto l = ts.layout(Params{.Text = paragraphs, .Style = size20()});
+  ASSERT_GE(l->Lines.size(), 2'000u);
+  for (int i = 0; i < 2'000; i++) {
+    const Line& line = l->Lines[static_cast<size_t>(i)];
+    expectRects(l->SelectionOn(3 * i, 3 * i + 2, ToEnd::No), {Rect{0, line.Y, 20, line.Height}});
+  }
+  EXPECT_LT(l->linesRead, 64u * 2'000u);
+}
+
 }  // namespace
 }  // namespace orvo::text
