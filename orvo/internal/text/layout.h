@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "orvo/internal/text/font.h"
@@ -99,6 +100,9 @@ struct Layout {
   // the fonts the glyphs point at.
   mutable std::vector<int64_t> boundaries;
   std::vector<std::shared_ptr<const Font>> fonts;
+  // Package-private: Params.Spans decoded by the first decoration of a line
+  // (decorate.cpp), which reads it under the text system's lock.
+  mutable std::optional<std::vector<Span>> decorSpans;
   // Package-private: the lines the caret and selection queries have looked
   // at to find an offset's or a range's lines, the work a test holds them to.
   mutable uint64_t linesRead = 0;

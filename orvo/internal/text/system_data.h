@@ -106,7 +106,9 @@ struct SystemData {
   int64_t layoutBytes = 0;
   uint64_t frame = 0;
   uint64_t made = 0;
-  uint64_t spansRead = 0;  // spans the paragraphs of layouts looked at to cut their own
+  // Spans the paragraphs of layouts looked at to cut their own, and those
+  // decoded for the decorations of their lines.
+  uint64_t spansRead = 0;
   uint64_t gen = 0;
   std::unordered_map<uint64_t, uint64_t> recent;  // mask key -> frame of its last transient use
   std::vector<int64_t> starts;

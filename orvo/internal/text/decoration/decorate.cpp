@@ -25,7 +25,13 @@ std::vector<Stroke> System::Decorate(const text::Layout* l, int line, int start,
   Style resolved = l->Params.Style;
   float shift = 0;
   if (!l->Params.Spans.empty()) {
-    std::vector<Span> spans = DecodeSpans(l->Params.Spans);
+    // Decoded once per layout: a line asks once per struck or underlined
+    // run, and decoding read every span of the text each time.
+    if (!l->decorSpans) {
+      l->decorSpans = DecodeSpans(l->Params.Spans);
+      d_->spansRead += l->decorSpans->size();
+    }
+    const std::vector<Span>& spans = *l->decorSpans;
     int64_t k = detail::spanIndex(spans, ln.Glyphs[static_cast<size_t>(i)].Cluster);
     if (k < std::ssize(spans)) {
       const Span& span = spans[static_cast<size_t>(k)];

@@ -222,5 +222,31 @@ TEST(InkBands, OutlineIsWalkedOncePerGlyphAndBandAndTheCacheIsBounded) {
   EXPECT_EQ(e.bands.size(), 0u);
 }
 
+// A line of many struck runs asks for each run's strokes: the text's spans
+// are decoded for the first and kept, where each run decoded them all again.
+TEST(Decorate, ALineOfManyRunsDecodesItsSpansOnce) {
+  constexpr int kRuns = 2'000;
+  std::string s;
+  std::vector<Span> spans;
+  for (int i = 0; i < kRuns; i++) {
+    s += "ab";
+    spans.push_back(Span{.End = 2 * (i + 1), .Size = i % 2 == 0 ? kSize : 2 * kSize});
+  }
+  Decorated many(text(s, EncodeSpans(spans)));
+  ASSERT_EQ(many.glyphs(), 2 * kRuns);
+  const uint64_t before = many.t.data().spansRead;
+  std::vector<std::vector<Stroke>> struck;
+  for (int i = 0; i < kRuns; i++)
+    struck.push_back(many.of(2 * i, 2 * i + 2, Decoration::Strikethrough));
+  EXPECT_LE(many.t.data().spansRead - before, uint64_t{kRuns});
+  // Each run is struck as on a layout that decodes its spans afresh.
+  for (int i : {0, 1, kRuns - 2, kRuns - 1}) {
+    Decorated fresh(text(s, EncodeSpans(spans)));
+    EXPECT_EQ(struck[static_cast<size_t>(i)], fresh.of(2 * i, 2 * i + 2, Decoration::Strikethrough))
+        << i;
+  }
+  EXPECT_NE(struck[0], struck[1]) << "the runs' sizes differ, and so do their strokes";
+}
+
 }  // namespace
 }  // namespace orvo::text
