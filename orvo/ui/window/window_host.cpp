@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "base/go.h"
 #include "orvo/internal/raster/image.h"
@@ -245,7 +246,9 @@ surfaceSize windowHost::size() {
   platform::SurfaceSize s = conn.Surface->Size();
   surfaceSize out{static_cast<float>(s.Width), static_cast<float>(s.Height),
                   static_cast<float>(s.Scale)};
-  if (out.scale <= 0) out.scale = 1;
+  // NaN and infinity as well: either would make every frame's pixel size
+  // unrepresentable and leave the window blank.
+  if (!(out.scale > 0) || !std::isfinite(out.scale)) out.scale = 1;
   return out;
 }
 

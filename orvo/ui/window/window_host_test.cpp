@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
@@ -153,6 +154,33 @@ TEST_F(WindowHostTest, ToolkitViewOnATestBackendSurfaceShowsTheSoftwareRenderers
     EXPECT_EQ(surface->pixelsHeight, 160);
     EXPECT_EQ(surface->pixels, std::vector<uint8_t>(expected.Pix().begin(), expected.Pix().end()))
         << frame;
+  }
+}
+
+// A backing scale the platform reports as no positive finite number draws at
+// scale 1, as one of 0 does, instead of leaving the window blank.
+TEST_F(WindowHostTest, ABackingScaleThatIsNoPositiveNumberDrawsAtOne) {
+  platform::testbackend::TestBackend backend;
+  platform::testbackend::QuietWindowHandler events;
+  auto made = backend.NewWindow({.Width = 40, .Height = 30, .Surface = true}, events);
+  ASSERT_TRUE(made.has_value());
+  auto* surface = static_cast<platform::testbackend::TestSurface*>((*made)->Surface());
+  attach(*surface);
+  const double scales[] = {0, -2, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()};
+  for (double scale : scales) {
+    surface->size = {.Width = 40, .Height = 30, .Scale = scale};
+    window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
+    int before = surface->framesPresented;
+    tick();
+    EXPECT_EQ(h->size().scale, 1) << scale;
+    ASSERT_EQ(surface->framesPresented, before + 1) << scale;
+    EXPECT_EQ(surface->pixelsWidth, 40) << scale;
+    EXPECT_EQ(surface->pixelsHeight, 30) << scale;
+    // Back to a plain scale, so that the next case draws a frame of its own.
+    surface->size.Scale = 2;
+    window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
+    tick();
   }
 }
 
