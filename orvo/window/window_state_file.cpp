@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "base/json.h"
 #include "base/json_read.h"
@@ -134,7 +135,19 @@ void restoreWindowStateFrom(const WindowState& s, platform::WindowOptions& o,
   // show: the saved place stands unless its far edges lie outside the
   // coordinate range, which only a damaged file holds.
   auto sane = [&] { return farEdge(s.X, s.Width) <= INT_MAX && farEdge(s.Y, s.Height) <= INT_MAX; };
-  bool onDisplay = displays.empty() ? sane() : std::ranges::any_of(displays, shows);
+  // A frame larger than all displays together (a damaged file) keeps edges
+  // past every screen, where it can be neither resized nor wholly seen.
+  auto fits = [&] {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const platform::Display& d : displays) {
+      left = std::min<int64_t>(left, d.Bounds.X);
+      top = std::min<int64_t>(top, d.Bounds.Y);
+      right = std::max(right, farEdge(d.Bounds.X, d.Bounds.Width));
+      bottom = std::max(bottom, farEdge(d.Bounds.Y, d.Bounds.Height));
+    }
+    return s.Width <= right - left && s.Height <= bottom - top;
+  };
+  bool onDisplay = displays.empty() ? sane() : fits() && std::ranges::any_of(displays, shows);
   bool sameScale = std::ranges::all_of(displays, [&](const platform::Display& d) {
     return d.ScaleFactor == displays.front().ScaleFactor;
   });

@@ -76,6 +76,19 @@ TEST(WindowStateRestore, UsesTheSavedPlaceOnlyWhereADisplayShowsEnough) {
        {.X = 100, .Y = INT_MIN, .Width = 600, .Height = INT_MAX},
        one,
        {.Width = 600, .Height = 900, .Center = true}},
+      // A frame larger than all displays together has edges no one can reach.
+      {"wider than every display: centred on the primary, clamped",
+       {.X = 100, .Y = 80, .Width = 100000, .Height = 400},
+       one,
+       {.Width = 1440, .Height = 400, .Center = true}},
+      {"taller than every display: centred on the primary, clamped",
+       {.X = 100, .Y = 80, .Width = 600, .Height = 100000},
+       one,
+       {.Width = 600, .Height = 900, .Center = true}},
+      {"across two displays, within their extent: the saved place stands",
+       {.X = 100, .Y = 80, .Width = 3000, .Height = 800},
+       {display({0, 0, 1440, 900}, true), display({1440, 0, 1920, 1080})},
+       {.X = 100, .Y = 80, .Width = 3000, .Height = 800, .Center = false}},
   };
   for (const Case& c : cases) {
     platform::WindowOptions o{
