@@ -13,11 +13,16 @@ struct axisPlace {
   bool flipped = false;
 };
 
-// One axis: ws/wl the work area's start and length, as/al the anchor's, fl
-// the flyout's length, ag/fg the gravities and off the offset. Each division
-// truncates the whole product, so odd lengths halve the same way everywhere.
+// One axis: as/al the anchor's start and length, fl the flyout's length,
+// ag/fg the gravities and off the offset. Each division truncates the whole
+// product, so odd lengths halve the same way everywhere.
+int besideAnchor(int as, int al, int fl, int ag, int fg, int off) {
+  return as + ((ag + 1) * al) / 2 + off - ((fg + 1) * fl) / 2;
+}
+
+// The same inside the work area that starts at ws and is wl long.
 axisPlace flipPosition(int ws, int wl, int as, int al, int fl, int ag, int fg, int off) {
-  int pos = as + ((ag + 1) * al) / 2 + off - ((fg + 1) * fl) / 2;
+  int pos = besideAnchor(as, al, fl, ag, fg, off);
   if (pos < ws || ws + wl < pos + fl) {
     int alt = as + ((1 - ag) * al) / 2 - off - ((1 - fg) * fl) / 2;
     if (alt >= ws && ws + wl >= alt + fl) return {alt, true};
@@ -64,6 +69,16 @@ FlyoutGravities Flyout::Gravities() const {
 
 FlyoutPlacement Flyout::Place(Rect anchor, Size size, Rect work) const {
   FlyoutGravities g = Gravities();
+  if (work.Width <= 0 || work.Height <= 0) {
+    // Clamped into an empty area the flyout would shrink to one pixel at the
+    // area's corner, where no one finds it.
+    return {
+        .Frame = {
+            .X = besideAnchor(anchor.X, anchor.Width, size.Width, g.Anchor.X, g.Flyout.X, g.DX),
+            .Y = besideAnchor(anchor.Y, anchor.Height, size.Height, g.Anchor.Y, g.Flyout.Y, g.DY),
+            .Width = size.Width,
+            .Height = size.Height}};
+  }
   axisPlace x = flipPosition(work.X, work.Width, anchor.X, anchor.Width, size.Width, g.Anchor.X,
                              g.Flyout.X, g.DX);
   axisPlace y = flipPosition(work.Y, work.Height, anchor.Y, anchor.Height, size.Height, g.Anchor.Y,

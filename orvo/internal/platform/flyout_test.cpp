@@ -75,6 +75,13 @@ TEST(Flyout, PlacesFlipsAndClamps) {
        {100, 900},
        work,
        {{150, 0, 100, 800}, false, false}},
+      // No display known (WorkAreaFor's zero rectangle): nothing to flip or clamp into.
+      {"no work area: beside the anchor at its size",
+       {.Side = 0, .Align = 0, .Gap = 4},
+       {100, 100, 50, 20},
+       {300, 200},
+       {},
+       {{100, 124, 300, 200}, false, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.flyout.Place(c.anchor, c.size, c.work), c.want) << c.name;
 }

@@ -67,7 +67,8 @@ struct Flyout {
   // The gravity points that meet and the offset between them (flyout.cpp).
   FlyoutGravities Gravities() const;
   // The flyout's frame for an anchor and a size inside a work area, and
-  // whether it had to flip to the other side horizontally and vertically.
+  // whether it had to flip to the other side horizontally and vertically. A
+  // work area without size (no display known) leaves it beside the anchor.
   FlyoutPlacement Place(Rect anchor, Size size, Rect work) const;
 };
 
