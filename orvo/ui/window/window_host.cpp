@@ -108,6 +108,9 @@ bool windowHost::event(const platform::SurfaceEvent& ev) {
   switch (ev.Kind) {
     case platform::EventResize:
       if (auto* inv = rendererCapability<invalidator>(gpu.get())) inv->Invalidate();
+      // A frame under way read the size before this report and the engine
+      // asks for no frame while in one, so the host asks for the next.
+      if (rt->inFrame) requestFrame();
       break;
     case platform::EventRendererReset:
       if (gpu != nullptr) gpu->Release();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
@@ -618,6 +619,35 @@ TEST_F(WindowHostTest, ResizeTellsAnInvalidatingRendererToDrawWhole) {
   tick();
   window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
   EXPECT_EQ(script->invalidated, 1);
+}
+
+// A resize reported while a frame runs (a window that sets its own size from
+// its view) comes after the frame read the size: the host asks for one more.
+TEST_F(WindowHostTest, AResizeReportedDuringAFrameAsksForTheNextFrame) {
+  platform::testbackend::TestBackend backend;
+  platform::testbackend::QuietWindowHandler events;
+  auto made = backend.NewWindow({.Width = 40, .Height = 30, .Surface = true}, events);
+  ASSERT_TRUE(made.has_value());
+  auto* surface = static_cast<platform::testbackend::TestSurface*>((*made)->Surface());
+  surface->size = {.Width = 40, .Height = 30, .Scale = 2};
+  bool grow = false;
+  attach(*surface, /*withPost=*/true, [&](context& c) {
+    c.newElement(Kind::kBox);
+    if (!std::exchange(grow, false)) return;
+    surface->size = {.Width = 50, .Height = 35, .Scale = 2};
+    window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
+  });
+  tick();
+  grow = true;
+  window->conn.Changed();
+  int asked = surface->framesRequested;
+  tick();
+  EXPECT_EQ(surface->pixelsWidth, 80);  // drawn at the size the frame began with
+  EXPECT_EQ(surface->framesRequested, asked + 1);
+  EXPECT_TRUE(h->frameAsked);
+  tick();
+  EXPECT_EQ(surface->pixelsWidth, 100);
+  EXPECT_EQ(surface->pixelsHeight, 70);
 }
 
 // A clipboard that reports its text writes later.
