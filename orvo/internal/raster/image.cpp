@@ -11,6 +11,10 @@ void Image::Resize(int w, int h) {
   size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   // The stride is an int: a row must fit one.
   if (static_cast<int64_t>(w) * 4 > std::numeric_limits<int>::max()) n = 0;
+  // No window or picture drawn comes near it; a size past it (a window
+  // reported at 100,000 points a side) would take gigabytes and then draw
+  // every one of them.
+  if (static_cast<int64_t>(w) * h > kMaxPixels) n = 0;
   if (mem_.size() < n) {
     mem_.free();  // before taking the new block, so both never exist at once
     mem_ = detail::PixelMemory(n);

@@ -23,6 +23,9 @@ namespace orvo::raster {
 
 class Image {
  public:
+  // The most pixels an image holds: 2 GiB of them.
+  static constexpr int64_t kMaxPixels = int64_t{1} << 29;
+
   Image() = default;
 
   int W() const { return w_; }
@@ -39,7 +42,8 @@ class Image {
 
   // Sets the size; keeps the memory (and its bytes) when it holds
   // w x h x 4 bytes, else takes new zeroed memory of exactly that length.
-  // Negative sizes count as 0; without memory the image becomes 0 x 0.
+  // Negative sizes count as 0; without memory, and past kMaxPixels, the
+  // image becomes 0 x 0.
   void Resize(int w, int h);
   // Returns the memory; the image becomes 0 x 0.
   void Release();

@@ -176,6 +176,19 @@ TEST(Image, ResizeKeepsMemoryThatFits) {
   EXPECT_TRUE(img.Pix().empty());
 }
 
+// Sizes past the pixel limit (a window reported at 100,000 by 100,000 points
+// and scale 0.5 asked for 10 GB) take no memory; Resize does not touch the
+// pages it maps, so the test costs nothing where the limit is missing.
+TEST(Image, ResizePastThePixelLimitTakesNoMemory) {
+  const std::pair<int, int> sizes[] = {{1 << 15, (1 << 14) + 1}, {50000, 50000}};
+  for (auto [w, h] : sizes) {
+    Image img = NewImage(2, 2);
+    img.Resize(w, h);
+    EXPECT_EQ(img.W(), 0) << w << "x" << h;
+    EXPECT_TRUE(img.Pix().empty()) << w << "x" << h;
+  }
+}
+
 TEST(Renderer, CanvasesAreDrawnWhenStale) {
   auto canvas = scene::NewCanvas(4, 4);
   canvas->Scene->Reset(4, 4, {0, 255, 0, 255});
