@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "orvo/internal/platform/surface.h"
 #include "orvo/ui/core/runtime.h"
@@ -46,10 +47,13 @@ std::pair<int, int> engine::pixels(float w, float h, float scale) {
     h = s.h;
     scale = s.scale;
   }
-  float pw = scale * w;
-  float ph = h * scale;
-  return {static_cast<int>(std::ceil(static_cast<double>(pw))),
-          static_cast<int>(std::ceil(static_cast<double>(ph)))};
+  // A length the platform reports as NaN, infinite, negative or past what an
+  // int holds has no pixels to draw; converting it to int was undefined.
+  auto count = [](float points) {
+    const double c = std::ceil(static_cast<double>(points));
+    return c >= 0 && c <= std::numeric_limits<int>::max() ? static_cast<int>(c) : 0;
+  };
+  return {count(scale * w), count(h * scale)};
 }
 
 TitleBar engine::windowTitleBar() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "orvo/internal/platform/surface.h"
 #include "orvo/ui/core/runtime.h"
@@ -58,6 +60,23 @@ TEST_F(ZoomTest, MetricsAtZoomTwo) {
 
   rt->setZoom(1);
   EXPECT_EQ(rt->pixels(100.5f, 10, 1.5f), std::make_pair(151, 15));
+}
+
+TEST_F(ZoomTest, LengthsWithNoPixelCountHaveNone) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct lengths {
+    float w, h, scale;
+    std::pair<int, int> want;
+  };
+  for (const lengths& c : std::vector<lengths>{{kNaN, 10, 1, {0, 10}},
+                                               {10, kInf, 1, {10, 0}},
+                                               {10, 10, kNaN, {0, 0}},
+                                               {3e9f, 10, 1, {0, 10}},
+                                               {-4, 10, 2, {0, 20}},
+                                               {100.5f, 10, 1.5f, {151, 15}}}) {
+    EXPECT_EQ(rt->pixels(c.w, c.h, c.scale), c.want) << c.w << " x " << c.h << " at " << c.scale;
+  }
 }
 
 TEST_F(ZoomTest, TitleBarInZoomedPoints) {
