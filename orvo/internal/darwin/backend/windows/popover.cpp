@@ -179,10 +179,16 @@ void window::placePanelFlyout() {
       } else if (!displays.empty()) {
         work = displays.front().WorkArea;
       }
-      int width = std::min(work.Width, flyoutSize.Width);
-      int height = std::min(work.Height, flyoutSize.Height);
-      frame = {work.X + (work.Width - width) / 2, work.Y + (work.Height - height) / 2, width,
-               height};
+      if (work.Width <= 0 || work.Height <= 0) {
+        // No display known: fitted into an empty area the flyout would
+        // shrink to nothing.
+        frame = {work.X, work.Y, flyoutSize.Width, flyoutSize.Height};
+      } else {
+        int width = std::min(work.Width, flyoutSize.Width);
+        int height = std::min(work.Height, flyoutSize.Height);
+        frame = {work.X + (work.Width - width) / 2, work.Y + (work.Height - height) / 2, width,
+                 height};
+      }
       sendTyped<void(NSRect, bool)>(win, "setFrame:display:", rectToMac(frame), true);
       return;
     }

@@ -11,6 +11,7 @@
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/tray.h"
+#include "standin/appkit/appkit.h"
 #include "standin/appkit/input.h"
 #include "standin/appkit/status_bar.h"
 #include "standin/darwin/message.h"
@@ -151,6 +152,21 @@ TEST_F(FlyoutTest, TrayFlyoutsFloatAtMenuLevelAndCentreWhenTheItemIsOffScreen) {
   platform::Rect parentAt = w->Bounds();
   w->PlaceFlyout(f, {10, 10});
   EXPECT_EQ(w->Bounds(), parentAt);
+}
+
+TEST_F(FlyoutTest, ATrayFlyoutWithNoDisplayKnownKeepsItsSize) {
+  platform::Flyout f = below({}, 0);
+  f.Tray = tray();
+  RecordingWindowHandler& h = recorder();
+  auto fly = flyout(f, 300, 200, h, /*withParent=*/false);
+  standin::appkit::MoveStatusItemWindow(standin::appkit::StatusItems().back(), {});
+  const std::vector<standin::appkit::ScreenInfo> screens = standin::appkit::Screens();
+  standin::appkit::SetScreens({});
+  fly->PlaceFlyout(f, {300, 200});
+  const platform::Rect placed = fly->Bounds();
+  standin::appkit::SetScreens(screens);
+  EXPECT_EQ(placed.Width, 300);
+  EXPECT_EQ(placed.Height, 200);
 }
 
 TEST_F(FlyoutTest, APressOnTheOpenerClosesTheFlyoutAndNoneOfItReachesTheWindow) {
