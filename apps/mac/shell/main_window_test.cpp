@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/shell/app.h"
@@ -31,6 +33,27 @@ class MainWindow : public appFixture {
   // Waits until the state model reaches connection state c.
   void waitFor(Connection c) {
     ASSERT_TRUE(base::testing::Eventually([&] { return app->state->Snapshot().Connection == c; }));
+  }
+
+  // Clicks the notifications ids one at a time on a new main window, each
+  // from a hidden window once reset has run, and checks each after the work
+  // its click posted: uiUpdate's work runs on the UI thread after the click.
+  void clickEach(const std::vector<std::string>& ids, const std::function<void()>& reset,
+                 const std::function<void(size_t)>& check) {
+    std::function<void(size_t)> click = [&](size_t i) {
+      if (i == ids.size()) return;
+      app->mainWindow()->Hide();
+      reset();
+      app->notificationClicked(ids[i]);
+      framework.later([&, i] {
+        check(i);
+        click(i + 1);
+      });
+    };
+    framework.runWith([&] {
+      app->createMainWindow();
+      click(0);
+    });
   }
 
   orvo::testing::WindowApp framework;
@@ -134,29 +157,20 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
       {"something-else", {}, "new", false},
   };
   auto did = [&] { return reached->of({"clearNotifications", "notifiedTask", "notifiedSession"}); };
-  std::function<void(size_t)> click;
-  std::shared_ptr<orvo::Window> w;
-  // One click per step: uiUpdate's work runs on the UI thread after it.
-  click = [&](size_t i) {
-    if (i == std::size(cases)) return;
-    const auto& c = cases[i];
-    w->Hide();
-    app->sel = "new";
-    reached->clear();
-    app->notificationClicked(c.id);
-    framework.later([&, i] {
-      const auto& c = cases[i];
-      EXPECT_EQ(did(), c.did) << c.id;
-      EXPECT_EQ(app->sel, c.sel) << c.id;
-      EXPECT_EQ(w->IsVisible(), c.shown) << c.id;
-      click(i + 1);
-    });
-  };
-  framework.runWith([&] {
-    app->createMainWindow();
-    w = app->mainWindow();
-    click(0);
-  });
+  std::vector<std::string> ids;
+  for (const auto& c : cases) ids.emplace_back(c.id);
+  clickEach(
+      ids,
+      [&] {
+        app->sel = "new";
+        reached->clear();
+      },
+      [&](size_t i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(did(), c.did) << c.id;
+        EXPECT_EQ(app->sel, c.sel) << c.id;
+        EXPECT_EQ(app->mainWindow()->IsVisible(), c.shown) << c.id;
+      });
 }
 
 // A card's notification chooses that card, also where one event shows
@@ -176,27 +190,17 @@ TEST_F(MainWindow, ACardNotificationChoosesItsOwnCard) {
   unevented.Item.ID = "bare";
   appstate::StateTestAccess::SetPending(*app->state, {question(0, 50), question(1, 50), unevented},
                                         /*ready=*/true, /*frameCount=*/1);
-  const std::pair<const char*, const char*> cases[] = {
-      {"zib-card:q:qs:1", "q:qs:1"},  // not the first card of its event
-      {"zib-card:q:bare:0", "q:bare:0"},
+  const std::vector<std::string> ids = {
+      "zib-card:q:qs:1",  // not the first card of its event
+      "zib-card:q:bare:0",
   };
-  std::shared_ptr<orvo::Window> w;
-  std::function<void(size_t)> click = [&](size_t i) {
-    if (i == std::size(cases)) return;
-    w->Hide();
-    app->selectNew();
-    app->notificationClicked(cases[i].first);
-    framework.later([&, i] {
-      EXPECT_EQ(app->selCard, cases[i].second) << cases[i].first;
-      EXPECT_TRUE(w->IsVisible()) << cases[i].first;
-      click(i + 1);
-    });
-  };
-  framework.runWith([&] {
-    app->createMainWindow();
-    w = app->mainWindow();
-    click(0);
-  });
+  const std::vector<std::string> chosen = {"q:qs:1", "q:bare:0"};
+  clickEach(
+      ids, [&] { app->selectNew(); },
+      [&](size_t i) {
+        EXPECT_EQ(app->selCard, chosen[i]) << ids[i];
+        EXPECT_TRUE(app->mainWindow()->IsVisible()) << ids[i];
+      });
 }
 
 // A reply's notification leaves the page it finds as every other page change
