@@ -90,8 +90,7 @@ zibConfig readConfig(std::string_view home) {
   // Read on the UI thread at start: anything but a regular file (or a link
   // to one) is no configuration, where opening a pipe would wait for a writer.
   std::string path = configPath(home);
-  base::Result<base::FileInfo> info = base::Stat(path);
-  if (!info || !info->IsRegular()) return c;
+  if (!base::IsRegularFile(path)) return c;
   base::Result<std::string> text = base::ReadFile(path);
   if (!text) return c;
   nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
