@@ -34,12 +34,7 @@ std::string trimmedLine(std::string_view line) { return std::string(base::TrimSp
 
 // The seats offSeats or aiPaused names, from one pass over each list.
 std::set<std::string, std::less<>> unavailableSeats(const appstate::Snapshot& snap) {
-  std::set<std::string, std::less<>> off;
-  if (snap.SeatStatus != nullptr) {
-    for (const zibapi::SeatStatus& s : zibapi::Items(snap.SeatStatus->Seats)) {
-      if (s.Disabled) off.insert(s.Name);
-    }
-  }
+  std::set<std::string, std::less<>> off = offSeats(snap);
   if (snap.Team.AIs == nullptr) return off;
   std::set<std::string_view> named;
   for (const zibapi::AISource& source : zibapi::Items(snap.Team.AIs->Sources)) {
@@ -58,11 +53,10 @@ const std::vector<zibapi::Seat>& seatList(const appstate::Snapshot& snap) {
   return snap.Seats != nullptr ? *snap.Seats : none;
 }
 
-std::set<std::string> offSeats(const appstate::Snapshot& snap) {
-  std::set<std::string> out;
+std::set<std::string, std::less<>> offSeats(const appstate::Snapshot& snap) {
+  std::set<std::string, std::less<>> out;
   if (snap.SeatStatus == nullptr) return out;
-  for (const zibapi::SeatStatus& s :
-       snap.SeatStatus->Seats.value_or(std::vector<zibapi::SeatStatus>{})) {
+  for (const zibapi::SeatStatus& s : zibapi::Items(snap.SeatStatus->Seats)) {
     if (s.Disabled) out.insert(s.Name);
   }
   return out;
@@ -268,7 +262,7 @@ void App::seatChip(const ui::Context& ctx, const std::vector<zibapi::Seat>& lead
 
   std::string mainDetail = locales::TaskModelNoAI();
   if (snap.MainSeat != nullptr) {
-    std::set<std::string> off = offSeats(snap);
+    std::set<std::string, std::less<>> off = offSeats(snap);
     for (const zibapi::Seat& s : leads) {
       if (s.Name == snap.MainSeat->Seat && !off.contains(s.Name)) {
         mainDetail = seatLabelEffort(s);

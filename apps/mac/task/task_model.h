@@ -11,6 +11,7 @@
 // Thread contract: pure functions of their arguments; any thread. App's
 // records that use them are UI-thread state.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,7 +63,7 @@ struct newTaskLock {
 // The snapshot's seats; empty before the first read.
 const std::vector<zibapi::Seat>& seatList(const appstate::Snapshot& snap);
 // The seats the seat status marks disabled.
-std::set<std::string> offSeats(const appstate::Snapshot& snap);
+std::set<std::string, std::less<>> offSeats(const appstate::Snapshot& snap);
 // Whether the first AI model naming seat is paused or belongs to a paused
 // source; false when none names it.
 bool aiPaused(const appstate::Snapshot& snap, std::string_view seat);
