@@ -1,11 +1,7 @@
 #include "base/http.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -21,6 +17,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/http_curl.h"
+#include "base/testing/loopback_port.h"
 #include "base/url.h"
 
 namespace base {
@@ -655,23 +652,8 @@ TEST_F(HttpTest, BrokenStreamHandsOverItsBytesThenFails) {
   cancel();
 }
 
-// A loopback port that was free a moment ago and has no listener; 0 when none
-// could be had.
-int unusedLoopbackPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  if (probe < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  close(probe);
-  return bound ? ntohs(address.sin_port) : 0;
-}
-
 TEST_F(HttpTest, RefusedConnectionIsATransportError) {
-  const int port = unusedLoopbackPort();
+  const int port = testing::UnusedLoopbackPort();
   ASSERT_NE(port, 0);
 
   HttpRequest request;
@@ -702,7 +684,7 @@ TEST(HttpRequestLabel, LeavesOutThePasswordQueryAndFragment) {
   };
   for (const Case& c : cases) EXPECT_EQ(RequestLabel("GET", c.url), c.label) << c.url;
 
-  const int port = unusedLoopbackPort();
+  const int port = testing::UnusedLoopbackPort();
   ASSERT_NE(port, 0);
   HttpRequest request;
   request.url = fmt::format("http://bob:s3cret@127.0.0.1:{}/", port);

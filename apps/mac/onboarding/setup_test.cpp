@@ -17,6 +17,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/onboarding/onboarding.h"
 #include "apps/mac/widgets/view_test_support.h"
+#include "base/testing/loopback_port.h"
 #include "orvo/transfer/file_url.h"
 
 namespace kuvo::mac {
@@ -208,7 +209,7 @@ TEST(PairingView, TheFirstRuleThatAppliesGivesTheLineAndTheButton) {
 class SetupFrames : public testing::viewFrames {
  protected:
   void SetUp() override {
-    port = firstrun::testing::freePort();
+    port = base::testing::UnusedLoopbackPort();
     setenv("KUVO_STANDIN_ENGINE_PORT", std::to_string(port).c_str(), 1);
     testing::viewFrames::SetUp();
     host.windowSize = {900, 1400, 1};

@@ -43,8 +43,6 @@ class fakeMac {
   std::string home_;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
-int freePort();
 // Whether a connection to 127.0.0.1:port is refused, nothing listening there.
 bool refused(int port);
 

@@ -11,6 +11,7 @@
 #include "apps/mac/internal/firstrun/provider_server_test_support.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/filepath.h"
+#include "base/testing/loopback_port.h"
 #include "orvo/i18n/catalog.h"
 
 namespace kuvo::firstrun {
@@ -24,7 +25,7 @@ class Guided : public ::testing::Test {
  protected:
   Guided() {
     orvo::i18n::SetLocaleFunc([] { return std::string("en"); });
-    port = testing::freePort();
+    port = base::testing::UnusedLoopbackPort();
     setenv("KUVO_STANDIN_ENGINE_PORT", std::to_string(port).c_str(), 1);
   }
   ~Guided() override {
