@@ -419,7 +419,11 @@ base::Error connectTCP(const base::Context& ctx, BeastWebSocket& socket, const E
 
 base::Error openingHandshake(const base::Context& ctx, BeastWebSocket& socket,
                              const Endpoint& endpoint) {
-  const std::string hostHeader = endpoint.host + ":" + endpoint.port;
+  // An IPv6 literal keeps its brackets in the header, or its colons would
+  // read as the port's.
+  const bool literal6 = endpoint.host.find(':') != std::string::npos;
+  const std::string hostHeader =
+      (literal6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + endpoint.port;
   return socket.runner().Await(
       &ctx,
       [&socket, hostHeader, target = endpoint.target](Completion done) {

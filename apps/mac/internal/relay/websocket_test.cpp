@@ -4,11 +4,16 @@
 
 #include "apps/mac/internal/relay/websocket.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <future>
+#include <string>
 
 #include "base/process.h"
 #include "base/testing/patience.h"
@@ -106,6 +111,45 @@ TEST_F(WebSocketTlsTest, EchoesTextAndBinaryPingsAndCloses) {
   base::Result<Message> after = reader.get();
   ASSERT_FALSE(after);
   EXPECT_TRUE(base::Is(after.error(), ErrWebSocketClosed())) << after.error().Message();
+}
+
+// The opening request to an IPv6 literal names its host in brackets; a
+// listener on the IPv6 loopback keeps the head and closes, which fails the
+// dial after the head was sent.
+TEST(WebSocketHead, AnIPv6HostKeepsItsBracketsInTheHostHeader) {
+  int listener = socket(AF_INET6, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(listener);
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string port = std::to_string(ntohs(addr.sin6_port));
+  auto head = std::async(std::launch::async, [listener] {
+    std::string got;
+    int conn = accept(listener, nullptr, nullptr);
+    if (conn < 0) return got;
+    char buf[1024];
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = recv(conn, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    close(conn);
+    return got;
+  });
+  base::Result<std::unique_ptr<WebSocket>> ws =
+      DialWebSocket(base::Background(), "ws://[::1]:" + port + "/tunnel");
+  EXPECT_FALSE(ws);
+  const std::string got = head.get();
+  close(listener);
+  EXPECT_NE(got.find("GET /tunnel HTTP/1.1\r\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("Host: [::1]:" + port + "\r\n"), std::string::npos) << got;
 }
 
 }  // namespace
