@@ -64,7 +64,13 @@ std::shared_ptr<windowHost> attachHost(Conn& conn, viewFn view, base::Clock& clo
   conn.Capture = [h] { return h->capture(); };
   conn.Detach = [h] { h->detach(); };
   if (conn.ContentSize && conn.FitWidth) {
-    rt->fit = std::make_unique<fitter>(fitter{.widths = conn.FitWidth, .tell = conn.ContentSize});
+    // The window's size tells a resize that an answer caused from one it
+    // did not, which is what keeps an answer from bouncing back.
+    rt->fit = std::make_unique<fitter>(
+        fitter{.widths = conn.FitWidth, .tell = conn.ContentSize, .size = [host = h.get()] {
+                 surfaceSize s = host->size();
+                 return fitter::size2{s.w, s.h};
+               }});
     conn.Fit = [h] { return h->fit(); };
   }
   rt->devTools = conn.DevTools;

@@ -718,6 +718,36 @@ TEST_F(WindowHostTest, FitRunsAFrameOnlyWhenOneIsWanted) {
   EXPECT_FALSE(window->conn.Fit());
 }
 
+// Content whose wish flips with the window's width: the window takes each
+// answer as a real one does, and the host reads the size it now has, so the
+// answer that would bounce back to the one before is not asked.
+TEST_F(WindowHostTest, FitToContentStopsAtTheFirstBounce) {
+  PlainSurface surface;
+  std::vector<std::pair<double, double>> told;
+  window = std::make_unique<TestWindow>(surface);
+  window->conn.ContentSize = [&](double w, double height) {
+    told.emplace_back(w, height);
+    surface.size.Width = w;
+    surface.size.Height = height;
+    surface.RequestFrame();
+  };
+  window->conn.FitWidth = [] { return std::make_pair(0.0, 0.0); };
+  h = attachHost(
+      window->conn,
+      [&surface](context& c) {
+        c.newElement(Kind::kBox)->Size(surface.size.Width == 100 ? 120 : 100, 50);
+      },
+      clock);
+  h->rt->text = nullptr;
+  h->rt->steps.paint = paintBoxes;
+  // Each resize asks for a frame, as the window's resize report does.
+  for (int asked = -1, i = 0; asked != surface.framesRequested && i < 8; i++) {
+    asked = surface.framesRequested;
+    tick();
+  }
+  EXPECT_EQ(told, (std::vector<std::pair<double, double>>{{100, 50}, {120, 50}}));
+}
+
 TEST_F(WindowHostTest, ThemeAndLanguageChangesAskForAFullFrame) {
   PlainSurface surface;
   attach(surface);
