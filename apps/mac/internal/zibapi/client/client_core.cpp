@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/unicode_space.h"
+#include "base/url.h"
 #include "base/utf8.h"
 
 namespace kuvo::zibapi::detail {
@@ -63,6 +64,40 @@ std::optional<base::Duration> parseRetryAfter(std::string_view header) {
   return std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(seconds));
 }
 
+// The request target in the form it goes out, which is the form the
+// signature must cover. libcurl would write a path byte above 0x7F as a
+// percent escape of its own, so that is done here first (an escape it finds
+// it sends as it stands, as the relay tunnel sends every target); it would
+// also resolve a "." or ".." segment and leave out a "#" and all after it,
+// which no escape of ours undoes, so such a target is refused.
+base::Result<std::string> sentTarget(std::string_view path) {
+  if (path.find('#') != std::string_view::npos) {
+    return base::Fail(base::WithDetail(ErrInvalidRequest(), "path holds a \"#\""));
+  }
+  const std::string_view route = path.substr(0, path.find('?'));
+  for (std::string_view rest = route.substr(1);;) {
+    const size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    if (segment == "." || segment == "..") {
+      return base::Fail(
+          base::WithDetail(ErrInvalidRequest(), "path holds a \".\" or \"..\" segment"));
+    }
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  std::string target;
+  target.reserve(path.size());
+  for (char c : route) {
+    if (static_cast<unsigned char>(c) > 0x7F) {
+      target += base::PathEscape(std::string_view(&c, 1));
+    } else {
+      target += c;
+    }
+  }
+  target.append(path.substr(route.size()));
+  return target;
+}
+
 // The request of one attempt, not yet sent.
 base::Result<base::HttpRequest> newRequest(const Client& client, const Signer& signer,
                                            std::string_view method, std::string_view path,
@@ -74,23 +109,25 @@ base::Result<base::HttpRequest> newRequest(const Client& client, const Signer& s
     return base::Fail(
         base::WithDetail(ErrInvalidRequest(), "net/url: invalid control character in URL"));
   }
+  base::Result<std::string> target = sentTarget(path);
+  if (!target) return base::Fail(target.error());
   base::HttpRequest request;
   request.method = std::string(method);
-  request.url = client.BaseURL + std::string(path);
+  request.url = client.BaseURL + *target;
   base::Result<base::HttpHeaders> signedHeaders = base::HttpHeaders();
   if (options.streamed) {
     base::Result<std::unique_ptr<base::HttpBodySource>> opened = options.streamed->open();
     if (!opened) return base::Fail(opened.error());
     request.body = std::move(*opened);
     request.headers.Set("Content-Type", "application/octet-stream");
-    signedHeaders = signer.HeadersFor(method, path, options.streamed->digest);
+    signedHeaders = signer.HeadersFor(method, *target, options.streamed->digest);
   } else {
     if (body != nullptr) {
       request.body = base::NewBytesBody(*body);
       request.headers.Set("Content-Type", "application/json");
     }
     setUnsignedHeaders(request.headers, options.accept);
-    signedHeaders = signer.Headers(method, path, body != nullptr ? *body : std::string_view());
+    signedHeaders = signer.Headers(method, *target, body != nullptr ? *body : std::string_view());
   }
   if (!signedHeaders) return base::Fail(signedHeaders.error());
   for (const auto& [name, value] : signedHeaders->entries()) request.headers.Add(name, value);

@@ -9,6 +9,7 @@
 #include "apps/mac/internal/zibapi/identity/pairing.h"
 #include "base/base64.h"
 #include "base/http_curl.h"
+#include "base/json.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::zibapi {
@@ -109,6 +110,48 @@ TEST_F(StandinEngineTest, StaleTimestampIsRefused) {
   ASSERT_FALSE(me);
   EXPECT_EQ(base::As<Error>(me.error())->Status, 401);
   EXPECT_EQ(engine_->Refusals().at("stale-request"), 1);
+}
+
+// The engine checks the signature against the target it received; a path
+// the transport would send otherwise is signed as it is sent, or refused
+// before anything goes out.
+TEST_F(StandinEngineTest, TheSignatureCoversTheTargetAsSent) {
+  start();
+  std::unique_ptr<Client> client = pairNewDevice();
+  struct Case {
+    std::string_view path;
+    // The path and query the engine saw, which its echo names; none: refused
+    // before sending.
+    std::optional<std::pair<std::string_view, std::string_view>> seen;
+  } cases[] = {
+      {"/notes/caf\xc3\xa9", {{"demo/notes/caf%C3%A9", ""}}},
+      {"/notes?q=caf\xc3\xa9", {{"demo/notes", "q=caf\xc3\xa9"}}},
+      {"/notes?q=/../me", {{"demo/notes", "q=/../me"}}},
+      {"/notes/./list", std::nullopt},
+      {"/notes/.", std::nullopt},
+      {"/notes?q=x#y", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    int attempts = 0;
+    client->Log = [&](std::string_view, std::string_view, int, base::Duration, const base::Error&) {
+      ++attempts;
+    };
+    base::Result<std::string> reply = client->Plugin(base::Background(), "GET", "demo", c.path, "");
+    if (!c.seen) {
+      ASSERT_FALSE(reply) << c.path;
+      EXPECT_TRUE(base::Is(reply.error(), ErrInvalidRequest())) << reply.error().Message();
+      EXPECT_EQ(attempts, 0) << c.path;
+      continue;
+    }
+    if (!reply) {
+      ADD_FAILURE() << c.path << ": " << reply.error().Message();
+      continue;
+    }
+    base::Json echo = *base::ParseJSON(*reply);
+    EXPECT_EQ(echo.value("path", ""), c.seen->first) << c.path;
+    EXPECT_EQ(echo.value("query", ""), c.seen->second) << c.path;
+  }
+  EXPECT_EQ(engine_->Refusals(), (std::map<std::string, int>{}));
 }
 
 TEST_F(StandinEngineTest, GatewayTokenTravelsWithThePairingString) {
