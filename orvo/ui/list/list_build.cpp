@@ -201,10 +201,19 @@ int headerAbove(ListState& s, int row, int n) {
   listHeader& h = s.header;
   bool valid = h.ok && h.from < n && (h.row < 0 || (h.row < n && s.Header(h.row)));
   if (valid && row >= h.from && row - h.from <= kReach) {
+    // The rows scanned join the cache, so that a row asked again every
+    // frame costs one look, not the scan back to the last header.
+    int found = h.row;
     for (int r = row; r > h.from; r--) {
-      if (s.Header(r)) return r;
+      if (s.Header(r)) {
+        found = r;
+        break;
+      }
     }
-    return h.row;
+    if (found != h.row) h.stop = found;
+    h.row = found;
+    h.from = row;
+    return found;
   }
   if (valid && row < h.from && row >= h.stop && (h.row >= 0 || h.stop == 0)) {
     if (h.row <= row) return h.row;

@@ -137,6 +137,26 @@ TEST_F(ListLayoutTest, TheSectionHeaderPinsAndTheNextOnePushesItOut) {
   EXPECT_FLOAT_EQ(topOf(40), -10);
 }
 
+// The header of a long section is sought once when the list moves down it;
+// a steady frame asks only about the rows it builds and pins, however far
+// above the header is.
+TEST_F(ListLayoutTest, AFarSectionHeaderIsNotSoughtAgainEveryFrame) {
+  n = 100000;
+  int asked = 0;
+  s.Header = [&](int i) {
+    asked++;
+    return i == 0;
+  };
+  frame();
+  s.ScrollToEnd();
+  frame();
+  frame();
+  asked = 0;
+  frame();
+  EXPECT_LE(asked, 100);
+  EXPECT_FLOAT_EQ(topOf(0), 0) << "the section's header stays pinned";
+}
+
 TEST_F(ListLayoutTest, AppendedRowsGlideInWhileFollowing) {
   Animation glide{.Duration = std::chrono::milliseconds(200)};
   for (bool reduced : {false, true}) {
