@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -359,6 +360,38 @@ TEST_F(accessGolden, NoTreeBeforeAccessibilityIsAskedForAndNoneAnnouncedAtFirst)
   EXPECT_EQ(host.trees.size(), 1u);
   frame();
   EXPECT_EQ(host.trees.size(), 2u) << "every frame hands a tree over from now on";
+}
+
+// [SECTION] Long lists
+
+// A focused list stands for its cursor row, which stays in the tree when
+// the list scrolls far from it, among rows as few as the view shows.
+TEST_F(accessWindow, AFocusedListScrolledAwayStillReportsItsCursorRow) {
+  ListState list;
+  int chosen = 30;
+  list.Selected = &chosen;
+  list.Label = [](int i) { return fmt::format("Row {}", i + 1); };
+  uint64_t listId = 0;
+  view = [&](Context& ctx, context&) {
+    auto row = [](const ListRow& r) { Box(*r.Context).Height(20); };
+    listId = List(ctx, &list, 100000, {row}).Height(300).ID();
+  };
+  frame();
+  rt->focused = listId;
+  accessibilityOn();
+  list.ScrollTo(50000, kAlignCenter);
+  frame();
+  frame();
+  const AccessNode* row = nodeOf(tree().Focus);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Role, platform::AccessRole::ListItem);
+  EXPECT_EQ(row->PosInSet, 31);
+  EXPECT_EQ(row->SetSize, 100000);
+  EXPECT_EQ(row->Label, "Row 31");
+  auto rows = std::count_if(tree().Nodes.begin(), tree().Nodes.end(), [](const AccessNode& a) {
+    return a.Role == platform::AccessRole::ListItem;
+  });
+  EXPECT_LE(rows, 300 / 20 + 6);
 }
 
 // [SECTION] Live regions

@@ -287,12 +287,20 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   // or seen a frame late; so those rows are built in the pass too.
   int pointed = pointedRow(rt, container, *s, f.n);
   int held = rt.pressed != nullptr ? rowHolding(rt, container, *s, f.n, rt.pressed->id) : -1;
+  // A focused list stands for its cursor row in the accessibility tree,
+  // which can name only a built row: scrolled away, the row would leave
+  // the tree and its focus would fall back to the list.
+  int cursor = rt.access && rt.focused == owner.id && s->hasCursor() ? s->cursor() : -1;
   c.Children(&container, [&] {
     for (int i = p.from; i < p.to; i++) f.build(i);
-    // The focused row, the rows holding pointer input, the origin of a
-    // drag-selection and the header above the anchor are kept built
-    // wherever they are.
-    int extras[] = {focused, pointed, held, s->dragSel.on ? s->dragSel.from : -1,
+    // The focused row (or cursor row), the rows holding pointer input, the
+    // origin of a drag-selection and the header above the anchor are kept
+    // built wherever they are.
+    int extras[] = {focused,
+                    cursor,
+                    pointed,
+                    held,
+                    s->dragSel.on ? s->dragSel.from : -1,
                     s->Header && f.n > 0 ? headerAbove(*s, p.anchor, f.n) : -1};
     for (size_t k = 0; k < std::size(extras); k++) {
       int x = extras[k];
