@@ -357,7 +357,14 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   if (std::optional<Answer> answer = scripted(call)) return *answer;
   RouteHandler handler = findRoute(call);
   if (!handler) return refusal(404, "not-found");
-  return handler(call);
+  // Routes read the body's members as the types they expect; one of another
+  // type makes the JSON library throw, which must not end the relay host's
+  // thread that called Serve, nor reach the client as a bare 500.
+  try {
+    return handler(call);
+  } catch (const base::Json::exception&) {
+    return BadRequest();
+  }
 }
 
 Answer Refusal(int status, std::string_view code) {

@@ -294,5 +294,53 @@ TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {
   EXPECT_EQ(engine_->Data().Read("timelines"), timelines.dump()) << "a search changes nothing";
 }
 
+// A body whose members are of another type than the route reads is refused
+// as unreadable and changes nothing, over HTTP and through Serve, the way the
+// relay host hands its streams in on a thread of its own.
+TEST_F(EngineTest, ABodyOfTheWrongTypesIsRefusedWhicheverWayItArrives) {
+  ServeEndpoints(*engine_);
+  ASSERT_TRUE(engine_->Data().Load(R"({
+      "tasks": [{"id": 1, "title": "Fix", "status": "idle"}],
+      "pending": [{"target": "approval", "id": "ap1"}],
+      "events": [{"id": 1, "kind": "in", "text": "hi"}]})"));
+  const std::string before = engine_->Data().Dump();
+  Key key;
+  const std::string device = pair(key);
+  struct Case {
+    std::string method, target, body;
+  };
+  const Case cases[] = {
+      {"POST", "/api/messages", R"({"clientId": "c1", "text": 5})"},
+      {"POST", "/api/messages", R"({"clientId": "c1", "handoff": 3})"},
+      {"POST", "/api/approvals/ap1", R"({"decision": 1})"},
+      {"PUT", "/api/tasks/1/pin", R"({"pinned": "yes"})"},
+      {"POST", "/api/tasks/1/messages", R"({"clientId": "c1", "reply": 7})"},
+  };
+  int nonce = 0;
+  for (const Case& c : cases) {
+    httplib::Headers headers =
+        signedHeaders(key, c.method, c.target, c.body, "w" + std::to_string(++nonce));
+    headers.emplace("X-Zib-Device", device);
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.target;
+    req.headers = headers;
+    req.body = c.body;
+    auto overHTTP = http_.send(req);
+    ASSERT_TRUE(overHTTP) << c.target;
+    EXPECT_EQ(overHTTP->status, 400) << c.target << " " << c.body;
+    EXPECT_EQ(overHTTP->body, R"({"error":"bad-request"})") << c.target << " " << c.body;
+
+    headers = signedHeaders(key, c.method, c.target, c.body, "w" + std::to_string(++nonce));
+    headers.emplace("X-Zib-Device", device);
+    Answer served;
+    EXPECT_NO_THROW(
+        served = engine_->Serve(c.method, c.target, {headers.begin(), headers.end()}, c.body))
+        << c.target << " " << c.body;
+    EXPECT_EQ(served.status, 400) << c.target << " " << c.body;
+  }
+  EXPECT_EQ(engine_->Data().Dump(), before);
+}
+
 }  // namespace
 }  // namespace standin::zib
