@@ -294,10 +294,11 @@ TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {
   EXPECT_EQ(engine_->Data().Read("timelines"), timelines.dump()) << "a search changes nothing";
 }
 
-// A body whose members are of another type than the route reads is refused
-// as unreadable and changes nothing, over HTTP and through Serve, the way the
-// relay host hands its streams in on a thread of its own.
-TEST_F(EngineTest, ABodyOfTheWrongTypesIsRefusedWhicheverWayItArrives) {
+// A request the route cannot read (a body member of another type than it
+// reads, a query number that is none) is refused and changes nothing, over
+// HTTP and through Serve, the way the relay host hands its streams in on a
+// thread of its own.
+TEST_F(EngineTest, AnUnreadableRequestIsRefusedWhicheverWayItArrives) {
   ServeEndpoints(*engine_);
   ASSERT_TRUE(engine_->Data().Load(R"({
       "tasks": [{"id": 1, "title": "Fix", "status": "idle"}],
@@ -315,6 +316,8 @@ TEST_F(EngineTest, ABodyOfTheWrongTypesIsRefusedWhicheverWayItArrives) {
       {"POST", "/api/approvals/ap1", R"({"decision": 1})"},
       {"PUT", "/api/tasks/1/pin", R"({"pinned": "yes"})"},
       {"POST", "/api/tasks/1/messages", R"({"clientId": "c1", "reply": 7})"},
+      {"GET", "/api/plugins/english/api/practice?limit=five", ""},
+      {"GET", "/api/plugins/english/api/practice?limit=99999999999999999999", ""},
   };
   int nonce = 0;
   for (const Case& c : cases) {

@@ -51,7 +51,8 @@ base::Json itemByID(const base::Json& world, std::string_view id) {
 }
 
 Answer practice(EngineState& data, const Call& call) {
-  const int64_t limit = std::stoll(QueryValue(call, "limit").value_or("5"));
+  const std::optional<int64_t> limit = NumberOf(QueryValue(call, "limit").value_or("5"));
+  if (!limit) return BadRequest();
   const std::optional<std::string> ids = QueryValue(call, "ids");
   const std::string pack = QueryValue(call, "pack").value_or("");
   base::Json reply;
@@ -66,7 +67,7 @@ Answer practice(EngineState& data, const Call& call) {
     } else {
       for (const base::Json& item : world["items"]) {
         if (!pack.empty() && item.value("pack", "") != pack) continue;
-        if (static_cast<int64_t>(items.size()) >= limit) break;
+        if (static_cast<int64_t>(items.size()) >= *limit) break;
         items.push_back(item);
       }
     }
