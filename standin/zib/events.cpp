@@ -96,8 +96,10 @@ std::optional<int64_t> eventNumber(std::string_view text) {
 struct EventStream::Subscriber {
   enum class End { kNone, kEnd, kBreak };
 
-  std::string pending;      // bytes still to go out
-  int64_t lastEventID = 0;  // the newest chat event this stream has been given
+  std::string pending;  // bytes still to go out
+  // The newest chat event of the world when the stream opened, given in its
+  // replay or known to its client; every later one comes as a change, once.
+  int64_t replayed = 0;
   End end = End::kNone;
   int idlePolls = 0;
 };
@@ -145,7 +147,7 @@ Answer EventStream::Serve(const Call& call) {
     subscriber->pending += standingAlerts(state_);
     for (const auto& [id, text] : replay.events)
       subscriber->pending += frameText("event", text, id);
-    subscriber->lastEventID = watermark;
+    subscriber->replayed = watermark;
     subscribers_.push_back(subscriber);
   }
   changed_.notify_all();
@@ -193,9 +195,10 @@ void EventStream::onChange(const Change& change) {
       const std::string text = frameText("event", change.data, change.id);
       for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) {
         // A revised event goes to every stream, which replaces the one it
-        // holds; a new one only to streams not given it in their replay.
-        if (change.id <= subscriber->lastEventID && !change.revised) continue;
-        subscriber->lastEventID = std::max(subscriber->lastEventID, change.id);
+        // holds; a new one only to streams whose replay did not hold it.
+        // Two routes' edits may be heard of out of their numbers' order, so
+        // nothing above the replay is taken as sent already.
+        if (change.id <= subscriber->replayed && !change.revised) continue;
         subscriber->pending += text;
       }
     }
