@@ -297,13 +297,20 @@ TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {
 // A request the route cannot read (a body member of another type than it
 // reads, a query number that is none) is refused and changes nothing, over
 // HTTP and through Serve, the way the relay host hands its streams in on a
-// thread of its own.
+// thread of its own; nor does one whose member the route reads only once it
+// has found what to change.
 TEST_F(EngineTest, AnUnreadableRequestIsRefusedWhicheverWayItArrives) {
   ServeEndpoints(*engine_);
   ASSERT_TRUE(engine_->Data().Load(R"({
       "tasks": [{"id": 1, "title": "Fix", "status": "idle"}],
       "pending": [{"target": "approval", "id": "ap1"}],
-      "events": [{"id": 1, "kind": "in", "text": "hi"}]})"));
+      "events": [{"id": 1, "kind": "in", "text": "hi"}],
+      "todos": {"items": [{"id": 1, "text": "Ship"}]},
+      "reviewLocalOnly": false,
+      "research": [],
+      "team": {"rules": []},
+      "seats": {"seats": [{"name": "main", "model": "m1", "effort": "low"}]},
+      "english": {"typing": [], "today": {"typed": 0}}})"));
   const std::string before = engine_->Data().Dump();
   Key key;
   const std::string device = pair(key);
@@ -318,6 +325,12 @@ TEST_F(EngineTest, AnUnreadableRequestIsRefusedWhicheverWayItArrives) {
       {"POST", "/api/tasks/1/messages", R"({"clientId": "c1", "reply": 7})"},
       {"GET", "/api/plugins/english/api/practice?limit=five", ""},
       {"GET", "/api/plugins/english/api/practice?limit=99999999999999999999", ""},
+      {"POST", "/api/todos/1/close", R"({"note": 5})"},
+      {"PUT", "/api/research/r1", R"({"title": 5})"},
+      {"POST", "/app/team/rules", R"({"expectedRevision": null, "kind": 5, "lane": "write"})"},
+      {"PUT", "/api/seats/model", R"({"name": "main", "model": "m2", "effort": 3})"},
+      {"POST", "/api/plugins/english/api/typing",
+       R"({"id": "w1", "completionID": "c1", "seconds": "ten"})"},
   };
   int nonce = 0;
   for (const Case& c : cases) {
@@ -341,8 +354,8 @@ TEST_F(EngineTest, AnUnreadableRequestIsRefusedWhicheverWayItArrives) {
         served = engine_->Serve(c.method, c.target, {headers.begin(), headers.end()}, c.body))
         << c.target << " " << c.body;
     EXPECT_EQ(served.status, 400) << c.target << " " << c.body;
+    EXPECT_EQ(engine_->Data().Dump(), before) << c.target << " " << c.body;
   }
-  EXPECT_EQ(engine_->Data().Dump(), before);
 }
 
 }  // namespace

@@ -108,6 +108,10 @@ Answer typing(EngineState& data, const Call& call) {
   if (!body || body->value("id", "").empty() || body->value("completionID", "").empty()) {
     return BadRequest();
   }
+  // Read before the edit: seconds of another type refuse the record, which
+  // must not have been kept and counted first (its resending would then count
+  // as seen).
+  const int64_t seconds = body->value("seconds", int64_t{0});
   base::Json reply;
   data.Edit([&](StateEdit& edit) {
     base::Json& world = englishWorld(edit);
@@ -120,7 +124,7 @@ Answer typing(EngineState& data, const Call& call) {
       records.push_back(*body);
       base::Json& today = world["today"];
       today["typed"] = today.value("typed", int64_t{0}) + 1;
-      today["seconds"] = today.value("seconds", int64_t{0}) + body->value("seconds", int64_t{0});
+      today["seconds"] = today.value("seconds", int64_t{0}) + seconds;
     }
     reply = {{"today", world["today"]}};
   });

@@ -14,6 +14,9 @@ Answer closeTodo(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   const std::optional<int64_t> id = NumberOf(call.params.at(0));
   if (!body || !id) return BadRequest();
+  // Read before the edit: a note of another type refuses the call, which
+  // must not have closed the to-do first.
+  const std::string note = body->value("note", "");
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
     base::Json& items = edit.Member("todos", base::Json::object())["items"];
@@ -21,7 +24,7 @@ Answer closeTodo(EngineState& data, const Call& call) {
     for (base::Json& item : items) {
       if (item.value("id", int64_t{0}) != *id) continue;
       item["closedAt"] = edit.Now();
-      item["closeNote"] = body->value("note", "");
+      item["closeNote"] = note;
       answer = JSONAnswer({{"item", item}});
       return;
     }
@@ -82,6 +85,12 @@ Answer startTask(EngineState& data, const std::string& title) {
 Answer research(EngineState& data, const Call& call, std::string_view verb) {
   const std::string slug = call.params.at(0);
   std::optional<base::Json> body = BodyObject(call);
+  // A saved report's texts, read before the edit: one of another type refuses
+  // the call, which must not have made or changed the report first.
+  base::Json texts = base::Json::object();
+  if (verb == "save" && body) {
+    for (const char* key : {"title", "question", "body"}) texts[key] = body->value(key, "");
+  }
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
     base::Json* report = edit.Find("research", "slug", slug);
@@ -94,7 +103,7 @@ Answer research(EngineState& data, const Call& call, std::string_view verb) {
         edit.Member("research").push_back({{"slug", slug}, {"status", "draft"}});
         report = &edit.Member("research").back();
       }
-      for (const char* key : {"title", "question", "body"}) (*report)[key] = body->value(key, "");
+      report->update(texts);
       answer = JSONAnswer({{"report", *report}, {"changed", true}, {"deployed", false}});
       return;
     }

@@ -82,14 +82,18 @@ Answer roles(EngineState& data, const Call& call) {
 Answer model(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body || body->value("name", "").empty()) return Refusal(400, "seat");
+  // Read before the edit: a member of another type refuses the call, which
+  // must not have changed the seat's model first.
+  const std::string model = body->value("model", "");
+  const std::string effort = body->value("effort", "");
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
     base::Json& seats = edit.Member("seats", base::Json::object())["seats"];
     if (!seats.is_array()) return;
     for (base::Json& seat : seats) {
       if (seat.value("name", "") != (*body)["name"]) continue;
-      seat["model"] = body->value("model", "");
-      seat["effort"] = body->value("effort", "");
+      seat["model"] = model;
+      seat["effort"] = effort;
       seatsChanged(edit);
       answer = JSONAnswer({{"name", (*body)["name"]},
                            {"model", seat["model"]},

@@ -54,6 +54,11 @@ Answer ruleChange(StateEdit& edit, base::Json& team, const Call& call, const bas
     rules.erase(rules.begin() + (rule - &rules[0]));
     return JSONAnswer(base::Json::object());
   }
+  // Read before the rule is made: a member of another type refuses the call,
+  // which must not leave a rule half made.
+  const std::string kind = body.value("kind", "");
+  const std::string lane = body.value("lane", "");
+  const base::Json seats = body.value("seats", base::Json::array());
   if (rule == nullptr) {
     int64_t seen = 0;
     for (const base::Json& r : rules) seen = std::max(seen, r.value("id", int64_t{0}));
@@ -64,9 +69,9 @@ Answer ruleChange(StateEdit& edit, base::Json& team, const Call& call, const bas
                      {"lastUsedAt", nullptr}});
     rule = &rules.back();
   }
-  (*rule)["kind"] = body.value("kind", "");
-  (*rule)["lane"] = body.value("lane", "");
-  (*rule)["seats"] = body.value("seats", base::Json::array());
+  (*rule)["kind"] = kind;
+  (*rule)["lane"] = lane;
+  (*rule)["seats"] = seats;
   (*rule)["revision"] = (*rule)["revision"].get<int64_t>() + 1;
   (*rule)["updatedAt"] = edit.Now();
   return JSONAnswer(*rule);
