@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -255,6 +257,229 @@ TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
     EXPECT_EQ(index.Documents(), 0u) << "nothing outlives the lists";
   }
   EXPECT_LT(numbered[1], numbered[0]) << "the numbers of documents gone are given back";
+}
+
+// One change after another, made to the lists and told to the index as the
+// state model tells it: after each, every query (typed in mixed case, with
+// several words and spaces around them) answers as a scan of the lists the
+// change left, and so does the query of the chat's newest few. Records kept
+// from one list to the next keep their words where they now stand, and the
+// index numbers its documents anew whenever those gone outnumber the ones
+// held.
+TEST(SearchIndex, EachChangeAnswersAsAScanOfTheListsItLeaves) {
+  const std::vector<std::string> typed = {
+      "Fix", " fix  LOGIN ", "登录",     "页面 修复", "录页",     "CAFÉ",    "naïve",
+      "🚀",   "🚀la",          "οδυσσευς", "ς",         "#3",       "e",       "a e",
+      "ss",  "deploy",       "ﬁx",       "work",      "\t\u3000", "nothing", "fix nothing"};
+  ChatEvents chat;
+  SearchIndex index(0);
+  world w;
+  std::vector<zibapi::Task> tasks;
+  std::vector<zibapi::OwnerSession> sessions;
+  zibapi::TaskDetail detail;
+
+  auto message = [](int64_t id, const char* kind, const char* text) {
+    return zibapi::Event{.ID = id, .Kind = kind, .Text = text, .CreatedAt = id * 10};
+  };
+  auto store = [&](const zibapi::Event& e) { index.EventStored(chat.List(), chat.Merge(e.ID, e)); };
+  auto listTasks = [&] {
+    w.tasks = std::make_shared<const std::vector<zibapi::Task>>(tasks);
+    index.SetTasks(w.tasks);
+  };
+  auto listSessions = [&] {
+    w.sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>(sessions);
+    index.SetSessions(w.sessions);
+  };
+  auto openTask = [&] {
+    w.task = std::make_shared<const zibapi::TaskDetail>(detail);
+    index.SetTask(w.task);
+  };
+  auto history = [&](int64_t from) {
+    std::vector<zibapi::Event> page = {
+        message(from, "in", "Fix the LOGIN page 🚀"),
+        message(from + 1, "out", "修复登录页面的问题"),
+        message(from + 2, "out", "Café naïve — Straße"),
+        message(from + 3, "in", "/fix login"),
+        message(from + 4, "in", "daily fix"),
+        message(from + 5, "out", "Task #3 fixed the login"),
+        message(from + 6, "out", "Which login fix?"),
+        message(from + 7, "session", "a session to fix"),
+        message(from + 8, "out", "ΟΔΥΣΣΕΥΣ σοφός"),
+        message(from + 9, "in", "ｆｉｘ 🚀launch"),
+    };
+    page[3].Handled = "command";
+    page[4].Via = "schedule";
+    page[5].Tasks = {3};
+    page[6].Type = "question";
+    page[6].Question = zibapi::Question{};
+    return page;
+  };
+
+  struct step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const std::vector<step> steps = {
+      {"a history page",
+       [&] {
+         chat.Replace(history(101));
+         index.SetEvents(chat.List());
+       }},
+      {"tasks, sessions and the open task",
+       [&] {
+         tasks = {{.ID = 1, .Title = "Fix LOGIN", .Dir = "/src/app"},
+                  {.ID = 2, .Title = "部署页面", .Dir = "/src/web"},
+                  {.ID = 3, .Title = "Café menu", .Dir = "/src/fix-login"}};
+         listTasks();
+         sessions = {{.ID = "a1b2c3d4",
+                      .Agent = "claude",
+                      .Repo = "/src/app",
+                      .Summary = "fixing the LOGIN flow"},
+                     {.ID = "e5f6a7b8",
+                      .Agent = "codex",
+                      .Summary = "naïve work",
+                      .Title = "Straße deploy"}};
+         listSessions();
+         detail.Task = tasks[0];
+         detail.Timeline.emplace();
+         detail.Timeline->push_back({.Kind = "owner", .At = 1, .Text = "Fix the login"});
+         detail.Timeline->push_back({.Kind = "zib", .At = 2, .Text = "登录页面 修复了"});
+         openTask();
+       }},
+      {"a task retitled in place",
+       [&] {
+         tasks[0].Title = "Deploy the page";
+         listTasks();
+       }},
+      {"a task gone, the others in another order",
+       [&] {
+         tasks.erase(tasks.begin() + 1);
+         std::ranges::reverse(tasks);
+         listTasks();
+       }},
+      {"a task listed twice",
+       [&] {
+         tasks.push_back({.ID = 3, .Title = "ΟΔΥΣΣΕΥΣ login", .Dir = "/src/web"});
+         listTasks();
+       }},
+      {"the first of the two gone, the other retitled",
+       [&] {
+         tasks.erase(tasks.begin());
+         tasks.back().Title = "🚀 deploy";
+         listTasks();
+       }},
+      {"a session retitled, one gone, one come",
+       [&] {
+         sessions[0].Title = "LOGIN work";
+         sessions.erase(sessions.begin() + 1);
+         sessions.push_back({.ID = "c9d0e1f2", .Agent = "codex", .Summary = "修复登录"});
+         listSessions();
+       }},
+      {"a message revised", [&] { store(message(101, "in", "Deploy only")); }},
+      {"an answer streamed",
+       [&] {
+         for (const char* text : {"修复", "修复登录", "修复登录页面 🚀", "修复登录页面 🚀 Café",
+                                  "修复登录页面 🚀 Café ΟΔΥΣΣΕΥΣ"}) {
+           store(message(111, "out", text));
+         }
+       }},
+      {"records that arrive twice",
+       [&] {
+         store(message(111, "out", "修复登录页面 🚀 Café ΟΔΥΣΣΕΥΣ"));
+         store(message(103, "out", "Café naïve — Straße"));
+       }},
+      {"a message taken as a command",
+       [&] {
+         zibapi::Event e = message(110, "in", "ｆｉｘ 🚀launch");
+         e.Handled = "command";
+         store(e);
+       }},
+      {"a withdrawal, twice",
+       [&] {
+         const zibapi::Event gone{
+             .ID = 112, .Kind = "withdrawn", .CreatedAt = 1120, .EventID = 102};
+         store(gone);
+         store(gone);
+       }},
+      {"older history in front",
+       [&] {
+         std::vector<zibapi::Event> older = history(91);
+         older.back() = {.ID = 100, .Kind = "withdrawn", .CreatedAt = 1000, .EventID = 109};
+         chat.Prepend(std::move(older));
+         index.EventsPrepended(chat.List(), 10);
+       }},
+      {"a message out of time order",
+       [&] { store({.ID = 113, .Kind = "out", .Text = "late login fix", .CreatedAt = 5}); }},
+      {"reconnected: the history replaced",
+       [&] {
+         std::vector<zibapi::Event> page = history(105);
+         page[2].Text = "Straße only";
+         chat.Replace(std::move(page));
+         index.SetEvents(chat.List());
+       }},
+      {"a message after the new history",
+       [&] { store(message(120, "out", "the login fix works")); }},
+      {"the open task's timeline grew",
+       [&] {
+         detail.Timeline->push_back({.Kind = "report", .At = 3, .Text = "Fixed: café 🚀"});
+         openTask();
+       }},
+      {"an entry revised in the middle",
+       [&] {
+         (*detail.Timeline)[0].Text = "nothing here";
+         openTask();
+       }},
+      {"another task opened",
+       [&] {
+         detail.Task = tasks.back();
+         detail.Timeline->erase(detail.Timeline->begin());
+         openTask();
+       }},
+      {"the task closed",
+       [&] {
+         w.task = nullptr;
+         index.SetTask(nullptr);
+       }},
+      {"the stream reset",
+       [&] {
+         chat.Replace(nullptr);
+         index.SetEvents(chat.List());
+       }},
+  };
+
+  for (const step& s : steps) {
+    s.apply();
+    w.events = chat.List();
+    size_t found = 0;
+    for (const std::string& query : typed) {
+      const std::vector<std::string> terms = SearchTerms(query);
+      const SearchMatches want = scan(w, terms);
+      found +=
+          want.chat.size() + want.titles.size() + want.sessionsFound.size() + want.timeline.size();
+      std::optional<SearchMatches> all = index.Query(terms);
+      ASSERT_TRUE(all.has_value()) << s.name << ": " << query;
+      EXPECT_EQ(all->chatByTime, want.chatByTime) << s.name;
+      EXPECT_EQ(all->chat, want.chat) << s.name << ": " << query;
+      EXPECT_EQ(all->titles, want.titles) << s.name << ": " << query;
+      EXPECT_EQ(all->sessionsFound, want.sessionsFound) << s.name << ": " << query;
+      EXPECT_EQ(all->timeline, want.timeline) << s.name << ": " << query;
+      for (const SearchNeeds& needs : {SearchNeeds{.chatNewest = 2, .chatTotal = true},
+                                       SearchNeeds{.chatNewest = 1, .chatTotal = false}}) {
+        std::optional<SearchMatches> few = index.Query(terms, needs);
+        ASSERT_TRUE(few.has_value()) << s.name << ": " << query;
+        std::vector<size_t> newest = want.chat;
+        if (want.chatByTime && newest.size() > needs.chatNewest) {
+          newest.erase(newest.begin(),
+                       newest.end() - static_cast<std::ptrdiff_t>(needs.chatNewest));
+        }
+        EXPECT_EQ(few->chat, newest) << s.name << ": " << query << ", newest " << needs.chatNewest;
+        if (needs.chatTotal) {
+          EXPECT_EQ(few->chatTotal, want.chat.size()) << s.name << ": " << query;
+        }
+      }
+    }
+    EXPECT_GT(found, 0u) << s.name << ": the queries find what it left";
+  }
 }
 
 TEST(SearchIndex, TheWorkOfAQueryFollowsItsMatchesNotTheHistory) {
