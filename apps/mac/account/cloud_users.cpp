@@ -43,6 +43,24 @@ std::optional<base::TimePoint> earlierOf(std::optional<base::TimePoint> a,
   return std::min(*a, *b);
 }
 
+// How long before now t was, held to the longest span there is: the
+// records read Go's unset time (year 1) as the clock's first instant, and
+// now minus that wrapped round to a time ahead of now, "just now".
+base::Duration seenAgo(base::TimePoint t, base::TimePoint now) {
+  base::Duration::rep ago = 0;
+  if (__builtin_sub_overflow(now.time_since_epoch().count(), t.time_since_epoch().count(), &ago)) {
+    return t < now ? base::Duration::max() : base::Duration::min();
+  }
+  return base::Duration(ago);
+}
+
+// t + d for d >= 0; none past the clock's last instant, which a text
+// about a time there never reaches.
+std::optional<base::TimePoint> seenAfter(base::TimePoint t, base::Duration d) {
+  if (t > base::TimePoint::max() - d) return std::nullopt;
+  return t + d;
+}
+
 }  // namespace
 
 std::string cloudUserDevice::line() const {
@@ -159,7 +177,7 @@ std::string inviteUserIn(const std::optional<zibapi::CloudUsers>& users, const s
 }
 
 std::string agoText(base::TimePoint t, base::TimePoint now) {
-  const auto d = now - t;
+  const base::Duration d = seenAgo(t, now);
   if (d < std::chrono::minutes(2)) return locales::CloudUsersJustNow();
   if (d < std::chrono::minutes(60)) {
     return locales::CloudUsersMinutesAgo(
@@ -171,8 +189,8 @@ std::string agoText(base::TimePoint t, base::TimePoint now) {
 }
 
 std::optional<base::TimePoint> agoTextTurn(base::TimePoint t, base::TimePoint now) {
-  const auto d = now - t;
-  if (d < std::chrono::minutes(2)) return t + std::chrono::minutes(2);
+  const base::Duration d = seenAgo(t, now);
+  if (d < std::chrono::minutes(2)) return seenAfter(t, std::chrono::minutes(2));
   if (d < std::chrono::minutes(60)) {
     return t +
            std::chrono::minutes(std::chrono::duration_cast<std::chrono::minutes>(d).count() + 1);
@@ -185,7 +203,7 @@ std::optional<base::TimePoint> seenTurn(const std::optional<base::TimePoint>& t,
                                         base::TimePoint now) {
   if (!t) return std::nullopt;
   std::optional<base::TimePoint> offline;
-  if (recentlyOnline(t, now)) offline = *t + std::chrono::minutes(5);
+  if (recentlyOnline(t, now)) offline = seenAfter(*t, std::chrono::minutes(5));
   return earlierOf(offline, agoTextTurn(*t, now));
 }
 
@@ -195,7 +213,7 @@ std::string seenText(const std::optional<base::TimePoint>& t, base::TimePoint no
 }
 
 bool recentlyOnline(const std::optional<base::TimePoint>& t, base::TimePoint now) {
-  return t && now - *t < std::chrono::minutes(5);
+  return t && seenAgo(*t, now) < std::chrono::minutes(5);
 }
 
 std::string cloudUsersSummaryText(const std::vector<cloudUserRow>& rows, int64_t at,

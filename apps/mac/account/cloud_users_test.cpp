@@ -155,6 +155,24 @@ TEST_F(Words, SeenLinesTurnExactlyWhereTheyReadOtherwise) {
   EXPECT_EQ(seenTurn(std::nullopt, now), std::nullopt);
 }
 
+// Go writes a time never set as year 1, which the records read as the
+// clock's first instant; one past its last instant is read as that.
+TEST_F(Words, TimesAtTheClocksEndsReadAsLongAgoOrAhead) {
+  const base::TimePoint now = atSeconds(kNoon);
+  base::Result<zibapi::TimeText> unset = zibapi::TimeText::Parse("0001-01-01T00:00:00Z");
+  ASSERT_TRUE(unset);
+  const base::TimePoint first = unset->Time();
+  ASSERT_EQ(first, base::TimePoint::min());
+  EXPECT_EQ(agoText(first, now), "09-21 12:12 AM");
+  EXPECT_FALSE(recentlyOnline(first, now));
+  EXPECT_EQ(seenTurn(first, now), std::nullopt);
+
+  const base::TimePoint last = base::TimePoint::max();
+  EXPECT_EQ(agoText(last, now), "Just now");
+  EXPECT_TRUE(recentlyOnline(last, now));
+  EXPECT_EQ(seenTurn(last, now), std::nullopt) << "it reads so while the clock runs";
+}
+
 TEST_F(Words, TheSyncRemarkIsWordedOnlyForADisagreement) {
   EXPECT_EQ(cloudUsersSyncNote("注意：cn节点比intl节点多2个账号，还没同步齐"),
             "The two servers haven’t fully synced yet: cn比intl多2个账号");
