@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,7 +133,12 @@ bool foldsEarlier(const zibapi::Task& task, const std::set<int64_t>& carded, int
                      !carded.contains(task.ID) && task.ID != open;
   if (quiet && taskLastAt(task) >= cutoff) {
     // Recent only for its time: it folds away a day after its last report.
-    const int64_t folds = taskLastAt(task) + kEarlierAfterMs + 1;
+    // One from too far ahead for that sum folds at the latest time there
+    // is, where the sum overflowed into a time long past and the column
+    // made its groups afresh on every frame.
+    const int64_t folds =
+        std::min(taskLastAt(task), std::numeric_limits<int64_t>::max() - kEarlierAfterMs - 1) +
+        kEarlierAfterMs + 1;
     until = until == 0 ? folds : std::min(until, folds);
     return false;
   }

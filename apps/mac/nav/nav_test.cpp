@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -247,6 +248,22 @@ TEST_F(Nav, TheEarlierFoldAndItsExemptions) {
       {&plain, &pinned, &unread, &decide, &carded, &shown, &selected, &fresh}, s);
   EXPECT_EQ(navIDs(earlier), std::vector<int64_t>{1});
   EXPECT_EQ(navIDs(recent), (std::vector<int64_t>{2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A done task reported at a time from far ahead stays recent, and the
+// column folds it at the latest time there is.
+TEST_F(Nav, ADoneTaskFromFarAheadFoldsAtTheLatestTime) {
+  for (int64_t at :
+       {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() - 24 * kHour}) {
+    SCOPED_TRACE(at);
+    zibapi::Task ahead = navTask(1, "idle", at);
+    ahead.DisplayState = "done";
+    int64_t until = 0;
+    auto [recent, earlier] = app->splitEarlierTasks({&ahead}, appstate::Snapshot{}, until);
+    EXPECT_EQ(navIDs(recent), std::vector<int64_t>{1});
+    EXPECT_TRUE(earlier.empty());
+    EXPECT_EQ(until, std::numeric_limits<int64_t>::max());
+  }
 }
 
 TEST_F(Nav, TheGroupsOfTheColumn) {
