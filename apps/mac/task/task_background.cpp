@@ -21,6 +21,11 @@ int64_t backgroundMillis(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
+// A start of 0 or less is one the engine did not tell, as for a turn's
+// start: now minus it read as running since 1970, or overflowed, and its
+// line shows no time and asks for no frames.
+bool startKnown(const zibapi::TaskBackground& entry) { return entry.StartedAt > 0; }
+
 // A job that claims to start in the future has run for no time yet.
 int64_t runningFor(base::TimePoint now, const zibapi::TaskBackground& entry) {
   return std::max<int64_t>(0, backgroundMillis(now) - entry.StartedAt);
@@ -43,7 +48,8 @@ std::pair<std::string, std::vector<backgroundLine>> taskBackgroundLines(base::Ti
   lines.reserve(shown + 1);
   for (size_t i = 0; i < shown; i++) {
     const zibapi::TaskBackground& entry = task.Background[i];
-    lines.push_back({backgroundKind(entry), entry.Label, elapsedText(runningFor(now, entry))});
+    lines.push_back({backgroundKind(entry), entry.Label,
+                     startKnown(entry) ? elapsedText(runningFor(now, entry)) : ""});
   }
   if (shown < n) {
     lines.push_back({"", locales::TaskBackgroundMore(static_cast<int64_t>(n - shown)), ""});
@@ -56,6 +62,7 @@ std::chrono::milliseconds backgroundNext(base::TimePoint now, const zibapi::Task
   int64_t soonest = 0;
   bool first = true;
   for (const zibapi::TaskBackground& entry : task.Background) {
+    if (!startKnown(entry)) continue;
     int64_t elapsed = runningFor(now, entry);
     int64_t step = elapsed >= 60'000 ? 60'000 : 1'000;
     int64_t wait = step - elapsed % step;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/widgets/view_test_support.h"
 
@@ -62,6 +64,23 @@ TEST(BackgroundLines, KindsAndAFutureStartReadAsNoTimeYet) {
   EXPECT_EQ(lines[0], (backgroundLine{"Agent", "reviewer", "1 min"}));
   EXPECT_EQ(lines[1], (backgroundLine{"Service", "vite", "0 sec"}));
   EXPECT_EQ(lines[2].kind, "Command") << "an unknown kind is a command";
+}
+
+// A start the engine did not tell (0 or less) reads as no time at all and
+// never wakes the footer, beside a job whose time does.
+TEST(BackgroundLines, AJobWhoseStartIsNotKnownShowsNoTime) {
+  locales::ScopedLocale english("en");
+  for (int64_t started : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
+    SCOPED_TRACE(started);
+    const zibapi::TaskBackground unknown{.Label = "make", .StartedAt = started};
+    auto [summary, lines] = taskBackgroundLines(atMs(kNow), withJobs({unknown}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (backgroundLine{"Command", "make", ""}));
+    EXPECT_EQ(backgroundNext(atMs(kNow), withJobs({unknown})), milliseconds(0));
+    const zibapi::Task both =
+        withJobs({unknown, {.Label = "vite", .StartedAt = kNow - 130'000, .Service = true}});
+    EXPECT_EQ(backgroundNext(atMs(kNow), both), milliseconds(50'000));
+  }
 }
 
 TEST(BackgroundLines, TheNextChangeIsTheSoonestStepOfAnyJob) {
