@@ -45,6 +45,10 @@ constexpr int64_t kLatestUnixMs =
     std::chrono::duration_cast<std::chrono::milliseconds>(base::TimePoint::max().time_since_epoch())
         .count();
 
+constexpr int64_t kLatestUnixSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(base::TimePoint::max().time_since_epoch())
+        .count();
+
 std::chrono::sys_seconds unixSecondsOf(int64_t ms) {
   return std::chrono::floor<std::chrono::seconds>(
       std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms)));
@@ -239,8 +243,12 @@ base::TimePoint nextLocalDay(base::TimePoint now) {
   tm.tm_mon = today.month - 1;
   tm.tm_mday = today.day + 1;
   tm.tm_isdst = -1;
-  return std::chrono::time_point_cast<base::Duration>(
-      std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+  const std::time_t next = std::mktime(&tm);
+  // The day after the clock's last one (that of an engine's time from far
+  // ahead, held to it) starts past what its nanoseconds hold, which the
+  // conversion overflowed into a time in 1677.
+  if (next > kLatestUnixSeconds) return base::TimePoint::max();
+  return base::TimePoint(std::chrono::seconds(next));
 }
 
 std::string elapsedText(int64_t ms) {

@@ -79,7 +79,8 @@ std::string expiryText(int64_t ms, base::TimePoint now);
 // once it does or for 0 or less.
 std::optional<base::TimePoint> expiryTextTurn(int64_t ms, base::TimePoint now);
 // The start of the local calendar day after now's, where texts that say
-// "today" or leave out the date read otherwise.
+// "today" or leave out the date read otherwise; the clock's last instant
+// when that day starts past it.
 base::TimePoint nextLocalDay(base::TimePoint now);
 // A duration in seconds, minutes, or hours and minutes ("2 hr 1 min").
 std::string elapsedText(int64_t ms);

@@ -150,6 +150,20 @@ TEST_F(Formatting, TheNextLocalDayFollowsTheZonesCalendar) {
   EXPECT_EQ(nextLocalDay(instantAt(mar9Start) - 1ns), instantAt(mar9Start));
 }
 
+// The day separator over an event from past the clock's years asks for the
+// start of the day after the clock's last.
+TEST_F(Formatting, TheDayAfterTheClocksLastIsHeldToItsLastInstant) {
+  const base::TimePoint last = base::TimePoint::max();
+  EXPECT_EQ(nextLocalDay(last), last);
+  EXPECT_EQ(nextLocalDay(instantOfUnixMs(std::numeric_limits<int64_t>::max())), last);
+  zone.emplace("JST-9");
+  EXPECT_EQ(nextLocalDay(last), last);
+  // 2262-04-11T00:00:00Z, the start of the clock's last day in UTC.
+  const base::TimePoint lastDay = base::TimePoint(std::chrono::seconds(9223286400));
+  zone.emplace("UTC0");
+  EXPECT_EQ(nextLocalDay(lastDay - 1s), lastDay);
+}
+
 TEST_F(Formatting, Durations) {
   struct Case {
     int64_t ms;
