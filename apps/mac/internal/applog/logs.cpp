@@ -16,6 +16,7 @@
 #include "apps/mac/internal/applog/fatal_error.h"
 #include "apps/mac/internal/applog/heap_profile.h"
 #include "base/ascii.h"
+#include "base/atomic_write.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"
@@ -260,7 +261,15 @@ void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
     base::Result<std::string> bytes =
         base::ReadFileCapped(base::filepath::Join({systemDir, name}), kSystemReportCap);
     if (!bytes) continue;
-    if (!base::WriteFile(base::filepath::Join({crashes, name}), *bytes, 0600)) continue;
+    // Through a hidden sibling: a copy cut short (a full disk, a crash) would
+    // be offered as the report and marked sent.
+    base::Result<void> copy =
+        base::WriteFileAtomic(base::filepath::Join({crashes, name}), [&](base::File& file) {
+          base::Result<void> mode = file.Chmod(0600);
+          if (!mode) return mode;
+          return file.Write(*bytes);
+        });
+    if (!copy) continue;
     copied += name + "\n";
   }
   if (copied.empty()) return;

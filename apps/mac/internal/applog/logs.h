@@ -124,8 +124,9 @@ void prune(const std::string& dir, size_t keep);
 // regular file holding a byte after its first line.
 void keepLastCrash(const std::string& dir, base::TimePoint t);
 // Copies the system's reports "Kuvo*.ips" from systemDir into "crashes",
-// regular files of at most 8 MiB only, each once; a ".ips-seen" that is not
-// a regular file of at most 1 MiB counts as empty.
+// regular files of at most 8 MiB only, each once and whole (a copy that
+// fails leaves none, to be tried at the next start); a ".ips-seen" that is
+// not a regular file of at most 1 MiB counts as empty.
 void keepSystemCrashes(const std::string& dir, const std::string& systemDir);
 
 }  // namespace kuvo::applog

@@ -4,10 +4,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,6 +152,27 @@ TEST_F(LogFolder, SystemReportsAreCopiedOnceAndNeverThroughALink) {
   fs::remove(path("crashes/Kuvo-2026-01-01.ips"));
   keepSystemCrashes(dir, system);
   EXPECT_EQ(names("crashes"), std::vector<std::string>{".ips-seen"});
+}
+
+// A copy cut short by a full disk would be offered as the crash report and
+// marked sent, and the whole one copied at the next start never sent.
+TEST_F(LogFolder, ASystemReportCutShortByAFullDiskLeavesNoCopy) {
+  std::string system = path("system");
+  const std::string report(4096, 'r');
+  write("system/Kuvo-2026-01-01.ips", report);
+  fs::create_directories(path("crashes"));
+  // In a child process: writes past 64 bytes fail.
+  auto copiedOnAFullDisk = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{.rlim_cur = 64, .rlim_max = RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &small);
+    keepSystemCrashes(dir, system);
+    _exit(0);
+  };
+  EXPECT_EXIT(copiedOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(names("crashes"), std::vector<std::string>{});
+  keepSystemCrashes(dir, system);
+  EXPECT_EQ(read("crashes/Kuvo-2026-01-01.ips"), report);
 }
 
 // The seen list and the system's folder are the user's to fill with
