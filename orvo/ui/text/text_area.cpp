@@ -319,7 +319,7 @@ std::optional<base::Duration> area::paint(editor& ed, Painter& painter, float x,
     for (const text::Rect& r : l.Selection(at, at + runeCount(ed.compose)))
       painter.Fill({x + r.X, top + r.Y + r.H - 3, r.W, 1}, look.text, 0);
   }
-  if (!look.focused || look.readOnly) return std::nullopt;
+  if (!look.focused || !look.active || look.readOnly) return std::nullopt;
   blinkPhase phase = blinkAt(look.sinceBlink);
   if (phase.on && look.caretWidth > 0) {
     int inside = ed.compose.empty() ? 0 : ed.composeCaret;

@@ -81,6 +81,8 @@ struct areaLook {
   float caretWidth = 1;
   // The time since the caret blink last restarted.
   base::Duration sinceBlink{};
+  // The window has the keyboard: only then does the caret show and blink.
+  bool active = true;
 };
 
 struct area {

@@ -336,8 +336,14 @@ void paintInput(Painter& p, node& e) {
         p.textLayout(*l, nullptr, e.x + padLeft(e), e.y + ed->originY, colour, style);
     }
     base::Duration since = rt.now() - rt.blinkStart;
+    // The caret shows and blinks only while the window has the keyboard, so
+    // that a window in the background asks for no blink frames; reading the
+    // window's focus has its change repaint the field.
+    if (focused) rt.focusRead = true;
+    bool active = rt.windowFocused;
     if (ed->multiline && ed->area != nullptr) {
       areaLook look{focused, ed->readOnly, style.color, selection, caret, ed->caretWidth, since};
+      look.active = active;
       std::optional<base::Duration> next =
           ed->area->paint(*ed, p, e.x + ed->originX, e.y + ed->originY, style, look);
       if (next) rt.scheduleAt(rt.now() + *next);
@@ -365,7 +371,7 @@ void paintInput(Painter& p, node& e) {
       for (const text::Rect& s : l.Selection(at, at + runes))
         p.Fill({x + s.X, y + s.Y + s.H - 3, s.W, 1}, style.color, 0);
     }
-    if (!focused || ed->readOnly) return;
+    if (!focused || !active || ed->readOnly) return;
     blinkPhase phase = blinkAt(since);
     if (phase.on && ed->caretWidth > 0) {
       int inside = ed->compose.empty() ? 0 : ed->composeCaret;

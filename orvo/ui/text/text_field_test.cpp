@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
@@ -26,6 +27,7 @@
 #include "orvo/ui/core/state.h"
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_area.h"
 #include "orvo/ui/text/text_view_test_support.h"
 #include "orvo/ui/window/window_test_support.h"
 
@@ -258,6 +260,61 @@ TEST_F(TextFields, CaretWidthInDevicePixels) {
       ++carets;
     }
     EXPECT_EQ(carets, c.carets);
+    rt->focused = 0;
+  }
+}
+
+// The caret shows and blinks only while the window has the keyboard: a
+// window in the background asks for no blink frames, and getting the
+// keyboard back shows the caret and starts its blink afresh.
+TEST_F(TextFields, CaretRestsWhileTheWindowIsInTheBackground) {
+  for (bool multiline : {false, true}) {
+    SCOPED_TRACE(multiline ? "area" : "field");
+    rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventFocus});
+    std::string s = "ab";
+    uint64_t id = 0;
+    view = [&](Context& ctx) {
+      id = multiline ? TextArea(ctx, &s).FontSize(20).ID() : TextInput(ctx, &s).FontSize(20).ID();
+    };
+    frame();
+    focus(id);
+    // The caret: a fill one line (40 device pixels at scale 2) high.
+    auto carets = [&] {
+      return std::ranges::count_if(rt->scene.Ops, [](const scene::Op& op) {
+        return op.Kind == scene::OpKind::kFill && op.Rect.H == 40;
+      });
+    };
+    // Runs the frames the window's wake-ups ask for, as the host would.
+    auto wakeUps = [&] {
+      int frames = 0;
+      while (!host.afterTimers.empty() && host.afterTimers.back() != base::TimePoint{} &&
+             frames < 200) {
+        clock.Advance(host.afterTimers.back() - clock.Now());
+        host.afterTimers.clear();
+        rt->runFrame();
+        frames++;
+      }
+      return frames;
+    };
+    frame();
+    EXPECT_EQ(carets(), 1);
+    ASSERT_FALSE(host.afterTimers.empty());
+    EXPECT_EQ(host.afterTimers.back(), clock.Now() + kBlinkHalf) << "blinking while in front";
+
+    int asked = host.frameRequests;
+    rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventBlur});
+    EXPECT_GT(host.frameRequests, asked) << "the caret goes at once";
+    frame();
+    EXPECT_EQ(carets(), 0);
+    EXPECT_EQ(wakeUps(), 0);
+
+    // Back in front when the old phase would have the caret hidden.
+    clock.Advance(kBlinkHalf * 3 / 2);
+    rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventFocus});
+    frame();
+    EXPECT_EQ(carets(), 1);
+    ASSERT_FALSE(host.afterTimers.empty());
+    EXPECT_EQ(host.afterTimers.back(), clock.Now() + kBlinkHalf) << "the blink starts again";
     rt->focused = 0;
   }
 }
