@@ -71,7 +71,7 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const navMarksHold held = holdNavMarks();
   // The feature pages are asked for from the foot group, drawn or not.
   askApps(snap);
-  const navItemsMade& made = navItemsFor(ctx, /*tasks=*/true, itemsMade, snap);
+  const navItemsMade& made = navItemsFor(/*tasks=*/true, itemsMade, snap);
   followCurrent(navList, made);
   // Both lists build rows late, during layout; they share one snapshot.
   std::shared_ptr<const appstate::Snapshot> kept = keptSnapshot(snap);
@@ -198,12 +198,8 @@ void App::taskItems(std::vector<navItem>& items, const appstate::Snapshot& snap)
   }
 }
 
-const navItemsMade& App::navItemsFor(const ui::Context& ctx, bool tasks, navItemsMade& made,
+const navItemsMade& App::navItemsFor(bool tasks, navItemsMade& made,
                                      const appstate::Snapshot& snap) {
-  // The rows' times ("2m ago") move on without any change of the list.
-  if (!sessionsClosed && snap.OwnerSessions && !snap.OwnerSessions->empty()) {
-    ctx.After(kSessionTimes);
-  }
   int apps = 0;
   for (const features::Feature* f : shownFeatures(featureList, names)) apps += f->Top ? 0 : 1;
   if (tasks) taskGroupsFor(snap);

@@ -729,7 +729,7 @@ void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) 
   // The group alone (the column shows it at the foot of its own list): its
   // rows in a list of their own that fills the space it is given.
   const navMarksHold held = holdNavMarks();
-  const navItemsMade& made = navItemsFor(ctx, /*tasks=*/false, sessionRows, snap);
+  const navItemsMade& made = navItemsFor(/*tasks=*/false, sessionRows, snap);
   navItemsList(ctx, sessionsList, made, keptSnapshot(snap)).Grow(1);
 }
 

@@ -71,9 +71,6 @@ sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions)
 // unknown states), working, done, then newest first, then by id.
 sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions);
 
-// How often the Sessions group's relative times ("2m ago") are worded again.
-inline constexpr std::chrono::seconds kSessionTimes{60};
-
 // The Sessions group's order, split and labels as last made, and what they
 // were made from: made again only when the list, the selection or the
 // sessions opened in this run change, not on every frame. A new list that

@@ -296,6 +296,42 @@ TEST_F(MainView, ADoneTaskFoldsUnderEarlierInTheFrameTheWindowAskedFor) {
   EXPECT_FALSE(app->relativeTurn) << "nothing left on screen reads otherwise later";
 }
 
+// The Sessions group's times ask for a frame only at the instant one reads
+// otherwise: a row's "2h ago" holds until the third hour, and a date shown
+// past the week holds for good, so the window rests until then.
+TEST_F(MainView, TheSessionsGroupAsksForAFrameOnlyWhenItsTimeReadsOtherwise) {
+  using std::chrono::days;
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  using std::chrono::minutes;
+  rt->clock = &clock;
+  // The pages' own fetches wait, and with them any retry they would time.
+  holdDispatch();
+  const base::TimePoint now = clock.Now();
+  struct {
+    base::Duration age;
+    base::TimePoint next;  // unset: no frame at all
+  } cases[] = {
+      {hours(2) + minutes(30), now + minutes(30)},
+      {days(10), base::TimePoint{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::chrono::duration_cast<minutes>(c.age).count());
+    zibapi::OwnerSession session;
+    session.ID = "00000000000000a1";
+    session.Agent = "claude";
+    session.State = "done";
+    session.Title = "Port the parser";
+    session.Since =
+        std::chrono::duration_cast<milliseconds>((now - c.age).time_since_epoch()).count();
+    appstate::StateTestAccess::SetOwnerSessions(*app->state, {session});
+    frame(Connection::Online);
+    ASSERT_TRUE(drew("Port the parser"));
+    ASSERT_FALSE(host.afterTimers.empty());
+    EXPECT_EQ(host.afterTimers.back(), c.next);
+  }
+}
+
 TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {
   clock.Advance(std::chrono::seconds(1));
   app->stateChanged();
