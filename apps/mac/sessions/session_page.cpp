@@ -8,7 +8,6 @@
 #include "apps/mac/sessions/session_page.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "apps/mac/chat/conversation.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr size_t kSummaryShown = 120;
 constexpr size_t kCloseNameChars = 40;
-constexpr auto kSubtitleRefresh = std::chrono::seconds(60);
 
 const std::vector<zibapi::SessionMessage>& messagesOf(const appstate::TerminalView& term) {
   static const std::vector<zibapi::SessionMessage> none;
@@ -92,7 +90,6 @@ void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& sna
     return;
   }
   const zibapi::OwnerSession& session = *found;
-  ctx.After(kSubtitleRefresh);  // the subtitle's "2m ago" moves on by itself
   if (!terminalHidden) state->ShowTerminal(session.ID, session.Terminal);
   static const appstate::TerminalView noTerminal;
   const appstate::TerminalView& term = snap.Terminal.ID == session.ID ? snap.Terminal : noTerminal;

@@ -296,10 +296,11 @@ TEST_F(MainView, ADoneTaskFoldsUnderEarlierInTheFrameTheWindowAskedFor) {
   EXPECT_FALSE(app->relativeTurn) << "nothing left on screen reads otherwise later";
 }
 
-// The Sessions group's times ask for a frame only at the instant one reads
-// otherwise: a row's "2h ago" holds until the third hour, and a date shown
-// past the week holds for good, so the window rests until then.
-TEST_F(MainView, TheSessionsGroupAsksForAFrameOnlyWhenItsTimeReadsOtherwise) {
+// The Sessions group's times, and the open session's subtitle, ask for a
+// frame only at the instant one reads otherwise: "2h ago" holds until the
+// third hour, and a date shown past the week holds for good, so the window
+// rests until then.
+TEST_F(MainView, ASessionsTimeAsksForAFrameOnlyWhenItReadsOtherwise) {
   using std::chrono::days;
   using std::chrono::hours;
   using std::chrono::milliseconds;
@@ -307,16 +308,22 @@ TEST_F(MainView, TheSessionsGroupAsksForAFrameOnlyWhenItsTimeReadsOtherwise) {
   rt->clock = &clock;
   // The pages' own fetches wait, and with them any retry they would time.
   holdDispatch();
+  // No terminal is read for the open session: its page's words are looked at.
+  app->terminalHidden = true;
   const base::TimePoint now = clock.Now();
   struct {
     base::Duration age;
+    bool open;             // the session's page is shown
     base::TimePoint next;  // unset: no frame at all
   } cases[] = {
-      {hours(2) + minutes(30), now + minutes(30)},
-      {days(10), base::TimePoint{}},
+      {hours(2) + minutes(30), false, now + minutes(30)},
+      {days(10), false, base::TimePoint{}},
+      {hours(2) + minutes(30), true, now + minutes(30)},
+      {days(10), true, base::TimePoint{}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::chrono::duration_cast<minutes>(c.age).count());
+    SCOPED_TRACE(c.open ? "page open" : "page closed");
     zibapi::OwnerSession session;
     session.ID = "00000000000000a1";
     session.Agent = "claude";
@@ -325,6 +332,7 @@ TEST_F(MainView, TheSessionsGroupAsksForAFrameOnlyWhenItsTimeReadsOtherwise) {
     session.Since =
         std::chrono::duration_cast<milliseconds>((now - c.age).time_since_epoch()).count();
     appstate::StateTestAccess::SetOwnerSessions(*app->state, {session});
+    app->sel = c.open ? "session:" + session.ID : "new";
     frame(Connection::Online);
     ASSERT_TRUE(drew("Port the parser"));
     ASSERT_FALSE(host.afterTimers.empty());
