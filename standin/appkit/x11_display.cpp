@@ -181,6 +181,20 @@ X11Display* X11Display::Get() {
     // A request that fails (focus on a window the server has not mapped yet)
     // is not worth ending the program over, which Xlib's default handler does.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // A server that goes away (a log-out, a killed Xvfb) ends the program, as
+    // Xlib's own handler does, but without exit(): that runs the program's
+    // static destructors on the thread that noticed while the others go on
+    // using what they free, and the program died of a segmentation fault.
+    XSetIOErrorHandler([](Display* lost) -> int {
+      char line[256];
+      int n = std::snprintf(line, sizeof line, "appkit: the X display %s went away\n",
+                            DisplayString(lost));
+      if (n > 0) {
+        ssize_t wrote = write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line));
+        (void)wrote;
+      }
+      _exit(1);
+    });
     auto* x = new X11Display();
     x->display_ = d;
     x->width_ = DisplayWidth(d, DefaultScreen(d));

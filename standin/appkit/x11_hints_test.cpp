@@ -3,7 +3,8 @@
 // minimised window's state (WM_STATE), read back by a client of the test's
 // own from an Xvfb the tests start. They have a binary of their own: the
 // stand-in opens its display once per process, and here that display is the
-// tests' Xvfb, kept for all of them.
+// tests' Xvfb, kept for all of them. A server that goes away under the
+// stand-in ends the program; that test has a process and a server of its own.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -26,6 +27,7 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "base/queue.h"
+#include "base/testing/patience.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/window.h"
 #include "standin/appkit/x11_display.h"
@@ -77,6 +79,8 @@ class Xvfb {
     if (watcher_.joinable()) watcher_.join();
   }
   const std::string& Display() const { return display_; }
+  // Ends the server under its clients, as a log-out does.
+  void Stop() { (void)process_->Signal(SIGTERM); }
 
  private:
   Xvfb() = default;
@@ -104,6 +108,26 @@ Limits readLimits(::Display* d, unsigned long window) {
   if ((hints.flags & PMinSize) != 0) l.minW = hints.min_width, l.minH = hints.min_height;
   if ((hints.flags & PMaxSize) != 0) l.maxW = hints.max_width, l.maxH = hints.max_height;
   return l;
+}
+
+// A server that goes away ends the program with status 1 and runs nothing
+// that runs at exit: the program's static destructors would run on the event
+// reader's thread while its other threads went on using what they free.
+TEST(X11DisplayLost, EndsTheProgramAtOnce) {
+  if (Xvfb::Start() == nullptr) GTEST_SKIP() << "Xvfb is absent or did not start";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::unique_ptr<Xvfb> server = Xvfb::Start();
+        if (server == nullptr) std::_Exit(2);
+        setenv("DISPLAY", server->Display().c_str(), 1);
+        if (X11Display::Get() == nullptr) std::_Exit(2);
+        std::atexit([] { std::_Exit(3); });
+        server->Stop();
+        std::this_thread::sleep_for(base::testing::Patience());
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(1), "the X display .* went away");
 }
 
 constexpr Word kTitledClosable = 1 | 2;
