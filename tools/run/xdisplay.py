@@ -8,7 +8,8 @@ WM_DELETE_WINDOW client message; Xvfb runs no window manager).
       waits until a window named NAME shows (and, with --until-colors, until
       each colour fills a full-width band of it; with --settled, until two
       dumps in a row differ in at most one pixel in 200, so that a spinner
-      does not hold it back), then saves it as OUT.png.
+      does not hold it back), then saves it as OUT.png, as the screen shows
+      it (with the banners and menus above it).
   xdisplay.py close NAME
       sends the close request to the window named NAME.
   xdisplay.py geometry NAME
@@ -61,8 +62,8 @@ def geometry(window):
 
 def dump(window):
     """(width, height, rows of 0xRRGGBB) of the window as xwd dumps it."""
-    data = subprocess.run(['xwd', '-id', str(window), '-silent'], capture_output=True,
-                          check=True).stdout
+    which = ['-root'] if window == 'root' else ['-id', str(window)]
+    data = subprocess.run(['xwd', *which, '-silent'], capture_output=True, check=True).stdout
     header = struct.unpack('>25I', data[:100])
     header_size, width, height = header[0], header[4], header[5]
     bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
@@ -76,6 +77,19 @@ def dump(window):
         line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
         rows.append([v & 0xffffff for v in struct.unpack(order + '%dI' % width, line)])
     return width, height, rows
+
+
+def on_screen(window):
+    """(width, height, rows) of the window as the screen shows it: with the
+    windows above it (banners, menus) where the window's own dump has black,
+    the server keeping no pixels of what they cover."""
+    x, y, width, height, _ = geometry(window)
+    screen_width, screen_height, rows = dump('root')
+    left, top = max(x, 0), max(y, 0)
+    right, bottom = min(x + width, screen_width), min(y + height, screen_height)
+    if right <= left or bottom <= top:
+        return 0, 0, []
+    return right - left, bottom - top, [row[left:right] for row in rows[top:bottom]]
 
 
 def full_bands(rows):
@@ -114,8 +128,8 @@ def shot(name, out, colors, settle=False):
         window = find_window(name)
         if window is not None:
             try:
-                width, height, rows = dump(window)
-            except (subprocess.CalledProcessError, ValueError):
+                width, height, rows = on_screen(window)
+            except (subprocess.CalledProcessError, ValueError, KeyError):
                 width = 0
             ready = width and colors <= full_bands(rows)
             if ready and settle:
