@@ -106,7 +106,10 @@ void completionHistory::replace(const std::string& source,
   if (!sources_.contains(source)) {
     order_.push_back(source);
     if (order_.size() > kSources) {
+      // The list it was made from goes too: held here, every task and
+      // session opened in a long run would stay in memory, timeline and all.
       sources_.erase(order_.front());
+      from_.erase(order_.front());
       order_.erase(order_.begin());
     }
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,30 @@ TEST(CompletionHistory, ReadsAListAgainOnlyWhenItChanged) {
   h.observe(snap);
   EXPECT_EQ(h.made(), made + 3) << "forgotten sources are read again";
   EXPECT_EQ(h.sources().size(), 2u);
+}
+
+// A long run opens many tasks, each detail a whole timeline: the lists of
+// the sources pushed out are let go with them.
+TEST(CompletionHistory, LetsGoOfTheListsOfSourcesPushedOut) {
+  appstate::Snapshot snap;
+  snap.Connection = appstate::Connection::Online;
+  completionHistory h;
+  std::vector<std::weak_ptr<const zibapi::TaskDetail>> opened;
+  for (int64_t id = 1; id <= 100; ++id) {
+    auto task = std::make_shared<zibapi::TaskDetail>();
+    task->Task.ID = id;
+    task->Timeline = std::vector<zibapi::TaskTimelineEntry>{
+        {.Kind = "owner", .At = kNow, .Text = "tidy the docs"}};
+    snap.Task = task;
+    opened.push_back(task);
+    h.observe(snap);
+  }
+  snap.Task = nullptr;
+  size_t held = 0;
+  for (const auto& task : opened) held += task.expired() ? 0 : 1;
+  EXPECT_LE(held, completionHistory::kSources);
+  EXPECT_TRUE(opened.front().expired());
+  EXPECT_FALSE(opened.back().expired()) << "a source still held keeps its list";
 }
 
 TEST(CompletionState, OffersOnlyAtTheEndOfAFocusedFieldAndAsksAfterThreeRunes) {
