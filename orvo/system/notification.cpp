@@ -1,5 +1,7 @@
 #include "orvo/system/notification.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -15,10 +17,33 @@
 namespace orvo {
 namespace {
 
-// The notifications shown, by identifier.
+// The most notifications kept for their own click listeners. An application
+// that shows one per event and is seldom brought forward by a click would
+// otherwise keep every one it ever showed, options and all.
+constexpr size_t kMaxShown = 256;
+
+// A notification shown and the number of its showing.
+struct shownEntry {
+  std::shared_ptr<Notification> n;
+  uint64_t seq = 0;
+};
+
+// The notifications shown, by identifier: the kMaxShown shown last.
 struct shownNotifications {
-  std::mutex mu;  // guards byID
-  std::map<std::string, std::shared_ptr<Notification>> byID;
+  std::mutex mu;  // guards byID and shows
+  std::map<std::string, shownEntry> byID;
+  uint64_t shows = 0;
+
+  // Forgets the notifications shown first while more than kMaxShown are kept.
+  void trimLocked() {
+    while (byID.size() > kMaxShown) {
+      auto oldest = byID.begin();
+      for (auto it = byID.begin(); it != byID.end(); ++it) {
+        if (it->second.seq < oldest->second.seq) oldest = it;
+      }
+      byID.erase(oldest);
+    }
+  }
 };
 
 shownNotifications& shown() {
@@ -103,8 +128,9 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
     std::lock_guard<std::mutex> lock(r.mu);
     auto found = r.byID.find(id_);
     hadPrevious = found != r.byID.end();
-    if (hadPrevious) previous = found->second;
-    r.byID[id_] = self;
+    if (hadPrevious) previous = found->second.n;
+    r.byID[id_] = shownEntry{.n = self, .seq = ++r.shows};
+    r.trimLocked();
   }
 
   auto result = std::make_shared<showResult>();
@@ -126,7 +152,7 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
         {
           shownNotifications& r = shown();
           std::lock_guard<std::mutex> lock(r.mu);
-          if (auto found = r.byID.find(self->id_); found != r.byID.end()) now = found->second;
+          if (auto found = r.byID.find(self->id_); found != r.byID.end()) now = found->second.n;
         }
         if (now != nullptr && now != self && now != previous) return;
         app.backend().RemoveNotification(self->id_);
@@ -145,9 +171,9 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
   {
     std::lock_guard<std::mutex> lock(r.mu);
     auto found = r.byID.find(id_);
-    if (found != r.byID.end() && found->second == self) {
+    if (found != r.byID.end() && found->second.n == self) {
       if (hadPrevious) {
-        found->second = previous;
+        found->second.n = previous;
       } else {
         r.byID.erase(found);
       }
@@ -163,7 +189,7 @@ void Notification::Close() {
   {
     std::lock_guard<std::mutex> lock(r.mu);
     auto found = r.byID.find(id_);
-    if (found == r.byID.end() || found->second.get() != this) return;
+    if (found == r.byID.end() || found->second.n.get() != this) return;
     r.byID.erase(found);
   }
   App().onMain([id = id_] { App().backend().RemoveNotification(id); });
@@ -189,7 +215,7 @@ void notificationClicked(const std::string& id) {
   {
     shownNotifications& r = shown();
     std::lock_guard<std::mutex> lock(r.mu);
-    if (auto found = r.byID.find(id); found != r.byID.end()) n = found->second;
+    if (auto found = r.byID.find(id); found != r.byID.end()) n = found->second.n;
   }
   if (n != nullptr) n->onClick_.fire();
   App().lists().onNotificationClick.fire(id);

@@ -2,10 +2,12 @@
 
 // Desktop notifications: a title, subtitle and body, a group, an optional
 // picture and an optional sender, shown through the backend. The framework
-// keeps every shown notification by identifier until another with the same
-// identifier replaces it, its showing fails, or ClearNotifications runs, so a
-// click reaches that notification's own listeners and then the application's
-// notification-click listeners (Application::OnNotificationClick).
+// keeps each shown notification by identifier until another with the same
+// identifier replaces it, its showing fails, ClearNotifications runs or 256
+// shown after it are kept, so a click reaches that notification's own
+// listeners and then the application's notification-click listeners
+// (Application::OnNotificationClick), which alone hear a click on an older
+// one.
 //
 //   std::shared_ptr<orvo::Notification> n =
 //       orvo::NewNotification({.ID = "task:7", .Title = "Done", .Body = "Task 7 finished"});

@@ -45,6 +45,31 @@ TEST(Notification, ASecondWithTheSameIDTakesTheClicksAndGivesThemBackWhenItFails
   EXPECT_EQ(t.backend().notifications().shown[1].notification.Title, "two");
 }
 
+// An application that shows a notification per event, and is seldom brought
+// forward by a click, keeps only the newest of them; a click on an older one
+// still reaches the application.
+TEST(Notification, OnlyTheNewestShownAreKept) {
+  FrameworkApp t;
+  t.backend().notifications().supported = true;
+  std::vector<std::string> heard;
+  t.app().OnNotificationClick([&](const std::string& id) { heard.push_back("app " + id); });
+  std::vector<std::weak_ptr<Notification>> shown;
+  t.runWith([&] {
+    for (int i = 0; i < 2000; ++i) {
+      std::shared_ptr<Notification> n = NewNotification({.ID = "task:" + std::to_string(i)});
+      n->OnClick([&heard, i] { heard.push_back("own " + std::to_string(i)); });
+      ASSERT_TRUE(n->Show().has_value());
+      shown.push_back(n);
+    }
+    t.backend().handler()->NotificationClicked("task:1999");
+    t.backend().handler()->NotificationClicked("task:0");
+  });
+  size_t kept = 0;
+  for (const std::weak_ptr<Notification>& n : shown) kept += n.expired() ? 0 : 1;
+  EXPECT_LE(kept, 256u);
+  EXPECT_EQ(heard, (std::vector<std::string>{"own 1999", "app task:1999", "app task:0"}));
+}
+
 TEST(Notification, AFailedFirstShowingLeavesNothingRegistered) {
   FrameworkApp t;
   bool clicked = false;
