@@ -292,6 +292,10 @@ void State::helloFrame(const base::Context&, std::string_view data) {
     std::lock_guard lock(mu_);
     chatArea_.chatBoundary = *watermark;
     chatArea_.chatReady = true;
+    // An event at or below the boundary never notifies: the marks of those
+    // notified would otherwise stay for the whole run, one per reply.
+    std::map<int64_t, bool>& notified = chatArea_.chatNotified;
+    notified.erase(notified.begin(), notified.upper_bound(*watermark));
   } else {
     noteUndecodable("hello", watermark.error());
   }

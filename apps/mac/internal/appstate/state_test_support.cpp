@@ -248,6 +248,11 @@ void StateTestAccess::SetNotes(State& state, std::string note, std::string taskE
   state.taskArea_.taskError = std::move(taskError);
 }
 
+size_t StateTestAccess::ChatNotifiedKept(State& state) {
+  std::lock_guard lock(state.mu_);
+  return state.chatArea_.chatNotified.size();
+}
+
 void StateTestAccess::SetSkillPlan(State& state, zibapi::SkillPlan plan) {
   std::lock_guard lock(state.mu_);
   state.skillsArea_.view.Plan = std::move(plan);

@@ -178,6 +178,8 @@ struct StateTestAccess {
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
                        std::shared_ptr<const EventList> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
+  // How many chat events the state keeps as notified.
+  static size_t ChatNotifiedKept(State& state);
   // A skill plan waiting for the user's go-ahead, as PlanSkill leaves one.
   static void SetSkillPlan(State& state, zibapi::SkillPlan plan);
   // The handlers the state gives the event stream.

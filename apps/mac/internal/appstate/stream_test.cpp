@@ -154,6 +154,20 @@ TEST_F(StreamFixture, ChatRepliesNotifyOnlyAboveTheHelloWatermarkAndOnce) {
   EXPECT_EQ(chatNotices(), std::vector<int64_t>{11});
 }
 
+// A long run hears a reply after reply: a new hello's watermark lets go of
+// the marks of those at or below it, which can no longer notify.
+TEST_F(StreamFixture, AHelloForgetsTheRepliesNotifiedAtOrBelowItsWatermark) {
+  frame("hello", R"({"watermark":0})");
+  for (int64_t id = 1; id <= 1000; ++id) state_->HandleEvent(reply(id));
+  EXPECT_EQ(chatNotices().size(), 1000u);
+  frame("hello", R"({"watermark":990})");
+  EXPECT_LE(StateTestAccess::ChatNotifiedKept(*state_), 10u);
+  state_->HandleEvent(reply(5));
+  state_->HandleEvent(reply(995));
+  state_->HandleEvent(reply(1001));
+  EXPECT_EQ(chatNotices(), std::vector<int64_t>{1001});
+}
+
 TEST_F(StreamFixture, EventsReplaceInPlaceOrAppendAtTheEnd) {
   state_->HandleEvent(chatEvent(5, "in", "a"));
   state_->HandleEvent(chatEvent(9, "in", "b"));
