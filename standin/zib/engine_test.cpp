@@ -3,12 +3,14 @@
 
 #include "standin/zib/engine.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 
 #include "base/base64.h"
 #include "base/json.h"
+#include "base/process.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
 #include "standin/zib/state.h"
@@ -356,6 +358,33 @@ TEST_F(EngineTest, AnUnreadableRequestIsRefusedWhicheverWayItArrives) {
     EXPECT_EQ(served.status, 400) << c.target << " " << c.body;
     EXPECT_EQ(engine_->Data().Dump(), before) << c.target << " " << c.body;
   }
+}
+
+// Without espeak-ng the spoken text is a tone 60 ms a character at the rate
+// asked for, kept within the speeds espeak-ng speaks (80 to 450 words a
+// minute, 175 at rate 1): a rate near zero or huge gets the slowest or the
+// fastest tone, not a body of gigabytes or none.
+TEST_F(EngineTest, SpeechKeepsWithinTheSpeedsSpeechHas) {
+  if (base::LookPath("espeak-ng")) GTEST_SKIP() << "espeak-ng speaks instead of the tone";
+  ServeEnglish(*engine_);
+  Key key;
+  const std::string device = pair(key);
+  int nonce = 0;
+  auto body = [&](std::string_view rate) {
+    const std::string target =
+        fmt::format("/api/plugins/english/api/audio?text=hello&rate={}", rate);
+    httplib::Headers headers = signedHeaders(key, "GET", target, "", "s" + std::to_string(++nonce));
+    headers.emplace("X-Zib-Device", device);
+    return engine_->Serve("GET", target, {headers.begin(), headers.end()}, "").body;
+  };
+  // Frames of "hello" at 22,050 a second, two bytes each, after the 44-byte header.
+  auto size = [](double speed) { return 44 + 2 * static_cast<size_t>(22050 * 0.06 * 5 / speed); };
+  EXPECT_EQ(body("1").size(), size(1));
+  const struct {
+    std::string_view rate;
+    double speed;
+  } cases[] = {{"0.001", 80.0 / 175}, {"0.2", 80.0 / 175}, {"1e300", 450.0 / 175}, {"2", 2}};
+  for (const auto& c : cases) EXPECT_EQ(body(c.rate).size(), size(c.speed)) << c.rate;
 }
 
 }  // namespace

@@ -229,6 +229,12 @@ Answer buildRetry(EngineState& data, const Call& call) {
   return answer;
 }
 
+// The speeds espeak-ng speaks, 80 to 450 words a minute, as rates of its
+// usual 175; the tone keeps to them too, so that a rate near zero cannot ask
+// for a body of gigabytes.
+constexpr double kSlowestSpeed = 80.0 / 175;
+constexpr double kFastestSpeed = 450.0 / 175;
+
 // Speech as a WAV: espeak-ng when it is installed, else a tone as long as
 // the text (60 ms a character) at 22,050 frames a second.
 std::string speech(std::string_view text, std::string_view rate) {
@@ -239,6 +245,7 @@ std::string speech(std::string_view text, std::string_view rate) {
     speed = 1;
   }
   if (speed <= 0 || !std::isfinite(speed)) speed = 1;
+  speed = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
   base::Command cmd{.Path = "espeak-ng",
                     .Args = {"--stdout", "-s", std::to_string(static_cast<int>(175 * speed)), "--",
                              std::string(text)}};
