@@ -1,6 +1,7 @@
 #include "orvo/ui/pictures/svg_image.h"
 
 #include <atomic>
+#include <limits>
 
 namespace orvo::ui {
 
@@ -22,6 +23,10 @@ base::Result<SVG> ParseSVG(std::string_view bytes) {
   base::Result<svg::Doc> doc = svg::Parse(bytes);
   if (!doc) return base::Fail(doc.error());
   svg::Extent size = doc->Size();
+  // A size a float cannot hold would lay out as infinity and place what
+  // follows at NaN; such a document has no size, as one with none.
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (!(size.width <= kLargest && size.height <= kLargest)) size = {0, 0};
   return SVG(std::make_shared<const SVG::rep>(SVG::rep{*std::move(doc), nextSVGId(),
                                                        static_cast<float>(size.width),
                                                        static_cast<float>(size.height)}));

@@ -27,7 +27,8 @@ class SVG {
   SVG() = default;
 
   explicit operator bool() const { return rep_ != nullptr; }
-  // The document's intrinsic size.
+  // The document's intrinsic size; (0, 0) for one whose width or height no
+  // float holds.
   std::pair<float, float> Size() const;
   // The intrinsic size an image element lays out with: (0, 0) for no
   // document.

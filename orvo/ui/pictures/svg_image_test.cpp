@@ -26,6 +26,21 @@ TEST(SVGParse, TakesSizeAndAFreshId) {
   EXPECT_EQ(none.imageSize(), (std::pair<float, float>{0, 0}));
 }
 
+// A size past what a float holds would lay an image out infinitely tall or
+// wide and place what follows at NaN: the document reads as one of no size.
+TEST(SVGParse, ASizeNoFloatHoldsIsNone) {
+  const struct {
+    std::string_view doc;
+    std::pair<float, float> size;
+  } cases[] = {
+      {"<svg width='1' height='1e300'/>", {0, 0}},
+      {"<svg width='1e39' height='5'/>", {0, 0}},
+      {"<svg viewBox='0 0 1 1e300'/>", {0, 0}},
+      {"<svg width='3e38' height='1e-20'/>", {3e38f, 1e-20f}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MustParseSVG(c.doc).Size(), c.size) << c.doc;
+}
+
 TEST(SVGParse, ReturnsTheParsersErrorUnchanged) {
   base::Result<SVG> s = ParseSVG("<html/>");
   ASSERT_FALSE(s);
