@@ -91,13 +91,22 @@ AttributedStringObject::~AttributedStringObject() {
   }
 }
 
+size_t AttributedStringObject::RunAt(CFIndex at) const {
+  auto after = std::upper_bound(runs.begin(), runs.end(), at, [this](CFIndex unit, const Run& r) {
+    looked.fetch_add(1, std::memory_order_relaxed);
+    return unit < r.start;
+  });
+  if (after == runs.begin()) return runs.size();
+  const Run& r = *std::prev(after);
+  if (at >= r.start + r.length) return runs.size();
+  return static_cast<size_t>(std::prev(after) - runs.begin());
+}
+
 Id AttributedStringObject::AttributeAt(CFIndex at, std::string_view name) const {
-  for (const Run& r : runs) {
-    if (at < r.start || at >= r.start + r.length) continue;
-    for (const auto& [n, v] : r.attrs) {
-      if (n == name) return v;
-    }
-    return 0;
+  const size_t i = RunAt(at);
+  if (i == runs.size()) return 0;
+  for (const auto& [n, v] : runs[i].attrs) {
+    if (n == name) return v;
   }
   return 0;
 }
@@ -116,23 +125,26 @@ void AttributedStringObject::Set(CFRange range, std::string_view name, Id value)
       std::clamp<CFIndex>(range.location + range.length, from, static_cast<CFIndex>(units.size()));
   if (from == to) return;
   // Split the runs at both ends, then set the attribute on the runs between.
+  // The runs are found by bisection, not by walking them all, so that a
+  // paragraph styled span by span (a line of code of 100,000 tokens) is not
+  // quadratic in its spans.
   auto split = [&](CFIndex at) {
-    for (size_t i = 0; i < runs.size(); i++) {
-      Run& r = runs[i];
-      if (at <= r.start || at >= r.start + r.length) continue;
-      Run tail = r;
-      tail.start = at;
-      tail.length = r.start + r.length - at;
-      r.length = at - r.start;
-      for (auto& [n, v] : tail.attrs) Send<Id>(v, "retain");
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
-      return;
-    }
+    const size_t i = RunAt(at);
+    if (i == runs.size()) return;
+    Run& r = runs[i];
+    if (at == r.start) return;
+    Run tail = r;
+    tail.start = at;
+    tail.length = r.start + r.length - at;
+    r.length = at - r.start;
+    for (auto& [n, v] : tail.attrs) Send<Id>(v, "retain");
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
   };
   split(from);
   split(to);
-  for (Run& r : runs) {
-    if (r.start < from || r.start >= to) continue;
+  for (size_t i = RunAt(from); i < runs.size() && runs[i].start < to; i++) {
+    Run& r = runs[i];
+    looked.fetch_add(1, std::memory_order_relaxed);
     Send<Id>(value, "retain");
     auto it = std::find_if(r.attrs.begin(), r.attrs.end(),
                            [&](const auto& a) { return a.first == name; });

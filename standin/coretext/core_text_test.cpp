@@ -73,6 +73,29 @@ TEST(CoreFoundation, AttributesSplitRuns) {
   for (Id r : {one, two, m, a, string}) release(r);
 }
 
+// A paragraph is styled span by span, in order: each span finds its runs by
+// bisection, where it walked them all, so that a line of code of 100,000
+// tokens took minutes to lay out and froze the window.
+TEST(CoreFoundation, StylingSpanBySpanLooksAtFewRunsEach) {
+  Install();
+  constexpr int kSpans = 20'000;
+  Id string = NewCFString(std::string(kSpans, 'a'));
+  Id a = abi::CFAttributedStringCreate(0, string, 0);
+  Id m = abi::CFAttributedStringCreateMutableCopy(0, 0, a);
+  Id name = darwin::ConstantString("K");
+  std::vector<Id> values;
+  for (int i = 0; i < kSpans; i++) {
+    values.push_back(darwin::NewNumber(int64_t{i}));
+    abi::CFAttributedStringSetAttribute(m, CFRange{i, 1}, name, values.back());
+  }
+  const auto& as = darwin::ObjectAs<AttributedStringObject>(m);
+  ASSERT_EQ(as.runs.size(), static_cast<size_t>(kSpans));
+  for (int i = 0; i < kSpans; i += 997) EXPECT_EQ(as.AttributeAt(i, "K"), values[i]) << i;
+  EXPECT_LT(as.looked.load(), uint64_t{100} * kSpans);
+  for (Id r : values) release(r);
+  for (Id r : {m, a, string}) release(r);
+}
+
 TEST(CoreText, MatchingNeedsAnInstalledFamily) {
   Install();
   EXPECT_FALSE(MatchFace("No Such Family", 400, false, /*exactFamily=*/true));

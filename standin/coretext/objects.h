@@ -85,7 +85,14 @@ class AttributedStringObject : public Object {
   };
   std::u16string units;
   std::vector<Run> runs;
+  // Runs looked at to find or set attributes, over the string's life: what
+  // styling a paragraph costs. Atomic: reading attributes is const, and a
+  // string may be read on several threads at once.
+  mutable std::atomic<uint64_t> looked = 0;
 
+  // The runs cover the units in order, without gaps. The index of the run
+  // holding a unit, or runs.size() for a unit outside the string.
+  size_t RunAt(CFIndex at) const;
   // The value of an attribute at a unit, or nil.
   Id AttributeAt(CFIndex at, std::string_view name) const;
   void Set(CFRange range, std::string_view name, Id value);
