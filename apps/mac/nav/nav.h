@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -96,6 +97,10 @@ base::Duration taskQuiet(base::TimePoint now, const zibapi::Task& task);
 // The step a working task is on, "Still working", the quiet note, the
 // background summary, or the status word.
 std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task);
+// The instant after now at which a running task's underway line and its
+// quiet look next read otherwise (the half hour, then each minute of the
+// quiet note); none for any other status or while its activity is unknown.
+std::optional<base::TimePoint> taskUnderwayTurn(base::TimePoint now, const zibapi::Task& task);
 // The machine and the folder's last element at the end of the second line.
 void taskPlace(const orvo::ui::Context& ctx, bool highlighted, bool working,
                const zibapi::Task& task);

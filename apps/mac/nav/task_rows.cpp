@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "apps/mac/locales/messages.h"
@@ -26,10 +28,16 @@ namespace {
 namespace ui = orvo::ui;
 
 constexpr auto kQuietAfter = std::chrono::minutes(30);
-constexpr auto kRowRefresh = std::chrono::seconds(60);
 
 int64_t msOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// A task's latest sign of activity, Unix milliseconds; 0 or less: unknown.
+int64_t lastActivityMs(const zibapi::Task& task) {
+  int64_t last = task.TurnAt;
+  if (task.Step) last = std::max(last, task.Step->At);
+  return last;
 }
 
 bool idleBackgroundWork(const zibapi::Task& task) {
@@ -102,8 +110,7 @@ taskRowState taskRowStateOf(const zibapi::Task& task, bool openCard, bool unread
 
 base::Duration taskQuiet(base::TimePoint now, const zibapi::Task& task) {
   if (task.Status != "running") return {};
-  int64_t last = task.TurnAt;
-  if (task.Step) last = std::max(last, task.Step->At);
+  const int64_t last = lastActivityMs(task);
   if (last <= 0) return {};
   int64_t quiet = msOf(now) - last;
   if (quiet <= 0) return {};
@@ -132,6 +139,26 @@ std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task) {
   }
   if (idleBackgroundWork(task)) return taskBackgroundSummary(task);
   return taskStatusWord(task.Status);
+}
+
+std::optional<base::TimePoint> taskUnderwayTurn(base::TimePoint now, const zibapi::Task& task) {
+  if (task.Status != "running") return std::nullopt;
+  const int64_t last = lastActivityMs(task);
+  if (last <= 0) return std::nullopt;
+  constexpr int64_t kQuietMs = std::chrono::milliseconds(kQuietAfter).count();
+  constexpr int64_t kMinuteMs = 60 * 1000;
+  const int64_t quiet = msOf(now) - last;
+  int64_t turn = 0;
+  if (quiet < kQuietMs) {
+    // The step or "Still working" holds until the half hour, when the row
+    // turns quiet.
+    if (last > std::numeric_limits<int64_t>::max() - kQuietMs) return std::nullopt;
+    turn = last + kQuietMs;
+  } else {
+    // The quiet note counts whole minutes.
+    turn = last + (quiet / kMinuteMs + 1) * kMinuteMs;
+  }
+  return instantOfUnixMs(turn);
 }
 
 namespace {
@@ -226,7 +253,7 @@ void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std
   const palette& p = colors(ctx);
   if (looks.working || looks.done) planCount(ctx, task);
   if (looks.working) {
-    if (task.Status == "running") ctx.After(kRowRefresh);
+    redrawAt(taskUnderwayTurn(now(), task));
     ui::Text(ctx, taskUnderwayLine(now(), task))
         .FontSize(12)
         .TextColor(looks.quiet ? p.danger : p.ink2)

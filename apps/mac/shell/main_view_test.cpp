@@ -340,6 +340,53 @@ TEST_F(MainView, ASessionsTimeAsksForAFrameOnlyWhenItReadsOtherwise) {
   }
 }
 
+// A running task's row asks for a frame only when its line reads otherwise:
+// "Still working" holds until the half hour without activity, the quiet
+// note then counts whole minutes, and without a known last activity the
+// line holds for good.
+TEST_F(MainView, ARunningTasksRowAsksForAFrameOnlyWhenItsLineReadsOtherwise) {
+  using std::chrono::days;
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  rt->clock = &clock;
+  holdDispatch();
+  const base::TimePoint now = clock.Now();
+  auto ms = [](base::TimePoint t) {
+    return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count();
+  };
+  struct {
+    base::Duration quiet;  // 0: no activity known
+    std::string line;
+    base::TimePoint next;  // unset: no frame at all
+  } cases[] = {
+      {minutes(5), locales::TaskGroupsWorking(), now + minutes(25)},
+      {hours(4) + seconds(20), locales::TaskGroupsQuiet(locales::FormatHours(4)),
+       now + seconds(40)},
+      {base::Duration{}, locales::TaskGroupsWorking(), base::TimePoint{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    zibapi::Task task;
+    task.ID = 1;
+    task.Title = "Port the parser";
+    task.Status = "running";
+    task.DisplayState = "working";
+    // Created long ago: the row's own time shows a date and holds.
+    task.CreatedAt = ms(now - days(10));
+    task.TurnAt = c.quiet == base::Duration{} ? 0 : ms(now - c.quiet);
+    appstate::StateTestAccess::SetLists(
+        *app->state, std::make_shared<const std::vector<zibapi::Task>>(std::vector{task}), nullptr);
+    app->sel = "new";
+    frame(Connection::Online);
+    ASSERT_TRUE(drew("Port the parser"));
+    EXPECT_TRUE(drew(c.line));
+    ASSERT_FALSE(host.afterTimers.empty());
+    EXPECT_EQ(host.afterTimers.back(), c.next);
+  }
+}
+
 TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {
   clock.Advance(std::chrono::seconds(1));
   app->stateChanged();
