@@ -31,6 +31,9 @@ int64_t runningFor(base::TimePoint now, const zibapi::TaskBackground& entry) {
   return std::max<int64_t>(0, backgroundMillis(now) - entry.StartedAt);
 }
 
+// How many of n jobs have a line of their own.
+size_t shownLines(size_t n) { return n <= kShownAllUpTo ? n : kShownOfMany; }
+
 }  // namespace
 
 std::string backgroundKind(const zibapi::TaskBackground& entry) {
@@ -43,7 +46,7 @@ std::pair<std::string, std::vector<backgroundLine>> taskBackgroundLines(base::Ti
                                                                         const zibapi::Task& task) {
   size_t n = task.Background.size();
   if (n == 0) return {};
-  size_t shown = n <= kShownAllUpTo ? n : kShownOfMany;
+  size_t shown = shownLines(n);
   std::vector<backgroundLine> lines;
   lines.reserve(shown + 1);
   for (size_t i = 0; i < shown; i++) {
@@ -61,7 +64,10 @@ std::chrono::milliseconds backgroundNext(base::TimePoint now, const zibapi::Task
   if (task.Background.empty()) return std::chrono::milliseconds(0);
   int64_t soonest = 0;
   bool first = true;
-  for (const zibapi::TaskBackground& entry : task.Background) {
+  // A job counted in "2 more" shows no time to change.
+  const size_t shown = shownLines(task.Background.size());
+  for (size_t i = 0; i < shown; i++) {
+    const zibapi::TaskBackground& entry = task.Background[i];
     if (!startKnown(entry)) continue;
     int64_t elapsed = runningFor(now, entry);
     int64_t step = elapsed >= 60'000 ? 60'000 : 1'000;

@@ -33,7 +33,8 @@ struct backgroundLine {
 // six jobs, five lines and a "2 more" line. Empty for a task without any.
 std::pair<std::string, std::vector<backgroundLine>> taskBackgroundLines(base::TimePoint now,
                                                                         const zibapi::Task& task);
-// How long until the first elapsed text changes; 0 without background work.
+// How long until the first elapsed text a line shows changes; 0 without
+// background work.
 std::chrono::milliseconds backgroundNext(base::TimePoint now, const zibapi::Task& task);
 // "Agent", "Service" or "Command".
 std::string backgroundKind(const zibapi::TaskBackground& entry);

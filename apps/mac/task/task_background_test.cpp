@@ -83,7 +83,7 @@ TEST(BackgroundLines, AJobWhoseStartIsNotKnownShowsNoTime) {
   }
 }
 
-TEST(BackgroundLines, TheNextChangeIsTheSoonestStepOfAnyJob) {
+TEST(BackgroundLines, TheNextChangeIsTheSoonestStepOfAnyJobWithALine) {
   struct {
     const char* name;
     std::vector<int64_t> ago;  // how long before now each job started
@@ -95,6 +95,9 @@ TEST(BackgroundLines, TheNextChangeIsTheSoonestStepOfAnyJob) {
       {"both", {130'000, 30'400}, milliseconds(600)},
       {"on a whole minute", {120'000}, milliseconds(60'000)},
       {"in the future", {-9'500}, milliseconds(1'000)},
+      {"a young job among the two more",
+       {130'000, 130'000, 130'000, 130'000, 130'000, 30'400, 30'400},
+       milliseconds(50'000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
