@@ -149,5 +149,36 @@ TEST_F(BackgroundBlock, FoldingShowsOnlyTheSummaryWithTheClosedChevron) {
   EXPECT_EQ(top->first->extra().label, "Fold background");
 }
 
+// The footer wakes for the jobs' times only while its block shows them: a
+// folded one shows the count alone, which no clock changes.
+TEST_F(BackgroundBlock, TheFooterWakesForTheTimesOnlyWhileTheBlockIsOpen) {
+  rt->clock = &clock;
+  zibapi::TaskDetail detail;
+  detail.Task.ID = 7;
+  detail.Task.Status = "stopped";
+  detail.Task.Background = {
+      {.Label = "vite",
+       .StartedAt =
+           std::chrono::duration_cast<milliseconds>(clock.Now().time_since_epoch()).count() -
+           130'000,
+       .Service = true}};
+  const appstate::Snapshot snap;
+  view = [&](const orvo::ui::Context& ctx) { app->taskFooter(ctx, 7, &detail, snap); };
+  struct {
+    bool folded;
+    base::TimePoint next;  // unset: no frame at all
+  } cases[] = {
+      {false, clock.Now() + milliseconds(50'000)},
+      {true, base::TimePoint{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folded ? "folded" : "open");
+    app->backgroundFolded[7] = c.folded;
+    frame();
+    ASSERT_FALSE(host.afterTimers.empty());
+    EXPECT_EQ(host.afterTimers.back(), c.next);
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::mac

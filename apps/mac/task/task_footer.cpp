@@ -83,7 +83,11 @@ void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskD
       ctx.After(elapsedTick(footerNowMs(at) - start));
     }
     std::tie(summary, lines) = taskBackgroundLines(at, detail->Task);
-    if (std::chrono::milliseconds next = backgroundNext(at, detail->Task); next.count() > 0) {
+    // A folded block shows the count alone, no time to change.
+    const auto folded = backgroundFolded.find(taskID);
+    const bool timesShown = folded == backgroundFolded.end() || !folded->second;
+    if (std::chrono::milliseconds next = backgroundNext(at, detail->Task);
+        timesShown && next.count() > 0) {
       ctx.After(next);
     }
   }
