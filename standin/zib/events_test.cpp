@@ -62,6 +62,12 @@ TEST(EventStream, AnEventInTheReplayIsNotSentAgainButItsRevisionIs) {
   });
   EventStream owned(state);
   events = &owned;
+  // The engine's server lets go of a stream's writer before the stream goes;
+  // the writer's lease leaves the stream's list then.
+  struct writerFirst {
+    Answer& answer;
+    ~writerFirst() { answer = Answer{}; }
+  } lettingGo{stream};
 
   ASSERT_TRUE(state.AppendEvent(R"({"kind": "out", "text": "draft"})"));
   ASSERT_TRUE(stream.stream);
