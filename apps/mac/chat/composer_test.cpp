@@ -204,6 +204,23 @@ TEST_F(Composer, EnterAndCommandEnterSendTheOtherChordsEditTheText) {
   }
 }
 
+// The quit sequence closes the windows before its will-quit listener saves
+// the drafts: text typed since the last frame is in the drafts file all the
+// same.
+TEST_F(Composer, TextTypedJustBeforeAQuitIsSavedWithTheDrafts) {
+  c.draft = {&app->chatDraft, "chat"};
+  frame();
+  type("draft");
+  platform::SurfaceEvent typed;
+  typed.Kind = platform::EventInsertText;
+  typed.Text = " typed just before quitting";
+  rt->routeEvent(typed);
+  rt->close();
+  app->keepDrafts();
+  app->drafts->flush();
+  EXPECT_EQ(read(pref("drafts.json")), R"({"chat":"draft typed just before quitting"})");
+}
+
 TEST_F(Composer, ShiftEnterBreaksALineInADraftOfSpaces) {
   draft = "  ";
   frame();

@@ -366,6 +366,7 @@ void engine::close() {
   if (closed) return;
   closed = true;
   closing = false;
+  if (steps.keepTyped != nullptr) steps.keepTyped(*this);
   afterBuild.clear();
   actions.clear();
   typedInputs.clear();

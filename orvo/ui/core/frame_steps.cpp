@@ -10,6 +10,7 @@
 #include "orvo/ui/paint/transform.h"
 #include "orvo/ui/scroll/scrollbar.h"
 #include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/text/text_field.h"
 #include "orvo/ui/text/text_routing.h"
 #include "orvo/ui/widgets/toast.h"
 
@@ -36,6 +37,7 @@ frameSteps defaultSteps() {
   steps.repaintParts = repaintParts;
   steps.holdCloses = holdCloses;
   steps.releaseCloses = releaseCloses;
+  steps.keepTyped = keepTypedText;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -75,6 +75,9 @@ struct frameSteps {
   // When the engine closes: hands every held close function to the
   // engine's pending closes, after the states' own, so that they run first.
   void (*releaseCloses)(engine& rt) = nullptr;
+  // When the engine closes, first: the text fields' unapplied edits go
+  // into their bound strings.
+  void (*keepTyped)(engine& rt) = nullptr;
 };
 
 // The steps of a new engine: layout, painting, the glides and poses of

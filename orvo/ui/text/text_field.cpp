@@ -177,6 +177,25 @@ std::string displayText(const editor& ed) {
   return bullets;
 }
 
+void keepTypedText(engine& rt) {
+  for (auto& [id, owned] : rt.states) {
+    editor* ed = owned->editor.get();
+    if (ed == nullptr || ed->value == nullptr || ed->document != nullptr) continue;
+    if ((owned->flags & kFlagTextField) == 0) continue;
+    bool native = ed->nativeDirty && *ed->value == ed->nativeValue;
+    if (ed->queue.empty() && !native) continue;
+    // As a build would: an assignment by the application wins over the
+    // input method's edits, and the queued ones apply on top of it.
+    if (!native && ed->String() != *ed->value) loadValue(*ed, *ed->value);
+    ed->onPaste = nullptr;
+    ed->submit = nullptr;
+    ed->process(rt.publicContext.Services());
+    ed->queue.clear();
+    ed->nativeDirty = false;
+    if (std::string now = ed->String(); *ed->value != now) *ed->value = std::move(now);
+  }
+}
+
 node* buildTextField(context& c, std::string* value, bool multiline) {
   engine& rt = *c.rt;
   const Theme& t = rt.passTheme;

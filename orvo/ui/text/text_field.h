@@ -46,6 +46,13 @@ node* buildTextField(context& c, std::string* value, bool multiline);
 // Fills the layout hooks and the paint stage of the input kind.
 void installTextFields(layoutHooks& hooks);
 
+// The engine closes: what was typed since the last frame, still in the
+// fields' queues or their input method's edits, goes into the bound strings
+// as that frame would have put it, so that a window closed at once after
+// typing (a quit) does not lose it. The application's paste handler does
+// not run then, and nothing is submitted.
+void keepTypedText(engine& rt);
+
 // The shown text: the composition at the caret, bullets for a password.
 std::string displayText(const editor& ed);
 // Layout and painting of an element of the input kind.

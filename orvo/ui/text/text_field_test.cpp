@@ -82,6 +82,32 @@ TEST_F(TextFields, BoundStringAndEdits) {
   EXPECT_EQ(changes, 1);
 }
 
+// A window that closes at once after typing (a quit before the next frame)
+// still leaves the typed text in the bound strings, as that frame would
+// have.
+TEST_F(TextFields, TextTypedSinceTheLastFrameReachesTheStringWhenTheEngineCloses) {
+  std::string line = "draft", area = "note";
+  uint64_t lineID = 0, areaID = 0;
+  view = [&](Context& ctx) {
+    lineID = TextInput(ctx, &line).FontSize(20).Width(300).ID();
+    areaID = TextArea(ctx, &area).FontSize(20).Width(300).ID();
+  };
+  frame();
+  focus(lineID);
+  frame();
+  platform::SurfaceEvent typed;
+  typed.Kind = platform::EventInsertText;
+  typed.Text = " typed";
+  rt->routeEvent(typed);
+  focus(areaID);
+  type(areaID, "s!");
+  key(areaID, platform::KeyBackspace);
+  key(areaID, platform::KeyEnter);
+  rt->close();
+  EXPECT_EQ(line, "draft typed") << "the input method's edit";
+  EXPECT_EQ(area, "notes\n") << "the queued edits";
+}
+
 TEST_F(TextFields, QueuedEditsAreJudgedByThePreviousBuild) {
   std::string s = "abc";
   uint64_t id = 0;
