@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 
@@ -26,8 +28,15 @@ bool remembered(std::string_view text) {
   return !base::TrimSpace(text).empty() && base::RuneCount(text) <= kMessageRunes;
 }
 
-void rememberIf(std::vector<completionMessage>& out, const std::string& text, int64_t at) {
-  if (remembered(text)) out.push_back({text, at});
+void rememberIf(std::vector<completionMessage>& out, const std::string& text, int64_t at,
+                size_t entry = 0) {
+  if (remembered(text)) out.push_back({text, at, entry});
+}
+
+// A source's order: the newest first, and of equal times the earlier in
+// the list first.
+bool newerFirst(const completionMessage& a, const completionMessage& b) {
+  return a.at != b.at ? a.at > b.at : a.entry < b.entry;
 }
 
 // A chat message the user wrote: one sent from this application or as a
@@ -62,15 +71,9 @@ void completionHistory::observe(const appstate::Snapshot& snap) {
   if (!madeFrom("chat", snap.Events)) observeChat(snap);
   if (snap.Task != nullptr && !snap.Task->Task.Locked) {
     const std::string source = "task:" + std::to_string(snap.Task->Task.ID);
-    if (!madeFrom(source, snap.Task)) {
-      std::vector<completionMessage> task;
-      if (snap.Task->Timeline) {
-        for (const zibapi::TaskTimelineEntry& entry : *snap.Task->Timeline) {
-          if (entry.Kind == "owner") rememberIf(task, entry.Text, entry.At);
-        }
-      }
-      replace(source, std::move(task));
-    }
+    auto held = from_.find(source);
+    std::shared_ptr<const void> was = held != from_.end() ? held->second : nullptr;
+    if (!madeFrom(source, snap.Task)) observeTask(source, snap, was);
   }
   if (!snap.Terminal.ID.empty() && snap.Terminal.MessagesLoaded &&
       snap.Terminal.Messages != nullptr) {
@@ -101,6 +104,49 @@ void completionHistory::observeChat(const appstate::Snapshot& snap) {
   replace("chat", std::move(chat));
 }
 
+// Each chunk of a streaming report is a new read of the whole task: with
+// the entries the read kept from the one the source was made from, only
+// the entries after them are looked at. The source's messages of the kept
+// entries are all it had from them unless it was full and loses some of
+// the rest, when the ones it dropped could be among the newest again: then
+// the timeline is read whole.
+void completionHistory::observeTask(const std::string& source, const appstate::Snapshot& snap,
+                                    const std::shared_ptr<const void>& was) {
+  const std::vector<zibapi::TaskTimelineEntry> none;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline =
+      snap.Task->Timeline ? *snap.Task->Timeline : none;
+  size_t keeps = 0;
+  auto held = sources_.find(source);
+  if (was != nullptr && snap.TaskKept != nullptr && held != sources_.end()) {
+    keeps = snap.TaskKept->Keeps(std::static_pointer_cast<const zibapi::TaskDetail>(was));
+  }
+  std::vector<completionMessage> more;
+  auto read = [&](size_t from) {
+    for (size_t i = from; i < timeline.size(); i++) {
+      if (timeline[i].Kind == "owner") rememberIf(more, timeline[i].Text, timeline[i].At, i);
+    }
+    entriesRead_ += static_cast<int64_t>(timeline.size() - std::min(from, timeline.size()));
+  };
+  read(keeps);
+  if (keeps > 0) {
+    std::vector<completionMessage>& had = held->second;
+    const size_t before = had.size();
+    std::erase_if(had, [keeps](const completionMessage& m) { return m.entry >= keeps; });
+    if (before < kPerSource || had.size() == before) {
+      const size_t kept = had.size();
+      std::stable_sort(more.begin(), more.end(), newerFirst);
+      std::move(more.begin(), more.end(), std::back_inserter(had));
+      std::inplace_merge(had.begin(), had.begin() + static_cast<std::ptrdiff_t>(kept), had.end(),
+                         newerFirst);
+      if (had.size() > kPerSource) had.resize(kPerSource);
+      return;
+    }
+    more.clear();
+    read(0);
+  }
+  replace(source, std::move(more));
+}
+
 void completionHistory::replace(const std::string& source,
                                 std::vector<completionMessage> messages) {
   if (!sources_.contains(source)) {
@@ -113,9 +159,7 @@ void completionHistory::replace(const std::string& source,
       order_.erase(order_.begin());
     }
   }
-  std::stable_sort(
-      messages.begin(), messages.end(),
-      [](const completionMessage& a, const completionMessage& b) { return a.at > b.at; });
+  std::stable_sort(messages.begin(), messages.end(), newerFirst);
   if (messages.size() > kPerSource) messages.resize(kPerSource);
   sources_[source] = std::move(messages);
 }

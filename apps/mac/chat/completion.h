@@ -31,6 +31,9 @@ namespace kuvo::mac {
 struct completionMessage {
   std::string text;
   int64_t at = 0;  // Unix milliseconds
+  // Its place in the list it came from (a task's timeline): a timeline that
+  // keeps its start is read on from where it changed.
+  size_t entry = 0;
 };
 
 class completionHistory {
@@ -44,8 +47,11 @@ class completionHistory {
   void observe(const appstate::Snapshot& snap);
   // How many times a source was made from a list, for the tests that count work.
   int64_t made() const { return made_; }
-  // Stores one source's messages, newest first and at most 2000; a new
-  // source past the 32nd pushes out the oldest added.
+  // How many entries of task timelines were looked at, for the same tests.
+  int64_t entriesRead() const { return entriesRead_; }
+  // Stores one source's messages, newest first (of equal times, the earlier
+  // in their list first) and at most 2000; a new source past the 32nd
+  // pushes out the oldest added.
   void replace(const std::string& source, std::vector<completionMessage> messages);
   // The most sent continuation of prefix within the 30 days up to nowMs;
   // empty when none.
@@ -59,11 +65,14 @@ class completionHistory {
   // that it is being made from list now.
   bool madeFrom(const std::string& source, std::shared_ptr<const void> list);
   void observeChat(const appstate::Snapshot& snap);
+  void observeTask(const std::string& source, const appstate::Snapshot& snap,
+                   const std::shared_ptr<const void>& was);
 
   std::map<std::string, std::vector<completionMessage>> sources_;
   std::vector<std::string> order_;
   std::map<std::string, std::shared_ptr<const void>> from_;  // source: the list it came from
   int64_t made_ = 0;
+  int64_t entriesRead_ = 0;
 };
 
 // One composer's completion.

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/appstate/task_lineage.h"
 
 namespace kuvo::mac {
 namespace {
@@ -168,6 +171,68 @@ TEST(CompletionHistory, LetsGoOfTheListsOfSourcesPushedOut) {
   EXPECT_LE(held, completionHistory::kSources);
   EXPECT_TRUE(opened.front().expired());
   EXPECT_FALSE(opened.back().expired()) << "a source still held keeps its list";
+}
+
+// A report streams into a long task: every chunk is a new read of the whole
+// timeline, which keeps the entries before the report. The task's source
+// reads only the entries after those, and holds what a reading of the whole
+// timeline would, also when it is full and the change takes some of its
+// messages away.
+TEST(CompletionHistory, AStreamingTaskIsReadFromWhereItChanged) {
+  auto owner = [](int i) {
+    return zibapi::TaskTimelineEntry{.Kind = "owner",
+                                     .At = kNow - 100'000 + i % 7000,
+                                     .Text = "ask " + std::to_string(i),
+                                     .ID = i};
+  };
+  struct change {
+    const char* name;
+    std::function<void(std::vector<zibapi::TaskTimelineEntry>&)> edit;
+    int64_t mostRead;  // entries the change may read
+  };
+  const std::vector<change> changes = {
+      {"the report grows", [](auto& t) { t.back().Text = t.back().Text.str() + " more"; }, 1},
+      {"the user writes again",
+       [&](auto& t) { t.push_back(owner(static_cast<int>(t.size()) + 1)); }, 2},
+      {"the report ends and another starts",
+       [](auto& t) {
+         t.push_back({.Kind = "report", .Text = "b", .ID = static_cast<int64_t>(t.size()) + 1});
+       },
+       2},
+      // Past the 2000 the source holds, the messages it dropped may be
+      // the newest again: the whole timeline is read.
+      {"the last messages are taken back", [](auto& t) { t.resize(t.size() - 40); }, 1'000'000},
+  };
+  for (const change& c : changes) {
+    std::vector<zibapi::TaskTimelineEntry> timeline;
+    for (int i = 0; i < 5000; i++) timeline.push_back(owner(i));
+    timeline.push_back({.Kind = "report", .Text = "a", .ID = 5001});
+    auto first = std::make_shared<zibapi::TaskDetail>();
+    first->Task.ID = 7;
+    first->Timeline = timeline;
+    appstate::Snapshot snap;
+    snap.Connection = appstate::Connection::Online;
+    snap.Task = first;
+    completionHistory streamed;
+    streamed.observe(snap);
+    c.edit(timeline);
+    auto next = std::make_shared<zibapi::TaskDetail>(*first);
+    next->Timeline = timeline;
+    snap.TaskKept = appstate::TaskLineage::After(first, nullptr, *next);
+    snap.Task = next;
+    const int64_t before = streamed.entriesRead();
+    streamed.observe(snap);
+    EXPECT_LE(streamed.entriesRead() - before, c.mostRead) << c.name;
+
+    completionHistory whole;
+    snap.TaskKept = nullptr;
+    whole.observe(snap);
+    std::vector<std::pair<std::string, int64_t>> got, want;
+    for (const completionMessage& m : streamed.sources().at("task:7"))
+      got.push_back({m.text, m.at});
+    for (const completionMessage& m : whole.sources().at("task:7")) want.push_back({m.text, m.at});
+    EXPECT_EQ(got, want) << c.name;
+  }
 }
 
 TEST(CompletionState, OffersOnlyAtTheEndOfAFocusedFieldAndAsksAfterThreeRunes) {
