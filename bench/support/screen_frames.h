@@ -29,8 +29,8 @@ namespace bench {
 
 class screenFrames {
  public:
-  screenFrames(int64_t nowMs, std::function<void(const orvo::ui::Context&)> view) {
-    clock.Advance(base::TimePoint(std::chrono::milliseconds(nowMs)) - clock.Now());
+  screenFrames(int64_t nowMs, std::function<void(const orvo::ui::Context&)> view)
+      : clock(base::TimePoint(std::chrono::milliseconds(nowMs))) {
     kuvo::appstate::Deps deps;
     // Never read: the state model is not started.
     deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");

@@ -1,0 +1,300 @@
+// One frame of the whole main window, as a user sees it: the navigation
+// column with its tasks and sessions, the page in the middle and the panes
+// beside it, built by the window's own view from the state model's
+// snapshot. The state model reads its world from the stand-in engine over
+// loopback, as the application does: once the demo's world, once the same
+// world with months of history in place of its tasks, chat and sessions
+// (10,000 tasks, 100,000 chat events, 2,000 sessions, a task of 20,000
+// entries). Each screen of the large world is printed as a multiple of the
+// same screen of the demo's, measured in the same run: the main chat, the
+// long task's page, a session's page, and the chat with the needs-you group
+// unfolded. Between arrivals the state hands out the same snapshot, so these
+// are the frames a window runs when something else moves (a hover, a blink,
+// a stream on another screen). Each case counts the background work its
+// frames started, which a still frame should not. Text runs on the
+// deterministic test engine.
+//
+//   taskset -c 6,7 build/bench/shell/main_window_bench
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/onboarding/agreement.h"
+#include "apps/mac/shell/app.h"
+#include "base/files.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/screen_frames.h"
+#include "standin/zib/scaled_world.h"
+#include "standin/zib/state_edit.h"
+
+namespace {
+
+namespace ui = orvo::ui;
+using kuvo::appstate::Connection;
+using kuvo::appstate::StateTestAccess;
+namespace zibapi = kuvo::zibapi;
+
+// Ten minutes after the demo world's last records, where the large world's
+// history ends too.
+constexpr int64_t kNowMs = 1'765'700'600'000;
+
+enum class world { kDemo, kLarge };
+
+// The window over one world: the engine started and loaded, the state model
+// paired with it and holding what the application reads on going online.
+struct windowFrames {
+  explicit windowFrames(world w)
+      : s(kNowMs, [this](const ui::Context& ctx) { s.app->mainView(ctx); }) {
+    base::Result<std::string> demo = base::ReadFileCapped(KUVO_DEMO_WORLD, 1 << 20);
+    if (!demo || !standin.engine->Data().Load(*demo)) {
+      failed = "cannot load the demo world";
+      return;
+    }
+    if (w == world::kLarge) {
+      const standin::zib::ScaleOptions scale{.tasks = 10'000,
+                                             .chatEvents = 100'000,
+                                             .sessions = 2'000,
+                                             .longTimeline = 20'000,
+                                             .now = kNowMs};
+      if (!standin::zib::LoadScaledWorld(standin.engine->Data(), scale)) {
+        failed = "cannot make the large world";
+        return;
+      }
+    }
+    // The application's background work waits for the benchmark, which runs
+    // it between frames; a still frame should start none.
+    // Agreed in memory, as by a user who has used the application before.
+    s.app->agreement = std::make_shared<kuvo::mac::agreementGate>("");
+    (void)s.app->agreement->agree(s.clock.Now());
+    s.app->dispatch = [this](std::function<void()> fn) { held.push_back(std::move(fn)); };
+    kuvo::appstate::State& state = *s.app->state;
+    StateTestAccess::SetAPI(state, kuvo::appstate::StandinClient(standin.credentials));
+    state.setConnection(Connection::Online, "");
+    state.RefreshTasks(base::Background());
+    state.LoadLatest(base::Background());
+    state.RefreshSessions(base::Background());
+  }
+  // Shows a page of the window, with the reads its selection makes, and
+  // lets its first frames settle.
+  void show(const std::string& sel) {
+    s.app->sel = sel;
+    if (sel.starts_with("task:")) {
+      const int64_t id = std::stoll(sel.substr(5));
+      s.app->state->OpenTask(base::Background(), id);
+      s.app->state->RefreshTask(base::Background(), id);
+    }
+    for (int i = 0; i < 4; i++) {
+      s.frame();
+      runHeld();
+      // The state's own reads run on its tasks, among them readers that
+      // follow a terminal for as long as it shows: a moment for the reads.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    started = 0;
+  }
+  void runHeld() {
+    while (!held.empty()) {
+      std::vector<std::function<void()>> now = std::move(held);
+      held.clear();
+      for (std::function<void()>& fn : now) fn();
+    }
+  }
+  void frame() {
+    const uint64_t layouts = s.sys->LayoutsMade();
+    s.frame();
+    laidText += static_cast<int64_t>(s.sys->LayoutsMade() - layouts);
+    started += static_cast<int64_t>(held.size());
+    runHeld();
+  }
+  // The task whose timeline is longest: the demo's first, the large world's
+  // oldest, which has run all along.
+  std::string longTask() const { return "task:1"; }
+  std::string firstSession() const {
+    const kuvo::appstate::Snapshot snap = s.app->state->Snapshot();
+    if (!snap.OwnerSessions || snap.OwnerSessions->empty()) return "new";
+    return "session:" + snap.OwnerSessions->front().ID;
+  }
+
+  kuvo::locales::ScopedLocale english{"en"};
+  kuvo::appstate::PairedStandin standin = kuvo::appstate::StartPairedStandin();
+  bench::screenFrames s;
+  std::vector<std::function<void()>> held;
+  int64_t started = 0;
+  int64_t laidText = 0;  // text layouts the frames made
+  std::string failed;
+};
+
+enum class screen { kChat, kTask, kSession, kNeeds };
+
+// What moves between the frames of a stream: each frame follows one chunk.
+// The link's work for it (the engine's edit, the read it makes the state do,
+// the state taking it in) is left out of the time.
+enum class stream { kChatAnswer, kTaskReport };
+
+void runScreen(benchmark::State& state, world w, screen on) {
+  windowFrames f(w);
+  if (!f.failed.empty()) {
+    state.SkipWithError(f.failed.c_str());
+    return;
+  }
+  switch (on) {
+    case screen::kChat:
+      f.show("chat");
+      break;
+    case screen::kTask:
+      f.show(f.longTask());
+      break;
+    case screen::kSession:
+      f.show(f.firstSession());
+      break;
+    case screen::kNeeds:
+      f.s.app->needsOpen = true;
+      f.show("chat");
+      break;
+  }
+  const kuvo::appstate::Snapshot snap = f.s.app->state->Snapshot();
+  bench::countPerFrame(state, [&] { f.frame(); },
+                       {{"work started/frame", &f.started},
+                        {"text layouts/frame", &f.laidText},
+                        {"committed/frame", &f.s.committed},
+                        {"states made/frame", &f.s.statesMade}});
+  state.counters["tasks"] = snap.Tasks ? static_cast<double>(snap.Tasks->size()) : 0;
+  state.counters["sessions"] =
+      snap.OwnerSessions ? static_cast<double>(snap.OwnerSessions->size()) : 0;
+  state.counters["chat events"] = snap.Events ? static_cast<double>(snap.Events->size()) : 0;
+  if (on == screen::kTask) {
+    state.counters["entries"] =
+        snap.Task && snap.Task->Timeline ? static_cast<double>(snap.Task->Timeline->size()) : 0;
+  }
+}
+
+// A timed frame, apart for a profiler to count it alone:
+//   valgrind --tool=callgrind --toggle-collect='*timedFrame*' ...
+[[gnu::noinline]] void timedFrame(windowFrames& f) { f.frame(); }
+
+// Frames while an answer streams: into the main chat, an event of the
+// engine's stream per chunk as the engine sends a growing reply; or into the
+// long task's last report, the task's detail read again per chunk, as the
+// "tasks" frame of a report's chunk makes the state read it. Every 200
+// chunks the text starts again, so that it stays a screenful.
+void runStream(benchmark::State& state, world w, stream what) {
+  windowFrames f(w);
+  if (!f.failed.empty()) {
+    state.SkipWithError(f.failed.c_str());
+    return;
+  }
+  kuvo::appstate::State& model = *f.s.app->state;
+  const zibapi::EventHandlers handlers = StateTestAccess::StreamHandlers(model, base::Background());
+  f.show(what == stream::kChatAnswer ? "chat" : f.longTask());
+  const std::string start = "The answer begins here.";
+  std::string written = start;
+  int chunks = 0;
+  int64_t answer = 0;
+  int64_t entry = 0;
+  auto chunk = [&] {
+    written = ++chunks % 200 == 0 ? start : written + " more words";
+    if (what == stream::kChatAnswer) {
+      const kuvo::appstate::Snapshot snap = model.Snapshot();
+      if (answer == 0) answer = snap.Events->back().ID + 1;
+      zibapi::StreamEvent e{.ID = answer};
+      e.Event.ID = answer;
+      e.Event.Kind = "out";
+      e.Event.Type = "reply";
+      e.Event.CreatedAt = kNowMs;
+      e.Event.Text = written;
+      handlers.Event(e);
+      return;
+    }
+    f.standin.engine->Data().Edit([&](standin::zib::StateEdit& edit) {
+      base::Json& timeline = edit.Timeline(1);
+      if (entry == 0) {
+        for (const base::Json& e : timeline) entry = std::max(entry, e.value("id", int64_t{0}));
+        timeline.push_back({{"kind", "report"}, {"id", ++entry}, {"at", kNowMs}});
+      }
+      timeline.back()["text"] = written;
+    });
+    model.RefreshTask(base::Background(), 1);
+  };
+  for (int i = 0; i < 3; i++) {
+    chunk();
+    f.frame();
+  }
+  f.started = 0;
+  f.laidText = 0;
+  const int64_t committedFrom = f.s.committed;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chunk();
+    state.ResumeTiming();
+    timedFrame(f);
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["work started/frame"] = static_cast<double>(f.started) / frames;
+  state.counters["committed/frame"] = static_cast<double>(f.s.committed - committedFrom) / frames;
+  state.counters["text layouts/frame"] = static_cast<double>(f.laidText) / frames;
+}
+
+void BM_ChatDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kChat); }
+void BM_ChatLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kChat); }
+void BM_TaskDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kTask); }
+void BM_TaskLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kTask); }
+void BM_SessionDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kSession); }
+void BM_SessionLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kSession); }
+void BM_NeedsDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kNeeds); }
+void BM_NeedsLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kNeeds); }
+
+void BM_ChatStreamDemo(benchmark::State& state) {
+  runStream(state, world::kDemo, stream::kChatAnswer);
+}
+void BM_ChatStreamLarge(benchmark::State& state) {
+  runStream(state, world::kLarge, stream::kChatAnswer);
+}
+void BM_ReportStreamDemo(benchmark::State& state) {
+  runStream(state, world::kDemo, stream::kTaskReport);
+}
+void BM_ReportStreamLarge(benchmark::State& state) {
+  runStream(state, world::kLarge, stream::kTaskReport);
+}
+
+BENCHMARK(BM_ChatDemo)->Name("WindowChatDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatLarge)->Name("WindowChatLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaskDemo)->Name("WindowTaskDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaskLarge)->Name("WindowTaskLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionDemo)->Name("WindowSessionDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionLarge)->Name("WindowSessionLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NeedsDemo)->Name("WindowNeedsOpenDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NeedsLarge)->Name("WindowNeedsOpenLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamDemo)->Name("WindowChatStreamDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamLarge)->Name("WindowChatStreamLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportStreamDemo)->Name("WindowReportStreamDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportStreamLarge)->Name("WindowReportStreamLarge")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("main chat, the large world / the demo's", "WindowChatLarge", "WindowChatDemo");
+  reporter.AddRatio("task page of 20,000 entries / the demo's task", "WindowTaskLarge",
+                    "WindowTaskDemo");
+  reporter.AddRatio("a session's page, 2,000 sessions / the demo's 4", "WindowSessionLarge",
+                    "WindowSessionDemo");
+  reporter.AddRatio("needs-you unfolded, the large world / the demo's", "WindowNeedsOpenLarge",
+                    "WindowNeedsOpenDemo");
+  reporter.AddRatio("an answer streaming into the main chat, the large world / the demo's",
+                    "WindowChatStreamLarge", "WindowChatStreamDemo");
+  reporter.AddRatio("a report streaming on the task page, 20,000 entries / the demo's task",
+                    "WindowReportStreamLarge", "WindowReportStreamDemo");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
