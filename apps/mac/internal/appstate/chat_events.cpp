@@ -1,6 +1,8 @@
 #include "apps/mac/internal/appstate/chat_events.h"
 
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace kuvo::appstate {
 
@@ -17,18 +19,30 @@ void ChatEvents::Replace(std::vector<zibapi::Event> events) {
 }
 
 void ChatEvents::Prepend(std::vector<zibapi::Event> events) {
-  Replace(std::make_shared<const EventList>(list_->Prepend(std::move(events))));
+  std::vector<int64_t> ids;
+  ids.reserve(events.size());
+  for (const zibapi::Event& event : events) ids.push_back(event.ID);
+  list_ = std::make_shared<const EventList>(list_->Prepend(std::move(events)));
+  ++rebuilds_;
+  shift_ += std::ssize(ids);
+  // From the page's last to its first, each id ends at its first position,
+  // which is before any it had among the events held already.
+  for (size_t i = ids.size(); i-- > 0;) {
+    first_.insert_or_assign(ids[i], static_cast<int64_t>(i) - shift_);
+  }
+  indexed_ += ids.size();
 }
 
 size_t ChatEvents::Merge(int64_t id, const zibapi::Event& event) {
   auto found = first_.find(id);
   if (found == first_.end()) {
     const size_t position = list_->size();
-    first_.emplace(event.ID, position);
+    first_.emplace(event.ID, static_cast<int64_t>(position) - shift_);
+    ++indexed_;
     list_ = std::make_shared<const EventList>(list_->PushBack(event));
     return position;
   }
-  const size_t position = found->second;
+  const auto position = static_cast<size_t>(found->second + shift_);
   list_ = std::make_shared<const EventList>(list_->Set(position, event));
   // An event stored under another id than the one it replaced moves both ids'
   // first positions; that is rare enough to index again.
@@ -39,8 +53,10 @@ size_t ChatEvents::Merge(int64_t id, const zibapi::Event& event) {
 void ChatEvents::index() {
   first_.clear();
   first_.reserve(list_->size());
-  size_t position = 0;
+  shift_ = 0;
+  int64_t position = 0;
   for (const zibapi::Event& event : *list_) first_.emplace(event.ID, position++);
+  indexed_ += list_->size();
 }
 
 }  // namespace kuvo::appstate

@@ -41,13 +41,22 @@ class ChatEvents {
   // Counts the lists made otherwise than by Merge (Replace, Prepend): while
   // it stays, the events from a position on are those merged after it.
   uint64_t Rebuilds() const { return rebuilds_; }
+  // How many events were put in the index of ids so far, for the tests that
+  // count work.
+  uint64_t Indexed() const { return indexed_; }
 
  private:
   void index();
 
   std::shared_ptr<const EventList> list_;
-  std::unordered_map<int64_t, size_t> first_;  // the position of each id's first event
+  // The position of each id's first event, less shift_: a page put in front
+  // moves every position by its length, which shift_ takes instead of a pass
+  // over the whole index, so that paging back through a long history costs
+  // each page its own length.
+  std::unordered_map<int64_t, int64_t> first_;
+  int64_t shift_ = 0;
   uint64_t rebuilds_ = 0;
+  uint64_t indexed_ = 0;
 };
 
 }  // namespace kuvo::appstate

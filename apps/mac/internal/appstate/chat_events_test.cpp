@@ -51,6 +51,36 @@ TEST(ChatEvents, MergeReplacesTheFirstEventWithTheIdOrAppends) {
   EXPECT_EQ(events.List()->size(), 1u);
 }
 
+// Paging back through a long history: each page is indexed on its own, not
+// with every event before it, and merges still find the first event of an
+// id, in the page or held before.
+TEST(ChatEvents, APageInFrontIndexesOnlyItsOwnEvents) {
+  ChatEvents events;
+  events.Replace(std::vector<zibapi::Event>{event(100'000, "newest"), event(7, "late copy")});
+  const uint64_t before = events.Indexed();
+  for (int64_t page = 1; page <= 200; ++page) {
+    std::vector<zibapi::Event> older;
+    for (int64_t i = 0; i < 50; ++i) older.push_back(event(100'000 - page * 50 + i, "old"));
+    events.Prepend(std::move(older));
+  }
+  // The oldest page holds 7 twice; the later copy of 7 was held before.
+  events.Prepend({event(7, "first"), event(7, "second")});
+  EXPECT_EQ(events.Indexed() - before, 200u * 50 + 2);
+  ASSERT_EQ(events.List()->size(), 2u + 200 * 50 + 2);
+
+  events.Merge(7, event(7, "first merged"));
+  events.Merge(99'990, event(99'990, "merged"));
+  events.Merge(100'000, event(100'000, "newest merged"));
+  events.Merge(100'001, event(100'001, "appended"));
+  const EventList& list = *events.List();
+  EXPECT_EQ(list[0].Text, "first merged");
+  EXPECT_EQ(list[1].Text, "second");
+  EXPECT_EQ(list[2 + 200 * 50 - 50 + 40].Text, "merged");
+  EXPECT_EQ(list[2 + 200 * 50].Text, "newest merged");
+  EXPECT_EQ(list[2 + 200 * 50 + 1].Text, "late copy");
+  EXPECT_EQ(list.back().Text, "appended");
+}
+
 // Streaming a long conversation: each pushed event copies a bounded number of
 // slots and no event, and lists readers already hold keep their elements.
 TEST(ChatEvents, StreamedEventsCopyOnlyWhatChanged) {
