@@ -8,7 +8,6 @@
 #include <chrono>
 #include <iterator>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "apps/mac/internal/appstate/state.h"
@@ -64,16 +63,22 @@ void completionHistory::observe(const appstate::Snapshot& snap) {
     sources_.clear();
     order_.clear();
     from_.clear();
+    chatWithdrawn_.clear();
     return;
   }
   // Each frame hands out the same lists until something arrives: a long
   // history is read again only when it changed.
-  if (!madeFrom("chat", snap.Events)) observeChat(snap);
+  auto was = [this](const std::string& source) {
+    auto held = from_.find(source);
+    return held != from_.end() ? held->second : nullptr;
+  };
+  if (std::shared_ptr<const void> chat = was("chat"); !madeFrom("chat", snap.Events)) {
+    observeChat(snap, chat);
+  }
   if (snap.Task != nullptr && !snap.Task->Task.Locked) {
     const std::string source = "task:" + std::to_string(snap.Task->Task.ID);
-    auto held = from_.find(source);
-    std::shared_ptr<const void> was = held != from_.end() ? held->second : nullptr;
-    if (!madeFrom(source, snap.Task)) observeTask(source, snap, was);
+    std::shared_ptr<const void> task = was(source);
+    if (!madeFrom(source, snap.Task)) observeTask(source, snap, task);
   }
   if (!snap.Terminal.ID.empty() && snap.Terminal.MessagesLoaded &&
       snap.Terminal.Messages != nullptr) {
@@ -88,20 +93,89 @@ void completionHistory::observe(const appstate::Snapshot& snap) {
   }
 }
 
-void completionHistory::observeChat(const appstate::Snapshot& snap) {
+// Whether a message of the chat counts: one the user typed, not taken back.
+bool completionHistory::chatMessage(const zibapi::Event& e) const {
+  return e.Kind == "in" && typedByTheUser(e) && !chatWithdrawn_.contains(e.ID);
+}
+
+// A streamed answer rewrites the chat's last event once a chunk, each time a
+// new version of a list that may hold the whole history: only the events
+// that version changed or added are looked at.
+void completionHistory::observeChat(const appstate::Snapshot& snap,
+                                    const std::shared_ptr<const void>& was) {
+  auto held = sources_.find("chat");
+  if (snap.Events != nullptr && was != nullptr && held != sources_.end() &&
+      chatFollows(*snap.Events, *std::static_pointer_cast<const appstate::EventList>(was),
+                  held->second)) {
+    return;
+  }
   std::vector<completionMessage> chat;
+  chatWithdrawn_.clear();
   if (snap.Events != nullptr) {
-    std::unordered_set<int64_t> withdrawn;
-    for (const zibapi::Event& e : *snap.Events) {
-      if (e.Kind == "withdrawn") withdrawn.insert(e.EventID);
+    const appstate::EventList& events = *snap.Events;
+    for (const zibapi::Event& e : events) {
+      if (e.Kind == "withdrawn") chatWithdrawn_[e.EventID]++;
     }
-    for (const zibapi::Event& e : *snap.Events) {
-      if (e.Kind != "in" || !typedByTheUser(e)) continue;
-      if (withdrawn.contains(e.ID)) continue;
-      rememberIf(chat, e.Text, e.CreatedAt);
+    size_t at = 0;
+    for (const zibapi::Event& e : events) {
+      if (chatMessage(e)) rememberIf(chat, e.Text, e.CreatedAt, at);
+      at++;
     }
+    entriesRead_ += static_cast<int64_t>(events.size());
   }
   replace("chat", std::move(chat));
+}
+
+// The chat source brought from then to now, a later version of it, when
+// that can be done from the events now changed or added; false when the
+// whole list is to be read: another shape (a page put in front), too many
+// changes, a withdrawal undone, or a full source losing messages.
+bool completionHistory::chatFollows(const appstate::EventList& now, const appstate::EventList& then,
+                                    std::vector<completionMessage>& view) {
+  constexpr size_t kMostChanged = 256;
+  std::vector<size_t> changed;
+  if (!now.ChangedSince(then, kMostChanged, changed)) return false;
+  if (now.size() - then.size() > kMostChanged) return false;
+  for (size_t at = then.size(); at < now.size(); at++) changed.push_back(at);
+  bool withdrawn = false;
+  auto count = [&](const zibapi::Event& e, int by) {
+    if (e.Kind != "withdrawn") return true;
+    auto held = chatWithdrawn_.try_emplace(e.EventID, 0).first;
+    held->second += by;
+    withdrawn = withdrawn || (by > 0 && held->second == 1);
+    if (held->second > 0) return true;
+    chatWithdrawn_.erase(held);
+    return false;
+  };
+  for (size_t at : changed) {
+    count(now[at], 1);
+    // A message whose withdrawal went may be anywhere in the list.
+    if (at < then.size() && !count(then[at], -1)) return false;
+  }
+  const size_t before = view.size();
+  std::erase_if(view, [&](const completionMessage& m) {
+    return std::binary_search(changed.begin(), changed.end(), m.entry) ||
+           (withdrawn && chatWithdrawn_.contains(now[m.entry].ID));
+  });
+  if (before >= kPerSource && view.size() != before) return false;
+  std::vector<completionMessage> more;
+  for (size_t at : changed) {
+    const zibapi::Event& e = now[at];
+    if (chatMessage(e)) rememberIf(more, e.Text, e.CreatedAt, at);
+  }
+  entriesRead_ += static_cast<int64_t>(changed.size());
+  mergeNewer(view, std::move(more));
+  return true;
+}
+
+void completionHistory::mergeNewer(std::vector<completionMessage>& view,
+                                   std::vector<completionMessage> more) {
+  const size_t kept = view.size();
+  std::stable_sort(more.begin(), more.end(), newerFirst);
+  std::move(more.begin(), more.end(), std::back_inserter(view));
+  std::inplace_merge(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(kept), view.end(),
+                     newerFirst);
+  if (view.size() > kPerSource) view.resize(kPerSource);
 }
 
 // Each chunk of a streaming report is a new read of the whole task: with
@@ -133,12 +207,7 @@ void completionHistory::observeTask(const std::string& source, const appstate::S
     const size_t before = had.size();
     std::erase_if(had, [keeps](const completionMessage& m) { return m.entry >= keeps; });
     if (before < kPerSource || had.size() == before) {
-      const size_t kept = had.size();
-      std::stable_sort(more.begin(), more.end(), newerFirst);
-      std::move(more.begin(), more.end(), std::back_inserter(had));
-      std::inplace_merge(had.begin(), had.begin() + static_cast<std::ptrdiff_t>(kept), had.end(),
-                         newerFirst);
-      if (had.size() > kPerSource) had.resize(kPerSource);
+      mergeNewer(had, std::move(more));
       return;
     }
     more.clear();

@@ -18,8 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "apps/mac/internal/appstate/chat_events.h"
 #include "orvo/ui/scroll/scroll.h"
 
 namespace kuvo::appstate {
@@ -47,7 +49,8 @@ class completionHistory {
   void observe(const appstate::Snapshot& snap);
   // How many times a source was made from a list, for the tests that count work.
   int64_t made() const { return made_; }
-  // How many entries of task timelines were looked at, for the same tests.
+  // How many entries of task timelines and chat events were looked at, for
+  // the same tests.
   int64_t entriesRead() const { return entriesRead_; }
   // Stores one source's messages, newest first (of equal times, the earlier
   // in their list first) and at most 2000; a new source past the 32nd
@@ -64,13 +67,21 @@ class completionHistory {
   // Whether source is still held and was made from list; if not, notes
   // that it is being made from list now.
   bool madeFrom(const std::string& source, std::shared_ptr<const void> list);
-  void observeChat(const appstate::Snapshot& snap);
+  void observeChat(const appstate::Snapshot& snap, const std::shared_ptr<const void>& was);
+  bool chatFollows(const appstate::EventList& now, const appstate::EventList& then,
+                   std::vector<completionMessage>& view);
+  bool chatMessage(const zibapi::Event& e) const;
+  // Adds more to a source's messages, keeping its order and its bound.
+  static void mergeNewer(std::vector<completionMessage>& view, std::vector<completionMessage> more);
   void observeTask(const std::string& source, const appstate::Snapshot& snap,
                    const std::shared_ptr<const void>& was);
 
   std::map<std::string, std::vector<completionMessage>> sources_;
   std::vector<std::string> order_;
   std::map<std::string, std::shared_ptr<const void>> from_;  // source: the list it came from
+  // Of the list the chat source was made from: how many withdrawals name
+  // each event.
+  std::unordered_map<int64_t, int> chatWithdrawn_;
   int64_t made_ = 0;
   int64_t entriesRead_ = 0;
 };

@@ -235,6 +235,81 @@ TEST(CompletionHistory, AStreamingTaskIsReadFromWhereItChanged) {
   }
 }
 
+// An answer streams into a chat with a long history loaded: every chunk is
+// a new version of the whole list. The chat source looks only at the
+// events a version changed or added, and holds what a reading of the whole
+// list would; a withdrawal undone, a page put in front or a full source
+// losing messages read the list whole.
+TEST(CompletionHistory, AStreamingChatIsReadFromWhatChanged) {
+  using appstate::EventList;
+  auto in = [](int64_t id) {
+    return zibapi::Event{.ID = id,
+                         .Kind = "in",
+                         .Outlet = "app",
+                         .Text = "ask " + std::to_string(id),
+                         .CreatedAt = kNow - 100'000 + id};
+  };
+  auto out = [](int64_t id, std::string text) {
+    return zibapi::Event{
+        .ID = id, .Kind = "out", .Outlet = "app", .Text = std::move(text), .CreatedAt = kNow};
+  };
+  auto withdrawal = [](int64_t id, int64_t of) {
+    return zibapi::Event{.ID = id, .Kind = "withdrawn", .EventID = of};
+  };
+  constexpr int64_t kWhole = 1'000'000;
+  struct change {
+    const char* name;
+    int64_t events;  // a list of the user's messages and replies in turn
+    std::function<EventList(const EventList&)> edit;
+    int64_t mostRead;
+  };
+  const std::vector<change> changes = {
+      {"the answer grows", 5000,
+       [&](const EventList& l) { return l.Set(l.size() - 1, out(l.size(), "more words")); }, 1},
+      {"the user writes", 5000, [&](const EventList& l) { return l.PushBack(in(5001)); }, 1},
+      {"an old message is taken back", 5000,
+       [&](const EventList& l) { return l.PushBack(withdrawal(5001, 1)); }, 1},
+      {"a message a small chat holds is taken back", 20,
+       [&](const EventList& l) { return l.PushBack(withdrawal(21, 19)); }, 1},
+      {"a message of the newest 2000 is taken back", 5000,
+       [&](const EventList& l) { return l.PushBack(withdrawal(5001, 4999)); }, kWhole},
+      {"a withdrawal is undone", 5000,
+       [&](const EventList& l) { return l.Set(1, out(2, "not taken back after all")); }, kWhole},
+      {"a page is put in front", 5000,
+       [&](const EventList& l) {
+         return l.Prepend({in(-2), out(-1, "old")});
+       },
+       kWhole},
+  };
+  for (const change& c : changes) {
+    std::vector<zibapi::Event> events;
+    for (int64_t id = 1; id <= c.events; id++) {
+      events.push_back(id % 2 == 1 ? in(id) : out(id, "reply"));
+    }
+    events[1] = withdrawal(2, 1);  // so that undoing it brings message 1 back
+    appstate::Snapshot snap;
+    snap.Connection = appstate::Connection::Online;
+    snap.Events = std::make_shared<const EventList>(std::move(events));
+    completionHistory streamed;
+    streamed.observe(snap);
+    snap.Events = std::make_shared<const EventList>(c.edit(*snap.Events));
+    const int64_t before = streamed.entriesRead();
+    streamed.observe(snap);
+    const int64_t read = streamed.entriesRead() - before;
+    if (c.mostRead == kWhole) {
+      EXPECT_GE(read, c.events) << c.name;
+    } else {
+      EXPECT_LE(read, c.mostRead) << c.name;
+    }
+    completionHistory whole;
+    whole.observe(snap);
+    std::vector<std::pair<std::string, int64_t>> got, want;
+    for (const completionMessage& m : streamed.sources().at("chat")) got.push_back({m.text, m.at});
+    for (const completionMessage& m : whole.sources().at("chat")) want.push_back({m.text, m.at});
+    EXPECT_EQ(got, want) << c.name;
+  }
+}
+
 TEST(CompletionState, OffersOnlyAtTheEndOfAFocusedFieldAndAsksAfterThreeRunes) {
   completionHistory h;
   h.replace("chat", {{"deploy the site", kNow}});
