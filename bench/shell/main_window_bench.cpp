@@ -6,13 +6,16 @@
 // world with months of history in place of its tasks, chat and sessions
 // (10,000 tasks, 100,000 chat events, 2,000 sessions, a task of 20,000
 // entries). Each screen of the large world is printed as a multiple of the
-// same screen of the demo's, measured in the same run: the main chat, the
-// long task's page, a session's page, and the chat with the needs-you group
-// unfolded. Between arrivals the state hands out the same snapshot, so these
-// are the frames a window runs when something else moves (a hover, a blink,
-// a stream on another screen). Each case counts the background work its
-// frames started, which a still frame should not. Text runs on the
-// deterministic test engine.
+// same screen of the demo's, measured in the same run: the main chat (also
+// with all its 100,000 events loaded, as after scrolling back to its start),
+// the long task's page, a session's page, and the chat with the needs-you
+// group unfolded. Between arrivals the state hands out the same snapshot, so
+// these are the frames a window runs when something else moves (a hover, a
+// blink, a stream on another screen). Then the frames while an answer
+// streams into the chat or a report into the long task. Each case counts
+// the background work its frames started, which a still frame should not,
+// and the text layouts they made. Text runs on the deterministic test
+// engine. The large world takes about a minute to load.
 //
 //   taskset -c 6,7 build/bench/shell/main_window_bench
 
@@ -50,7 +53,9 @@ namespace zibapi = kuvo::zibapi;
 // history ends too.
 constexpr int64_t kNowMs = 1'765'700'600'000;
 
-enum class world { kDemo, kLarge };
+// The large world's chat with all of its history loaded, as after the user
+// scrolled back to its start.
+enum class world { kDemo, kLarge, kLargeAllLoaded };
 
 // The window over one world: the engine started and loaded, the state model
 // paired with it and holding what the application reads on going online.
@@ -62,7 +67,7 @@ struct windowFrames {
       failed = "cannot load the demo world";
       return;
     }
-    if (w == world::kLarge) {
+    if (w != world::kDemo) {
       const standin::zib::ScaleOptions scale{.tasks = 10'000,
                                              .chatEvents = 100'000,
                                              .sessions = 2'000,
@@ -85,6 +90,12 @@ struct windowFrames {
     state.RefreshTasks(base::Background());
     state.LoadLatest(base::Background());
     state.RefreshSessions(base::Background());
+    if (w == world::kLargeAllLoaded) {
+      for (size_t held = 0; held != state.Snapshot().Events->size();) {
+        held = state.Snapshot().Events->size();
+        state.LoadOlder(base::Background());
+      }
+    }
   }
   // Shows a page of the window, with the reads its selection makes, and
   // lets its first frames settle.
@@ -248,6 +259,9 @@ void runStream(benchmark::State& state, world w, stream what) {
 
 void BM_ChatDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kChat); }
 void BM_ChatLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kChat); }
+void BM_ChatAllLoaded(benchmark::State& state) {
+  runScreen(state, world::kLargeAllLoaded, screen::kChat);
+}
 void BM_TaskDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kTask); }
 void BM_TaskLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kTask); }
 void BM_SessionDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kSession); }
@@ -261,6 +275,9 @@ void BM_ChatStreamDemo(benchmark::State& state) {
 void BM_ChatStreamLarge(benchmark::State& state) {
   runStream(state, world::kLarge, stream::kChatAnswer);
 }
+void BM_ChatStreamAllLoaded(benchmark::State& state) {
+  runStream(state, world::kLargeAllLoaded, stream::kChatAnswer);
+}
 void BM_ReportStreamDemo(benchmark::State& state) {
   runStream(state, world::kDemo, stream::kTaskReport);
 }
@@ -270,6 +287,7 @@ void BM_ReportStreamLarge(benchmark::State& state) {
 
 BENCHMARK(BM_ChatDemo)->Name("WindowChatDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatLarge)->Name("WindowChatLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatAllLoaded)->Name("WindowChatAllLoaded")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskDemo)->Name("WindowTaskDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskLarge)->Name("WindowTaskLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SessionDemo)->Name("WindowSessionDemo")->Unit(benchmark::kMicrosecond);
@@ -278,6 +296,7 @@ BENCHMARK(BM_NeedsDemo)->Name("WindowNeedsOpenDemo")->Unit(benchmark::kMicroseco
 BENCHMARK(BM_NeedsLarge)->Name("WindowNeedsOpenLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamDemo)->Name("WindowChatStreamDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatStreamLarge)->Name("WindowChatStreamLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamAllLoaded)->Name("WindowChatStreamAllLoaded")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReportStreamDemo)->Name("WindowReportStreamDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReportStreamLarge)->Name("WindowReportStreamLarge")->Unit(benchmark::kMicrosecond);
 
@@ -286,6 +305,8 @@ BENCHMARK(BM_ReportStreamLarge)->Name("WindowReportStreamLarge")->Unit(benchmark
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("main chat, the large world / the demo's", "WindowChatLarge", "WindowChatDemo");
+  reporter.AddRatio("main chat, all 100,000 events loaded / the demo's", "WindowChatAllLoaded",
+                    "WindowChatDemo");
   reporter.AddRatio("task page of 20,000 entries / the demo's task", "WindowTaskLarge",
                     "WindowTaskDemo");
   reporter.AddRatio("a session's page, 2,000 sessions / the demo's 4", "WindowSessionLarge",
@@ -294,6 +315,9 @@ int main(int argc, char** argv) {
                     "WindowNeedsOpenDemo");
   reporter.AddRatio("an answer streaming into the main chat, the large world / the demo's",
                     "WindowChatStreamLarge", "WindowChatStreamDemo");
+  reporter.AddRatio(
+      "an answer streaming into the main chat, all 100,000 events loaded / the demo's chat",
+      "WindowChatStreamAllLoaded", "WindowChatStreamDemo");
   reporter.AddRatio("a report streaming on the task page, 20,000 entries / the demo's task",
                     "WindowReportStreamLarge", "WindowReportStreamDemo");
   return bench::RunBenchmarks(argc, argv, reporter);
