@@ -53,6 +53,10 @@ namespace zibapi = kuvo::zibapi;
 // history ends too.
 constexpr int64_t kNowMs = 1'765'700'600'000;
 
+// The task whose timeline is longest: the demo's first, the large world's
+// oldest, which has run all along.
+constexpr int64_t kLongTask = 1;
+
 // The large world's chat with all of its history loaded, as after the user
 // scrolled back to its start.
 enum class world { kDemo, kLarge, kLargeAllLoaded };
@@ -78,11 +82,11 @@ struct windowFrames {
         return;
       }
     }
-    // The application's background work waits for the benchmark, which runs
-    // it between frames; a still frame should start none.
     // Agreed in memory, as by a user who has used the application before.
     s.app->agreement = std::make_shared<kuvo::mac::agreementGate>("");
     (void)s.app->agreement->agree(s.clock.Now());
+    // The application's background work waits for the benchmark, which runs
+    // it between frames; a still frame should start none.
     s.app->dispatch = [this](std::function<void()> fn) { held.push_back(std::move(fn)); };
     kuvo::appstate::State& state = *s.app->state;
     StateTestAccess::SetAPI(state, kuvo::appstate::StandinClient(standin.credentials));
@@ -129,9 +133,6 @@ struct windowFrames {
     started += static_cast<int64_t>(held.size());
     runHeld();
   }
-  // The task whose timeline is longest: the demo's first, the large world's
-  // oldest, which has run all along.
-  std::string longTask() const { return "task:1"; }
   std::string firstSession() const {
     const kuvo::appstate::Snapshot snap = s.app->state->Snapshot();
     if (!snap.OwnerSessions || snap.OwnerSessions->empty()) return "new";
@@ -165,7 +166,7 @@ void runScreen(benchmark::State& state, world w, screen on) {
       f.show("chat");
       break;
     case screen::kTask:
-      f.show(f.longTask());
+      f.show("task:" + std::to_string(kLongTask));
       break;
     case screen::kSession:
       f.show(f.firstSession());
@@ -208,7 +209,7 @@ void runStream(benchmark::State& state, world w, stream what) {
   }
   kuvo::appstate::State& model = *f.s.app->state;
   const zibapi::EventHandlers handlers = StateTestAccess::StreamHandlers(model, base::Background());
-  f.show(what == stream::kChatAnswer ? "chat" : f.longTask());
+  f.show(what == stream::kChatAnswer ? "chat" : "task:" + std::to_string(kLongTask));
   const std::string start = "The answer begins here.";
   std::string written = start;
   int chunks = 0;
@@ -229,14 +230,14 @@ void runStream(benchmark::State& state, world w, stream what) {
       return;
     }
     f.standin.engine->Data().Edit([&](standin::zib::StateEdit& edit) {
-      base::Json& timeline = edit.Timeline(1);
+      base::Json& timeline = edit.Timeline(kLongTask);
       if (entry == 0) {
         for (const base::Json& e : timeline) entry = std::max(entry, e.value("id", int64_t{0}));
         timeline.push_back({{"kind", "report"}, {"id", ++entry}, {"at", kNowMs}});
       }
       timeline.back()["text"] = written;
     });
-    model.RefreshTask(base::Background(), 1);
+    model.RefreshTask(base::Background(), kLongTask);
   };
   for (int i = 0; i < 3; i++) {
     chunk();

@@ -194,26 +194,22 @@ void completionHistory::observeTask(const std::string& source, const appstate::S
   if (was != nullptr && snap.TaskKept != nullptr && held != sources_.end()) {
     keeps = snap.TaskKept->Keeps(std::static_pointer_cast<const zibapi::TaskDetail>(was));
   }
-  std::vector<completionMessage> more;
-  auto read = [&](size_t from) {
-    for (size_t i = from; i < timeline.size(); i++) {
-      if (timeline[i].Kind == "owner") rememberIf(more, timeline[i].Text, timeline[i].At, i);
-    }
-    entriesRead_ += static_cast<int64_t>(timeline.size() - std::min(from, timeline.size()));
-  };
-  read(keeps);
   if (keeps > 0) {
     std::vector<completionMessage>& had = held->second;
     const size_t before = had.size();
     std::erase_if(had, [keeps](const completionMessage& m) { return m.entry >= keeps; });
-    if (before < kPerSource || had.size() == before) {
-      mergeNewer(had, std::move(more));
-      return;
-    }
-    more.clear();
-    read(0);
+    if (before >= kPerSource && had.size() != before) keeps = 0;
   }
-  replace(source, std::move(more));
+  std::vector<completionMessage> more;
+  for (size_t i = keeps; i < timeline.size(); i++) {
+    if (timeline[i].Kind == "owner") rememberIf(more, timeline[i].Text, timeline[i].At, i);
+  }
+  entriesRead_ += static_cast<int64_t>(timeline.size() - keeps);
+  if (keeps > 0) {
+    mergeNewer(held->second, std::move(more));
+  } else {
+    replace(source, std::move(more));
+  }
 }
 
 void completionHistory::replace(const std::string& source,

@@ -33,8 +33,8 @@ namespace kuvo::mac {
 struct completionMessage {
   std::string text;
   int64_t at = 0;  // Unix milliseconds
-  // Its place in the list it came from (a task's timeline): a timeline that
-  // keeps its start is read on from where it changed.
+  // Its place in the list it came from (the chat's events, a task's
+  // timeline): a new version of the list is read from where it changed.
   size_t entry = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <utility>
-#include <vector>
 
 namespace kuvo::appstate {
 
@@ -19,18 +18,15 @@ void ChatEvents::Replace(std::vector<zibapi::Event> events) {
 }
 
 void ChatEvents::Prepend(std::vector<zibapi::Event> events) {
-  std::vector<int64_t> ids;
-  ids.reserve(events.size());
-  for (const zibapi::Event& event : events) ids.push_back(event.ID);
-  list_ = std::make_shared<const EventList>(list_->Prepend(std::move(events)));
-  ++rebuilds_;
-  shift_ += std::ssize(ids);
+  shift_ += std::ssize(events);
   // From the page's last to its first, each id ends at its first position,
   // which is before any it had among the events held already.
-  for (size_t i = ids.size(); i-- > 0;) {
-    first_.insert_or_assign(ids[i], static_cast<int64_t>(i) - shift_);
+  for (size_t i = events.size(); i-- > 0;) {
+    first_.insert_or_assign(events[i].ID, static_cast<int64_t>(i) - shift_);
   }
-  indexed_ += ids.size();
+  indexed_ += events.size();
+  list_ = std::make_shared<const EventList>(list_->Prepend(std::move(events)));
+  ++rebuilds_;
 }
 
 size_t ChatEvents::Merge(int64_t id, const zibapi::Event& event) {
