@@ -267,6 +267,50 @@ TEST_F(EngineTest, HistoryPagesALongChatFromItsEnd) {
   }
 }
 
+// A task's detail is the task and its timeline from a position on: an entry
+// number, or a time when the position is past every entry's number.
+TEST_F(EngineTest, TaskDetailSendsTheTimelineFromAPosition) {
+  ServeEndpoints(*engine_);
+  base::Json timeline = base::Json::array();
+  for (int id = 1; id <= 5; ++id) {
+    timeline.push_back({{"id", id}, {"kind", "report"}, {"at", 1000 * id}, {"text", "<b>&"}});
+  }
+  const base::Json task = {{"id", 7}, {"title", "Seven"}, {"status", "idle"}};
+  ASSERT_TRUE(engine_->Data().Load(base::Json{
+      {"tasks", {task, {{"id", 8}, {"title", "Eight"}}}},
+      {"timelines", {{"7", timeline}}}}.dump()));
+  Key key;
+  const std::string device = pair(key);
+  struct Case {
+    std::string target;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{"/api/tasks/7", {1, 2, 3, 4, 5}}, {"/api/tasks/7?from=0", {1, 2, 3, 4, 5}},
+                        {"/api/tasks/7?from=4", {4, 5}},   {"/api/tasks/7?from=3000", {3, 4, 5}},
+                        {"/api/tasks/7?from=9000", {}},    {"/api/tasks/8", {}}};
+  int nonce = 0;
+  for (const Case& c : cases) {
+    httplib::Headers headers =
+        signedHeaders(key, "GET", c.target, "", "t" + std::to_string(++nonce));
+    headers.emplace("X-Zib-Device", device);
+    auto read = http_.Get(c.target, headers);
+    ASSERT_EQ(read->status, 200) << c.target;
+    const base::Result<base::Json> body = base::ParseJSON(read->body);
+    ASSERT_TRUE(body.has_value()) << read->body;
+    EXPECT_EQ((*body)["task"]["id"], c.target.starts_with("/api/tasks/7") ? 7 : 8);
+    ASSERT_TRUE((*body)["timeline"].is_array()) << read->body;
+    std::vector<int> ids;
+    for (const base::Json& entry : (*body)["timeline"]) ids.push_back(entry["id"].get<int>());
+    EXPECT_EQ(ids, c.ids) << c.target;
+    if (c.target == "/api/tasks/7") {
+      EXPECT_EQ(read->body, *base::EncodeJSON(base::Json{{"task", task}, {"timeline", timeline}}));
+    }
+  }
+  httplib::Headers headers = signedHeaders(key, "GET", "/api/tasks/9", "", "missing");
+  headers.emplace("X-Zib-Device", device);
+  EXPECT_EQ(http_.Get("/api/tasks/9", headers)->status, 404);
+}
+
 // A common word in a long history sends the first 200 matches and counts
 // them all.
 TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {

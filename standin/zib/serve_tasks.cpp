@@ -38,12 +38,24 @@ Answer detail(EngineState& data, const Call& call) {
     const base::Json& all = edit.Timeline(id);
     bool byTime = from > 0;
     for (const base::Json& entry : all) byTime = byTime && entry.value("id", int64_t{0}) < from;
-    base::Json timeline = base::Json::array();
+    // Written entry by entry from the stored timeline: a copy of a long
+    // timeline's records for each read made and freed megabytes per chunk
+    // of a streaming report.
+    base::Result<std::string> head = base::EncodeJSON(task);
+    if (!head) return Refusal(500, "internal");
+    std::string body = "{\"task\":" + *head + ",\"timeline\":[";
+    bool first = true;
     for (const base::Json& entry : all) {
       const int64_t at = byTime ? entry.value("at", int64_t{0}) : entry.value("id", int64_t{0});
-      if (at >= from) timeline.push_back(entry);
+      if (at < from) continue;
+      base::Result<std::string> text = base::EncodeJSON(entry);
+      if (!text) return Refusal(500, "internal");
+      if (!first) body += ',';
+      body += *text;
+      first = false;
     }
-    return JSONAnswer({{"task", task}, {"timeline", timeline}});
+    body += "]}";
+    return Answer{.body = std::move(body)};
   });
 }
 
