@@ -155,6 +155,10 @@ enum class screen { kChat, kTask, kSession, kNeeds };
 // the state taking it in) is left out of the time.
 enum class stream { kChatAnswer, kTaskReport };
 
+// A timed frame, apart for a profiler to count it alone:
+//   valgrind --tool=callgrind --toggle-collect='*timedFrame*' ...
+[[gnu::noinline]] void timedFrame(windowFrames& f) { f.frame(); }
+
 void runScreen(benchmark::State& state, world w, screen on) {
   windowFrames f(w);
   if (!f.failed.empty()) {
@@ -177,7 +181,7 @@ void runScreen(benchmark::State& state, world w, screen on) {
       break;
   }
   const kuvo::appstate::Snapshot snap = f.s.app->state->Snapshot();
-  bench::countPerFrame(state, [&] { f.frame(); },
+  bench::countPerFrame(state, [&] { timedFrame(f); },
                        {{"work started/frame", &f.started},
                         {"text layouts/frame", &f.laidText},
                         {"committed/frame", &f.s.committed},
@@ -191,10 +195,6 @@ void runScreen(benchmark::State& state, world w, screen on) {
         snap.Task && snap.Task->Timeline ? static_cast<double>(snap.Task->Timeline->size()) : 0;
   }
 }
-
-// A timed frame, apart for a profiler to count it alone:
-//   valgrind --tool=callgrind --toggle-collect='*timedFrame*' ...
-[[gnu::noinline]] void timedFrame(windowFrames& f) { f.frame(); }
 
 // Frames while an answer streams: into the main chat, an event of the
 // engine's stream per chunk as the engine sends a growing reply; or into the

@@ -166,7 +166,8 @@ size_t App::visibleNeedsCount(const std::vector<std::string>& cards,
   const size_t total = cards.size() + rest.size();
   // Reaching a folded item by the keyboard or the tray unfolds the group.
   if (!needsOpen && total > kNeedsFolded) {
-    const std::string current = navCurrent();
+    // Within a frame's column the current row is the one held for it.
+    const std::string current = currentMarks().first;
     auto hidden = [&](const std::vector<std::string>& keys, size_t from) {
       return std::find(keys.begin() + static_cast<std::ptrdiff_t>(std::min(from, keys.size())),
                        keys.end(), current) != keys.end();
