@@ -65,6 +65,14 @@ class EngineTest : public ::testing::Test {
             {"X-Zib-Signature", base::base64::Encode(der, base::base64::kStd)}};
   }
 
+  // A GET of target signed by key for the paired device.
+  httplib::Result deviceGet(const Key& key, const std::string& device, const std::string& target,
+                            const std::string& nonce) {
+    httplib::Headers headers = signedHeaders(key, "GET", target, "", nonce);
+    headers.emplace("X-Zib-Device", device);
+    return http_.Get(target, headers);
+  }
+
   // Pairs `key` with a fresh code; the device id.
   std::string pair(const Key& key) {
     std::string line = *engine_->IssuePairing({});
@@ -252,10 +260,7 @@ TEST_F(EngineTest, HistoryPagesALongChatFromItsEnd) {
                         {"/api/history?before=11&limit=50", 1, 10}};
   int nonce = 0;
   for (const Case& c : cases) {
-    httplib::Headers headers =
-        signedHeaders(key, "GET", c.target, "", "h" + std::to_string(++nonce));
-    headers.emplace("X-Zib-Device", device);
-    auto page = http_.Get(c.target, headers);
+    auto page = deviceGet(key, device, c.target, "h" + std::to_string(++nonce));
     ASSERT_EQ(page->status, 200) << page->body;
     const base::Json body = *base::ParseJSON(page->body);
     ASSERT_FALSE(body["events"].empty()) << c.target;
@@ -290,10 +295,7 @@ TEST_F(EngineTest, TaskDetailSendsTheTimelineFromAPosition) {
                         {"/api/tasks/7?from=9000", {}},    {"/api/tasks/8", {}}};
   int nonce = 0;
   for (const Case& c : cases) {
-    httplib::Headers headers =
-        signedHeaders(key, "GET", c.target, "", "t" + std::to_string(++nonce));
-    headers.emplace("X-Zib-Device", device);
-    auto read = http_.Get(c.target, headers);
+    auto read = deviceGet(key, device, c.target, "t" + std::to_string(++nonce));
     ASSERT_EQ(read->status, 200) << c.target;
     const base::Result<base::Json> body = base::ParseJSON(read->body);
     ASSERT_TRUE(body.has_value()) << read->body;
@@ -306,9 +308,7 @@ TEST_F(EngineTest, TaskDetailSendsTheTimelineFromAPosition) {
       EXPECT_EQ(read->body, *base::EncodeJSON(base::Json{{"task", task}, {"timeline", timeline}}));
     }
   }
-  httplib::Headers headers = signedHeaders(key, "GET", "/api/tasks/9", "", "missing");
-  headers.emplace("X-Zib-Device", device);
-  EXPECT_EQ(http_.Get("/api/tasks/9", headers)->status, 404);
+  EXPECT_EQ(deviceGet(key, device, "/api/tasks/9", "missing")->status, 404);
 }
 
 // A common word in a long history sends the first 200 matches and counts
