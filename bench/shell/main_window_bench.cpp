@@ -15,9 +15,12 @@
 // streams into the chat or a report into the long task. Each case counts
 // the background work its frames started, which a still frame should not,
 // and the text layouts they made. Text runs on the deterministic test
-// engine. The large world takes about a minute to load.
+// engine. The large world takes about a minute to load, once per run: the
+// cases share the worlds, and on a shared machine they are best run in turns,
+// each a median of several:
 //
-//   taskset -c 6,7 build/bench/shell/main_window_bench
+//   taskset -c 6,7 build/bench/shell/main_window_bench --benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -143,6 +147,10 @@ struct windowFrames {
   kuvo::appstate::PairedStandin standin = kuvo::appstate::StartPairedStandin();
   bench::screenFrames s;
   std::vector<std::function<void()>> held;
+  // The chat answer and the task report the streams grow: the same ones in
+  // every repetition, so that a world's screens stay as they were.
+  int64_t answer = 0;
+  int64_t entry = 0;
   int64_t started = 0;
   int64_t laidText = 0;  // text layouts the frames made
   std::string failed;
@@ -153,18 +161,32 @@ enum class screen { kChat, kTask, kSession, kNeeds };
 // What moves between the frames of a stream: each frame follows one chunk.
 // The link's work for it (the engine's edit, the read it makes the state do,
 // the state taking it in) is left out of the time.
-enum class stream { kChatAnswer, kTaskReport };
+enum class stream { kNone, kChatAnswer, kTaskReport };
+
+// Each world is loaded once and kept for every repetition, so that the cases
+// can take turns (--benchmark_enable_random_interleaving): the machine's pace
+// drifting over a run then falls on both worlds alike, where a case run
+// whole drifted away from its pair by a third. A stream leaves its answer or
+// report in its world, so each kind of case has worlds of its own. Never
+// freed: the engine's and the state's threads end with the process.
+windowFrames& worldOf(world w, stream moving) {
+  static auto* worlds = new std::map<std::pair<world, stream>, std::unique_ptr<windowFrames>>();
+  std::unique_ptr<windowFrames>& f = (*worlds)[{w, moving}];
+  if (f == nullptr) f = std::make_unique<windowFrames>(w);
+  return *f;
+}
 
 // A timed frame, apart for a profiler to count it alone:
 //   valgrind --tool=callgrind --toggle-collect='*timedFrame*' ...
 [[gnu::noinline]] void timedFrame(windowFrames& f) { f.frame(); }
 
 void runScreen(benchmark::State& state, world w, screen on) {
-  windowFrames f(w);
+  windowFrames& f = worldOf(w, stream::kNone);
   if (!f.failed.empty()) {
     state.SkipWithError(f.failed.c_str());
     return;
   }
+  f.s.app->needsOpen = on == screen::kNeeds;
   switch (on) {
     case screen::kChat:
       f.show("chat");
@@ -176,7 +198,6 @@ void runScreen(benchmark::State& state, world w, screen on) {
       f.show(f.firstSession());
       break;
     case screen::kNeeds:
-      f.s.app->needsOpen = true;
       f.show("chat");
       break;
   }
@@ -202,7 +223,7 @@ void runScreen(benchmark::State& state, world w, screen on) {
 // "tasks" frame of a report's chunk makes the state read it. Every 200
 // chunks the text starts again, so that it stays a screenful.
 void runStream(benchmark::State& state, world w, stream what) {
-  windowFrames f(w);
+  windowFrames& f = worldOf(w, what);
   if (!f.failed.empty()) {
     state.SkipWithError(f.failed.c_str());
     return;
@@ -213,8 +234,8 @@ void runStream(benchmark::State& state, world w, stream what) {
   const std::string start = "The answer begins here.";
   std::string written = start;
   int chunks = 0;
-  int64_t answer = 0;
-  int64_t entry = 0;
+  int64_t& answer = f.answer;
+  int64_t& entry = f.entry;
   auto chunk = [&] {
     written = ++chunks % 200 == 0 ? start : written + " more words";
     if (what == stream::kChatAnswer) {
