@@ -183,6 +183,15 @@ void AnswerStreams::Run::chunkLocked() {
       } else {
         (*report)["text"] = written;
       }
+      // The agent's output is counted as it writes, so the task's record
+      // moves with every chunk: a client reads the open task again when its
+      // record changed, and would otherwise see the report only once done.
+      base::Json& usage = (*task)["usage"];
+      if (!usage.is_object()) usage = base::Json::object();
+      const auto words =
+          static_cast<int64_t>(chunks[static_cast<size_t>(status.sent)].size() + 3) / 4;
+      usage["output"] = usage.value("output", int64_t{0}) + words;
+      usage["activeMs"] = now - startedAt;
       if (last) {
         (*task)["latestReport"] = written;
         (*task)["reportedAt"] = now;

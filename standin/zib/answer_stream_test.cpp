@@ -80,6 +80,7 @@ TEST_F(AnswerStreamTest, EachTickPushesTheGrowingReplyAndReport) {
   EXPECT_EQ(member("tasks")[0]["displayState"], "working");
 
   std::string written;
+  base::Json record = member("tasks")[0];
   for (size_t n = 0; n < chunks.size(); ++n) {
     changes_.clear();
     clock_.Advance(100ms);
@@ -94,6 +95,10 @@ TEST_F(AnswerStreamTest, EachTickPushesTheGrowingReplyAndReport) {
     ASSERT_EQ(timeline.size(), 2u) << "one report entry, rewritten";
     EXPECT_EQ(timeline[1]["kind"], "report");
     EXPECT_EQ(timeline[1]["text"], written);
+    // A client that reads the open task when its record moves follows it.
+    const base::Json now = member("tasks")[0];
+    EXPECT_NE(now, record) << "the task's record moves with chunk " << n;
+    record = now;
   }
   EXPECT_EQ(member("events").size(), 2u);
   EXPECT_EQ(member("progress")["phase"], "done");
