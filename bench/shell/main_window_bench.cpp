@@ -234,6 +234,7 @@ void runStream(benchmark::State& state, world w, stream what) {
   const std::string start = "The answer begins here.";
   std::string written = start;
   int chunks = 0;
+  bool lost = false;  // a chunk the state never read
   int64_t& answer = f.answer;
   int64_t& entry = f.entry;
   auto chunk = [&] {
@@ -250,6 +251,10 @@ void runStream(benchmark::State& state, world w, stream what) {
       handlers.Event(e);
       return;
     }
+    // As the stand-in's own streams do: the report grows in the timeline and
+    // the agent's output in the task's record, and the engine pushes the
+    // whole task list, from which the state sees the open task move and
+    // reads it again.
     f.standin.engine->Data().Edit([&](standin::zib::StateEdit& edit) {
       base::Json& timeline = edit.Timeline(kLongTask);
       if (entry == 0) {
@@ -257,8 +262,24 @@ void runStream(benchmark::State& state, world w, stream what) {
         timeline.push_back({{"kind", "report"}, {"id", ++entry}, {"at", kNowMs}});
       }
       timeline.back()["text"] = written;
+      if (base::Json* task = edit.Task(kLongTask)) {
+        base::Json& usage = (*task)["usage"];
+        if (!usage.is_object()) usage = base::Json::object();
+        usage["output"] = usage.value("output", int64_t{0}) + 3;
+      }
     });
-    model.RefreshTask(base::Background(), kLongTask);
+    handlers.Frame(zibapi::StreamFrame{
+        .Name = "tasks", .Data = "{\"tasks\":" + f.standin.engine->Data().Read("tasks") + "}"});
+    // The read runs on the state's own task; the frame waits for it.
+    for (int waited = 0; waited < 20'000; waited++) {
+      const kuvo::appstate::Snapshot snap = model.Snapshot();
+      if (snap.Task && snap.Task->Timeline && !snap.Task->Timeline->empty() &&
+          snap.Task->Timeline->back().Text.str() == written) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    lost = true;
   };
   for (int i = 0; i < 3; i++) {
     chunk();
@@ -273,6 +294,7 @@ void runStream(benchmark::State& state, world w, stream what) {
     state.ResumeTiming();
     timedFrame(f);
   }
+  if (lost) state.SkipWithError("the state did not read a chunk of the report");
   const auto frames = static_cast<double>(state.iterations());
   state.counters["work started/frame"] = static_cast<double>(f.started) / frames;
   state.counters["committed/frame"] = static_cast<double>(f.s.committed - committedFrom) / frames;
