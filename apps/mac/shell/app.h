@@ -68,6 +68,7 @@
 #include "apps/mac/settings/skills.h"
 #include "apps/mac/shell/frame_watch.h"
 #include "apps/mac/shell/hooks.h"
+#include "apps/mac/shell/retired_lists.h"
 #include "apps/mac/task/task_dispatch.h"
 #include "apps/mac/task/task_header.h"
 #include "apps/mac/task/task_model.h"
@@ -236,6 +237,9 @@ class App {
   // virtualised list builds late, during layout, read it after the view has
   // returned, so they hold it rather than a copy of their own.
   std::shared_ptr<const appstate::Snapshot> frameSnap;
+  // The lists of the frames' snapshots, freed off the UI thread once nothing
+  // else holds them.
+  retiredLists retired;
   // The frame's snapshot when snap is it; else a copy of snap, counted in
   // snapshotCopies. A view calls it once and hands the result to each list.
   std::shared_ptr<const appstate::Snapshot> keptSnapshot(const appstate::Snapshot& snap);

@@ -162,6 +162,14 @@ void App::mainView(const ui::Context& ctx) {
   relativeTurn.reset();
   imageFrame++;
   usePalette(ctx);
+  // The lists of the frame before stay held until their last other holder,
+  // a cache this frame may rebuild, has let go of them.
+  retired.sweep();
+  if (frameSnap != nullptr) {
+    retired.hold(frameSnap->Tasks);
+    retired.hold(frameSnap->Task);
+    retired.hold(frameSnap->OwnerSessions);
+  }
   frameSnap = std::make_shared<const appstate::Snapshot>(state->Snapshot());
   const appstate::Snapshot& snap = *frameSnap;
   completions.observe(snap);
