@@ -227,18 +227,43 @@ void taskRows::draw(const ui::Context& ctx, size_t row) const {
   });
 }
 
+namespace {
+
+// Whether now holds every id of before in the same place: records of equal
+// numbers are equal, so only those whose numbers moved are read.
+bool idsInPlace(const App::listedTasks& m, const appstate::Snapshot& snap) {
+  const appstate::TaskRevisionList* was = m.revisions.get();
+  const appstate::TaskRevisionList* is = snap.TaskRevisions.get();
+  if (!m.of || !snap.Tasks || was == nullptr || is == nullptr || is->of != snap.Tasks ||
+      m.of->size() != snap.Tasks->size() || was->numbers.size() != is->numbers.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < is->numbers.size(); i++) {
+    if (was->numbers[i] != is->numbers[i] && (*m.of)[i].ID != (*snap.Tasks)[i].ID) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 const zibapi::Task* App::listedTask(const appstate::Snapshot& snap, int64_t id) {
   listedTasks& m = listedByID;
   if (m.of != snap.Tasks) {
+    const bool kept = idsInPlace(m, snap);
     m.of = snap.Tasks;
-    m.byID.clear();
-    if (m.of) {
-      m.byID.reserve(m.of->size());
-      for (const zibapi::Task& task : *m.of) m.byID.insert_or_assign(task.ID, &task);
+    m.revisions =
+        snap.TaskRevisions && snap.TaskRevisions->of == snap.Tasks ? snap.TaskRevisions : nullptr;
+    if (!kept) {
+      m.byID.clear();
+      if (m.of) {
+        m.byID.reserve(m.of->size());
+        for (size_t i = 0; i < m.of->size(); i++) m.byID.insert_or_assign((*m.of)[i].ID, i);
+      }
+      m.made++;
     }
   }
   auto found = m.byID.find(id);
-  return found != m.byID.end() ? found->second : nullptr;
+  return found != m.byID.end() ? &(*m.of)[found->second] : nullptr;
 }
 
 std::shared_ptr<const taskEntries> App::taskEntriesOf(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/task_lineage.h"
+#include "apps/mac/internal/appstate/task_revisions.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_send.h"
@@ -290,6 +291,25 @@ TEST_F(TaskPage, TheListedRecordIsTheLastOfItsIdInTheFramesList) {
   EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[1]);
   snap.Tasks = nullptr;
   EXPECT_EQ(app->listedTask(snap, 7), nullptr);
+
+  // Numbered versions: one that changed a record in its place keeps the
+  // index; one that moved an id to another place makes it again.
+  auto numbered = [&](std::vector<std::pair<int64_t, std::string>> titles) {
+    snap.Tasks = listOf(std::move(titles));
+    snap.TaskRevisions = appstate::RevisionsOf(snap.Tasks, snap.TaskRevisions.get());
+  };
+  numbered({{8, "Other"}, {7, "Renamed"}, {9, "Third"}});
+  const int64_t made = app->listedByID.made;
+  EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[1]);
+  EXPECT_EQ(app->listedByID.made, made + 1);
+  numbered({{8, "Other"}, {7, "Renamed, step 2"}, {9, "Third"}});
+  EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[1]);
+  EXPECT_EQ(app->listedTask(snap, 7)->Title, "Renamed, step 2");
+  EXPECT_EQ(app->listedByID.made, made + 1) << "ids in place: the index is kept";
+  numbered({{8, "Other"}, {9, "Third"}, {7, "Renamed, step 2"}});
+  EXPECT_EQ(app->listedTask(snap, 7), &(*snap.Tasks)[2]);
+  EXPECT_EQ(app->listedTask(snap, 9), &(*snap.Tasks)[1]);
+  EXPECT_EQ(app->listedByID.made, made + 2) << "moved: made again";
 }
 
 TEST_F(TaskPage, RowsAndTheirKeys) {
