@@ -217,11 +217,17 @@ void runScreen(benchmark::State& state, world w, screen on) {
   }
 }
 
+// A stream's text starts again every kStreamCycle chunks, and a case runs
+// whole cycles: every world's frames then follow the same texts, however
+// fast each runs.
+constexpr int kStreamCycle = 200;
+constexpr int kStreamFrames = 2 * kStreamCycle;
+
 // Frames while an answer streams: into the main chat, an event of the
 // engine's stream per chunk as the engine sends a growing reply; or into the
 // long task's last report, the task's detail read again per chunk, as the
-// "tasks" frame of a report's chunk makes the state read it. Every 200
-// chunks the text starts again, so that it stays a screenful.
+// "tasks" frame of a report's chunk makes the state read it. The text
+// starts again every kStreamCycle chunks, so that it stays a screenful.
 void runStream(benchmark::State& state, world w, stream what) {
   windowFrames& f = worldOf(w, what);
   if (!f.failed.empty()) {
@@ -238,7 +244,7 @@ void runStream(benchmark::State& state, world w, stream what) {
   int64_t& answer = f.answer;
   int64_t& entry = f.entry;
   auto chunk = [&] {
-    written = ++chunks % 200 == 0 ? start : written + " more words";
+    written = ++chunks % kStreamCycle == 0 ? start : written + " more words";
     if (what == stream::kChatAnswer) {
       const kuvo::appstate::Snapshot snap = model.Snapshot();
       if (answer == 0) answer = snap.Events->back().ID + 1;
@@ -338,11 +344,26 @@ BENCHMARK(BM_SessionDemo)->Name("WindowSessionDemo")->Unit(benchmark::kMicroseco
 BENCHMARK(BM_SessionLarge)->Name("WindowSessionLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsDemo)->Name("WindowNeedsOpenDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsLarge)->Name("WindowNeedsOpenLarge")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChatStreamDemo)->Name("WindowChatStreamDemo")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChatStreamLarge)->Name("WindowChatStreamLarge")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChatStreamAllLoaded)->Name("WindowChatStreamAllLoaded")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReportStreamDemo)->Name("WindowReportStreamDemo")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReportStreamLarge)->Name("WindowReportStreamLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatStreamDemo)
+    ->Name("WindowChatStreamDemo")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
+BENCHMARK(BM_ChatStreamLarge)
+    ->Name("WindowChatStreamLarge")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
+BENCHMARK(BM_ChatStreamAllLoaded)
+    ->Name("WindowChatStreamAllLoaded")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
+BENCHMARK(BM_ReportStreamDemo)
+    ->Name("WindowReportStreamDemo")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
+BENCHMARK(BM_ReportStreamLarge)
+    ->Name("WindowReportStreamLarge")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
 
 }  // namespace
 

@@ -4,6 +4,17 @@
 #include <utility>
 
 namespace bench {
+namespace {
+
+// A run's name without a fixed count of iterations (->Iterations), so that
+// the names given to the ratios stay the benchmarks' own.
+std::string nameOf(const benchmark::BenchmarkReporter::Run& run) {
+  benchmark::BenchmarkName name = run.run_name;
+  name.iterations.clear();
+  return name.str();
+}
+
+}  // namespace
 
 void RatioReporter::AddRatio(std::string label, std::string numerator, std::string denominator) {
   summaries_.push_back(
@@ -39,12 +50,12 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
       // With repetitions a ratio is of medians: the last repetition alone is
       // whatever the machine's noise of that moment left.
       if (run.aggregate_name != "median") continue;
-      std::string name = run.run_name.str();
+      std::string name = nameOf(run);
       times_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       medians_.insert(std::move(name));
       continue;
     }
-    std::string name = run.benchmark_name();
+    std::string name = nameOf(run);
     if (medians_.contains(name)) continue;
     times_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
   }

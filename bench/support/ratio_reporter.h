@@ -10,7 +10,8 @@
 //
 // Times are real (wall-clock) seconds per iteration whatever unit a benchmark
 // prints in, so benchmarks with different units still divide correctly; with
-// --benchmark_repetitions, the median of the repetitions. A
+// --benchmark_repetitions, the median of the repetitions. A fixed count of
+// iterations is not part of a benchmark's name here. A
 // ratio whose benchmarks did not both run (a --benchmark_filter left one out)
 // is skipped. Single-threaded, like the benchmark library's reporters.
 
