@@ -8,7 +8,7 @@
 // instead of sorting thousands again.
 //
 //   auto changes = listChangesOf(before, now, most, idOf, same);
-//   sorted = keptRefs(sorted, before, now, *changes);
+//   moveRefs(sorted, before, now, *changes);
 //   for (size_t i : changes->placed) placeRef(sorted, &now[i], less, compared);
 //
 // Thread contract: pure functions, any thread.
@@ -22,6 +22,7 @@
 #include <optional>
 #include <ranges>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kuvo::mac {
@@ -31,23 +32,45 @@ namespace kuvo::mac {
 // ascending; gone: how many records before went or changed. renumbered:
 // where records come with the numbers of their revisions, the indices now of
 // the records kept though their number is new (equal only in what same
-// reads), ascending.
+// reads), ascending. inPlace: every record stands at its own index, kept
+// there or changed there (then placed), and kept is left empty: the engine
+// sends its whole list again for a change to one record.
 struct listChanges {
   std::vector<ptrdiff_t> kept;
   std::vector<size_t> placed;
   size_t gone = 0;
   std::vector<size_t> renumbered;
+  bool inPlace = false;
+
+  // kept[j], whichever way it is held.
+  ptrdiff_t keptAt(size_t j) const {
+    if (!inPlace) return kept[j];
+    return std::ranges::binary_search(placed, j) ? -1 : static_cast<ptrdiff_t>(j);
+  }
+  // Calls gone(j) for the index before of each record that went or changed.
+  template <class F>
+  void eachGone(F gone) const {
+    if (inPlace) {
+      for (size_t j : placed) gone(j);
+      return;
+    }
+    for (size_t j = 0; j < kept.size(); j++) {
+      if (kept[j] < 0) gone(j);
+    }
+  }
 };
 
 namespace listDetail {
 
 // Matches the records of now at the indices fresh (ascending) with those of
-// before at the indices rest, by idOf, into out: one kept while same(before,
-// now) holds, the others placed. False when an id stands twice in rest,
-// where matching by id says nothing. read counts the records read.
-template <class T, class IdOf, class Same, class Fresh, class Rest>
+// before at the indices rest, by idOf: one kept while same(before, now)
+// holds, told to keep(index before, index now), the others placed. False
+// when an id stands twice in rest, where matching by id says nothing. read
+// counts the records read.
+template <class T, class IdOf, class Same, class Fresh, class Rest, class Keep>
 bool matchByID(const std::vector<T>& before, const Rest& rest, const std::vector<T>& now,
-               const Fresh& fresh, IdOf idOf, Same same, listChanges& out, int64_t& read) {
+               const Fresh& fresh, IdOf idOf, Same same, Keep keep, std::vector<size_t>& placed,
+               int64_t& read) {
   std::unordered_map<decltype(idOf(before[0])), size_t> at;
   at.reserve(std::ranges::size(rest));
   for (size_t j : rest) {
@@ -58,10 +81,10 @@ bool matchByID(const std::vector<T>& before, const Rest& rest, const std::vector
     read++;
     auto found = at.find(idOf(now[i]));
     if (found != at.end() && same(before[found->second], now[i])) {
-      out.kept[found->second] = static_cast<ptrdiff_t>(i);
+      keep(found->second, i);
       at.erase(found);
     } else {
-      out.placed.push_back(i);
+      placed.push_back(i);
     }
   }
   return true;
@@ -95,8 +118,9 @@ std::optional<listChanges> listChangesOf(const std::vector<T>& before, const std
     }
   }
   int64_t read = 0;
+  auto keep = [&out](size_t j, size_t at) { out.kept[j] = static_cast<ptrdiff_t>(at); };
   if (!listDetail::matchByID(before, std::views::iota(i, before.size()), now,
-                             std::views::iota(i, now.size()), idOf, same, out, read)) {
+                             std::views::iota(i, now.size()), idOf, same, keep, out.placed, read)) {
     return std::nullopt;
   }
   return listDetail::atMost(std::move(out), most);
@@ -117,21 +141,20 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
                                              const std::vector<uint64_t>& nowNumbers, size_t most,
                                              IdOf idOf, Same same, int64_t& read) {
   listChanges out;
-  out.kept.assign(before.size(), -1);
   // The few records that came, went or changed in a new version leave the
   // others in the same places before and after them.
   const size_t common = std::min(before.size(), now.size());
   size_t head = 0;
-  for (; head < common && beforeNumbers[head] == nowNumbers[head]; head++) {
-    out.kept[head] = static_cast<ptrdiff_t>(head);
-  }
+  while (head < common && beforeNumbers[head] == nowNumbers[head]) head++;
   size_t tail = 0;
-  for (; tail < common - head &&
-         beforeNumbers[before.size() - 1 - tail] == nowNumbers[now.size() - 1 - tail];
-       tail++) {
-    out.kept[before.size() - 1 - tail] = static_cast<ptrdiff_t>(now.size() - 1 - tail);
+  while (tail < common - head &&
+         beforeNumbers[before.size() - 1 - tail] == nowNumbers[now.size() - 1 - tail]) {
+    tail++;
   }
-  // Between them, the records that moved keep their numbers.
+  // Between them, the records that moved keep their numbers. What they
+  // match is gathered apart, and the table of places for every record made
+  // only when some record moved: mostly every one stands where it stood.
+  std::vector<std::pair<size_t, size_t>> moved;  // (index before, index now)
   std::unordered_map<uint64_t, size_t> at;
   at.reserve(before.size() - tail - head);
   for (size_t j = head; j < before.size() - tail; j++) {
@@ -141,7 +164,7 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
   for (size_t i = head; i < now.size() - tail; i++) {
     auto found = at.find(nowNumbers[i]);
     if (found != at.end()) {
-      out.kept[found->second] = static_cast<ptrdiff_t>(i);
+      moved.emplace_back(found->second, i);
       at.erase(found);
     } else {
       fresh.push_back(i);
@@ -154,34 +177,60 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
     std::vector<size_t> rest;
     rest.reserve(at.size());
     for (const auto& [number, j] : at) rest.push_back(j);
-    if (!listDetail::matchByID(before, rest, now, fresh, idOf, same, out, read)) {
+    auto keep = [&moved](size_t j, size_t i) { moved.emplace_back(j, i); };
+    if (!listDetail::matchByID(before, rest, now, fresh, idOf, same, keep, out.placed, read)) {
       return std::nullopt;
     }
     std::ranges::set_difference(fresh, out.placed, std::back_inserter(out.renumbered));
   }
+  // In place: every record between kept at its index, so that the records
+  // before left over stand where the ones placed stand now, and of the
+  // same ids (read already to match them): changed there.
+  if (before.size() == now.size() &&
+      std::ranges::all_of(moved, [](const auto& m) { return m.first == m.second; }) &&
+      std::ranges::all_of(out.placed, [&](size_t i) { return idOf(before[i]) == idOf(now[i]); })) {
+    out.inPlace = true;
+    out.gone = out.placed.size();
+    if (out.placed.size() + out.gone > most) return std::nullopt;
+    return out;
+  }
+  out.kept.assign(before.size(), -1);
+  for (size_t j = 0; j < head; j++) out.kept[j] = static_cast<ptrdiff_t>(j);
+  for (size_t k = 0; k < tail; k++) {
+    out.kept[before.size() - 1 - k] = static_cast<ptrdiff_t>(now.size() - 1 - k);
+  }
+  for (const auto& [j, i] : moved) out.kept[j] = static_cast<ptrdiff_t>(i);
   return listDetail::atMost(std::move(out), most);
 }
 
 // The record at an address in before as an address in now, or null when it
-// went; keptRefs: the records of refs that were kept, in refs' order. No
-// record is read, so the cost is the length of refs alone, not the reading
-// of thousands of records.
+// went; moveRefs: refs keep the records that were kept, in their order, at
+// their addresses in now. No record is read, so the cost is the length of
+// refs alone, not the reading of thousands of records; refs are moved where
+// they lie, which a list thousands long, in memory the state model's
+// decoding left cold, pays for twice when written anew.
 template <class T>
 const T* keptRef(const T* record, const std::vector<T>& before, const std::vector<T>& now,
                  const listChanges& changes) {
-  const ptrdiff_t at = changes.kept[static_cast<size_t>(record - before.data())];
+  const ptrdiff_t at = changes.keptAt(static_cast<size_t>(record - before.data()));
   return at >= 0 ? now.data() + at : nullptr;
 }
 
 template <class T>
-std::vector<const T*> keptRefs(const std::vector<const T*>& refs, const std::vector<T>& before,
-                               const std::vector<T>& now, const listChanges& changes) {
-  std::vector<const T*> out;
-  out.reserve(refs.size());
-  for (const T* record : refs) {
-    if (const T* kept = keptRef(record, before, now, changes)) out.push_back(kept);
+void moveRefs(std::vector<const T*>& refs, const std::vector<T>& before, const std::vector<T>& now,
+              const listChanges& changes) {
+  // The few records changed where they stand go, to be placed again.
+  constexpr size_t kFewChanged = 8;
+  if (changes.inPlace && changes.placed.size() <= kFewChanged) {
+    for (const T*& record : refs) record = now.data() + (record - before.data());
+    for (size_t i : changes.placed) std::erase(refs, now.data() + i);
+    return;
   }
-  return out;
+  size_t out = 0;
+  for (const T* record : refs) {
+    if (const T* kept = keptRef(record, before, now, changes)) refs[out++] = kept;
+  }
+  refs.resize(out);
 }
 
 // Whether record lies in list's storage: only there does its address name

@@ -206,12 +206,26 @@ const navItemsMade& App::navItemsFor(bool tasks, navItemsMade& made,
   const int64_t groups = tasks ? groupsMade.made : 0;
   const int64_t sessions = sessionsClosed ? 0 : sessionSplitFor(snap).made;
   const bool review = tasks && snap.Review.Ready && !snap.Review.Hidden;
-  if (made.items && made.groups == groups && made.sessions == sessions &&
-      made.closedOpen == closedOpen && made.earlierOpen == tasksEarlierOpen &&
-      made.sessionsClosed == sessionsClosed && made.sessionsEarlier == earlierOpen &&
-      made.review == review && made.apps == (tasks ? apps : 0) &&
-      made.sessionsError == snap.SessionsError && made.sessionsLoaded == snap.SessionsLoaded &&
-      made.unreachable == snap.Unreachable) {
+  const bool rest = made.sessions == sessions && made.closedOpen == closedOpen &&
+                    made.earlierOpen == tasksEarlierOpen && made.sessionsClosed == sessionsClosed &&
+                    made.sessionsEarlier == earlierOpen && made.review == review &&
+                    made.apps == (tasks ? apps : 0) && made.sessionsError == snap.SessionsError &&
+                    made.sessionsLoaded == snap.SessionsLoaded &&
+                    made.unreachable == snap.Unreachable;
+  if (made.items && made.groups == groups && rest) return made;
+  // A new list that moved no task between groups or in their order holds
+  // the same rows: they follow their records to it unread.
+  if (const listChanges* moved =
+          made.items && tasks && rest ? groupsMovedAlone(made.groups) : nullptr) {
+    auto items = std::make_shared<std::vector<navItem>>(*made.items);
+    for (navItem& item : *items) {
+      if (item.task != nullptr) {
+        item.task = keptRef(item.task, *lastSplit.from, *lastSplit.of, *moved);
+      }
+    }
+    made.items = std::move(items);
+    made.groups = groups;
+    made.moved++;
     return made;
   }
   auto items = std::make_shared<std::vector<navItem>>();

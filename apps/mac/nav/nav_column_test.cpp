@@ -19,6 +19,7 @@
 #include "apps/mac/views/deferred_texts.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "fmt/format.h"
+#include "standin/zib/state_edit.h"
 
 namespace kuvo::mac {
 namespace {
@@ -275,9 +276,31 @@ TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
   frame();
   EXPECT_EQ(app->groupsMade.made, groups);
   EXPECT_EQ(app->itemsMade.made, items + 1);
+  // The engine sends its whole list for any change. One that moves no task
+  // between groups or in their order moves the rows to the new records
+  // unread; one that moves a task makes them again.
+  standin.engine->Data().Edit([](standin::zib::StateEdit& edit) {
+    base::Json* task = edit.Task(2);
+    ASSERT_NE(task, nullptr);
+    (*task)["title"] = "Task two";
+  });
   refresh();
   frame();
   EXPECT_EQ(app->groupsMade.made, groups + 1) << "a new task list from the engine";
+  EXPECT_EQ(app->itemsMade.made, items + 1);
+  EXPECT_EQ(app->itemsMade.moved, 1);
+  const std::vector<std::string> rows = listing();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "task:2: Task two · 2m ago · #2"), rows.end());
+  standin.engine->Data().Edit([](standin::zib::StateEdit& edit) {
+    base::Json* task = edit.Task(2);
+    ASSERT_NE(task, nullptr);
+    (*task)["pinned"] = true;
+  });
+  refresh();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups + 2);
+  EXPECT_EQ(app->itemsMade.made, items + 2) << "a task pinned moves to the top";
+  EXPECT_EQ(app->itemsMade.moved, 1);
 }
 
 // Unfolded, a needs-you group of more rows than its scroller holds goes
@@ -434,11 +457,21 @@ TEST_F(NavColumn, RowsWordTheirTasksOncePerRevision) {
   EXPECT_GT(words.timed, timed);
   EXPECT_LT(words.timed - timed, 60);
 
+  // The engine sends its whole list for any change: the records equal to
+  // the ones before keep their words, and a changed one is worded anew.
+  standin.engine->Data().Edit([](standin::zib::StateEdit& edit) {
+    base::Json* task = edit.Task(1);
+    ASSERT_NE(task, nullptr);
+    (*task)["title"] = "Task one";
+  });
+  const int64_t needs = app->needsCache.made;
   refresh();
   frame();
-  EXPECT_GT(words.made, made) << "a new list is worded anew";
-  EXPECT_LT(words.made - made, 60) << "only the rows in view of 400";
-  EXPECT_EQ(rowText("report:1"), "report:1: Task 1 · 2m ago · #1 · Needs you");
+  EXPECT_EQ(rowText("report:1"), "report:1: Task one · 2m ago · #1 · Needs you");
+  EXPECT_EQ(app->needsCache.made, needs) << "the needs-you rows move to the new list";
+  EXPECT_EQ(app->needsCache.moved, 1);
+  EXPECT_EQ(rowText("report:2"), "report:2: Task 2 · 3m ago · #2 · Needs you");
+  EXPECT_EQ(words.made, made + 1) << "the changed record alone";
 }
 
 // The rows the column's two lists build late, during layout, read the

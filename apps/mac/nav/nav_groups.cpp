@@ -190,8 +190,8 @@ std::pair<const taskRefs&, const taskRefs&> App::splitTasks(
     }
   }
   if (changes) {
-    lastSplit.active = keptRefs(lastSplit.active, before, now, *changes);
-    lastSplit.closed = keptRefs(lastSplit.closed, before, now, *changes);
+    moveRefs(lastSplit.active, before, now, *changes);
+    moveRefs(lastSplit.closed, before, now, *changes);
     for (size_t i : changes->placed) {
       const zibapi::Task* task = &now[i];
       placeRef(taskActive(*task) ? lastSplit.active : lastSplit.closed, task, less,
@@ -276,8 +276,10 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
       m.made > 0 && snap.Tasks && lastSplit.changes && m.tasks && lastSplit.from == m.tasks &&
       m.sorts + 1 == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
       (m.until == 0 || at < m.until) && m.carded == carded && m.unread == snap.TaskUnread;
+  m.movedAlone = false;
   if (follows) {
     moveTaskGroups(m.groups, carded, snap, m.until);
+    m.movedAlone = lastSplit.changes->placed.empty() && lastSplit.changes->gone == 0;
   } else {
     m.until = 0;
     m.groups = makeTaskGroups(snap, m.until);
@@ -291,6 +293,16 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
   m.unread = snap.TaskUnread;
   m.made++;
   return m.groups;
+}
+
+const listChanges* App::groupsMovedAlone(int64_t made) const {
+  const navGroupsMade& m = groupsMade;
+  // Only the groups split lists, so while lastSplit is of the groups' list
+  // its changes are the ones the groups moved by; a new order drops them.
+  if (made + 1 != m.made || !m.movedAlone || lastSplit.of != m.tasks || !lastSplit.changes) {
+    return nullptr;
+  }
+  return &*lastSplit.changes;
 }
 
 navTaskGroups App::makeTaskGroups(const appstate::Snapshot& snap, int64_t& until) {
@@ -317,7 +329,7 @@ void App::moveTaskGroups(navTaskGroups& groups, const std::set<int64_t>& carded,
   const listChanges& changes = *lastSplit.changes;
   for (taskRefs* group : {&groups.reports, &groups.running, &groups.recent, &groups.earlier,
                           &groups.later, &groups.closed}) {
-    *group = keptRefs(*group, before, tasks, changes);
+    moveRefs(*group, before, tasks, changes);
   }
   groups.hadActive = !lastSplit.active.empty();
   auto column = [this](const zibapi::Task* a, const zibapi::Task* b) {

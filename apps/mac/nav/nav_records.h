@@ -94,6 +94,11 @@ struct navGroupsMade {
   int64_t until = 0;   // Unix milliseconds
   navTaskGroups groups;
   int64_t made = 0;  // how many times groups were made, for the tests that count work
+  // Whether the groups were last moved to their list by lastSplit's changes
+  // with nothing but the addresses changed (every task kept, none came,
+  // went or changed what the groups read): what was made of the groups
+  // before moves the same way (groupsMovedAlone).
+  bool movedAlone = false;
 };
 
 // The kinds of rows of the column's list below the needs-you group.
@@ -157,7 +162,8 @@ struct needsMade {
   std::shared_ptr<const std::vector<std::string>> asking;
   std::shared_ptr<const std::vector<needsRow>> rows;
   std::vector<std::string> quiet;
-  int64_t made = 0;  // how many times, for the tests that count work
+  int64_t made = 0;   // how many times, for the tests that count work
+  int64_t moved = 0;  // how many times the rows were moved to a new list alone
 };
 
 // The column's rows as last made, and what they were made from besides the
@@ -173,6 +179,7 @@ struct navItemsMade {
   std::shared_ptr<const std::vector<std::string>> unreachable;
   std::shared_ptr<const std::vector<navItem>> items;
   int64_t made = 0;
+  int64_t moved = 0;  // how many times the rows were moved to a new list alone
 };
 
 // What a task's row shows, worked out from the task and the caller's flags:
@@ -193,6 +200,8 @@ struct taskRowState {
 // as they are; the time is worded again once the clock reaches `whenUntil`.
 struct taskRowWords {
   const zibapi::Task* task = nullptr;  // the record, by address into taskRowsMade::of
+  uint64_t revision = 0;               // the number of its revision; 0 for a list unnumbered
+  int64_t seen = 0;                    // the taskRowsMade::lists of the last list it was asked in
   bool openCard = false, unread = false, report = false;
   taskRowState state;
   std::string number;                       // "#" and the task's number
@@ -204,10 +213,13 @@ struct taskRowWords {
 // The rows' words by task number, made once per revision of a task record
 // rather than on every frame a row is built: a task list is immutable, so
 // while `of` is the snapshot's list an address in it names one revision
-// (`of` keeps the list alive, and with it the addresses). A new list or
-// another language starts afresh.
+// (`of` keeps the list alive, and with it the addresses). A new list whose
+// records come numbered by revision keeps the words of the records whose
+// numbers it holds, since the engine sends its whole list for any change;
+// one unnumbered, or another language, starts afresh.
 struct taskRowsMade {
   appstate::SharedList<zibapi::Task> of;
+  int64_t lists = 0;  // how many lists `of` has been
   std::string locale;
   std::unordered_map<int64_t, taskRowWords> rows;
   taskRowWords loose;  // the words of a row whose record is not in `of`, for that row only

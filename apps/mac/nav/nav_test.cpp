@@ -472,6 +472,18 @@ TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
       EXPECT_EQ(app->lastSplit.read - before.read, 2) << what;
     }
     expectFresh(got, what);
+    ASSERT_TRUE(app->lastSplit.changes) << what;
+    EXPECT_EQ(app->lastSplit.changes->inPlace, numbered) << what << ": changed where it stood";
+    // A change the order and the groups do not read, as each chunk of a
+    // streaming report makes, leaves every task where it stood: numbered,
+    // the tasks move without a table of their places, and none is placed.
+    const taskSplit moved = app->lastSplit;
+    tasks[5000].Title = "Renamed";
+    expectFresh(show(tasks, numbered), what + ", renamed");
+    EXPECT_EQ(app->lastSplit.placed, moved.placed) << what;
+    ASSERT_TRUE(app->lastSplit.changes) << what;
+    EXPECT_EQ(app->lastSplit.changes->inPlace, numbered) << what;
+    EXPECT_EQ(app->lastSplit.changes->kept.empty(), numbered) << what;
   }
 }
 

@@ -115,6 +115,20 @@ const needsMade& App::needsFor(const appstate::Snapshot& snap) {
   const navTaskGroups& groups = taskGroupsFor(snap);
   needsMade& m = needsCache;
   if (m.made > 0 && m.groups == groupsMade.made && m.sessions == snap.OwnerSessions) return m;
+  // A new list that moved no task between groups or in their order (the
+  // engine sends its whole list for a change to one record) asks the same:
+  // the rows follow their records to it unread.
+  if (const listChanges* moved = groupsMovedAlone(m.groups);
+      moved != nullptr && m.made > 0 && m.sessions == snap.OwnerSessions) {
+    auto rows = std::make_shared<std::vector<needsRow>>(*m.rows);
+    for (needsRow& row : *rows) {
+      if (row.task != nullptr) row.task = keptRef(row.task, *lastSplit.from, *lastSplit.of, *moved);
+    }
+    m.rows = std::move(rows);
+    m.groups = groupsMade.made;
+    m.moved++;
+    return m;
+  }
   auto asking = std::make_shared<std::vector<std::string>>();
   auto rows = std::make_shared<std::vector<needsRow>>();
   m.quiet.clear();

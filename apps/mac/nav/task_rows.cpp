@@ -195,20 +195,39 @@ const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard,
     return m.loose;
   }
   std::string locale = orvo::i18n::Locale();
-  if (m.of != snap.Tasks || m.locale != locale) {
+  if (m.locale != locale) {
     m.rows.clear();
-    m.of = snap.Tasks;
     m.locale = std::move(locale);
   }
+  const bool numbered = snap.TaskRevisions && snap.TaskRevisions->of == snap.Tasks;
+  if (m.of != snap.Tasks) {
+    // The rows asked for under the list before stay, those of an
+    // unnumbered list only while its addresses do: the map holds about the
+    // rows in view rather than every task once scrolled past.
+    const int64_t last = m.lists;
+    std::erase_if(m.rows, [&](const auto& row) {
+      return row.second.seen < last || row.second.revision == 0;
+    });
+    m.of = snap.Tasks;
+    m.lists++;
+  }
+  const uint64_t revision =
+      numbered ? snap.TaskRevisions->numbers[static_cast<size_t>(&task - snap.Tasks->data())] : 0;
   auto [at, fresh] = m.rows.try_emplace(task.ID);
   taskRowWords& w = at->second;
-  if (fresh || w.task != &task || w.openCard != openCard || w.unread != unread ||
-      w.report != report) {
+  const bool same = revision != 0 ? w.revision == revision : w.task == &task;
+  if (fresh || !same || w.openCard != openCard || w.unread != unread || w.report != report) {
     make(w);
-  } else if (t < w.whenAt || t >= w.whenUntil) {
-    wordRowTime(w, t);
-    m.timed++;
+  } else {
+    // Equal records: the words hold, read from the record now listed.
+    w.task = &task;
+    if (t < w.whenAt || t >= w.whenUntil) {
+      wordRowTime(w, t);
+      m.timed++;
+    }
   }
+  w.revision = revision;
+  w.seen = m.lists;
   redrawAt(w.whenTurn);
   return w;
 }

@@ -190,11 +190,10 @@ bool relabel(sessionLabelSet& set, const std::vector<zibapi::OwnerSession>& befo
     auto host = set.hostCount.try_emplace(s.Host, 0).first;
     if ((host->second += by) == 0) set.hostCount.erase(host);
   };
-  for (size_t j = 0; j < before.size(); j++) {
-    if (changes.kept[j] >= 0) continue;
+  changes.eachGone([&](size_t j) {
     count(before[j], -1);
     set.labels.erase(before[j].ID);
-  }
+  });
   for (size_t i : changes.placed) count(now[i], 1);
   for (size_t i : changes.placed) set.labels.insert_or_assign(now[i].ID, labelOf(set, now[i]));
   for (const auto& [key, was] : wasShared) {
@@ -282,7 +281,7 @@ std::optional<listChanges> orderSessions(
       return changes;
     }
     m.moved += static_cast<int64_t>(m.sorted.size());
-    m.sorted = keptRefs(m.sorted, before, now, *changes);
+    moveRefs(m.sorted, before, now, *changes);
     for (size_t i : changes->placed) placeRef(m.sorted, &now[i], groupBefore, m.compared);
     return changes;
   }
@@ -310,8 +309,8 @@ std::pair<sessionRefs, sessionRefs> App::foldSessions(const sessionRefs& sorted)
 void App::moveFolds(sessionsMade& m, const std::vector<zibapi::OwnerSession>& before,
                     const std::vector<zibapi::OwnerSession>& now, const listChanges& changes) {
   m.moved += static_cast<int64_t>(m.current.size() + m.earlier.size());
-  m.current = keptRefs(m.current, before, now, changes);
-  m.earlier = keptRefs(m.earlier, before, now, changes);
+  moveRefs(m.current, before, now, changes);
+  moveRefs(m.earlier, before, now, changes);
   auto place = [&](const zibapi::OwnerSession* s, bool folds) {
     placeRef(folds ? m.earlier : m.current, s, groupBefore, m.compared);
   };
