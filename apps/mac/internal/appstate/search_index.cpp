@@ -328,7 +328,8 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail) {
   SetTask(std::move(detail), Ticket());
 }
 
-void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket) {
+void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket,
+                          const TaskLineage* lineage) {
   std::lock_guard lock(mu_);
   if (ticket < taskTicket_) return;  // a detail stored later is held already
   taskTicket_ = ticket;
@@ -337,7 +338,12 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
   const auto& was = task_ && task_->Timeline ? *task_->Timeline : kNone;
   size_t kept = 0;
   if (detail && task_ && detail->Task.ID == task_->Task.ID) {
+    // Entries equal field by field have equal texts; past them an entry
+    // whose other fields changed may still keep its words.
+    const size_t same = std::min({lineage ? lineage->Keeps(task_) : 0, now.size(), was.size()});
+    kept = same;
     while (kept < std::min(now.size(), was.size()) && now[kept].Text == was[kept].Text) ++kept;
+    entriesCompared_ += kept - same + (kept < std::min(now.size(), was.size()) ? 1 : 0);
   }
   words_.RemoveAll(std::vector<uint32_t>(entryDocs_.begin() + static_cast<std::ptrdiff_t>(kept),
                                          entryDocs_.end()));
@@ -349,6 +355,11 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
   // Not when a page closes (the interface's thread lets the timeline go):
   // when the next one is read.
   if (task_) compactLocked();
+}
+
+uint64_t SearchIndex::EntriesCompared() const {
+  std::lock_guard lock(mu_);
+  return entriesCompared_;
 }
 
 std::vector<uint32_t> SearchIndex::withdrawnDocsLocked() const {

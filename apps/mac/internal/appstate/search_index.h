@@ -37,6 +37,7 @@
 
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/search_words.h"
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
 #include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
@@ -114,9 +115,16 @@ class SearchIndex {
   void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks, uint64_t ticket);
   void SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions);
   // The open task's detail (null: none); a timeline of the same task that
-  // grew keeps the words of the entries it kept.
+  // grew keeps the words of the entries it kept. With the detail's lineage
+  // (task_lineage.h), the entries it says were kept from the detail held are
+  // not compared again: a report streaming into a long timeline then costs
+  // its own entry rather than the timeline's length on every chunk.
   void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail);
-  void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket);
+  void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket,
+               const TaskLineage* lineage = nullptr);
+  // The timeline entries SetTask compared with those it held, for the tests
+  // that count work. Only grows.
+  uint64_t EntriesCompared() const;
 
   // The positions whose texts hold every term (lower case, no white space);
   // nothing found without terms; nullopt when a term is not valid UTF-8.
@@ -215,6 +223,7 @@ class SearchIndex {
   std::vector<size_t> sessionDoubles_;
 
   std::shared_ptr<const zibapi::TaskDetail> task_;
+  uint64_t entriesCompared_ = 0;
   std::vector<uint32_t> entryDocs_;  // by timeline position
   uint64_t taskTicket_ = 0;          // that of the detail held
 };

@@ -11,6 +11,7 @@
 
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/search_words.h"
+#include "apps/mac/internal/appstate/task_lineage.h"
 #include "base/unicode_case.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -503,6 +504,51 @@ TEST(SearchIndex, TheWorkOfAQueryFollowsItsMatchesNotTheHistory) {
     EXPECT_EQ(found->visited, static_cast<size_t>(r.matches))
         << "the rarer term's documents only, at " << r.history;
   }
+}
+
+// A report streaming into a long timeline: each read makes every entry
+// anew, and the lineage the state model took of it tells the index which
+// entries it kept, so that a chunk compares the entry that grew, not the
+// thousands before it, and the words stay those of the timeline.
+TEST(SearchIndex, AReportStreamingIntoALongTimelineComparesOnlyTheEntryThatGrew) {
+  constexpr int kEntries = 5000;
+  auto detail = std::make_shared<zibapi::TaskDetail>();
+  detail->Task.ID = 7;
+  detail->Timeline.emplace();
+  for (int i = 0; i < kEntries; ++i) {
+    detail->Timeline->push_back({.Kind = "zib", .Text = "step " + std::to_string(i) + " done"});
+  }
+  detail->Timeline->push_back({.Kind = "report", .Text = "the answer"});
+  SearchIndex index;
+  std::shared_ptr<const zibapi::TaskDetail> held = detail;
+  index.SetTask(held);
+  std::shared_ptr<const TaskLineage> lineage;
+  std::string report = "the answer";
+  for (int chunk = 1; chunk <= 20; ++chunk) {
+    report += " chunk" + std::to_string(chunk);
+    auto next = std::make_shared<zibapi::TaskDetail>(*held);
+    next->Timeline->back().Text = report;
+    lineage = TaskLineage::After(held, lineage.get(), *next);
+    held = next;
+    const uint64_t compared = index.EntriesCompared();
+    index.SetTask(held, index.Ticket(), lineage.get());
+    EXPECT_LE(index.EntriesCompared() - compared, 1u) << "chunk " << chunk;
+    std::optional<SearchMatches> found = index.Query({"chunk" + std::to_string(chunk)});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->timeline, std::vector<size_t>{kEntries}) << "chunk " << chunk;
+  }
+  std::optional<SearchMatches> early = index.Query({"4321"});
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->timeline, std::vector<size_t>{4321});
+  // A detail of which the lineage knows nothing is compared text by text.
+  auto other = std::make_shared<zibapi::TaskDetail>(*held);
+  other->Timeline->front().Text = "step zero redone";
+  const uint64_t compared = index.EntriesCompared();
+  index.SetTask(other, index.Ticket(), nullptr);
+  EXPECT_EQ(index.EntriesCompared() - compared, 1u);
+  std::optional<SearchMatches> redone = index.Query({"redone"});
+  ASSERT_TRUE(redone);
+  EXPECT_EQ(redone->timeline, std::vector<size_t>{0});
 }
 
 // Lists indexed after the state's lock was let go may come in late: the

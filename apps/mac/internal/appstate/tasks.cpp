@@ -169,6 +169,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
       TaskLineage::After(std::move(was), wasKept.get(), *detail);
   bool open = false;
   std::shared_ptr<const zibapi::TaskDetail> stored;
+  std::shared_ptr<const TaskLineage> storedKept;
   std::shared_ptr<const zibapi::TaskDetail> dropped;  // freed after the lock
   uint64_t ticket = 0;
   {
@@ -179,6 +180,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
       taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
       taskArea_.taskKept = std::move(kept);
       stored = taskArea_.task;
+      storedKept = taskArea_.taskKept;
       ticket = findArea_.index->Ticket();
       taskArea_.taskLoading = false;
       // A read answers for its own failures only: the note of the action
@@ -189,7 +191,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   }
   // A long timeline takes milliseconds to index: not while the state's
   // readers wait.
-  if (stored) findArea_.index->SetTask(std::move(stored), ticket);
+  if (stored) findArea_.index->SetTask(std::move(stored), ticket, storedKept.get());
   changed();
   if (!open || !unseen || report.empty()) return;
   base::Result<void> seen = api->MarkTaskSeen(ctx, task, report);
