@@ -133,43 +133,66 @@ std::optional<listChanges> listChangesOf(const std::vector<T>& before, const std
 // as listChangesOf does. Nothing when more than most records differ or a
 // number or an id stands twice among the records before that are matched
 // by it. read counts the records read, of both lists, so that it follows
-// what changed rather than the length of the lists.
+// what changed rather than the length of the lists. differ, when given for
+// lists of one length, holds the indices (ascending) at which the numbers
+// differ, as the numbering found them: the numbers elsewhere are not read.
 template <class T, class IdOf, class Same>
 std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
                                              const std::vector<uint64_t>& beforeNumbers,
                                              const std::vector<T>& now,
                                              const std::vector<uint64_t>& nowNumbers, size_t most,
-                                             IdOf idOf, Same same, int64_t& read) {
+                                             IdOf idOf, Same same, int64_t& read,
+                                             const std::vector<size_t>* differ = nullptr) {
   listChanges out;
+  const bool told = differ != nullptr && before.size() == now.size();
   // The few records that came, went or changed in a new version leave the
   // others in the same places before and after them.
-  const size_t common = std::min(before.size(), now.size());
   size_t head = 0;
-  while (head < common && beforeNumbers[head] == nowNumbers[head]) head++;
   size_t tail = 0;
-  while (tail < common - head &&
-         beforeNumbers[before.size() - 1 - tail] == nowNumbers[now.size() - 1 - tail]) {
-    tail++;
+  if (!told) {
+    const size_t common = std::min(before.size(), now.size());
+    while (head < common && beforeNumbers[head] == nowNumbers[head]) head++;
+    while (tail < common - head &&
+           beforeNumbers[before.size() - 1 - tail] == nowNumbers[now.size() - 1 - tail]) {
+      tail++;
+    }
   }
+  // Calls f(index) for the indices of a list of size between the records
+  // kept in place: those the numbers differ at, or those between head and
+  // tail.
+  auto between = [&](size_t size, auto f) {
+    if (told) {
+      for (size_t j : *differ) {
+        if (!f(j)) return false;
+      }
+      return true;
+    }
+    for (size_t j = head; j < size - tail; j++) {
+      if (!f(j)) return false;
+    }
+    return true;
+  };
   // Between them, the records that moved keep their numbers. What they
   // match is gathered apart, and the table of places for every record made
   // only when some record moved: mostly every one stands where it stood.
   std::vector<std::pair<size_t, size_t>> moved;  // (index before, index now)
   std::unordered_map<uint64_t, size_t> at;
-  at.reserve(before.size() - tail - head);
-  for (size_t j = head; j < before.size() - tail; j++) {
-    if (!at.emplace(beforeNumbers[j], j).second) return std::nullopt;
+  at.reserve(told ? differ->size() : before.size() - tail - head);
+  if (!between(before.size(), [&](size_t j) { return at.emplace(beforeNumbers[j], j).second; })) {
+    return std::nullopt;
   }
   std::vector<size_t> fresh;
-  for (size_t i = head; i < now.size() - tail; i++) {
-    auto found = at.find(nowNumbers[i]);
-    if (found != at.end()) {
-      moved.emplace_back(found->second, i);
-      at.erase(found);
-    } else {
-      fresh.push_back(i);
-      if (fresh.size() > most) return std::nullopt;
-    }
+  if (!between(now.size(), [&](size_t i) {
+        auto found = at.find(nowNumbers[i]);
+        if (found != at.end()) {
+          moved.emplace_back(found->second, i);
+          at.erase(found);
+          return true;
+        }
+        fresh.push_back(i);
+        return fresh.size() <= most;
+      })) {
+    return std::nullopt;
   }
   // A record before whose number went is read only to be matched with one
   // that came; with none, it went.
@@ -195,9 +218,14 @@ std::optional<listChanges> numberedChangesOf(const std::vector<T>& before,
     return out;
   }
   out.kept.assign(before.size(), -1);
-  for (size_t j = 0; j < head; j++) out.kept[j] = static_cast<ptrdiff_t>(j);
-  for (size_t k = 0; k < tail; k++) {
-    out.kept[before.size() - 1 - k] = static_cast<ptrdiff_t>(now.size() - 1 - k);
+  if (told) {
+    for (size_t j = 0; j < before.size(); j++) out.kept[j] = static_cast<ptrdiff_t>(j);
+    for (size_t j : *differ) out.kept[j] = -1;
+  } else {
+    for (size_t j = 0; j < head; j++) out.kept[j] = static_cast<ptrdiff_t>(j);
+    for (size_t k = 0; k < tail; k++) {
+      out.kept[before.size() - 1 - k] = static_cast<ptrdiff_t>(now.size() - 1 - k);
+    }
   }
   for (const auto& [j, i] : moved) out.kept[j] = static_cast<ptrdiff_t>(i);
   return listDetail::atMost(std::move(out), most);

@@ -180,7 +180,8 @@ std::pair<const taskRefs&, const taskRefs&> App::splitTasks(
     };
     changes = numberedChangesOf(
         before, lastSplit.revisions->numbers, now, revisions->numbers, most,
-        [](const zibapi::Task& t) { return t.ID; }, same, lastSplit.read);
+        [](const zibapi::Task& t) { return t.ID; }, same, lastSplit.read,
+        appstate::DifferAfter(*revisions, *lastSplit.revisions));
   } else {
     facts = factsOfList(now);
     lastSplit.read += static_cast<int64_t>(now.size());

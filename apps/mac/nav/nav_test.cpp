@@ -329,10 +329,17 @@ class NavChanges : public Nav {
 
   // numbered: as the state model hands lists out, with the numbers of their
   // records' revisions.
-  const navTaskGroups& show(list tasks, bool numbered = false) {
+  // told: the numbers say where they differ from those of the list before;
+  // otherwise the column compares them itself.
+  const navTaskGroups& show(list tasks, bool numbered = false, bool told = true) {
     shown.Tasks = listOf(std::move(tasks));
     shown.TaskRevisions =
         numbered ? appstate::RevisionsOf(shown.Tasks, shown.TaskRevisions.get()) : nullptr;
+    if (numbered && !told) {
+      auto apart = std::make_shared<appstate::TaskRevisionList>(*shown.TaskRevisions);
+      apart->after = 0;
+      shown.TaskRevisions = std::move(apart);
+    }
     return app->taskGroupsFor(shown);
   }
 
@@ -410,14 +417,15 @@ TEST_F(NavChanges, EveryChangeDerivesWhatAFreshListMakes) {
        -1, 0},
       {"none", [](list& l) { l.clear(); }, -1, 0},
   };
-  for (bool numbered : {false, true}) {
+  for (auto [numbered, told] : {std::pair{false, false}, {true, false}, {true, true}}) {
     for (const auto& c : cases) {
-      const std::string what = std::string(c.what) + (numbered ? ", numbered" : "");
+      const std::string what = std::string(c.what) + (numbered ? ", numbered" : "") +
+                               (told ? ", told where the numbers differ" : "");
       show(many(60), numbered);
       list changed = many(60);
       c.change(changed);
       const taskSplit before = app->lastSplit;
-      const navTaskGroups& got = show(std::move(changed), numbered);
+      const navTaskGroups& got = show(std::move(changed), numbered, told);
       expectFresh(got, what);
       if (c.placed < 0) {
         EXPECT_EQ(app->lastSplit.whole, before.whole + 1) << what;

@@ -265,8 +265,9 @@ std::optional<listChanges> orderSessions(
     const size_t most = now.size() / 8 + 4;
     auto idOf = [](const zibapi::OwnerSession& s) { return std::string_view(s.ID); };
     if (revisions && m.revisions && m.revisions->of == m.of) {
-      changes = numberedChangesOf(before, m.revisions->numbers, now, revisions->numbers, most, idOf,
-                                  sameForGroup, m.read);
+      changes =
+          numberedChangesOf(before, m.revisions->numbers, now, revisions->numbers, most, idOf,
+                            sameForGroup, m.read, appstate::DifferAfter(*revisions, *m.revisions));
     } else {
       m.read += static_cast<int64_t>(before.size() + now.size());
       changes = listChangesOf(before, now, most, idOf, sameForGroup);

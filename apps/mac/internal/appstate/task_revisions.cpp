@@ -9,6 +9,7 @@ namespace {
 
 // One counter for the process: numbers from two states never meet.
 std::atomic<uint64_t> next{1};
+std::atomic<uint64_t> nextList{1};
 
 }  // namespace
 
@@ -22,11 +23,15 @@ std::shared_ptr<const RevisionList<T>> RevisionsOf(
   const std::vector<T>& now = out->of ? *out->of : none;
   const std::vector<T>& was = before && before->of ? *before->of : none;
   RecordBefore<T> find(was);
+  out->serial = nextList++;
+  out->after = before ? before->serial : 0;
+  out->sameLength = before && now.size() == before->numbers.size();
   out->numbers.reserve(now.size());
   for (size_t i = 0; i < now.size(); i++) {
     const T& record = now[i];
     const size_t j = find.Find(i, record.ID);
     out->numbers.push_back(j < was.size() && was[j] == record ? before->numbers[j] : next++);
+    if (out->sameLength && out->numbers.back() != before->numbers[i]) out->differ.push_back(i);
   }
   return out;
 }

@@ -36,7 +36,26 @@ struct RevisionList {
   // a snapshot's numbers are those of the snapshot's list.
   std::shared_ptr<const std::vector<T>> of;
   std::vector<uint64_t> numbers;  // by index into *of
+  // This list of numbers among all made in this process, and the one it was
+  // numbered after (0: none). Where both versions are of one length, the
+  // indices at which their numbers differ, ascending, as numbering found
+  // them (sameLength): a reader that holds the list before learns what
+  // moved without reading the numbers of thousands of records, which the
+  // decoding thread has just written and another core reads slowly.
+  uint64_t serial = 0;
+  uint64_t after = 0;
+  bool sameLength = false;
+  std::vector<size_t> differ;
 };
+
+// The indices at which the numbers of now differ from those of before, when
+// now was numbered right after before and both are of one length; null
+// otherwise, where a reader compares the numbers itself.
+template <class T>
+const std::vector<size_t>* DifferAfter(const RevisionList<T>& now, const RevisionList<T>& before) {
+  return now.sameLength && before.serial != 0 && now.after == before.serial ? &now.differ : nullptr;
+}
+
 using TaskRevisionList = RevisionList<zibapi::Task>;
 using SessionRevisionList = RevisionList<zibapi::OwnerSession>;
 

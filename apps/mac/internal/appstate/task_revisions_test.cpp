@@ -54,6 +54,19 @@ void expectNumbers(const std::shared_ptr<const RevisionList<T>>& first,
     const std::shared_ptr<const RevisionList<T>> later = RevisionsOf(records, first.get());
     EXPECT_EQ(later->of, records);
     ASSERT_EQ(later->numbers.size(), changed.size());
+    // What a reader holding first learns without reading the numbers.
+    EXPECT_EQ(later->after, first->serial);
+    if (changed.size() == first->numbers.size()) {
+      std::vector<size_t> differ;
+      for (size_t i = 0; i < changed.size(); i++) {
+        if (later->numbers[i] != first->numbers[i]) differ.push_back(i);
+      }
+      EXPECT_EQ(DifferAfter(*later, *first), &later->differ);
+      EXPECT_EQ(later->differ, differ);
+    } else {
+      EXPECT_EQ(DifferAfter(*later, *first), nullptr);
+    }
+    EXPECT_EQ(DifferAfter(*first, *later), nullptr) << "numbered the other way round";
     std::map<int64_t, uint64_t> was;
     for (size_t i = 0; i < first->of->size(); i++) was[id((*first->of)[i])] = first->numbers[i];
     const std::set<uint64_t> old(first->numbers.begin(), first->numbers.end());
