@@ -206,6 +206,7 @@ void runScreen(benchmark::State& state, world w, screen on) {
                        {{"work started/frame", &f.started},
                         {"text layouts/frame", &f.laidText},
                         {"committed/frame", &f.s.committed},
+                        {"built/frame", &f.s.built},
                         {"states made/frame", &f.s.statesMade}});
   state.counters["tasks"] = snap.Tasks ? static_cast<double>(snap.Tasks->size()) : 0;
   state.counters["sessions"] =
@@ -294,6 +295,7 @@ void runStream(benchmark::State& state, world w, stream what) {
   f.started = 0;
   f.laidText = 0;
   const int64_t committedFrom = f.s.committed;
+  const int64_t builtFrom = f.s.built;
   for (auto _ : state) {
     state.PauseTiming();
     chunk();
@@ -304,6 +306,7 @@ void runStream(benchmark::State& state, world w, stream what) {
   const auto frames = static_cast<double>(state.iterations());
   state.counters["work started/frame"] = static_cast<double>(f.started) / frames;
   state.counters["committed/frame"] = static_cast<double>(f.s.committed - committedFrom) / frames;
+  state.counters["built/frame"] = static_cast<double>(f.s.built - builtFrom) / frames;
   state.counters["text layouts/frame"] = static_cast<double>(f.laidText) / frames;
 }
 

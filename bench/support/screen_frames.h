@@ -45,10 +45,13 @@ class screenFrames {
   }
   void frame() {
     const uint64_t made = rt->lookups.made;
+    const uint64_t looked = rt->lookups.hinted + rt->lookups.hashed + made;
     const uint64_t asked = rt->glyphsAsked;
     rt->changed();
     rt->runFrame();
     statesMade += static_cast<int64_t>(rt->lookups.made - made);
+    built +=
+        static_cast<int64_t>(rt->lookups.hinted + rt->lookups.hashed + rt->lookups.made - looked);
     committed += static_cast<int64_t>(rt->commitWalked);
     glyphsFilled += static_cast<int64_t>(rt->glyphsAsked - asked);
   }
@@ -62,6 +65,8 @@ class screenFrames {
   // The element states the frames made: a frame with nothing new to show
   // should make none.
   int64_t statesMade = 0;
+  // The elements the frames built, each looking up its state once per pass.
+  int64_t built = 0;
   // The elements the frames' commits walked rather than skipped with their
   // unchanged subtrees.
   int64_t committed = 0;
