@@ -238,6 +238,12 @@ bool idsInPlace(const App::listedTasks& m, const appstate::Snapshot& snap) {
       m.of->size() != snap.Tasks->size() || was->numbers.size() != is->numbers.size()) {
     return false;
   }
+  // Where the numbering says at which places the numbers differ, only
+  // those are looked at.
+  if (const std::vector<size_t>* differ = appstate::DifferAfter(*is, *was)) {
+    return std::ranges::all_of(*differ,
+                               [&](size_t i) { return (*m.of)[i].ID == (*snap.Tasks)[i].ID; });
+  }
   for (size_t i = 0; i < is->numbers.size(); i++) {
     if (was->numbers[i] != is->numbers[i] && (*m.of)[i].ID != (*snap.Tasks)[i].ID) return false;
   }
