@@ -250,7 +250,14 @@ void moveRefs(std::vector<const T*>& refs, const std::vector<T>& before, const s
   // The few records changed where they stand go, to be placed again.
   constexpr size_t kFewChanged = 8;
   if (changes.inPlace && changes.placed.size() <= kFewChanged) {
-    for (const T*& record : refs) record = now.data() + (record - before.data());
+    // Every record stands at its index: every address moves by the one
+    // distance between the lists, an addition per ref rather than an index
+    // worked out of each (a division by the record's size) and back.
+    const auto from = reinterpret_cast<std::uintptr_t>(before.data());
+    const auto to = reinterpret_cast<std::uintptr_t>(now.data());
+    for (const T*& record : refs) {
+      record = reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(record) - from + to);
+    }
     for (size_t i : changes.placed) std::erase(refs, now.data() + i);
     return;
   }
