@@ -2487,6 +2487,12 @@ void Context::After(std::chrono::nanoseconds delay) const {
   rt->scheduleAt(rt->c.now + delay);
 }
 
+void Context::AfterFrame(std::function<void()> fn) const {
+  engine* rt = usable();
+  if (rt == nullptr) return;
+  rt->afterFrame.push_back(std::move(fn));
+}
+
 void Context::DisableAnimations() const {
   engine* rt = usable();
   if (rt == nullptr) return;

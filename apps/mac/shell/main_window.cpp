@@ -163,8 +163,11 @@ void App::mainView(const ui::Context& ctx) {
   imageFrame++;
   usePalette(ctx);
   // The lists of the frame before stay held until their last other holder,
-  // a cache this frame may rebuild, has let go of them.
-  retired.sweep();
+  // a cache this frame may rebuild, has let go of them; they go once the
+  // frame is out, so that freeing thousands of records on another core
+  // does not run beside the frame. A frame of several passes sweeps once
+  // per pass; the later sweeps find nothing more.
+  ctx.AfterFrame([this] { retired.sweep(); });
   if (frameSnap != nullptr) {
     retired.hold(frameSnap->Tasks);
     retired.hold(frameSnap->Task);

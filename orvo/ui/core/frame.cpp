@@ -215,6 +215,11 @@ void engine::runFrame() {
   armTimer();
   c.finish(exitsBuilt);
   endStats();
+  // Last, so that what the view left for after the frame never holds the
+  // frame up; one that asks for more leaves it for the next frame.
+  std::vector<std::function<void()>> later = std::move(afterFrame);
+  afterFrame.clear();
+  for (std::function<void()>& fn : later) fn();
 }
 
 // [SECTION] Build passes
@@ -368,6 +373,7 @@ void engine::close() {
   closing = false;
   if (steps.keepTyped != nullptr) steps.keepTyped(*this);
   afterBuild.clear();
+  afterFrame.clear();
   actions.clear();
   typedInputs.clear();
   notices.clear();

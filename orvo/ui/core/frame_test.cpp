@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "orvo/ui/core/frame_test_support.h"
@@ -69,6 +70,50 @@ TEST_F(FrameTest, AViewThatConsumesInEveryPassIsBuiltExactlyThreeTimes) {
   rt->runFrame();
   EXPECT_EQ(views, 3);
   EXPECT_EQ(rt->passes, 3);
+}
+
+// Work a view leaves for after its frame runs once the frame is presented,
+// once for each time a pass asked for it, and never again; asked for while
+// it runs, it waits for the next frame; a window closed drops it.
+TEST_F(FrameTest, WorkLeftForAfterTheFrameRunsOnceTheFrameIsPresented) {
+  std::vector<int> ranAfterPresents;
+  std::function<void()> more;
+  build = [&](context& c) {
+    makeContext(&c).AfterFrame([&] {
+      ranAfterPresents.push_back(host.presents);
+      if (more) std::exchange(more, nullptr)();
+    });
+  };
+  rt->runFrame();
+  EXPECT_EQ(ranAfterPresents, std::vector<int>{1});
+  rt->runFrame();
+  EXPECT_EQ(ranAfterPresents, (std::vector<int>{1, 2}));
+
+  int later = 0;
+  more = [&] { makeContext(&rt->c).AfterFrame([&] { later++; }); };
+  rt->runFrame();
+  EXPECT_EQ(later, 0) << "asked for after the frame: the next frame's";
+  rt->runFrame();
+  EXPECT_EQ(later, 1);
+
+  ranAfterPresents.clear();
+  build = [&](context& c) {
+    node* n = box(c);
+    if (rt->pass == 0) deliver(n->id, platform::KeyEnter);
+    n->OverlayShortcut(platform::ModNone, platform::KeyEnter);
+    makeContext(&c).AfterFrame([&] { ranAfterPresents.push_back(host.presents); });
+  };
+  rt->runFrame();
+  EXPECT_EQ(rt->passes, 2);
+  EXPECT_EQ(ranAfterPresents, (std::vector<int>{5, 5})) << "once per pass, after the one present";
+
+  ranAfterPresents.clear();
+  build = [&](context& c) {
+    makeContext(&c).AfterFrame([&] { ranAfterPresents.push_back(host.presents); });
+    rt->close();
+  };
+  rt->runFrame();
+  EXPECT_TRUE(ranAfterPresents.empty()) << "the window closed in its frame";
 }
 
 TEST_F(FrameTest, ElementsBuiltOnlyInPassZeroLoseTheirStateAtTheEndOfTheFrame) {

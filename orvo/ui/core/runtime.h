@@ -360,6 +360,9 @@ class engine {
   int passes = 0;              // build passes of the last frame
   // Callbacks run after the view in every pass, in registration order.
   std::vector<std::function<void()>> afterBuild;
+  // Callbacks run once the frame has been presented (AfterFrame), in
+  // registration order; a frame whose window closed drops them.
+  std::vector<std::function<void()>> afterFrame;
   // Set by motion: this frame built elements with exit motions (keep the
   // frame's nodes one more frame), some of them in the overlay.
   bool exitsBuilt = false;
