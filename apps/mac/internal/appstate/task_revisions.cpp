@@ -25,13 +25,13 @@ std::shared_ptr<const RevisionList<T>> RevisionsOf(
   RecordBefore<T> find(was);
   out->serial = nextList++;
   out->after = before ? before->serial : 0;
-  out->sameLength = before && now.size() == before->numbers.size();
+  const bool sameLength = before && now.size() == before->numbers.size();
   out->numbers.reserve(now.size());
   for (size_t i = 0; i < now.size(); i++) {
     const T& record = now[i];
     const size_t j = find.Find(i, record.ID);
     out->numbers.push_back(j < was.size() && was[j] == record ? before->numbers[j] : next++);
-    if (out->sameLength && out->numbers.back() != before->numbers[i]) out->differ.push_back(i);
+    if (sameLength && out->numbers.back() != before->numbers[i]) out->differ.push_back(i);
   }
   return out;
 }

@@ -39,12 +39,11 @@ struct RevisionList {
   // This list of numbers among all made in this process, and the one it was
   // numbered after (0: none). Where both versions are of one length, the
   // indices at which their numbers differ, ascending, as numbering found
-  // them (sameLength): a reader that holds the list before learns what
-  // moved without reading the numbers of thousands of records, which the
-  // decoding thread has just written and another core reads slowly.
+  // them: a reader that holds the list before learns what moved without
+  // reading the numbers of thousands of records, which the decoding thread
+  // has just written and another core reads slowly.
   uint64_t serial = 0;
   uint64_t after = 0;
-  bool sameLength = false;
   std::vector<size_t> differ;
 };
 
@@ -53,7 +52,8 @@ struct RevisionList {
 // otherwise, where a reader compares the numbers itself.
 template <class T>
 const std::vector<size_t>* DifferAfter(const RevisionList<T>& now, const RevisionList<T>& before) {
-  return now.sameLength && before.serial != 0 && now.after == before.serial ? &now.differ : nullptr;
+  const bool following = before.serial != 0 && now.after == before.serial;
+  return following && now.numbers.size() == before.numbers.size() ? &now.differ : nullptr;
 }
 
 using TaskRevisionList = RevisionList<zibapi::Task>;
