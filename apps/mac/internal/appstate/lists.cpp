@@ -136,7 +136,7 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
     noteUndecodable("tasks", list.error());
     return;
   }
-  handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
+  handleTasksFrame(ctx, std::move(list->Tasks).value_or(std::vector<zibapi::Task>{}));
 }
 
 void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {

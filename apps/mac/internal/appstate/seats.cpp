@@ -74,7 +74,7 @@ void State::RefreshSeats(const base::Context& ctx) {
   base::Result<zibapi::SeatsResponse> reply = api->Seats(ctx);
   if (!reply) return;
   auto seats = std::make_shared<const std::vector<zibapi::Seat>>(
-      reply->Seats.value_or(std::vector<zibapi::Seat>{}));
+      std::move(reply->Seats).value_or(std::vector<zibapi::Seat>{}));
   std::shared_ptr<const zibapi::MainSeat> main;
   if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
   {

@@ -112,11 +112,11 @@ void State::RefreshSessions(const base::Context& ctx) {
     applySessions({}, reply.error(), stamp, api.get());
     return;
   }
-  applySessions(*reply, base::Error(), stamp, api.get());
+  applySessions(std::move(*reply), base::Error(), stamp, api.get());
 }
 
-void State::applySessions(const zibapi::SessionsResponse& reply, const base::Error& err,
-                          int64_t stamp, const API* asked) {
+void State::applySessions(zibapi::SessionsResponse reply, const base::Error& err, int64_t stamp,
+                          const API* asked) {
   if (err) {
     const std::string text = Describe(kDescribe, err);
     bool differs = false;
@@ -129,10 +129,10 @@ void State::applySessions(const zibapi::SessionsResponse& reply, const base::Err
     if (differs) changed();
     return;
   }
-  const std::vector<zibapi::OwnerSession> listed =
-      reply.Sessions.value_or(std::vector<zibapi::OwnerSession>{});
-  std::vector<zibapi::OwnerSession> fresh = listed;
-  std::vector<std::string> hosts = reply.Unreachable.value_or(std::vector<std::string>{});
+  std::vector<zibapi::OwnerSession> fresh =
+      std::move(reply.Sessions).value_or(std::vector<zibapi::OwnerSession>{});
+  std::vector<std::string> hosts =
+      std::move(reply.Unreachable).value_or(std::vector<std::string>{});
   std::vector<zibapi::OwnerSession> finished;
   bool unchanged = false;
   {
@@ -142,12 +142,14 @@ void State::applySessions(const zibapi::SessionsResponse& reply, const base::Err
     if (asked != nullptr && !askedCurrentLocked(asked)) return;
     detail::SessionsArea& area = sessionsArea_;
     if (!area.closedSessions.empty()) {
+      // A closed session the engine no longer lists is forgotten; the
+      // listed ones are judged before any is hidden.
+      std::erase_if(area.closedSessions, [&](const auto& closed) {
+        return findSession(fresh, closed.first) == nullptr;
+      });
       std::erase_if(fresh, [&](const zibapi::OwnerSession& session) {
         auto closed = area.closedSessions.find(session.ID);
         return closed != area.closedSessions.end() && closed->second == session.Since;
-      });
-      std::erase_if(area.closedSessions, [&](const auto& closed) {
-        return findSession(listed, closed.first) == nullptr;
       });
     }
     const SharedList<zibapi::OwnerSession> stored = area.ownerSessions;

@@ -763,7 +763,7 @@ class State {
   void refreshTodos(const base::Context& ctx);
   // Applies a sessions reply read (or pushed) at `stamp` Unix milliseconds.
   // `asked` is the client that read it; null for a pushed frame.
-  void applySessions(const zibapi::SessionsResponse& reply, const base::Error& err, int64_t stamp,
+  void applySessions(zibapi::SessionsResponse reply, const base::Error& err, int64_t stamp,
                      const API* asked = nullptr);
   // Starts the sessions poll on a task of its own; it ends with pollCtx.
   void sessionsPoll(const base::Context& pollCtx);

@@ -167,7 +167,7 @@ void State::alertsFrame(const base::Context& ctx, std::string_view data) {
     return;
   }
   auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
-      frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
+      std::move(frame->Alerts).value_or(std::vector<zibapi::Alert>{}));
   {
     std::lock_guard lock(mu_);
     highlightsArea_.alerts = std::move(alerts);
@@ -190,7 +190,7 @@ void State::sessionsFrame(const base::Context&, std::string_view data) {
   const int64_t stamp =
       nowMillis() -
       std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
-  applySessions(*reply, base::Error(), stamp);
+  applySessions(std::move(*reply), base::Error(), stamp);
 }
 
 void State::noteUndecodable(const std::string& name, const base::Error& err) {
@@ -207,7 +207,7 @@ void State::RefreshTaskDirs(const base::Context& ctx) {
   base::Result<zibapi::TaskDirsResponse> reply = api->TaskDirs(ctx);
   if (!reply) return;
   auto dirs = std::make_shared<const std::vector<std::string>>(
-      reply->Dirs.value_or(std::vector<std::string>{}));
+      std::move(reply->Dirs).value_or(std::vector<std::string>{}));
   {
     std::lock_guard lock(mu_);
     taskArea_.taskDirs = std::move(dirs);
