@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -266,6 +267,123 @@ void moveRefs(std::vector<const T*>& refs, const std::vector<T>& before, const s
     if (const T* kept = keptRef(record, before, now, changes)) refs[out++] = kept;
   }
   refs.resize(out);
+}
+
+// Records by address into one list, ordered by their holder. A new list
+// that holds every record at its own index moves every address by one
+// distance: the refs keep it apart and add it as they are read (shift),
+// rather than thousands of refs written anew in memory the state model's
+// decoding left cold, for each new list of a stream of them. Reading yields
+// addresses; a change goes through refs(), which adds the distance first.
+template <class T>
+class shiftedRefs {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = const T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = const T*;
+
+    iterator() = default;
+    iterator(typename std::vector<const T*>::const_iterator at, std::uintptr_t shift)
+        : at_(at), shift_(shift) {}
+    const T* operator*() const { return shifted(*at_, shift_); }
+    const T* operator[](difference_type n) const { return shifted(at_[n], shift_); }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) { return iterator(at_++, shift_); }
+    iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    iterator operator--(int) { return iterator(at_--, shift_); }
+    iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
+    friend iterator operator+(iterator i, difference_type n) { return i += n; }
+    friend iterator operator+(difference_type n, iterator i) { return i += n; }
+    friend iterator operator-(iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) { return a.at_ - b.at_; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    typename std::vector<const T*>::const_iterator at_;
+    std::uintptr_t shift_ = 0;
+  };
+
+  shiftedRefs() = default;
+  shiftedRefs(std::initializer_list<const T*> refs) : refs_(refs) {}
+
+  size_t size() const { return refs_.size(); }
+  bool empty() const { return refs_.empty(); }
+  const T* operator[](size_t i) const { return shifted(refs_[i], shift_); }
+  const T* front() const { return (*this)[0]; }
+  const T* back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return iterator(refs_.begin(), shift_); }
+  iterator end() const { return iterator(refs_.end(), shift_); }
+
+  void push_back(const T* record) { refs().push_back(record); }
+  void reserve(size_t n) { refs_.reserve(n); }
+  void clear() {
+    refs_.clear();
+    shift_ = 0;
+  }
+  // Every ref, as read from now on, lies `bytes` further on, modulo 2^64
+  // (a distance back wraps).
+  void shift(std::uintptr_t bytes) { shift_ += bytes; }
+  // The refs as addresses, to be changed in place.
+  std::vector<const T*>& refs() {
+    if (shift_ != 0) {
+      for (const T*& record : refs_) record = shifted(record, shift_);
+      written_ += static_cast<int64_t>(refs_.size());
+      shift_ = 0;
+    }
+    return refs_;
+  }
+  // How many refs were written to add a distance, for the tests that count
+  // work.
+  int64_t written() const { return written_; }
+
+ private:
+  static const T* shifted(const T* record, std::uintptr_t shift) {
+    return reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(record) + shift);
+  }
+
+  std::vector<const T*> refs_;
+  std::uintptr_t shift_ = 0;
+  int64_t written_ = 0;
+};
+
+// moveRefs of refs held shifted: a list changed in place only shifts them.
+template <class T>
+void moveRefs(shiftedRefs<T>& refs, const std::vector<T>& before, const std::vector<T>& now,
+              const listChanges& changes) {
+  if (changes.inPlace) {
+    refs.shift(reinterpret_cast<std::uintptr_t>(now.data()) -
+               reinterpret_cast<std::uintptr_t>(before.data()));
+    if (changes.placed.empty()) return;
+    std::vector<const T*>& held = refs.refs();
+    std::erase_if(held, [&](const T* record) {
+      return std::ranges::binary_search(changes.placed, static_cast<size_t>(record - now.data()));
+    });
+    return;
+  }
+  moveRefs(refs.refs(), before, now, changes);
+}
+
+template <class T, class Less>
+void placeRef(shiftedRefs<T>& refs, const T* record, Less less, int64_t& compared) {
+  placeRef(refs.refs(), record, less, compared);
 }
 
 // Whether record lies in list's storage: only there does its address name

@@ -124,11 +124,13 @@ void App::taskItems(std::vector<navItem>& items, const appstate::Snapshot& snap)
     auto found = snap.TaskUnread.find(id);
     return found != snap.TaskUnread.end() && found->second;
   };
+  const zibapi::Task* const base = snap.Tasks ? snap.Tasks->data() : nullptr;
+  auto indexOf = [base](const zibapi::Task* task) { return static_cast<int32_t>(task - base); };
   auto add = [&](const taskRefs& tasks, bool cards, bool ruleFirst) {
     for (size_t i = 0; i < tasks.size(); i++) {
       const zibapi::Task* task = tasks[i];
       items.push_back({.kind = navItemKind::kTask,
-                       .task = task,
+                       .task = indexOf(task),
                        .card = cards && carded.contains(task->ID),
                        .unread = unread(task->ID),
                        .rule = i > 0 || ruleFirst});
@@ -143,7 +145,7 @@ void App::taskItems(std::vector<navItem>& items, const appstate::Snapshot& snap)
     for (const zibapi::Task* task : groups.reports) {
       if (reportAsks(*task)) continue;
       items.push_back({.kind = navItemKind::kReport,
-                       .task = task,
+                       .task = indexOf(task),
                        .unread = unread(task->ID),
                        .rule = items.size() > from});
     }
@@ -215,15 +217,18 @@ const navItemsMade& App::navItemsFor(bool tasks, navItemsMade& made,
   if (made.items && made.groups == groups && rest) return made;
   // A new list that moved no task between groups or in their order holds
   // the same rows: they follow their records to it unread.
-  if (const listChanges* moved =
-          made.items && tasks && rest ? groupsMovedAlone(made.groups) : nullptr) {
-    auto items = std::make_shared<std::vector<navItem>>(*made.items);
-    for (navItem& item : *items) {
-      if (item.task != nullptr) {
-        item.task = keptRef(item.task, *lastSplit.from, *lastSplit.of, *moved);
+  if (const listChanges* moved = made.items && tasks && rest && made.of == lastSplit.from
+                                     ? groupsMovedAlone(made.groups)
+                                     : nullptr) {
+    if (!moved->inPlace) {
+      auto items = std::make_shared<std::vector<navItem>>(*made.items);
+      for (navItem& item : *items) {
+        if (item.task >= 0) item.task = static_cast<int32_t>(moved->keptAt(item.task));
       }
+      made.items = std::move(items);
+      made.rewritten++;
     }
-    made.items = std::move(items);
+    made.of = lastSplit.of;
     made.groups = groups;
     made.moved++;
     return made;
@@ -242,7 +247,7 @@ const navItemsMade& App::navItemsFor(bool tasks, navItemsMade& made,
   // kUnreachable is the last kind.
   std::array<int, static_cast<size_t>(navItemKind::kUnreachable) + 1> seen{};
   for (navItem& item : *items) {
-    if (item.task == nullptr && item.session == nullptr) {
+    if (item.task < 0 && item.session == nullptr) {
       item.place = seen[static_cast<size_t>(item.kind)]++;
     }
   }
@@ -258,6 +263,7 @@ const navItemsMade& App::navItemsFor(bool tasks, navItemsMade& made,
   made.sessionsLoaded = snap.SessionsLoaded;
   made.unreachable = snap.Unreachable;
   made.items = std::move(items);
+  made.of = tasks ? snap.Tasks : nullptr;
   made.made++;
   return made;
 }
@@ -270,10 +276,10 @@ void App::followCurrent(ui::ListState& list, const navItemsMade& made) {
   navShown = current;
   for (size_t i = 0; i < made.items->size(); i++) {
     const navItem& item = (*made.items)[i];
+    const zibapi::Task* task = navItemsMade::taskOf(item, made.of);
     const bool match =
-        (item.task != nullptr &&
-         current == (item.kind == navItemKind::kReport ? reportSel(item.task->ID)
-                                                       : taskSel(item.task->ID))) ||
+        (task != nullptr && current == (item.kind == navItemKind::kReport ? reportSel(task->ID)
+                                                                          : taskSel(task->ID))) ||
         (item.kind == navItemKind::kSession && current == "session:" + item.session->ID);
     if (match) return list.ScrollIntoView(static_cast<int>(i));
   }
@@ -284,13 +290,14 @@ ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const
   // The list builds rows it had not built yet while it lays out, after this
   // function: the rows keep the snapshot their records live in.
   auto items = made.items;
+  auto tasks = made.of;
   // A row's identity is worded when the list asks for it, for the rows it
   // builds, rather than for thousands of rows each time they are made.
-  list.Key = [items](int i) {
+  list.Key = [items, tasks](int i) {
     const navItem& item = (*items)[static_cast<size_t>(i)];
     std::string key = std::to_string(static_cast<int>(item.kind));
-    if (item.task != nullptr) {
-      key += ":" + std::to_string(item.task->ID);
+    if (const zibapi::Task* task = navItemsMade::taskOf(item, tasks)) {
+      key += ":" + std::to_string(task->ID);
     } else if (item.session != nullptr) {
       key += ":" + item.session->ID;
     } else {
@@ -299,22 +306,27 @@ ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const
     return ui::Key(key);
   };
   return ui::List(ctx, &list, static_cast<int>(items->size()),
-                  {[this, items, kept = std::move(snap)](const ui::ListRow& r) {
+                  {[this, items, tasks, kept = std::move(snap)](const ui::ListRow& r) {
                     const size_t i = static_cast<size_t>(r.Index);
-                    if (i < items->size()) navItemView(*r.Context, (*items)[i], *kept);
+                    if (i >= items->size()) return;
+                    const navItem& item = (*items)[i];
+                    navItemView(*r.Context, item, navItemsMade::taskOf(item, tasks), *kept);
                   }})
       .FillWidth();
 }
 
-void App::navItemView(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
+void App::navItemView(const ui::Context& ctx, const navItem& item, const zibapi::Task* task,
+                      const appstate::Snapshot& snap) {
   if (!item.boxed) {
-    ui::Column(ctx).FillWidth().Children([&] { navItemBody(ctx, item, snap); });
+    ui::Column(ctx).FillWidth().Children([&] { navItemBody(ctx, item, task, snap); });
     return;
   }
-  navBoxSlice(ctx, item.boxTop, item.boxBottom, item.rule, [&] { navItemBody(ctx, item, snap); });
+  navBoxSlice(ctx, item.boxTop, item.boxBottom, item.rule,
+              [&] { navItemBody(ctx, item, task, snap); });
 }
 
-void App::navItemBody(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
+void App::navItemBody(const ui::Context& ctx, const navItem& item, const zibapi::Task* task,
+                      const appstate::Snapshot& snap) {
   const palette& p = colors(ctx);
   auto heading = [&](const ui::SVG& icon, std::string_view title) {
     if (!item.first) {
@@ -343,9 +355,9 @@ void App::navItemBody(const ui::Context& ctx, const navItem& item, const appstat
           .Padding({10, 12});
       return;
     case navItemKind::kTask:
-      return taskNavRow(ctx, item.card, item.unread, /*report=*/false, *item.task, snap);
+      return taskNavRow(ctx, item.card, item.unread, /*report=*/false, *task, snap);
     case navItemKind::kReport:
-      return taskNavRow(ctx, false, item.unread, /*report=*/true, *item.task, snap);
+      return taskNavRow(ctx, false, item.unread, /*report=*/true, *task, snap);
     case navItemKind::kEarlierFold: {
       ui::Element fold = ui::ButtonBase(ctx);
       fold.Label(locales::NavEarlierTasks()).FillWidth().Padding({8, 12});

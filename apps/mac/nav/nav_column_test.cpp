@@ -289,8 +289,23 @@ TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
   EXPECT_EQ(app->groupsMade.made, groups + 1) << "a new task list from the engine";
   EXPECT_EQ(app->itemsMade.made, items + 1);
   EXPECT_EQ(app->itemsMade.moved, 1);
+  EXPECT_EQ(app->itemsMade.rewritten, 0) << "every task at its index: the rows stay as they are";
   const std::vector<std::string> rows = listing();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "task:2: Task two · 2m ago · #2"), rows.end());
+  // The same tasks in another order of the engine's list, none moving in
+  // the column: the rows are written anew, to the tasks' new places.
+  standin.engine->Data().Edit([](standin::zib::StateEdit& edit) {
+    base::Json& tasks = edit.Member("tasks");
+    ASSERT_GE(tasks.size(), 2u);
+    std::swap(tasks[0], tasks[tasks.size() - 1]);
+  });
+  refresh();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups + 2);
+  EXPECT_EQ(app->itemsMade.made, items + 1);
+  EXPECT_EQ(app->itemsMade.moved, 2);
+  EXPECT_EQ(app->itemsMade.rewritten, 1);
+  EXPECT_EQ(listing(), rows) << "the same rows, read from the tasks' new places";
   standin.engine->Data().Edit([](standin::zib::StateEdit& edit) {
     base::Json* task = edit.Task(2);
     ASSERT_NE(task, nullptr);
@@ -298,9 +313,9 @@ TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
   });
   refresh();
   frame();
-  EXPECT_EQ(app->groupsMade.made, groups + 2);
+  EXPECT_EQ(app->groupsMade.made, groups + 3);
   EXPECT_EQ(app->itemsMade.made, items + 2) << "a task pinned moves to the top";
-  EXPECT_EQ(app->itemsMade.moved, 1);
+  EXPECT_EQ(app->itemsMade.moved, 2);
 }
 
 // Unfolded, a needs-you group of more rows than its scroller holds goes

@@ -42,7 +42,8 @@ bool taskUnderway(const zibapi::Task& task) {
 bool laterResting(const zibapi::Task& task) { return task.Later && !taskUnderway(task); }
 
 taskRefs pinnedFirst(taskRefs tasks) {
-  std::stable_partition(tasks.begin(), tasks.end(),
+  std::vector<const zibapi::Task*>& refs = tasks.refs();
+  std::stable_partition(refs.begin(), refs.end(),
                         [](const zibapi::Task* task) { return task->Pinned; });
   return tasks;
 }
@@ -51,7 +52,7 @@ taskRefs withoutTasks(taskRefs list, const taskRefs& drop) {
   if (drop.empty()) return list;
   std::set<int64_t> ids;
   for (const zibapi::Task* task : drop) ids.insert(task->ID);
-  std::erase_if(list, [&ids](const zibapi::Task* task) { return ids.contains(task->ID); });
+  std::erase_if(list.refs(), [&ids](const zibapi::Task* task) { return ids.contains(task->ID); });
   return list;
 }
 
@@ -203,7 +204,7 @@ std::pair<const taskRefs&, const taskRefs&> App::splitTasks(
   } else {
     // A new list sorts the records' addresses; the records stay where the
     // snapshot holds them.
-    taskRefs sorted;
+    std::vector<const zibapi::Task*> sorted;
     sorted.reserve(now.size());
     for (const zibapi::Task& task : now) sorted.push_back(&task);
     std::sort(sorted.begin(), sorted.end(), less);

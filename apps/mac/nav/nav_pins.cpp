@@ -72,7 +72,7 @@ std::tuple<taskRefs, taskRefs, taskRefs> App::splitLater(const taskRefs& active,
   };
   taskRefs open = keep(active);
   taskRefs shut = keep(closed);
-  std::stable_sort(later.begin(), later.end(),
+  std::stable_sort(later.refs().begin(), later.refs().end(),
                    [this](const zibapi::Task* a, const zibapi::Task* b) {
                      return taskSortedBefore(taskSort, *a, *b);
                    });

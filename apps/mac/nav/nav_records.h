@@ -24,7 +24,7 @@ namespace kuvo::mac {
 
 // Tasks by address, into the snapshot's list: a frame's groups point into
 // it rather than copying thousands of task records.
-using taskRefs = std::vector<const zibapi::Task*>;
+using taskRefs = shiftedRefs<zibapi::Task>;
 
 // What the column's order and groups read of one task record, in a few
 // bytes: a new list is compared with these rather than with the records
@@ -126,11 +126,14 @@ enum class navItemKind : uint8_t {
 
 // One row of the column's virtualised list. The rows of a group's box know
 // their place in it, so the box is drawn a slice per row and a frame builds
-// only the rows in view. Tasks and sessions are read by address from the
-// snapshot's lists, which the list's row builder keeps alive.
+// only the rows in view. A task is named by its index in the task list the
+// rows were made for (navItemsMade::of), so that a new list the engine sent
+// for a change to one record, every task at its index, leaves the rows as
+// they are; sessions are read by address from the snapshot's list. The
+// list's row builder keeps both lists alive.
 struct navItem {
   navItemKind kind = navItemKind::kTask;
-  const zibapi::Task* task = nullptr;
+  int32_t task = -1;  // the index in navItemsMade::of; -1 for a row without a task
   const zibapi::OwnerSession* session = nullptr;
   const std::string* text = nullptr;  // the repository or the unreachable host
   int count = 0;                      // a heading's or a fold's number
@@ -178,8 +181,18 @@ struct navItemsMade {
   bool sessionsLoaded = false;
   std::shared_ptr<const std::vector<std::string>> unreachable;
   std::shared_ptr<const std::vector<navItem>> items;
+  appstate::SharedList<zibapi::Task> of;  // the task list the rows' indices are into
   int64_t made = 0;
   int64_t moved = 0;  // how many times the rows were moved to a new list alone
+  // Of those, how many times the rows were written anew, the tasks' indices
+  // having moved; a list changed in place takes the rows as they are.
+  int64_t rewritten = 0;
+
+  // The task of a row, from the list the rows are for; null for none.
+  static const zibapi::Task* taskOf(const navItem& item,
+                                    const appstate::SharedList<zibapi::Task>& of) {
+    return item.task >= 0 && of ? &(*of)[static_cast<size_t>(item.task)] : nullptr;
+  }
 };
 
 // What a task's row shows, worked out from the task and the caller's flags:

@@ -484,14 +484,27 @@ TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
     EXPECT_EQ(app->lastSplit.changes->inPlace, numbered) << what << ": changed where it stood";
     // A change the order and the groups do not read, as each chunk of a
     // streaming report makes, leaves every task where it stood: numbered,
-    // the tasks move without a table of their places, and none is placed.
+    // the tasks move without a table of their places, and none is placed;
+    // the refs only take the distance to the new list, none written.
     const taskSplit moved = app->lastSplit;
+    auto written = [](const taskSplit& s, const navTaskGroups& g) {
+      int64_t n = s.active.written() + s.closed.written();
+      for (const taskRefs* group :
+           {&g.reports, &g.running, &g.recent, &g.earlier, &g.later, &g.closed}) {
+        n += group->written();
+      }
+      return n;
+    };
+    const int64_t wrote = written(moved, app->groupsMade.groups);
     tasks[5000].Title = "Renamed";
     expectFresh(show(tasks, numbered), what + ", renamed");
     EXPECT_EQ(app->lastSplit.placed, moved.placed) << what;
     ASSERT_TRUE(app->lastSplit.changes) << what;
     EXPECT_EQ(app->lastSplit.changes->inPlace, numbered) << what;
     EXPECT_EQ(app->lastSplit.changes->kept.empty(), numbered) << what;
+    if (numbered) {
+      EXPECT_EQ(written(app->lastSplit, app->groupsMade.groups), wrote) << what;
+    }
   }
 }
 

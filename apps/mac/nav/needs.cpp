@@ -85,7 +85,7 @@ taskRefs App::findReportTasks(const appstate::Snapshot& snap) {
     if (isReport(task, carded, snap)) reports.push_back(&task);
   }
   std::stable_sort(
-      reports.begin(), reports.end(),
+      reports.refs().begin(), reports.refs().end(),
       [](const zibapi::Task* a, const zibapi::Task* b) { return reportBefore(*a, *b); });
   return reports;
 }
