@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -88,12 +89,25 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     kept = taskArea_.taskTitles;
     keptRevisions = taskArea_.taskRevisions;
   }
+  // A number taken from a list a racing refresh replaced still names a
+  // record equal to this one.
+  std::shared_ptr<const TaskRevisionList> revisions = RevisionsOf(stored, keptRevisions.get());
   // Readers that word text from titles compare the maps by identity; a
   // refresh that raced this one leaves a map that still gives these titles.
-  std::shared_ptr<const TaskTitleMap> titles = TitlesOf(*stored, kept);
-  // The same holds for the records' numbers: a number taken from a list a
-  // racing refresh replaced still names a record equal to this one.
-  std::shared_ptr<const TaskRevisionList> revisions = RevisionsOf(stored, keptRevisions.get());
+  // The map and the numbers are stored together, so the map gives the
+  // titles of the list numbered before: where the records that differ from
+  // it keep their ids and titles, so does the map, and ten thousand titles
+  // are not gathered again for each chunk of a streaming report.
+  std::shared_ptr<const TaskTitleMap> titles;
+  if (const std::vector<size_t>* differ = DifferAfter(*revisions, *keptRevisions);
+      differ != nullptr && kept != nullptr) {
+    const std::vector<zibapi::Task>& before = *keptRevisions->of;
+    const bool same = std::ranges::all_of(*differ, [&](size_t i) {
+      return before[i].ID == (*stored)[i].ID && before[i].Title == (*stored)[i].Title;
+    });
+    if (same) titles = kept;
+  }
+  if (titles == nullptr) titles = TitlesOf(*stored, kept);
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);

@@ -174,6 +174,16 @@ TEST_F(TasksFixture, TasksFramesKeepTheMapOfTitlesWhileNoTitleChanges) {
   const Snapshot renamed = state().Snapshot();
   EXPECT_NE(renamed.TaskTitles, first.TaskTitles);
   EXPECT_EQ(renamed.TaskTitles->at(2), "Loud");
+  // A list of the same length whose changed records change ids or lose a
+  // title gives the titles of its own records.
+  tasks[2].ID = 4;
+  tasks[0].Title.clear();
+  frame(tasks);
+  EXPECT_EQ(*state().Snapshot().TaskTitles, (TaskTitleMap{{2, "Loud"}, {4, "Old"}}));
+  const std::shared_ptr<const TaskTitleMap> held = state().Snapshot().TaskTitles;
+  tasks[1].LatestReport = "streamed";
+  frame(tasks);
+  EXPECT_EQ(state().Snapshot().TaskTitles, held);
 }
 
 // "tasks" frames read the open task again only when its own record moved:
