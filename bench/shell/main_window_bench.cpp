@@ -15,9 +15,11 @@
 // streams into the chat or a report into the long task. Each case counts
 // the background work its frames started, which a still frame should not,
 // and the text layouts they made. Text runs on the deterministic test
-// engine. The large world takes about a minute to load, once per run: the
-// cases share the worlds, and on a shared machine they are best run in turns,
-// each a median of several:
+// engine. As in the application, the window's thread does nothing but its
+// frames: the engine's edits and the stream's frames and events come from
+// a thread of their own, as the event stream's are. The large world takes
+// about a minute to load, once per run: the cases share the worlds, and on
+// a shared machine they are best run in turns, each a median of several:
 //
 //   taskset -c 6,7 build/bench/shell/main_window_bench --benchmark_repetitions=9
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -26,10 +28,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -176,6 +180,51 @@ windowFrames& worldOf(world w, stream moving) {
   return *f;
 }
 
+// The link to the engine, as the application's event stream is: a thread
+// of its own that runs one piece of work at a time while the window's
+// thread waits.
+class linkThread {
+ public:
+  linkThread() : thread_([this] { serve(); }) {}
+  ~linkThread() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  linkThread(const linkThread&) = delete;
+  linkThread& operator=(const linkThread&) = delete;
+
+  // Runs fn on the link and waits for it.
+  void run(std::function<void()> fn) {
+    std::unique_lock lock(mu_);
+    work_ = std::move(fn);
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return !work_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || work_; });
+      if (stop_) return;
+      lock.unlock();
+      work_();
+      lock.lock();
+      work_ = nullptr;
+      cv_.notify_all();
+    }
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::function<void()> work_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // A timed frame, apart for a profiler to count it alone:
 //   valgrind --tool=callgrind --toggle-collect='*timedFrame*' ...
 [[gnu::noinline]] void timedFrame(windowFrames& f) { f.frame(); }
@@ -244,8 +293,9 @@ void runStream(benchmark::State& state, world w, stream what) {
   bool lost = false;  // a chunk the state never read
   int64_t& answer = f.answer;
   int64_t& entry = f.entry;
-  auto chunk = [&] {
-    written = ++chunks % kStreamCycle == 0 ? start : written + " more words";
+  // What the link does for a chunk: the engine's edit and the stream's
+  // frame or event, taken in by the state on the stream's thread.
+  auto send = [&] {
     if (what == stream::kChatAnswer) {
       const kuvo::appstate::Snapshot snap = model.Snapshot();
       if (answer == 0) answer = snap.Events->back().ID + 1;
@@ -277,6 +327,12 @@ void runStream(benchmark::State& state, world w, stream what) {
     });
     handlers.Frame(zibapi::StreamFrame{
         .Name = "tasks", .Data = "{\"tasks\":" + f.standin.engine->Data().Read("tasks") + "}"});
+  };
+  linkThread link;
+  auto chunk = [&] {
+    written = ++chunks % kStreamCycle == 0 ? start : written + " more words";
+    link.run(send);
+    if (what == stream::kChatAnswer) return;
     // The read runs on the state's own task; the frame waits for it.
     for (int waited = 0; waited < 20'000; waited++) {
       const kuvo::appstate::Snapshot snap = model.Snapshot();
