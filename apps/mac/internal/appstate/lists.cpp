@@ -124,12 +124,12 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
     taskArea_.taskTitles = std::move(titles);
-    taskArea_.taskRevisions = std::move(revisions);
+    taskArea_.taskRevisions = revisions;
     ticket = findArea_.index->Ticket();
   }
   // Ten thousand tasks take milliseconds to index: not while the state's
   // readers wait.
-  findArea_.index->SetTasks(stored, ticket);
+  findArea_.index->SetTasks(stored, ticket, std::move(revisions));
   changed();
   if (!deps_.NotifyTask) return;
   for (const zibapi::Task* task : announce) deps_.NotifyTask(*task);

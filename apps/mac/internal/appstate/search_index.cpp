@@ -290,13 +290,36 @@ void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> task
   SetTasks(std::move(tasks), Ticket());
 }
 
-void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks,
-                           uint64_t ticket) {
+void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks, uint64_t ticket,
+                           std::shared_ptr<const TaskRevisionList> revisions) {
   if (!tasks) tasks = std::make_shared<const std::vector<zibapi::Task>>();
   const std::vector<zibapi::Task>& list = *tasks;
   std::lock_guard lock(mu_);
   if (ticket < tasksTicket_) return;  // a list stored later is held already
   tasksTicket_ = ticket;
+  if (revisions != nullptr && revisions->of != tasks) revisions = nullptr;
+  // Numbered right after the list held: between the places the numbers say
+  // differ, every record equals the one held there, and so do its words and
+  // its place. Where those differing keep their ids and texts too, nothing
+  // indexed changes.
+  const std::vector<size_t>* differ =
+      revisions != nullptr && taskRevisions_ != nullptr && taskRevisions_->of == tasks_
+          ? DifferAfter(*revisions, *taskRevisions_)
+          : nullptr;
+  if (differ != nullptr) {
+    const std::vector<zibapi::Task>& held = *tasks_;
+    tasksRead_ += differ->size();
+    const bool same = std::ranges::all_of(*differ, [&](size_t at) {
+      return list[at].ID == held[at].ID && list[at].Title == held[at].Title &&
+             list[at].Dir == held[at].Dir;
+    });
+    if (same) {
+      tasks_ = std::move(tasks);
+      taskRevisions_ = std::move(revisions);
+      return;
+    }
+  }
+  tasksRead_ += list.size();
   setKeyedLocked(
       source::task, taskDocs_, taskDoubles_, list.size(), [&](size_t at) { return list[at].ID; },
       [&](size_t at) { return keyed{.text = list[at].Title, .dir = list[at].Dir}; },
@@ -308,6 +331,7 @@ void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> task
   taskAt_.reserve(list.size());
   for (size_t at = 0; at < list.size(); ++at) taskAt_.try_emplace(list[at].ID, at);
   tasks_ = std::move(tasks);
+  taskRevisions_ = std::move(revisions);
   compactLocked();
 }
 
@@ -360,6 +384,11 @@ void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint
 uint64_t SearchIndex::EntriesCompared() const {
   std::lock_guard lock(mu_);
   return entriesCompared_;
+}
+
+uint64_t SearchIndex::TasksRead() const {
+  std::lock_guard lock(mu_);
+  return tasksRead_;
 }
 
 std::vector<uint32_t> SearchIndex::withdrawnDocsLocked() const {

@@ -38,6 +38,7 @@
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/search_words.h"
 #include "apps/mac/internal/appstate/task_lineage.h"
+#include "apps/mac/internal/appstate/task_revisions.h"
 #include "apps/mac/internal/zibapi/records/records_sessions.h"
 #include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
@@ -110,9 +111,14 @@ class SearchIndex {
   uint64_t Ticket();
 
   // The task list and the agent sessions (null: empty); records whose text
-  // did not change keep their words.
+  // did not change keep their words. With the list's revision numbers
+  // (task_revisions.h), a list numbered right after the one held and of its
+  // length is read only where the numbers differ: a report streaming into
+  // one task of thousands then costs that task rather than the list, on
+  // every chunk.
   void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks);
-  void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks, uint64_t ticket);
+  void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks, uint64_t ticket,
+                std::shared_ptr<const TaskRevisionList> revisions = nullptr);
   void SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions);
   // The open task's detail (null: none); a timeline of the same task that
   // grew keeps the words of the entries it kept. With the detail's lineage
@@ -122,9 +128,10 @@ class SearchIndex {
   void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail);
   void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail, uint64_t ticket,
                const TaskLineage* lineage = nullptr);
-  // The timeline entries SetTask compared with those it held, for the tests
-  // that count work. Only grows.
+  // The timeline entries SetTask compared with those it held, and the task
+  // records SetTasks read, for the tests that count work. Only grow.
   uint64_t EntriesCompared() const;
+  uint64_t TasksRead() const;
 
   // The positions whose texts hold every term (lower case, no white space);
   // nothing found without terms; nullopt when a term is not valid UTF-8.
@@ -213,10 +220,12 @@ class SearchIndex {
   size_t idDescents_ = 0;                       // positions whose next event's id is lower
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
-  std::unordered_map<int64_t, keyed> taskDocs_;  // by id
-  std::unordered_map<int64_t, size_t> taskAt_;   // id: its first position
-  std::vector<size_t> taskDoubles_;              // positions of ids listed again: scanned
-  uint64_t tasksTicket_ = 0;                     // that of the list held
+  std::unordered_map<int64_t, keyed> taskDocs_;            // by id
+  std::unordered_map<int64_t, size_t> taskAt_;             // id: its first position
+  std::vector<size_t> taskDoubles_;                        // positions of ids listed again: scanned
+  uint64_t tasksTicket_ = 0;                               // that of the list held
+  std::shared_ptr<const TaskRevisionList> taskRevisions_;  // of the list held; null: not given
+  uint64_t tasksRead_ = 0;
 
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions_;
   std::unordered_map<std::string, keyed> sessionDocs_;

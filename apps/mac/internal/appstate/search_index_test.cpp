@@ -551,6 +551,52 @@ TEST(SearchIndex, AReportStreamingIntoALongTimelineComparesOnlyTheEntryThatGrew)
   EXPECT_EQ(redone->timeline, std::vector<size_t>{0});
 }
 
+// A report streaming into one task of thousands: the engine sends its whole
+// list for each chunk, and the numbers the state model gives the records'
+// revisions tell the index which record moved, so that a chunk reads that
+// record, not the list, while the words and the records found stay those of
+// the list given. A title changed, or a list numbered apart, is read whole.
+TEST(SearchIndex, AListNumberedAfterTheOneHeldIsReadOnlyWhereItDiffers) {
+  constexpr int kTasks = 5000;
+  std::vector<zibapi::Task> tasks;
+  for (int i = 0; i < kTasks; ++i) {
+    tasks.push_back({.ID = i + 1, .Title = "task " + std::to_string(i + 1) + " fixes things"});
+  }
+  auto list = std::make_shared<const std::vector<zibapi::Task>>(tasks);
+  std::shared_ptr<const TaskRevisionList> numbers = RevisionsOf(list, nullptr);
+  SearchIndex index;
+  index.SetTasks(list, index.Ticket(), numbers);
+  auto next = [&](const std::function<void(std::vector<zibapi::Task>&)>& change) {
+    change(tasks);
+    list = std::make_shared<const std::vector<zibapi::Task>>(tasks);
+    numbers = RevisionsOf(list, numbers.get());
+    const uint64_t read = index.TasksRead();
+    index.SetTasks(list, index.Ticket(), numbers);
+    return index.TasksRead() - read;
+  };
+  for (int chunk = 1; chunk <= 20; ++chunk) {
+    EXPECT_EQ(next([&](auto& t) { t[2500].LatestReport += " more"; }), 1u) << "chunk " << chunk;
+  }
+  ASSERT_NE(index.TaskByID(2501), nullptr);
+  EXPECT_EQ(index.TaskByID(2501)->LatestReport, tasks[2500].LatestReport)
+      << "the records of the list given";
+  std::optional<SearchMatches> found = index.Query({"4321"});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->titles, std::vector<size_t>{4320});
+
+  EXPECT_EQ(next([](auto& t) { t[99].Title = "renamed"; }), 1u + kTasks);
+  found = index.Query({"renamed"});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->titles, std::vector<size_t>{99});
+  found = index.Query({"fixes"});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->titles.size(), static_cast<size_t>(kTasks - 1)) << "its old words went";
+
+  const uint64_t read = index.TasksRead();
+  index.SetTasks(list, index.Ticket(), RevisionsOf(list, nullptr));
+  EXPECT_EQ(index.TasksRead() - read, static_cast<uint64_t>(kTasks)) << "numbered apart";
+}
+
 // Lists indexed after the state's lock was let go may come in late: the
 // one stored last is the one held, whatever order they are indexed in.
 TEST(SearchIndex, AListIndexedLateNeverReplacesOneStoredAfterIt) {
