@@ -99,29 +99,50 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   // it keep their ids and titles, so does the map, and ten thousand titles
   // are not gathered again for each chunk of a streaming report.
   std::shared_ptr<const TaskTitleMap> titles;
-  if (const std::vector<size_t>* differ = DifferAfter(*revisions, *keptRevisions);
-      differ != nullptr && kept != nullptr) {
+  // Whether the records that differ keep their ids, notes and unread marks:
+  // then the list gives the notes and the unread tasks of the one before,
+  // in its order.
+  bool sameNotes = false;
+  if (const std::vector<size_t>* differ = DifferAfter(*revisions, *keptRevisions)) {
     const std::vector<zibapi::Task>& before = *keptRevisions->of;
-    const bool same = std::ranges::all_of(*differ, [&](size_t i) {
-      return before[i].ID == (*stored)[i].ID && before[i].Title == (*stored)[i].Title;
-    });
-    if (same) titles = kept;
+    const std::vector<zibapi::Task>& now = *stored;
+    const bool sameIDs =
+        std::ranges::all_of(*differ, [&](size_t i) { return before[i].ID == now[i].ID; });
+    if (sameIDs && kept != nullptr &&
+        std::ranges::all_of(*differ, [&](size_t i) { return before[i].Title == now[i].Title; })) {
+      titles = kept;
+    }
+    sameNotes =
+        sameIDs && std::ranges::all_of(*differ, [&](size_t i) {
+          return before[i].Unseen == now[i].Unseen && taskNote(before[i]) == taskNote(now[i]);
+        });
   }
   if (titles == nullptr) titles = TitlesOf(*stored, kept);
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
-    std::map<int64_t, bool> unread;
-    for (const zibapi::Task& task : *stored) {
-      std::string note = taskNote(task);
-      auto noticed = taskArea_.taskNoticed.find(task.ID);
-      const bool differs = noticed == taskArea_.taskNoticed.end() || noticed->second != note;
-      if (!note.empty() && taskArea_.tasksReady && differs) announce.push_back(&task);
-      taskArea_.taskNoticed.insert_or_assign(task.ID, std::move(note));
-      if (task.Unseen) unread[task.ID] = true;
+    // A pass over the list before that changed nothing, over the same
+    // notes in the same order, would change nothing again: ten thousand
+    // notes are not worded for each chunk of a streaming report.
+    const bool settled = sameNotes && taskArea_.tasksReady && taskArea_.noticedSettled &&
+                         taskArea_.taskRevisions == keptRevisions;
+    if (!settled) {
+      std::map<int64_t, bool> unread;
+      bool changes = false;
+      for (const zibapi::Task& task : *stored) {
+        std::string note = taskNote(task);
+        auto noticed = taskArea_.taskNoticed.find(task.ID);
+        const bool differs = noticed == taskArea_.taskNoticed.end() || noticed->second != note;
+        changes = changes || differs;
+        if (!note.empty() && taskArea_.tasksReady && differs) announce.push_back(&task);
+        taskArea_.taskNoticed.insert_or_assign(task.ID, std::move(note));
+        if (task.Unseen) unread[task.ID] = true;
+      }
+      taskArea_.taskUnread = std::move(unread);
+      taskArea_.noticedSettled = !changes;
+      taskArea_.notesWorded += static_cast<int64_t>(stored->size());
     }
     taskArea_.tasksReady = true;
-    taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
     taskArea_.taskTitles = std::move(titles);
     taskArea_.taskRevisions = revisions;

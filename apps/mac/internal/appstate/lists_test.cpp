@@ -166,6 +166,33 @@ TEST_F(ListsFixture, TaskNotificationsFollowNewNotesOnly) {
   EXPECT_EQ(taskNotices(), std::vector<int64_t>{3});
   const Snapshot s = state_->Snapshot();
   EXPECT_EQ(s.TaskUnread, (std::map<int64_t, bool>{{3, true}}));
+  // A stream of lists that change what no note reads (the engine's whole
+  // list for each chunk of a report on another task) notifies nothing and
+  // keeps the unread tasks, and once a list changed nothing, the ones like
+  // it word no note; the first new note among them notifies.
+  std::vector<zibapi::Task> streaming = {
+      {.LatestReport = "done B", .Unseen = true, .DisplayState = "done", .ID = 3},
+      {.LatestReport = "", .DisplayState = "running", .ID = 4}};
+  for (int chunk = 0; chunk < 5; chunk++) {
+    const int64_t worded = StateTestAccess::NotesWorded(*state_);
+    streaming[1].Title = "Working " + std::to_string(chunk);
+    setTasks(streaming);
+    EXPECT_TRUE(taskNotices().empty()) << chunk;
+    EXPECT_EQ(state_->Snapshot().TaskUnread, (std::map<int64_t, bool>{{3, true}})) << chunk;
+    EXPECT_EQ(StateTestAccess::NotesWorded(*state_) - worded, chunk < 2 ? 2 : 0) << chunk;
+  }
+  streaming[1].DisplayState = "error";
+  streaming[1].LatestReport = "stuck";
+  setTasks(streaming);
+  EXPECT_EQ(taskNotices(), std::vector<int64_t>{4});
+  streaming[0].Unseen = false;
+  setTasks(streaming);
+  EXPECT_TRUE(taskNotices().empty());
+  EXPECT_TRUE(state_->Snapshot().TaskUnread.empty());
+  streaming[0].LatestReport = "done C";
+  streaming[0].Unseen = true;
+  setTasks(streaming);
+  EXPECT_EQ(taskNotices(), std::vector<int64_t>{3});
 }
 
 // Each list the state hands out comes with its records' numbers, a record

@@ -248,6 +248,7 @@ base::Result<void> State::Unpair() {
     taskArea_.tasksReady = false;
     taskArea_.taskNoticed.clear();
     taskArea_.taskUnread.clear();
+    taskArea_.noticedSettled = false;
     chatArea_.chatReady = false;
     chatArea_.chatNotified.clear();
     storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>());

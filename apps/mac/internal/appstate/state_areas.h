@@ -115,6 +115,10 @@ struct TaskArea {
   bool tasksReady = false;
   std::map<int64_t, std::string> taskNoticed;  // the last notified note per task
   std::map<int64_t, bool> taskUnread;
+  // The last pass over the list found every task's note as taskNoticed held
+  // it: it changed neither map and announced nothing.
+  bool noticedSettled = false;
+  int64_t notesWorded = 0;  // tasks whose notes the passes worded, for the tests that count work
   std::shared_ptr<const zibapi::TaskDetail> task;
   std::shared_ptr<const TaskLineage> taskKept;  // what task keeps of the reads before it
   // The read before task, which the page lets go of on its next frame: held

@@ -253,6 +253,11 @@ size_t StateTestAccess::ChatNotifiedKept(State& state) {
   return state.chatArea_.chatNotified.size();
 }
 
+int64_t StateTestAccess::NotesWorded(State& state) {
+  std::lock_guard lock(state.mu_);
+  return state.taskArea_.notesWorded;
+}
+
 void StateTestAccess::SetSkillPlan(State& state, zibapi::SkillPlan plan) {
   std::lock_guard lock(state.mu_);
   state.skillsArea_.view.Plan = std::move(plan);

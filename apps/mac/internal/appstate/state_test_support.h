@@ -180,6 +180,8 @@ struct StateTestAccess {
   static void SetNotes(State& state, std::string note, std::string taskError);
   // How many chat events the state keeps as notified.
   static size_t ChatNotifiedKept(State& state);
+  // How many tasks' notes the task lists taken in were worded for.
+  static int64_t NotesWorded(State& state);
   // A skill plan waiting for the user's go-ahead, as PlanSkill leaves one.
   static void SetSkillPlan(State& state, zibapi::SkillPlan plan);
   // The handlers the state gives the event stream.
