@@ -12,7 +12,10 @@
 // group unfolded. Between arrivals the state hands out the same snapshot, so
 // these are the frames a window runs when something else moves (a hover, a
 // blink, a stream on another screen). Then the frames while an answer
-// streams into the chat or a report into the long task. Each case counts
+// streams into the chat or a report into the long task: once with each
+// chunk sent as soon as the state has read the one before, and once at the
+// engine's own rate, where the window rests between chunks as it does in
+// the application, in both worlds alike. Each case counts
 // the background work its frames started, which a still frame should not,
 // and the text layouts they made. Text runs on the deterministic test
 // engine. As in the application, the window's thread does nothing but its
@@ -47,6 +50,7 @@
 #include "base/files.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/screen_frames.h"
+#include "standin/zib/engine.h"
 #include "standin/zib/scaled_world.h"
 #include "standin/zib/state_edit.h"
 
@@ -273,12 +277,19 @@ void runScreen(benchmark::State& state, world w, screen on) {
 constexpr int kStreamCycle = 200;
 constexpr int kStreamFrames = 2 * kStreamCycle;
 
+// How chunks follow each other: as fast as the state takes them in, which
+// keeps the window's thread warm between frames where the world is small;
+// or at the stand-in engine's own rate (20 chunks a second unless asked
+// otherwise), as the application sees a stream, where the window waits
+// between frames in both worlds alike.
+enum class pace { kBackToBack, kEngineRate };
+
 // Frames while an answer streams: into the main chat, an event of the
 // engine's stream per chunk as the engine sends a growing reply; or into the
 // long task's last report, the task's detail read again per chunk, as the
 // "tasks" frame of a report's chunk makes the state read it. The text
 // starts again every kStreamCycle chunks, so that it stays a screenful.
-void runStream(benchmark::State& state, world w, stream what) {
+void runStream(benchmark::State& state, world w, stream what, pace paced = pace::kBackToBack) {
   windowFrames& f = worldOf(w, what);
   if (!f.failed.empty()) {
     state.SkipWithError(f.failed.c_str());
@@ -329,8 +340,17 @@ void runStream(benchmark::State& state, world w, stream what) {
         .Name = "tasks", .Data = "{\"tasks\":" + f.standin.engine->Data().Read("tasks") + "}"});
   };
   linkThread link;
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1 / standin::zib::AnswerStreamRequest{}.perSecond));
+  auto due = std::chrono::steady_clock::now();
   auto chunk = [&] {
     written = ++chunks % kStreamCycle == 0 ? start : written + " more words";
+    if (paced == pace::kEngineRate) {
+      // A chunk the state took longer than a period to read sends the next
+      // at once, not a burst to catch up.
+      std::this_thread::sleep_until(due);
+      due = std::max(due + period, std::chrono::steady_clock::now());
+    }
     link.run(send);
     if (what == stream::kChatAnswer) return;
     // The read runs on the state's own task; the frame waits for it.
@@ -393,6 +413,18 @@ void BM_ReportStreamDemo(benchmark::State& state) {
 void BM_ReportStreamLarge(benchmark::State& state) {
   runStream(state, world::kLarge, stream::kTaskReport);
 }
+void BM_ChatStreamPacedDemo(benchmark::State& state) {
+  runStream(state, world::kDemo, stream::kChatAnswer, pace::kEngineRate);
+}
+void BM_ChatStreamPacedLarge(benchmark::State& state) {
+  runStream(state, world::kLarge, stream::kChatAnswer, pace::kEngineRate);
+}
+void BM_ReportStreamPacedDemo(benchmark::State& state) {
+  runStream(state, world::kDemo, stream::kTaskReport, pace::kEngineRate);
+}
+void BM_ReportStreamPacedLarge(benchmark::State& state) {
+  runStream(state, world::kLarge, stream::kTaskReport, pace::kEngineRate);
+}
 
 BENCHMARK(BM_ChatDemo)->Name("WindowChatDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatLarge)->Name("WindowChatLarge")->Unit(benchmark::kMicrosecond);
@@ -423,6 +455,23 @@ BENCHMARK(BM_ReportStreamLarge)
     ->Name("WindowReportStreamLarge")
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(kStreamFrames);
+// A cycle of the text at the engine's rate takes ten seconds.
+BENCHMARK(BM_ChatStreamPacedDemo)
+    ->Name("WindowChatStreamPacedDemo")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamCycle);
+BENCHMARK(BM_ChatStreamPacedLarge)
+    ->Name("WindowChatStreamPacedLarge")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamCycle);
+BENCHMARK(BM_ReportStreamPacedDemo)
+    ->Name("WindowReportStreamPacedDemo")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamCycle);
+BENCHMARK(BM_ReportStreamPacedLarge)
+    ->Name("WindowReportStreamPacedLarge")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamCycle);
 
 }  // namespace
 
@@ -444,5 +493,11 @@ int main(int argc, char** argv) {
       "WindowChatStreamAllLoaded", "WindowChatStreamDemo");
   reporter.AddRatio("a report streaming on the task page, 20,000 entries / the demo's task",
                     "WindowReportStreamLarge", "WindowReportStreamDemo");
+  reporter.AddRatio(
+      "an answer streaming into the main chat at the engine's rate, the large world / the demo's",
+      "WindowChatStreamPacedLarge", "WindowChatStreamPacedDemo");
+  reporter.AddRatio(
+      "a report streaming on the task page at the engine's rate, 20,000 entries / the demo's task",
+      "WindowReportStreamPacedLarge", "WindowReportStreamPacedDemo");
   return bench::RunBenchmarks(argc, argv, reporter);
 }
