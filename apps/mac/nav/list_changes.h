@@ -341,6 +341,19 @@ class shiftedRefs {
   // Every ref, as read from now on, lies `bytes` further on, modulo 2^64
   // (a distance back wraps).
   void shift(std::uintptr_t bytes) { shift_ += bytes; }
+  // Takes out the ref to record, if it holds one, without adding the
+  // distance to the others: only the refs after it move.
+  void erase(const T* record) {
+    auto at = std::find(refs_.begin(), refs_.end(), shifted(record, -shift_));
+    if (at != refs_.end()) refs_.erase(at);
+  }
+  // Puts record in before the first ref for which stop holds (a ref read as
+  // an address), every ref before it not: a binary search of an order.
+  template <class Stop>
+  void insertBefore(const T* record, Stop stop) {
+    auto at = std::partition_point(begin(), end(), [&](const T* r) { return !stop(r); });
+    refs_.insert(refs_.begin() + (at - begin()), shifted(record, -shift_));
+  }
   // The refs as addresses, to be changed in place.
   std::vector<const T*>& refs() {
     if (shift_ != 0) {
@@ -364,14 +377,21 @@ class shiftedRefs {
   int64_t written_ = 0;
 };
 
-// moveRefs of refs held shifted: a list changed in place only shifts them.
+// moveRefs of refs held shifted: a list changed in place only shifts them,
+// and the few records changed where they stand are looked for by address,
+// a read of the refs, none written but those after each that goes.
 template <class T>
 void moveRefs(shiftedRefs<T>& refs, const std::vector<T>& before, const std::vector<T>& now,
               const listChanges& changes) {
+  constexpr size_t kFewChanged = 8;
   if (changes.inPlace) {
     refs.shift(reinterpret_cast<std::uintptr_t>(now.data()) -
                reinterpret_cast<std::uintptr_t>(before.data()));
     if (changes.placed.empty()) return;
+    if (changes.placed.size() <= kFewChanged) {
+      for (size_t i : changes.placed) refs.erase(now.data() + i);
+      return;
+    }
     std::vector<const T*>& held = refs.refs();
     std::erase_if(held, [&](const T* record) {
       return std::ranges::binary_search(changes.placed, static_cast<size_t>(record - now.data()));
@@ -383,7 +403,10 @@ void moveRefs(shiftedRefs<T>& refs, const std::vector<T>& before, const std::vec
 
 template <class T, class Less>
 void placeRef(shiftedRefs<T>& refs, const T* record, Less less, int64_t& compared) {
-  placeRef(refs.refs(), record, less, compared);
+  refs.insertBefore(record, [&](const T* r) {
+    compared++;
+    return less(record, r);
+  });
 }
 
 // Whether record lies in list's storage: only there does its address name

@@ -468,6 +468,15 @@ TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
     list tasks = many(10'000);
     show(tasks, numbered);
     const taskSplit before = app->lastSplit;
+    auto written = [](const taskSplit& s, const navTaskGroups& g) {
+      int64_t n = s.active.written() + s.closed.written();
+      for (const taskRefs* group :
+           {&g.reports, &g.running, &g.recent, &g.earlier, &g.later, &g.closed}) {
+        n += group->written();
+      }
+      return n;
+    };
+    const int64_t wroteBefore = written(before, app->groupsMade.groups);
     tasks[5000].ReportedAt = nowMs();
     const navTaskGroups& got = show(tasks, numbered);
     EXPECT_EQ(app->lastSplit.whole, before.whole) << what << ": not sorted whole";
@@ -482,20 +491,17 @@ TEST_F(NavChanges, OneChangedTaskOf10000IsPlacedAlone) {
     expectFresh(got, what);
     ASSERT_TRUE(app->lastSplit.changes) << what;
     EXPECT_EQ(app->lastSplit.changes->inPlace, numbered) << what << ": changed where it stood";
+    // Changed where it stood, the task is found among the refs by address
+    // and placed again; the others only take the distance to the new list.
+    const int64_t wrote = written(app->lastSplit, app->groupsMade.groups);
+    if (numbered) {
+      EXPECT_EQ(wrote, wroteBefore) << what << ": no ref written to move it";
+    }
     // A change the order and the groups do not read, as each chunk of a
     // streaming report makes, leaves every task where it stood: numbered,
     // the tasks move without a table of their places, and none is placed;
     // the refs only take the distance to the new list, none written.
     const taskSplit moved = app->lastSplit;
-    auto written = [](const taskSplit& s, const navTaskGroups& g) {
-      int64_t n = s.active.written() + s.closed.written();
-      for (const taskRefs* group :
-           {&g.reports, &g.running, &g.recent, &g.earlier, &g.later, &g.closed}) {
-        n += group->written();
-      }
-      return n;
-    };
-    const int64_t wrote = written(moved, app->groupsMade.groups);
     tasks[5000].Title = "Renamed";
     expectFresh(show(tasks, numbered), what + ", renamed");
     EXPECT_EQ(app->lastSplit.placed, moved.placed) << what;
