@@ -245,11 +245,14 @@ const T* keptRef(const T* record, const std::vector<T>& before, const std::vecto
   return at >= 0 ? now.data() + at : nullptr;
 }
 
+// How many records changed where they stand are looked for among refs one
+// by one, each a read of the refs, rather than every ref tested once.
+inline constexpr size_t kFewChanged = 8;
+
 template <class T>
 void moveRefs(std::vector<const T*>& refs, const std::vector<T>& before, const std::vector<T>& now,
               const listChanges& changes) {
   // The few records changed where they stand go, to be placed again.
-  constexpr size_t kFewChanged = 8;
   if (changes.inPlace && changes.placed.size() <= kFewChanged) {
     // Every record stands at its index: every address moves by the one
     // distance between the lists, an addition per ref rather than an index
@@ -383,7 +386,6 @@ class shiftedRefs {
 template <class T>
 void moveRefs(shiftedRefs<T>& refs, const std::vector<T>& before, const std::vector<T>& now,
               const listChanges& changes) {
-  constexpr size_t kFewChanged = 8;
   if (changes.inPlace) {
     refs.shift(reinterpret_cast<std::uintptr_t>(now.data()) -
                reinterpret_cast<std::uintptr_t>(before.data()));
