@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "base/files.h"
 #include "base/go.h"
 #include "base/process.h"
+#include "base/testing/patience.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/process.h"
@@ -126,10 +128,21 @@ class Demo {
           base::Command in{.Path = "xclip", .Args = {"-i", "-selection", "clipboard", file}};
           auto ran = base::Run(base::Background(), std::move(in));
           if (!ran || ran->Err()) return std::nullopt;
-          return xclipOut({});
+          // The xclip that returned leaves the selection to the copy of
+          // itself it forked, whose claim reaches the X server when that
+          // copy first runs: on a busy machine a paste right after still
+          // reaches the owner before.
+          std::optional<std::string> held;
+          base::testing::Eventually(
+              [&] {
+                held = xclipOut({});
+                return held && *held == kIn;
+              },
+              std::chrono::milliseconds(20));
+          return held;
         },
         [this](std::string held) {
-          if (held != kIn) return fail("xclip does not hold its copy");
+          if (held != kIn) return fail("xclip does not hold its copy but " + base::HexLower(held));
           auto pasted = orvo::App().Clipboard().Read({std::string(transfer::kText)});
           if (!pasted) return fail("paste: " + pasted.error().Message());
           auto text = pasted->Read(transfer::kText);
