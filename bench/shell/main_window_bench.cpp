@@ -31,12 +31,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,6 +47,7 @@
 #include "apps/mac/onboarding/agreement.h"
 #include "apps/mac/shell/app.h"
 #include "base/files.h"
+#include "base/queue.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/screen_frames.h"
 #include "standin/zib/engine.h"
@@ -189,13 +189,15 @@ windowFrames& worldOf(world w, stream moving) {
 // thread waits.
 class linkThread {
  public:
-  linkThread() : thread_([this] { serve(); }) {}
+  linkThread()
+      : thread_([this] {
+          while (std::optional<std::function<void()>> work = work_.Pop()) {
+            (*work)();
+            done_.Put();
+          }
+        }) {}
   ~linkThread() {
-    {
-      std::lock_guard lock(mu_);
-      stop_ = true;
-    }
-    cv_.notify_all();
+    work_.Close();
     thread_.join();
   }
   linkThread(const linkThread&) = delete;
@@ -203,30 +205,14 @@ class linkThread {
 
   // Runs fn on the link and waits for it.
   void run(std::function<void()> fn) {
-    std::unique_lock lock(mu_);
-    work_ = std::move(fn);
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return !work_; });
+    work_.Push(std::move(fn));
+    done_.Take();
   }
 
  private:
-  void serve() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      cv_.wait(lock, [this] { return stop_ || work_; });
-      if (stop_) return;
-      lock.unlock();
-      work_();
-      lock.lock();
-      work_ = nullptr;
-      cv_.notify_all();
-    }
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::function<void()> work_;
-  bool stop_ = false;
-  std::thread thread_;
+  base::Queue<std::function<void()>> work_;
+  base::Slot<> done_;
+  std::thread thread_;  // last: it starts on the queues above
 };
 
 // A timed frame, apart for a profiler to count it alone:
