@@ -2,7 +2,9 @@
 // sorted and split into current and earlier, labelled, and drawn as rows
 // under their repository headings, over 1,000 sessions on 5 hosts, next to
 // the same group with 10 sessions in the same run. The snapshot hands out a
-// new list every frame, as after each sessions poll that changed something.
+// new list every frame, without the numbers the state model gives its
+// records, so that each session is read to tell the list from the one
+// before: the group's way with any list that comes unnumbered.
 // Then the frame between polls, when the snapshot hands out the same list:
 // 2,000 sessions next to the demo's 4 (fewer rows than the column holds)
 // and next to 40, a screenful. Last, a new list every frame as a poll makes
@@ -72,16 +74,19 @@ std::vector<kuvo::zibapi::OwnerSession> manySessions(int count) {
 }
 
 struct groupFrames {
+  // A new list each frame is one of two copies made before the frames, in
+  // turn: the state model decodes a poll's list on its own thread, so a
+  // frame meets the list made, never the copy.
   groupFrames(int count, bool newListEachFrame)
       : list(manySessions(count)), s(kNowMs, [this, newListEachFrame](const ui::Context& ctx) {
-          if (newListEachFrame) {
-            snap.OwnerSessions =
-                std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
-          }
+          if (newListEachFrame) snap.OwnerSessions = copies[next++ % 2];
           ui::Column(ctx).Width(320).FillHeight().Children(
               [&] { s.app->sessionsGroup(ctx, snap); });
         }) {
-    snap.OwnerSessions = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
+    for (auto& copy : copies) {
+      copy = std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
+    }
+    snap.OwnerSessions = copies[1];
   }
   // A frame, and the rows of the group's list it built and the elements
   // its commit walked rather than skipped: what a still frame spends per
@@ -92,6 +97,8 @@ struct groupFrames {
     walked += static_cast<int64_t>(s.rt->commitWalked);
   }
   std::vector<kuvo::zibapi::OwnerSession> list;
+  std::shared_ptr<const std::vector<kuvo::zibapi::OwnerSession>> copies[2];
+  size_t next = 0;
   int64_t rows = 0;
   int64_t walked = 0;
   kuvo::appstate::Snapshot snap;
