@@ -279,7 +279,12 @@ void App::alertBars(const ui::Context& ctx, const appstate::Snapshot& snap) {
 
 void App::rightPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   followApps();
-  ui::Element pane = ui::Column(ctx).Grow(1).FillHeight();
+  // The page takes the room the columns beside it leave: measured for its
+  // natural width instead, it would lay out every text that changed twice
+  // more per frame (on one line, and word by word), a streaming answer
+  // whole with each chunk. A word longer than the page wraps within it
+  // rather than widening it past the window.
+  ui::Element pane = ui::Column(ctx).Grow(1).Basis(0).MinWidth(0).FillHeight();
   keepArrows(ctx, pane);
   pane.Children([&] {
     if (startsWith(sel, "app:")) return appPane(ctx);
