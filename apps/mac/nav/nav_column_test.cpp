@@ -489,6 +489,44 @@ TEST_F(NavColumn, RowsWordTheirTasksOncePerRevision) {
   EXPECT_EQ(words.made, made + 1) << "the changed record alone";
 }
 
+// A row's plan counter is worded with the row, once per revision of its
+// task: its fraction and tooltip follow a new revision of the plan, and the
+// frames between word neither again.
+TEST_F(NavColumn, APlanCounterIsWordedWithItsRow) {
+  locales::ScopedLocale english("en");
+  load(tasksWorld(3, "working"));
+  auto plan = [this](int done) {
+    standin.engine->Data().Edit([done](standin::zib::StateEdit& edit) {
+      base::Json* task = edit.Task(1);
+      ASSERT_NE(task, nullptr);
+      (*task)["plan"] = {{"done", done}, {"total", 3}};
+    });
+    refresh();
+    frame();
+  };
+  // The counter's row: the one whose tooltip says how far the plan is.
+  auto counter = [this](const std::string& fraction) -> const ui::node* {
+    const ui::node* text = textNode(fraction);
+    return text != nullptr && text->parent != nullptr ? text->parent : nullptr;
+  };
+  plan(1);
+  const ui::node* one = counter("1/3");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->rare().description, "1 of 3 steps done");
+  const taskRowsMade& words = app->taskRowsCache;
+  const int64_t made = words.made;
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_NE(counter("1/3"), nullptr);
+  EXPECT_EQ(words.made, made) << "still frames word no row again";
+
+  plan(2);
+  EXPECT_EQ(counter("1/3"), nullptr);
+  const ui::node* two = counter("2/3");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->rare().description, "2 of 3 steps done");
+  EXPECT_EQ(words.made, made + 1) << "the task whose plan moved on alone";
+}
+
 // The rows the column's two lists build late, during layout, read the
 // snapshot after the view returned. Built as the main window builds, from
 // the frame's shared snapshot, a frame copies none; from a snapshot of the

@@ -18,6 +18,7 @@
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/nav/list_changes.h"
+#include "apps/mac/task/task_plan.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {
@@ -218,6 +219,7 @@ struct taskRowWords {
   bool openCard = false, unread = false, report = false;
   taskRowState state;
   std::string number;                       // "#" and the task's number
+  planCountWords plan;                      // its plan's counter
   std::string when;                         // how long ago it was last active ("5m ago")
   std::optional<base::TimePoint> whenTurn;  // when that text next reads differently
   base::TimePoint whenAt, whenUntil;        // it was worded at whenAt, holds until whenUntil

@@ -184,6 +184,7 @@ const taskRowWords& App::taskRowWordsOf(const zibapi::Task& task, bool openCard,
     w.report = report;
     w.state = taskRowStateOf(task, openCard, unread, report);
     w.number = "#" + std::to_string(task.ID);
+    w.plan = planCountWordsOf(task);
     wordRowTime(w, t);
     m.made++;
   };
@@ -268,9 +269,9 @@ void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention
 }
 
 void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std::string& word,
-                       bool attention, const zibapi::Task& task) {
+                       bool attention, const zibapi::Task& task, const planCountWords& plan) {
   const palette& p = colors(ctx);
-  if (looks.working || looks.done) planCount(ctx, task);
+  if (looks.working || looks.done) planCount(ctx, task, plan);
   if (looks.working) {
     redrawAt(taskUnderwayTurn(now(), task));
     ui::Text(ctx, taskUnderwayLine(now(), task))
@@ -282,7 +283,7 @@ void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std
   }
   if (looks.done) return;
   stateChip(ctx, word, attention);
-  planCount(ctx, task);
+  planCount(ctx, task, plan);
   if (!looks.stuck.empty()) {
     ui::Text(ctx, looks.stuck)
         .FontSize(12)
@@ -343,7 +344,7 @@ void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool re
             .TextColor(p.ink3)
             .SingleLine();
         dispatchCount(ctx, zibapi::DispatchOwner{.Kind = "task", .Task = task.ID}, snap);
-        taskRowLabel(ctx, looks, state.word, state.attention, task);
+        taskRowLabel(ctx, looks, state.word, state.attention, task, words.plan);
         taskPlace(ctx, highlighted, looks.working, task);
       });
     });

@@ -41,15 +41,21 @@ ui::Element planBox(const ui::Context& ctx, bool done, const palette& p) {
   return box;
 }
 
-void planCount(const ui::Context& ctx, const zibapi::Task& task) {
+planCountWords planCountWordsOf(const zibapi::Task& task) {
+  if (!task.Plan || task.Plan->Total <= 0) return {};
+  const zibapi::TaskPlan& plan = *task.Plan;
+  return {.tip = locales::TaskPlanProgress(plan.Done, plan.Total), .fraction = planFraction(plan)};
+}
+
+void planCount(const ui::Context& ctx, const zibapi::Task& task, const planCountWords& words) {
   if (!task.Plan || task.Plan->Total <= 0) return;
   const zibapi::TaskPlan& plan = *task.Plan;
   const palette& p = colors(ctx);
   ui::Element row = ui::Row(ctx).Gap(5).AlignItems(ui::kAlignCenter);
-  row.Tooltip(locales::TaskPlanProgress(plan.Done, plan.Total));
+  row.Tooltip(words.tip);
   row.Children([&] {
     ui::Row(ctx).Width(28).Children([&] { planBar(ctx, plan, p); });
-    ui::Text(ctx, planFraction(plan))
+    ui::Text(ctx, words.fraction)
         .Font("monospace")
         .FontSize(11.5f)
         .SingleLine()

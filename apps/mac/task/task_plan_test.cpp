@@ -57,7 +57,8 @@ TEST_F(PlanView, TheCounterShowsTheFractionWithABarFilledDoneOfTotal) {
     SCOPED_TRACE(c.name);
     zibapi::Task task;
     task.Plan = c.plan;
-    view = [&](const ui::Context& ctx) { planCount(ctx, task); };
+    const planCountWords words = planCountWordsOf(task);
+    view = [&](const ui::Context& ctx) { planCount(ctx, task, words); };
     frame();
     if (c.text.empty()) {
       EXPECT_EQ(top->first, nullptr);
