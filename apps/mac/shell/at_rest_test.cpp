@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/widgets/view_test_support.h"
+#include "apps/mac/shell/main_window_test_support.h"
 #include "base/json.h"
-#include "base/testing/time_zone.h"
 #include "orvo/internal/platform/surface_event.h"
 
 namespace kuvo::mac {
 namespace {
 
 namespace ui = orvo::ui;
-using appstate::Connection;
-using appstate::StateTestAccess;
 using namespace std::chrono_literals;
 
 class AtRest;
@@ -43,9 +38,10 @@ struct restingScreen {
 
 void PrintTo(const restingScreen& screen, std::ostream* os) { *os << screen.name; }
 
-class AtRest : public testing::viewFrames, public ::testing::WithParamInterface<restingScreen> {
+class AtRest : public testing::mainWindowFrames,
+               public ::testing::WithParamInterface<restingScreen> {
  public:
-  using testing::viewFrames::app;
+  using testing::mainWindowFrames::app;
   // The Unix-millisecond instant d before now.
   int64_t ago(base::Duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -101,25 +97,6 @@ class AtRest : public testing::viewFrames, public ::testing::WithParamInterface<
     }
     return woke;
   }
-
- protected:
-  void SetUp() override {
-    zone.emplace("UTC0");
-    viewFrames::SetUp();
-    host.windowSize = {1300, 1000, 1};
-    StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
-    app->state->setConnection(Connection::Online, "");
-    view = [this](const ui::Context& ctx) { app->mainView(ctx); };
-  }
-  void TearDown() override {
-    joinTasks();
-    viewFrames::TearDown();
-    zone.reset();
-  }
-
-  std::optional<base::testing::ScopedTimeZone> zone;
-  locales::ScopedLocale english{"en"};
-  appstate::PairedStandin standin = appstate::StartPairedStandin();
 };
 
 TEST_P(AtRest, AnIdleScreenWakesOnlyWhenWhatItShowsReadsOtherwise) {

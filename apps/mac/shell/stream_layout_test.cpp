@@ -10,32 +10,16 @@
 #include <cstdint>
 #include <string>
 
-#include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/widgets/view_test_support.h"
+#include "apps/mac/shell/main_window_test_support.h"
 #include "orvo/internal/text/layout.h"
 
 namespace kuvo::mac {
 namespace {
 
 namespace ui = orvo::ui;
-using appstate::Connection;
-using appstate::StateTestAccess;
 
-class StreamLayout : public testing::viewFrames {
+class StreamLayout : public testing::mainWindowFrames {
  protected:
-  void SetUp() override {
-    viewFrames::SetUp();
-    host.windowSize = {1300, 1000, 1};
-    StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
-    app->state->setConnection(Connection::Online, "");
-    view = [this](const ui::Context& ctx) { app->mainView(ctx); };
-  }
-  void TearDown() override {
-    joinTasks();
-    viewFrames::TearDown();
-  }
   // The answer as the engine's stream sends it again with each chunk.
   void answer(const std::string& text) {
     zibapi::StreamEvent e{.ID = kAnswer};
@@ -54,8 +38,6 @@ class StreamLayout : public testing::viewFrames {
   }
 
   static constexpr int64_t kAnswer = 41;
-  locales::ScopedLocale english{"en"};
-  appstate::PairedStandin standin = appstate::StartPairedStandin();
 };
 
 TEST_F(StreamLayout, EachChunkOfAnAnswerIsLaidOutOnce) {
