@@ -145,10 +145,12 @@ struct windowFrames {
     started += static_cast<int64_t>(held.size());
     runHeld();
   }
-  std::string firstSession() const {
+  // The session halfway down the engine's list: a page that finds its
+  // record at the head of the list would hide what looking for it costs.
+  std::string middleSession() const {
     const kuvo::appstate::Snapshot snap = s.app->state->Snapshot();
     if (!snap.OwnerSessions || snap.OwnerSessions->empty()) return "new";
-    return "session:" + snap.OwnerSessions->front().ID;
+    return "session:" + (*snap.OwnerSessions)[snap.OwnerSessions->size() / 2].ID;
   }
 
   kuvo::locales::ScopedLocale english{"en"};
@@ -234,7 +236,7 @@ void runScreen(benchmark::State& state, world w, screen on) {
       f.show("task:" + std::to_string(kLongTask));
       break;
     case screen::kSession:
-      f.show(f.firstSession());
+      f.show(f.middleSession());
       break;
     case screen::kNeeds:
       f.show("chat");
