@@ -73,17 +73,36 @@ std::string lastReplyLabel(std::string_view summary) {
                                                   : locales::SessionsLastReplyTruncated();
 }
 
-void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette& p = colors(ctx);
+const zibapi::OwnerSession* App::selectedSession(const appstate::Snapshot& snap) {
+  // One list by its owner and address: the watch keeps the owner from being
+  // taken by another list even after the list itself went, so an address
+  // used again is not taken for the list it was.
+  const bool sameList = !sessionShown.of.owner_before(snap.OwnerSessions) &&
+                        !snap.OwnerSessions.owner_before(sessionShown.of) &&
+                        sessionShown.list == snap.OwnerSessions.get();
+  if (sessionShown.looked > 0 && sameList && sessionShown.sel == sel) return sessionShown.found;
+  constexpr std::string_view kSession = "session:";
   const zibapi::OwnerSession* found = nullptr;
-  if (snap.OwnerSessions) {
+  if (snap.OwnerSessions && sel.starts_with(kSession)) {
+    const std::string_view id = std::string_view(sel).substr(kSession.size());
     for (const zibapi::OwnerSession& s : *snap.OwnerSessions) {
-      if ("session:" + s.ID == sel) {
+      if (s.ID == id) {
         found = &s;
         break;
       }
     }
   }
+  sessionShown.of = snap.OwnerSessions;
+  sessionShown.list = snap.OwnerSessions.get();
+  sessionShown.sel = sel;
+  sessionShown.found = found;
+  sessionShown.looked++;
+  return found;
+}
+
+void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  const palette& p = colors(ctx);
+  const zibapi::OwnerSession* found = selectedSession(snap);
   if (found == nullptr) {
     state->ShowTerminal("", "");
     ui::Text(ctx, locales::SessionsUnavailable()).FontSize(13).TextColor(p.ink2).Padding({24});
@@ -142,7 +161,8 @@ void App::ownerSessionPane(const ui::Context& ctx, const appstate::Snapshot& sna
       sessionTerminalView(ctx, term, session);
     }
     if (hasHandle) sessionReplyArea(ctx, term, session);
-    dispatchStatus(ctx, zibapi::DispatchOwner{.Kind = "session", .Session = session.ID}, snap);
+    dispatchStatus(ctx, zibapi::DispatchOwner{.Kind = "session", .Session = session.ID}, snap,
+                   &session);
   });
 }
 

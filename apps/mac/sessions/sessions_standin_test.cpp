@@ -20,6 +20,7 @@
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 #include "base/testing/patience.h"
+#include "fmt/format.h"
 #include "orvo/ui/text/editor.h"
 #include "orvo/ui/text/text_field.h"
 
@@ -167,6 +168,43 @@ TEST_F(SessionsStandin, TheGroupOrdersSplitsAndLabels) {
   clickText("Sessions");
   EXPECT_TRUE(app->sessionsClosed);
   EXPECT_EQ(textNode("studio · 1m ago"), nullptr);
+}
+
+// The page finds the selected session's record once per list and
+// selection, not on every frame: still frames read the record found, a new
+// list or another selection looks again, and a session that went shows as
+// unavailable.
+TEST_F(SessionsStandin, ThePageLooksForItsSessionOncePerListAndSelection) {
+  const int64_t now = nowMs();
+  std::string sessions;
+  for (int i = 0; i < 300; i++) {
+    if (i > 0) sessions += ",";
+    sessions += sessionJSON(fmt::format("{:016x}", 0xa000 + i), fmt::format("repo{}", i), "working",
+                            now - 60'000 * i, fmt::format(R"({{"title": "Session {}"}})", i));
+  }
+  load(sessions);
+  // Whether the page (beside the group, which lists titles too) shows text.
+  auto onPage = [this](const std::string& text) {
+    bool found = false;
+    const ui::node* page = top->first != nullptr ? top->first->next : nullptr;
+    walk(page, [&](const ui::node* n) { found = found || n->text == text; });
+    return found;
+  };
+  open(fmt::format("{:016x}", 0xa000 + 250));
+  EXPECT_TRUE(onPage("Session 250"));
+  const int64_t looked = app->sessionShown.looked;
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_EQ(app->sessionShown.looked, looked) << "still frames read the record found";
+  EXPECT_TRUE(onPage("Session 250"));
+
+  refresh();
+  EXPECT_EQ(app->sessionShown.looked, looked + 1) << "a new list is looked in again";
+  open(fmt::format("{:016x}", 0xa000 + 7));
+  EXPECT_TRUE(onPage("Session 7"));
+  EXPECT_FALSE(onPage("Session 250"));
+
+  load(sessionJSON("ffff0001", "other", "working", now));
+  EXPECT_TRUE(onPage("Session unavailable"));
 }
 
 TEST_F(SessionsStandin, EmptyLoadingAndFailedLists) {

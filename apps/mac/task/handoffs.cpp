@@ -49,7 +49,7 @@ std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Sna
 }
 
 std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap,
-                         const zibapi::Task* listed) {
+                         const zibapi::Task* listed, const zibapi::OwnerSession* session) {
   std::string who = locales::DispatchesUnknown();
   std::optional<std::string> seat;
   if (owner.Kind == "main") {
@@ -60,11 +60,13 @@ std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Sna
     if (snap.Task && snap.Task->Task.ID == owner.Task)
       taskDispatchLead(snap.Task->Task, &who, &seat);
   } else if (owner.Kind == "session") {
-    if (snap.OwnerSessions) {
-      for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-        if (session.ID != owner.Session) continue;
-        who = session.Agent.empty() ? locales::DispatchesUnknown() : agentName(session.Agent);
+    if (session == nullptr && snap.OwnerSessions) {
+      for (const zibapi::OwnerSession& s : *snap.OwnerSessions) {
+        if (s.ID == owner.Session) session = &s;
       }
+    }
+    if (session != nullptr) {
+      who = session->Agent.empty() ? locales::DispatchesUnknown() : agentName(session->Agent);
     }
   }
   if (seat) {
@@ -117,9 +119,9 @@ void App::dispatchCount(const ui::Context& ctx, const zibapi::DispatchOwner& own
 }
 
 void App::dispatchStatus(const ui::Context& ctx, const zibapi::DispatchOwner& owner,
-                         const appstate::Snapshot& snap) {
+                         const appstate::Snapshot& snap, const zibapi::OwnerSession* session) {
   const zibapi::Task* listed = owner.Kind == "task" ? listedTask(snap, owner.Task) : nullptr;
-  ui::Text(ctx, dispatchLine(owner, snap, listed))
+  ui::Text(ctx, dispatchLine(owner, snap, listed, session))
       .FontSize(12)
       .TextColor(colors(ctx).ink2)
       .LineHeight(1.35f)

@@ -23,9 +23,10 @@ int64_t runningDispatches(const zibapi::DispatchOwner& owner, const appstate::Sn
 // "AI: <lead> │ <whether hand-offs are allowed>".
 std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap);
 // The same with the listed record of a task owner already found (the last
-// of its id in the snapshot's list; null when none).
+// of its id in the snapshot's list; null when none), and a session owner's
+// record when the caller holds it (null: the last of its id in the list).
 std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Snapshot& snap,
-                         const zibapi::Task* listed);
+                         const zibapi::Task* listed, const zibapi::OwnerSession* session = nullptr);
 // The status word of a task row, and its tooltip (empty unless the task
 // waits for its folder).
 std::pair<std::string, std::string> taskRowWord(const zibapi::Task& task);
