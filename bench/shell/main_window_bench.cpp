@@ -1,28 +1,28 @@
 // One frame of the whole main window, as a user sees it: the navigation
 // column with its tasks and sessions, the page in the middle and the panes
-// beside it, built by the window's own view from the state model's
-// snapshot. The state model reads its world from the stand-in engine over
-// loopback, as the application does: once the demo's world, once the same
-// world with months of history in place of its tasks, chat and sessions
-// (10,000 tasks, 100,000 chat events, 2,000 sessions, a task of 20,000
-// entries). Each screen of the large world is printed as a multiple of the
-// same screen of the demo's, measured in the same run: the main chat (also
-// with all its 100,000 events loaded, as after scrolling back to its start),
-// the long task's page, a session's page, and the chat with the needs-you
-// group unfolded. Between arrivals the state hands out the same snapshot, so
-// these are the frames a window runs when something else moves (a hover, a
-// blink, a stream on another screen). Then the frames while an answer
-// streams into the chat or a report into the long task: once with each
-// chunk sent as soon as the state has read the one before, and once at the
-// engine's own rate, where the window rests between chunks as it does in
-// the application, in both worlds alike. Each case counts
-// the background work its frames started, which a still frame should not,
-// and the text layouts they made. Text runs on the deterministic test
-// engine. As in the application, the window's thread does nothing but its
-// frames: the engine's edits and the stream's frames and events come from
-// a thread of their own, as the event stream's are. The large world takes
-// about a minute to load, once per run: the cases share the worlds, and on
-// a shared machine they are best run in turns, each a median of several:
+// beside it, built by the window's own view from the state model's snapshot.
+// The state model reads its world from the stand-in engine over loopback, as
+// the application does: once the demo's world, once the same world with
+// months of history in place of its tasks, chat and sessions (10,000 tasks,
+// 100,000 chat events, 2,000 sessions, a task of 20,000 entries). Each
+// screen of the large world is printed as a multiple of the same screen of
+// the demo's, measured in the same run: the main chat (also with all its
+// 100,000 events loaded, as after scrolling back to its start), the long
+// task's page, the newest task's page, a session's page, and the chat with
+// the needs-you group unfolded. Between arrivals the state hands out the
+// same snapshot, so these are the frames a window runs when something else
+// moves (a hover, a blink, a stream on another screen). Then the frames
+// while an answer streams into the chat or a report into the long task: once
+// with each chunk sent as soon as the state has read the one before, and
+// once at the engine's own rate, where the window rests between chunks as it
+// does in the application, in both worlds alike. Each case counts the
+// background work its frames started, which a still frame should not, and
+// the text layouts they made. Text runs on the deterministic test engine. As
+// in the application, the window's thread does nothing but its frames: the
+// engine's edits and the stream's frames and events come from a thread of
+// their own, as the event stream's are. The large world takes about a minute
+// to load, once per run: the cases share the worlds, and on a shared machine
+// they are best run in turns, each a median of several:
 //
 //   taskset -c 6,7 build/bench/shell/main_window_bench --benchmark_repetitions=9
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -145,6 +145,11 @@ struct windowFrames {
     started += static_cast<int64_t>(held.size());
     runHeld();
   }
+  std::string newestTask() const {
+    const kuvo::appstate::Snapshot snap = s.app->state->Snapshot();
+    if (!snap.Tasks || snap.Tasks->empty()) return "new";
+    return "task:" + std::to_string(snap.Tasks->back().ID);
+  }
   // The session halfway down the engine's list: a page that finds its
   // record at the head of the list would hide what looking for it costs.
   std::string middleSession() const {
@@ -166,7 +171,9 @@ struct windowFrames {
   std::string failed;
 };
 
-enum class screen { kChat, kTask, kSession, kNeeds };
+// kNewestTask: the page of the task the engine lists last, the newest, as
+// a user mostly has open; kTask is the long task, which it lists first.
+enum class screen { kChat, kTask, kNewestTask, kSession, kNeeds };
 
 // What moves between the frames of a stream: each frame follows one chunk.
 // The link's work for it (the engine's edit, the read it makes the state do,
@@ -234,6 +241,9 @@ void runScreen(benchmark::State& state, world w, screen on) {
       break;
     case screen::kTask:
       f.show("task:" + std::to_string(kLongTask));
+      break;
+    case screen::kNewestTask:
+      f.show(f.newestTask());
       break;
     case screen::kSession:
       f.show(f.middleSession());
@@ -381,6 +391,12 @@ void BM_ChatAllLoaded(benchmark::State& state) {
 }
 void BM_TaskDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kTask); }
 void BM_TaskLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kTask); }
+void BM_NewestTaskDemo(benchmark::State& state) {
+  runScreen(state, world::kDemo, screen::kNewestTask);
+}
+void BM_NewestTaskLarge(benchmark::State& state) {
+  runScreen(state, world::kLarge, screen::kNewestTask);
+}
 void BM_SessionDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kSession); }
 void BM_SessionLarge(benchmark::State& state) { runScreen(state, world::kLarge, screen::kSession); }
 void BM_NeedsDemo(benchmark::State& state) { runScreen(state, world::kDemo, screen::kNeeds); }
@@ -419,6 +435,8 @@ BENCHMARK(BM_ChatLarge)->Name("WindowChatLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatAllLoaded)->Name("WindowChatAllLoaded")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskDemo)->Name("WindowTaskDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskLarge)->Name("WindowTaskLarge")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestTaskDemo)->Name("WindowNewestTaskDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestTaskLarge)->Name("WindowNewestTaskLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SessionDemo)->Name("WindowSessionDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SessionLarge)->Name("WindowSessionLarge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsDemo)->Name("WindowNeedsOpenDemo")->Unit(benchmark::kMicrosecond);
@@ -470,6 +488,8 @@ int main(int argc, char** argv) {
                     "WindowChatDemo");
   reporter.AddRatio("task page of 20,000 entries / the demo's task", "WindowTaskLarge",
                     "WindowTaskDemo");
+  reporter.AddRatio("the newest task's page, 10,000 tasks / the demo's 13", "WindowNewestTaskLarge",
+                    "WindowNewestTaskDemo");
   reporter.AddRatio("a session's page, 2,000 sessions / the demo's 4", "WindowSessionLarge",
                     "WindowSessionDemo");
   reporter.AddRatio("needs-you unfolded, the large world / the demo's", "WindowNeedsOpenLarge",
