@@ -118,9 +118,10 @@ std::set<int64_t> cardedTasks(const appstate::Snapshot& snap);
 std::string cardKindTitle(const appstate::Card& card);
 // One line of what the card is about; empty for a plan.
 std::string cardPreview(const appstate::Card& card);
-// The title of the card's task, "Task #id" when the snapshot lacks it, or
+// The title of the card's task as listed (the record of cardTask found in
+// the snapshot's list, or null), "Task #id" when the list lacks it, or
 // "Highlights" for a card without a task.
-std::string cardOwner(const appstate::Card& card, const appstate::Snapshot& snap);
+std::string cardOwner(const appstate::Card& card, const zibapi::Task* listed);
 
 // ---- The foot line ----
 

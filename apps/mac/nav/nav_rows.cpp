@@ -184,7 +184,11 @@ ui::Element App::cardRowNav(const ui::Context& ctx, const appstate::Card& card,
       if (std::string preview = cardPreview(card); !preview.empty()) {
         ui::Text(ctx, preview).FontSize(12.5f).TextColor(p.ink2).SingleLine();
       }
-      ui::Text(ctx, cardOwner(card, snap)).FontSize(12.5f).TextColor(p.ink3).SingleLine();
+      const int64_t task = cardTask(card);
+      ui::Text(ctx, cardOwner(card, task != 0 ? listedTask(snap, task) : nullptr))
+          .FontSize(12.5f)
+          .TextColor(p.ink3)
+          .SingleLine();
     });
   });
   if (row.Clicked()) {
@@ -216,14 +220,10 @@ std::string cardPreview(const appstate::Card& card) {
   return std::string(trimmed.substr(0, trimmed.find('\n')));
 }
 
-std::string cardOwner(const appstate::Card& card, const appstate::Snapshot& snap) {
+std::string cardOwner(const appstate::Card& card, const zibapi::Task* listed) {
   int64_t task = cardTask(card);
   if (task == 0) return locales::NavHighlights();
-  if (snap.Tasks) {
-    for (const zibapi::Task& t : *snap.Tasks) {
-      if (t.ID == task) return t.Title;
-    }
-  }
+  if (listed != nullptr && listed->ID == task) return listed->Title;
   return locales::NavTask(std::to_string(task));
 }
 

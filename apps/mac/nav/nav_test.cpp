@@ -674,7 +674,7 @@ TEST_F(Nav, CardTexts) {
   for (const auto& c : cases) {
     EXPECT_EQ(cardKindTitle(c.card), c.title) << c.card.Key();
     EXPECT_EQ(cardPreview(c.card), c.preview) << c.card.Key();
-    EXPECT_EQ(cardOwner(c.card, s), c.owner) << c.card.Key();
+    EXPECT_EQ(cardOwner(c.card, app->listedTask(s, cardTask(c.card))), c.owner) << c.card.Key();
   }
 }
 

@@ -71,10 +71,10 @@ bool App::isReport(const zibapi::Task& task, const std::set<int64_t>& carded,
 
 bool App::isReport(int64_t id, const appstate::Snapshot& snap) {
   if (!snap.Tasks || id == 0) return false;
-  for (const zibapi::Task& task : *snap.Tasks) {
-    if (task.ID == id) return isReport(task, cardedTasks(snap), snap);
-  }
-  return false;
+  // Asked on every frame for the open task: found by its id, not by a walk
+  // over thousands of records.
+  const zibapi::Task* task = listedTask(snap, id);
+  return task != nullptr && isReport(*task, cardedTasks(snap), snap);
 }
 
 taskRefs App::findReportTasks(const appstate::Snapshot& snap) {
