@@ -171,22 +171,8 @@ std::string App::navCurrent() {
 }
 
 bool App::selectedSessionWaits(const appstate::Snapshot& snap) {
-  if (!sel.starts_with("session:") || !snap.OwnerSessions) return false;
-  waitingLookup& w = waitingSel;
-  if (w.of == snap.OwnerSessions && w.sel == sel) return w.waiting;
-  // Compared in place: thousands of sessions make no string each.
-  const std::string_view id = std::string_view(sel).substr(std::string_view("session:").size());
-  w.waiting = false;
-  for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-    if (session.ID == id && session.State == "waiting") {
-      w.waiting = true;
-      break;
-    }
-  }
-  w.of = snap.OwnerSessions;
-  w.sel = sel;
-  w.scans++;
-  return w.waiting;
+  const zibapi::OwnerSession* session = selectedSession(snap);
+  return session != nullptr && session->State == "waiting";
 }
 
 // ---- Tasks and cards ----

@@ -168,13 +168,13 @@ TEST_F(Nav, NavCurrentPrefersTheLiveCardThenTheReport) {
   EXPECT_EQ(app->navCurrent(), "waiting-session:s1");
   // The list is read once for a selection, and again when either changes.
   EXPECT_EQ(app->navCurrent(), "waiting-session:s1");
-  EXPECT_EQ(app->waitingSel.scans, 1);
+  EXPECT_EQ(app->sessionShown.looked, 1);
   waiting.State = "working";
   StateTestAccess::SetOwnerSessions(*app->state, {waiting});
   EXPECT_EQ(app->navCurrent(), "session:s1");
   app->sel = "session:s2";
   EXPECT_EQ(app->navCurrent(), "session:s2");
-  EXPECT_EQ(app->waitingSel.scans, 3);
+  EXPECT_EQ(app->sessionShown.looked, 3);
   settle();
 }
 

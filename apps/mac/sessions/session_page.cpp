@@ -74,22 +74,22 @@ std::string lastReplyLabel(std::string_view summary) {
 }
 
 const zibapi::OwnerSession* App::selectedSession(const appstate::Snapshot& snap) {
+  constexpr std::string_view kSession = "session:";
+  if (!sel.starts_with(kSession) || !snap.OwnerSessions) return nullptr;
   // One list by its owner and address: the watch keeps the owner from being
   // taken by another list even after the list itself went, so an address
   // used again is not taken for the list it was.
   const bool sameList = !sessionShown.of.owner_before(snap.OwnerSessions) &&
                         !snap.OwnerSessions.owner_before(sessionShown.of) &&
                         sessionShown.list == snap.OwnerSessions.get();
-  if (sessionShown.looked > 0 && sameList && sessionShown.sel == sel) return sessionShown.found;
-  constexpr std::string_view kSession = "session:";
+  if (sameList && sessionShown.sel == sel) return sessionShown.found;
+  // Compared in place: thousands of sessions make no string each.
+  const std::string_view id = std::string_view(sel).substr(kSession.size());
   const zibapi::OwnerSession* found = nullptr;
-  if (snap.OwnerSessions && sel.starts_with(kSession)) {
-    const std::string_view id = std::string_view(sel).substr(kSession.size());
-    for (const zibapi::OwnerSession& s : *snap.OwnerSessions) {
-      if (s.ID == id) {
-        found = &s;
-        break;
-      }
+  for (const zibapi::OwnerSession& s : *snap.OwnerSessions) {
+    if (s.ID == id) {
+      found = &s;
+      break;
     }
   }
   sessionShown.of = snap.OwnerSessions;
