@@ -166,4 +166,16 @@ bool NewReports(const std::vector<zibapi::Task>& current,
   return false;
 }
 
+bool NewReportsAt(const std::vector<zibapi::Task>& current,
+                  const std::vector<zibapi::Task>& incoming, const std::vector<size_t>& changed) {
+  for (const size_t i : changed) {
+    const zibapi::Task& task = incoming[i];
+    if (task.LatestReport.empty()) continue;
+    // A task that came in another's place is looked for in the whole list.
+    if (current[i].ID != task.ID) return NewReports(current, incoming);
+    if (current[i].LatestReport != task.LatestReport) return true;
+  }
+  return false;
+}
+
 }  // namespace kuvo::appstate::detail

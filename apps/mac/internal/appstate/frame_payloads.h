@@ -54,5 +54,9 @@ bool TaskChanged(const std::vector<zibapi::Task>& current,
 // from the one of the same task in `current` (a task not listed yet differs).
 bool NewReports(const std::vector<zibapi::Task>& current,
                 const std::vector<zibapi::Task>& incoming);
+// The same of an incoming list that has current's length and equals it but
+// at the places in `changed`: only those are read.
+bool NewReportsAt(const std::vector<zibapi::Task>& current,
+                  const std::vector<zibapi::Task>& incoming, const std::vector<size_t>& changed);
 
 }  // namespace kuvo::appstate::detail

@@ -78,7 +78,7 @@ void State::RefreshTasks(const base::Context& ctx) {
   setTasks(std::move(*tasks));
 }
 
-void State::setTasks(std::vector<zibapi::Task> tasks) {
+SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, const TasksDelta* delta) {
   std::vector<const zibapi::Task*> announce;
   SharedList<zibapi::Task> stored =
       std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
@@ -91,7 +91,14 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   }
   // A number taken from a list a racing refresh replaced still names a
   // record equal to this one.
-  std::shared_ptr<const TaskRevisionList> revisions = RevisionsOf(stored, keptRevisions.get());
+  // Records a frame's text left as they were keep their numbers unread.
+  const std::vector<size_t>* changedAt = delta != nullptr && delta->base != nullptr &&
+                                                 keptRevisions != nullptr &&
+                                                 keptRevisions->of == delta->base
+                                             ? &delta->changed
+                                             : nullptr;
+  std::shared_ptr<const TaskRevisionList> revisions =
+      RevisionsOf(stored, keptRevisions.get(), changedAt);
   // Readers that word text from titles compare the maps by identity; a
   // refresh that raced this one leaves a map that still gives these titles.
   // The map and the numbers are stored together, so the map gives the
@@ -152,8 +159,10 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
   // readers wait.
   findArea_.index->SetTasks(stored, ticket, std::move(revisions));
   changed();
-  if (!deps_.NotifyTask) return;
-  for (const zibapi::Task* task : announce) deps_.NotifyTask(*task);
+  if (deps_.NotifyTask) {
+    for (const zibapi::Task* task : announce) deps_.NotifyTask(*task);
+  }
+  return stored;
 }
 
 void State::HandlePendingCount(const base::Context& ctx, int count) {
@@ -166,15 +175,24 @@ void State::HandlePendingCount(const base::Context& ctx, int count) {
 }
 
 void State::tasksFrame(const base::Context& ctx, std::string_view data) {
-  base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
-  if (!list) {
-    noteUndecodable("tasks", list.error());
+  // One frame at a time, so that the memo keeps the list its own frame stored.
+  std::lock_guard read(tasksFrameRead_);
+  SharedList<zibapi::Task> held;
+  {
+    std::lock_guard lock(mu_);
+    held = taskArea_.tasks;
+  }
+  base::Result<TasksFrameMemo::Taken> taken = tasksFrames_.Take(data, held);
+  if (!taken) {
+    noteUndecodable("tasks", taken.error());
     return;
   }
-  handleTasksFrame(ctx, std::move(list->Tasks).value_or(std::vector<zibapi::Task>{}));
+  tasksFrames_.Keep(handleTasksFrame(ctx, std::move(taken->tasks), &taken->delta));
 }
 
-void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
+SharedList<zibapi::Task> State::handleTasksFrame(const base::Context& ctx,
+                                                 std::vector<zibapi::Task> tasks,
+                                                 const TasksDelta* delta) {
   SharedList<zibapi::Task> current;
   int64_t open = 0;
   {
@@ -184,15 +202,18 @@ void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task>
   }
   // The list is immutable: it is compared with the new one while readers
   // take snapshots.
-  const bool reported = detail::NewReports(*current, tasks);
+  const bool reported = delta != nullptr && delta->base != nullptr && delta->base == current
+                            ? detail::NewReportsAt(*current, tasks, delta->changed)
+                            : detail::NewReports(*current, tasks);
   // The open task's page is read again only when its own record moved: a
   // stream of frames about other tasks, or frames that repeat it, cost no
   // read of its whole detail.
   const bool openChanged = open != 0 && detail::TaskChanged(*current, tasks, open);
-  setTasks(std::move(tasks));
+  SharedList<zibapi::Task> stored = setTasks(std::move(tasks), delta);
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
   if (reported) markHighlightsStale(ctx);
   if (openChanged) RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
+  return stored;
 }
 
 void State::pendingFrame(const base::Context& ctx, std::string_view data) {

@@ -47,6 +47,7 @@
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/appstate/task_titles.h"
+#include "apps/mac/internal/appstate/tasks_frame_memo.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
 #include "apps/mac/internal/zibapi/events/events.h"
 #include "apps/mac/internal/zibapi/identity/credentials.h"
@@ -649,7 +650,11 @@ class State {
   void startSessionsPoll(const base::Context& ctx);
   void onStreamUp(const base::Context& ctx, bool up);
   void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
-  void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
+  // Stores a task list the engine pushed, read against the list held as
+  // delta says (null: read whole); returns the list stored.
+  SharedList<zibapi::Task> handleTasksFrame(const base::Context& ctx,
+                                            std::vector<zibapi::Task> tasks,
+                                            const TasksDelta* delta);
   // The handlers of named frames, one per frame name (the table is in
   // HandleFrame). A payload that does not decode is logged and dropped.
   void helloFrame(const base::Context& ctx, std::string_view data);
@@ -774,7 +779,10 @@ class State {
   // Clears what the areas keep of the engine link, for Unpair. Called with
   // mu_ held.
   void forgetLinkAreasLocked();
-  void setTasks(std::vector<zibapi::Task> tasks);
+  // Stores a new task list, numbering its records against the list held as
+  // delta says (null: compared whole); returns the list stored.
+  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks,
+                                    const TasksDelta* delta = nullptr);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
 
@@ -813,6 +821,9 @@ class State {
   // Serialise whole team and skills reads; mu_ is taken inside, never around.
   std::mutex teamRead_;
   std::mutex skillsRead_;
+  // The same for "tasks" frames, whose memo keeps the list each one stores.
+  std::mutex tasksFrameRead_;
+  TasksFrameMemo tasksFrames_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

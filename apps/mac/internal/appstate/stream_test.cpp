@@ -326,8 +326,16 @@ TEST(StreamRules, NewReports) {
       {"the same reports in another order", {reported(2), reported(1, "r1")}, false},
       {"a new report after a task that came", {reported(7), reported(1, "r2")}, true},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(detail::NewReports(current, c.incoming), c.reported) << c.what;
+    // Told where a list of the same length differs, the answer is the same.
+    if (c.incoming.size() != current.size()) continue;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < current.size(); i++) {
+      if (!(c.incoming[i] == current[i])) changed.push_back(i);
+    }
+    EXPECT_EQ(detail::NewReportsAt(current, c.incoming, changed), c.reported) << c.what;
+  }
 }
 
 // A "progress" frame nested as deep as the JSON parser allows is read on a

@@ -16,7 +16,7 @@ std::atomic<uint64_t> nextList{1};
 template <class T>
 std::shared_ptr<const RevisionList<T>> RevisionsOf(
     std::shared_ptr<const std::vector<T>> records,
-    const std::type_identity_t<RevisionList<T>>* before) {
+    const std::type_identity_t<RevisionList<T>>* before, const std::vector<size_t>* changedAt) {
   auto out = std::make_shared<RevisionList<T>>();
   out->of = std::move(records);
   static const std::vector<T> none;
@@ -26,6 +26,16 @@ std::shared_ptr<const RevisionList<T>> RevisionsOf(
   out->serial = nextList++;
   out->after = before ? before->serial : 0;
   const bool sameLength = before && now.size() == before->numbers.size();
+  if (changedAt != nullptr && sameLength && was.size() == now.size()) {
+    // Every other record is the one at its place before, and keeps its number.
+    out->numbers = before->numbers;
+    for (const size_t i : *changedAt) {
+      const size_t j = find.Find(i, now[i].ID);
+      out->numbers[i] = j < was.size() && was[j] == now[i] ? before->numbers[j] : next++;
+      if (out->numbers[i] != before->numbers[i]) out->differ.push_back(i);
+    }
+    return out;
+  }
   out->numbers.reserve(now.size());
   for (size_t i = 0; i < now.size(); i++) {
     const T& record = now[i];
@@ -37,8 +47,10 @@ std::shared_ptr<const RevisionList<T>> RevisionsOf(
 }
 
 template std::shared_ptr<const TaskRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*);
+    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*,
+    const std::vector<size_t>*);
 template std::shared_ptr<const SessionRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*);
+    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*,
+    const std::vector<size_t>*);
 
 }  // namespace kuvo::appstate

@@ -96,15 +96,20 @@ using TaskBefore = RecordBefore<zibapi::Task>;
 
 // The numbers of records' revisions, taken from before where a record of the
 // same id is equal; before may be null (every record takes a new number).
+// When the caller knows that records has the length of before's list and
+// equals it but at the places in changedAt (ascending), only those are read.
 // Never null.
 template <class T>
 std::shared_ptr<const RevisionList<T>> RevisionsOf(
     std::shared_ptr<const std::vector<T>> records,
-    const std::type_identity_t<RevisionList<T>>* before);
+    const std::type_identity_t<RevisionList<T>>* before,
+    const std::vector<size_t>* changedAt = nullptr);
 
 extern template std::shared_ptr<const TaskRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*);
+    std::shared_ptr<const std::vector<zibapi::Task>>, const TaskRevisionList*,
+    const std::vector<size_t>*);
 extern template std::shared_ptr<const SessionRevisionList> RevisionsOf(
-    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*);
+    std::shared_ptr<const std::vector<zibapi::OwnerSession>>, const SessionRevisionList*,
+    const std::vector<size_t>*);
 
 }  // namespace kuvo::appstate

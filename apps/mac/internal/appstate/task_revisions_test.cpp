@@ -63,6 +63,22 @@ void expectNumbers(const std::shared_ptr<const RevisionList<T>>& first,
       }
       EXPECT_EQ(DifferAfter(*later, *first), &later->differ);
       EXPECT_EQ(later->differ, differ);
+      // Told the places whose records differ from first's, the numbering
+      // reads only those and comes to the same numbers.
+      std::vector<size_t> at;
+      for (size_t i = 0; i < changed.size(); i++) {
+        if (!(changed[i] == (*first->of)[i])) at.push_back(i);
+      }
+      const std::shared_ptr<const RevisionList<T>> told = RevisionsOf(records, first.get(), &at);
+      EXPECT_EQ(told->differ, later->differ);
+      const std::set<uint64_t> had(first->numbers.begin(), first->numbers.end());
+      for (size_t i = 0; i < changed.size(); i++) {
+        if (had.contains(later->numbers[i])) {
+          EXPECT_EQ(told->numbers[i], later->numbers[i]) << "place " << i;
+        } else {
+          EXPECT_FALSE(had.contains(told->numbers[i])) << "place " << i;
+        }
+      }
     } else {
       EXPECT_EQ(DifferAfter(*later, *first), nullptr);
     }

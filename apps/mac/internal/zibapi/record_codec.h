@@ -18,8 +18,10 @@
 // one (TaskMutation, TaskReopened, CardResult, Decision) have neither.
 // Thread contract: pure functions, safe anywhere.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -50,5 +52,18 @@ template <class T>
 [[nodiscard]] base::Result<std::string> EncodeRecord(const T& record) {
   return detail::RecordCodec<T>::Encode(record);
 }
+
+// The exact texts of the elements of a list sent as an object whose one
+// member is that list, its name written exactly as `name` ({"tasks": [...]}),
+// every element an object: a reader of a list the engine resends whole for
+// any change can tell the elements that are the same bytes as last time and
+// read only the others with DecodeRecord, which gives each the record the
+// whole list's reading would. Nothing for text of any other form (another
+// member, the name written otherwise, a null list, an element that is not an
+// object, text that is not JSON), which such a reader decodes whole as it
+// would anyway. The views are into text. Name must be printable ASCII
+// without quotes or backslashes.
+std::optional<std::vector<std::string_view>> ObjectListElements(std::string_view text,
+                                                                std::string_view name);
 
 }  // namespace kuvo::zibapi

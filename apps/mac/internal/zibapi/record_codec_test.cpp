@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
@@ -357,6 +361,59 @@ std::vector<std::string> damagedTaskLists(int rounds) {
     texts.push_back(std::move(text));
   }
   return texts;
+}
+
+// The elements of a list sent as {"tasks": [...]}, each read alone, are the
+// records the whole list's reading makes; any other form gives nothing.
+TEST(RecordCodec, AListMembersElementsAreItsRecordsTextByText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> elements;  // none: the form is not taken apart
+    bool taken = true;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tasks":[{"id":1},{"id":2,"title":"a, [b] {c}"}]})",
+       {R"({"id":1})", R"({"id":2,"title":"a, [b] {c}"})"}},
+      {"\n { \"tasks\" :\t[ {\"id\":1} ,\n{ } ] } ", {R"({"id":1})", "{ }"}},
+      {R"({"tasks":[]})", {}},
+      {R"({"tasks":[{"then":[{"id":1},{"id":2}]}]})", {R"({"then":[{"id":1},{"id":2}]})"}},
+      {R"({"Tasks":[{"id":1}]})", {}, false},
+      {R"({"tasks":[{"id":1}],"tasks":[]})", {}, false},
+      {R"({"other":1,"tasks":[{"id":1}]})", {}, false},
+      {R"({"tasks":null})", {}, false},
+      {R"({"tasks":[{"id":1},null]})", {}, false},
+      {R"({"tasks":[{"id":1},]})", {}, false},
+      {R"({"tasks":[{"id":1}])", {}, false},
+      {R"({"tasks":[{"id":1}]} x)", {}, false},
+      {R"([{"id":1}])", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::vector<std::string_view>> elements =
+        ObjectListElements(c.text, "tasks");
+    ASSERT_EQ(elements.has_value(), c.taken);
+    if (!elements) continue;
+    EXPECT_EQ(std::vector<std::string>(elements->begin(), elements->end()), c.elements);
+  }
+  // Damaged text is never taken apart into elements that each read where
+  // the whole does not, nor into records other than the whole's.
+  for (const std::string& text : damagedTaskLists(4000)) {
+    SCOPED_TRACE(text);
+    const std::optional<std::vector<std::string_view>> elements = ObjectListElements(text, "tasks");
+    if (!elements) continue;
+    const base::Result<TaskList> whole = DecodeRecord<TaskList>(text);
+    bool allRead = true;
+    std::vector<Task> records;
+    for (const std::string_view element : *elements) {
+      base::Result<Task> record = DecodeRecord<Task>(element);
+      allRead = allRead && record.has_value();
+      if (record) records.push_back(std::move(*record));
+    }
+    ASSERT_EQ(allRead, whole.has_value());
+    if (whole) {
+      EXPECT_EQ(records, whole->Tasks.value_or(std::vector<Task>{}));
+    }
+  }
 }
 
 TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {

@@ -1,0 +1,69 @@
+#pragma once
+
+// Package-private: what the state model keeps of the last "tasks" frame. The
+// engine sends the whole task list whenever any task changes, so a report
+// that streams resends ten thousand records for each chunk of one of them.
+// The memo keeps the last frame's text and the list the state stored of it:
+// an element of the next frame that is byte for byte the element at its
+// place last time is that list's record, copied rather than decoded and
+// compared field by field again, and the frame says at which places the rest
+// stand, so that what reads the new list against the old reads only those.
+//
+//   TasksFrameMemo::Taken taken = memo.Take(data, held);   // held: the list stored now
+//   ... store taken.tasks as `stored` ...
+//   memo.Keep(stored);
+//
+// Thread contract: one caller at a time (the event stream's thread); the
+// lists it is given and hands out are immutable.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
+#include "base/error.h"
+
+namespace kuvo::appstate {
+
+// How a new task list stands to one before it: when base is set, the new
+// list has base's length and equals *base but at the places in changed
+// (ascending), which may hold equal records written otherwise.
+struct TasksDelta {
+  std::shared_ptr<const std::vector<zibapi::Task>> base;
+  std::vector<size_t> changed;
+};
+
+class TasksFrameMemo {
+ public:
+  struct Taken {
+    std::vector<zibapi::Task> tasks;
+    TasksDelta delta;  // against the list held, when it was the one kept
+  };
+
+  // Reads a frame's payload, taking unchanged records from `held` only when
+  // it is the list kept of the last frame taken (Keep). Fails as the whole
+  // payload's decoding fails (DecodeRecord of zibapi::TaskList).
+  [[nodiscard]] base::Result<Taken> Take(
+      std::string_view data, const std::shared_ptr<const std::vector<zibapi::Task>>& held);
+  // The list the state stored of the frame last taken.
+  void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored);
+
+  // Records decoded so far rather than copied: what a test counts.
+  int64_t Decoded() const { return decoded_; }
+
+ private:
+  // The whole payload read as one record, which forgets the last frame.
+  base::Result<Taken> decodeWhole(std::string_view data);
+
+  std::string text_;                                     // the last frame's payload
+  std::vector<std::pair<size_t, size_t>> at_;            // its elements' offsets and sizes in text_
+  std::weak_ptr<const std::vector<zibapi::Task>> kept_;  // the list stored of it
+  bool fresh_ = false;                                   // a frame was taken since the last Keep
+  int64_t decoded_ = 0;
+};
+
+}  // namespace kuvo::appstate

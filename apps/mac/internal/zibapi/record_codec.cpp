@@ -1,0 +1,32 @@
+#include "apps/mac/internal/zibapi/record_codec.h"
+
+#include "apps/mac/internal/zibapi/json_reader.h"
+
+namespace kuvo::zibapi {
+
+std::optional<std::vector<std::string_view>> ObjectListElements(std::string_view text,
+                                                                std::string_view name) {
+  detail::JsonReader reader(text);
+  if (reader.peek() != '{') return std::nullopt;
+  reader.enter();
+  if (!reader.more()) return std::nullopt;
+  // Read in place, as a name of such bytes is written exactly so.
+  const std::string_view ahead = reader.nameAhead();
+  if (ahead.size() <= name.size() || !ahead.starts_with(name) || ahead[name.size()] != '"') {
+    return std::nullopt;
+  }
+  reader.skipName(name.size());
+  if (reader.peek() != '[') return std::nullopt;
+  std::vector<std::string_view> elements;
+  elements.reserve(reader.countElements());
+  reader.enter();
+  while (reader.more()) {
+    if (reader.peek() != '{') return std::nullopt;
+    elements.push_back(reader.skipValue());
+  }
+  // The list closed: nothing but the object's end may follow.
+  if (reader.failed() || reader.more() || !reader.finish()) return std::nullopt;
+  return elements;
+}
+
+}  // namespace kuvo::zibapi
