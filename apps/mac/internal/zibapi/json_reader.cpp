@@ -498,6 +498,76 @@ size_t JsonReader::countElements() const {
   return std::min(commas + 1, (n - at_) / 2);
 }
 
+std::vector<std::string_view> JsonReader::elementTexts() {
+  const char* p = text_.data();
+  const size_t n = text_.size();
+  std::vector<std::string_view> elements;
+  if (at_ >= n || p[at_] != '[' || depth_ >= kMaxDepth) {
+    fail();
+    return elements;
+  }
+  auto skipSpaceFrom = [&](size_t i) {
+    while (i < n && base::IsJSONSpace(p[i])) ++i;
+    return i;
+  };
+  // An element runs from its first byte to the comma or bracket that ends
+  // it, less the white space before that.
+  size_t from = skipSpaceFrom(at_ + 1);
+  if (from < n && p[from] == ']') {
+    at_ = from + 1;
+    return elements;
+  }
+  bool empty = false;  // an element of nothing but white space
+  auto endElement = [&](size_t end) {
+    size_t last = end;
+    while (last > from && base::IsJSONSpace(p[last - 1])) --last;
+    empty = empty || last == from;
+    elements.emplace_back(p + from, last - from);
+    from = skipSpaceFrom(end + 1);
+  };
+  const BlockScanner scan = blockScanner();
+  // Open containers, the array's included, beside those the reader holds.
+  size_t depth = 1;
+  BlockCarry carry;
+  char padded[kBlock];
+  for (size_t i = at_ + 1; i < n; i += kBlock) {
+    const char* block = p + i;
+    if (n - i < kBlock) {
+      std::memset(padded, ' ', kBlock);
+      std::memcpy(padded, block, n - i);
+      block = padded;
+    }
+    const BlockStructure masks = scan(block, carry);
+    // The brackets and the commas of the array itself, in order.
+    for (uint64_t marks = masks.open | masks.close | masks.comma; marks != 0; marks &= marks - 1) {
+      const uint64_t mark = marks & (~marks + 1);
+      const size_t at = i + static_cast<size_t>(std::countr_zero(mark));
+      if ((masks.open & mark) != 0) {
+        // As the reader counts: opened inside the limit's number of others
+        // is too deep.
+        if (depth_ + depth >= kMaxDepth) {
+          fail();
+          return {};
+        }
+        ++depth;
+      } else if ((masks.close & mark) != 0) {
+        if (--depth > 0) continue;
+        endElement(at);
+        if (p[at] != ']' || empty) {
+          fail();
+          return {};
+        }
+        at_ = at + 1;
+        return elements;
+      } else if (depth == 1) {
+        endElement(at);
+      }
+    }
+  }
+  fail();
+  return {};
+}
+
 bool JsonReader::closeOrFirst() {
   if (failed_ || depth_ == 0 || at_ >= text_.size()) {
     fail();

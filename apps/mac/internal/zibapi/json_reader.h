@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/json_raw.h"
@@ -101,6 +102,14 @@ class JsonReader {
   // ahead is not checked yet: for text that is not JSON the count may be
   // wrong, but never more than its bytes could hold.
   size_t countElements() const;
+  // The exact texts of the elements of the array that peek showed, each
+  // without the white space around it, found as countElements finds them
+  // and not read; the reader moves past the array. What is checked is only
+  // what lies between the elements (white space and single commas), that
+  // the array closes with a bracket and the nesting limit: a caller reads
+  // each element with a reader of its own. Empty, and the reader failed,
+  // when those do not hold.
+  std::vector<std::string_view> elementTexts();
   // Consumes the '{' or '[' that peek showed.
   void enter() {
     if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {

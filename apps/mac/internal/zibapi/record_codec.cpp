@@ -17,15 +17,17 @@ std::optional<std::vector<std::string_view>> ObjectListElements(std::string_view
   }
   reader.skipName(name.size());
   if (reader.peek() != '[') return std::nullopt;
-  std::vector<std::string_view> elements;
-  elements.reserve(reader.countElements());
-  reader.enter();
-  while (reader.more()) {
-    if (reader.peek() != '{') return std::nullopt;
-    elements.push_back(reader.skipValue());
+  // Found by their commas and brackets alone, not read: each element that
+  // is not the same bytes as before is read by DecodeRecord, which reads
+  // text only if it is one whole value, and text made of such values and
+  // the separators found between them is a list of them.
+  std::vector<std::string_view> elements = reader.elementTexts();
+  if (reader.failed()) return std::nullopt;
+  for (const std::string_view element : elements) {
+    if (element.front() != '{') return std::nullopt;
   }
   // The list closed: nothing but the object's end may follow.
-  if (reader.failed() || reader.more() || !reader.finish()) return std::nullopt;
+  if (reader.more() || !reader.finish()) return std::nullopt;
   return elements;
 }
 

@@ -395,9 +395,16 @@ TEST(RecordCodec, AListMembersElementsAreItsRecordsTextByText) {
     if (!elements) continue;
     EXPECT_EQ(std::vector<std::string>(elements->begin(), elements->end()), c.elements);
   }
-  // Damaged text is never taken apart into elements that each read where
-  // the whole does not, nor into records other than the whole's.
-  for (const std::string& text : damagedTaskLists(4000)) {
+  // Damaged text, or text nested past the limit only as part of the list,
+  // is never taken apart into elements that each read where the whole does
+  // not, nor into records other than the whole's.
+  std::vector<std::string> texts = damagedTaskLists(4000);
+  for (size_t depth = base::detail::kMaxJSONDepth - 4; depth <= base::detail::kMaxJSONDepth;
+       depth++) {
+    texts.push_back(R"({"tasks":[{"id":1},{"deep":)" + std::string(depth, '[') +
+                    std::string(depth, ']') + "}]}");
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const std::optional<std::vector<std::string_view>> elements = ObjectListElements(text, "tasks");
     if (!elements) continue;
