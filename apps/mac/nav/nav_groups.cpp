@@ -115,8 +115,8 @@ std::vector<taskFacts> factsOfList(const std::vector<zibapi::Task>& tasks) {
       __builtin_prefetch(&ahead.Status);
       __builtin_prefetch(&ahead.CreatedAt);
       __builtin_prefetch(&ahead.Background);
-      // An optional's flag follows its value.
-      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.DirWait + 1) - 1);
+      // A boxed part is there when its pointer is set.
+      __builtin_prefetch(&ahead.DirWait);
     }
     facts.push_back(factsOf(tasks[i]));
   }

@@ -148,7 +148,7 @@ void usageParts(const ui::Context& ctx, const zibapi::TaskUsage& u, const palett
 }
 
 void App::taskMetaLine(const ui::Context& ctx, std::string_view text,
-                       const std::optional<zibapi::TaskUsage>& usage) {
+                       const zibapi::Boxed<zibapi::TaskUsage>& usage) {
   const palette& p = colors(ctx);
   ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
     ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2).Selectable();

@@ -136,7 +136,7 @@ class UsageButton : public testing::viewFrames {
 };
 
 TEST_F(UsageButton, LabelAndPopover) {
-  std::optional<zibapi::TaskUsage> usage;
+  zibapi::Boxed<zibapi::TaskUsage> usage;
   view = [&](const orvo::ui::Context& ctx) { app->taskMetaLine(ctx, "idle · ~/app", usage); };
   frame();
   EXPECT_EQ(texts(), std::vector<std::string>{"idle · ~/app"}) << "no button without usage";

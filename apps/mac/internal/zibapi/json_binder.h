@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/boxed.h"
 #include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/internal/zibapi/record_values.h"
@@ -116,6 +117,8 @@ template <class T>
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out,
                                              std::string_view field);
 template <class T>
+[[nodiscard]] base::Result<void> decodeValue(JsonReader& in, Boxed<T>& out, std::string_view field);
+template <class T>
 [[nodiscard]] base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out,
                                              std::string_view field);
 template <class T>
@@ -135,6 +138,8 @@ base::Error encodeValue(std::string& out, const RawJSON& value);
 base::Error encodeValue(std::string& out, const TimeText& value);
 template <class T>
 base::Error encodeValue(std::string& out, const std::optional<T>& value);
+template <class T>
+base::Error encodeValue(std::string& out, const Boxed<T>& value);
 template <class T>
 base::Error encodeValue(std::string& out, const std::vector<T>& value);
 template <class T>
@@ -160,6 +165,17 @@ base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::strin
   return decodeValue(in, *out, field);
 }
 
+// A boxed part reads as an optional one.
+template <class T>
+base::Result<void> decodeValue(JsonReader& in, Boxed<T>& out, std::string_view field) {
+  if (in.skipNull()) {
+    out.reset();
+    return base::Ok();
+  }
+  if (!out) out.emplace();
+  return decodeValue(in, *out, field);
+}
+
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_view field) {
   if (in.skipNull()) {
@@ -169,7 +185,7 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
   const char first = in.peek();
   if (first != '[') return base::Fail(typeError(first, field, "array"));
   std::vector<T> items;
-  // A large record (a Task is over a kilobyte) costs more to move, as a
+  // A large record (a Task is most of a kilobyte) costs more to move, as a
   // growing list moves each one several times, than reading ahead for the
   // count; a small one costs less. The first small item makes room for two,
   // which skips the list's first growth without holding more than it would
@@ -220,6 +236,15 @@ base::Error encodeValue(std::string& out, const std::optional<T>& value) {
 }
 
 template <class T>
+base::Error encodeValue(std::string& out, const Boxed<T>& value) {
+  if (!value) {
+    out.append("null");
+    return {};
+  }
+  return encodeValue(out, *value);
+}
+
+template <class T>
 base::Error encodeValue(std::string& out, const std::vector<T>& value) {
   out.push_back('[');
   for (size_t i = 0; i < value.size(); ++i) {
@@ -252,6 +277,8 @@ template <class T>
 inline constexpr bool kIsOptional = false;
 template <class T>
 inline constexpr bool kIsOptional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool kIsOptional<Boxed<T>> = true;
 template <class T>
 inline constexpr bool kIsContainer = false;
 template <class T>

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/boxed.h"
 #include "apps/mac/internal/zibapi/record_values.h"
 
 namespace kuvo::zibapi {
@@ -170,11 +171,11 @@ struct TeamPick {
 };
 
 struct Task {
-  std::optional<zibapi::RuleOffer> RuleOffer;  // may be absent: a rule offered from this choice
-  std::optional<TeamPick> Pick;                // may be absent
-  std::vector<std::string> PausedAIs;          // omitted when empty: seats whose AI is paused
-  std::optional<TaskLock> Locked;              // may be absent: locked to certain makers
-  std::string LatestReport;                    // the agent's latest report for the user
+  Boxed<zibapi::RuleOffer> RuleOffer;  // may be absent: a rule offered from this choice
+  Boxed<TeamPick> Pick;                // may be absent
+  std::vector<std::string> PausedAIs;  // omitted when empty: seats whose AI is paused
+  std::optional<TaskLock> Locked;      // may be absent: locked to certain makers
+  std::string LatestReport;            // the agent's latest report for the user
   int64_t ReportedAt = 0;
   bool Unseen = false;       // the latest report has not been marked seen
   std::string DisplayState;  // "working", "waiting", "done", "error", "idle"
@@ -199,9 +200,9 @@ struct Task {
   std::optional<TaskStep> Step;            // may be absent: the step the agent is on
   int64_t TurnAt = 0;                      // omitted when empty: when the current turn began
   std::vector<TaskBackground> Background;  // omitted when empty
-  std::optional<TaskActual> Actual;        // may be absent: model and effort really in use
-  std::optional<TaskDirWait> DirWait;      // may be absent: waiting for its folder
-  std::optional<TaskUsage> Usage;          // may be absent
+  Boxed<TaskActual> Actual;                // may be absent: model and effort really in use
+  Boxed<TaskDirWait> DirWait;              // may be absent: waiting for its folder
+  Boxed<TaskUsage> Usage;                  // may be absent
   std::optional<TaskPlan> Plan;            // may be absent
   std::vector<TaskThen> Then;              // omitted when empty: tasks that follow
 
