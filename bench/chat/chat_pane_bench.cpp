@@ -157,7 +157,7 @@ void reportFrames(benchmark::State& state, int count, int taskCount) {
   constexpr int kVersions = 32;
   std::vector<kuvo::appstate::Snapshot> versions;
   for (int v = 0; v < kVersions; v++) {
-    tasks[0].LatestReport += " more words";
+    tasks[0].LatestReport = tasks[0].LatestReport.str() + " more words";
     kuvo::appstate::Snapshot next = f.snap;
     next.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
     next.TaskTitles = kuvo::appstate::TitlesOf(tasks, f.snap.TaskTitles);

@@ -325,8 +325,8 @@ void BM_PlainScan(benchmark::State& state) {
   const std::vector<std::string> terms = {"deploy", "login", "fix"};
   std::vector<const std::string*> texts;
   for (const kuvo::zibapi::Task& t : *snap.Tasks) {
-    texts.push_back(&t.Title);
-    texts.push_back(&t.Dir);
+    texts.push_back(&t.Title.str());
+    texts.push_back(&t.Dir.str());
   }
   for (const kuvo::zibapi::OwnerSession& s : *snap.OwnerSessions) {
     texts.push_back(&s.Repo);

@@ -108,7 +108,7 @@ TEST(NavMemo, ChangingListsShowWhatAFreshWindowShows) {
           break;
         }
         case 4:
-          anyTask().Title += " again";
+          anyTask().Title = anyTask().Title.str() + " again";
           break;
         case 5:
           if (sessions.size() < 6) {

@@ -51,8 +51,8 @@ findLocal scanned(App& app, const std::vector<std::string>& terms, const appstat
   if (snap.Tasks) {
     for (const zibapi::Task& task : *snap.Tasks) {
       ++out.visited;
-      const std::string label = "#" + std::to_string(task.ID) + " " + task.Title;
-      if (findMatches(label + " " + task.Dir, terms)) out.titles.push_back(&task);
+      const std::string label = "#" + std::to_string(task.ID) + " " + task.Title.str();
+      if (findMatches(label + " " + task.Dir.str(), terms)) out.titles.push_back(&task);
     }
   }
   if (snap.OwnerSessions) {

@@ -182,7 +182,7 @@ findHit App::titleHitOf(const zibapi::Task& task, const findSource* src) {
   if (src != nullptr) {
     // Whether the title matched or only the folder names where it was found.
     hit.fill = [record = &task, src = *src](findHit& h) {
-      const std::string label = "#" + std::to_string(record->ID) + " " + record->Title;
+      const std::string label = "#" + std::to_string(record->ID) + " " + record->Title.str();
       if (!findMatches(label, *src.terms)) h.place = base::filepath::Base(record->Dir);
     };
   }

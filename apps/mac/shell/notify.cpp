@@ -96,7 +96,7 @@ void App::notifyTask(const zibapi::Task& task) {
   notifyPage(
       {
           .ID = "zib-task:" + std::to_string(task.ID) + ":" + task.DisplayState + ":" +
-                task.LatestReport,
+                task.LatestReport.str(),
           .Title = failed ? locales::TrayTaskError(task.ID) : locales::TrayTaskReport(task.ID),
           .Body = shortened(task.Title, /*keep=*/60, /*cut=*/59),
           .Silent = true,  // the task sound plays instead

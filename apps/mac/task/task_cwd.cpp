@@ -57,7 +57,7 @@ void App::taskDirChip(const orvo::ui::Context& ctx, const zibapi::Task& task,
   taskDirWaitChip(ctx, task);
   if (task.Dir.empty()) return;
   bool detected = !task.CwdAuto.empty();
-  std::string label = detected ? locales::TaskCwdAutoDir(task.Dir) : task.Dir;
+  std::string label = detected ? locales::TaskCwdAutoDir(task.Dir) : task.Dir.str();
   if (!task.Machine.empty() || task.Cwd.empty() ||
       (task.Status != "running" && task.Status != "idle")) {
     fixedChip(ctx, &icons().folder, label, true);

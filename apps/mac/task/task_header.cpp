@@ -97,7 +97,7 @@ void App::taskHeader(const ui::Context& ctx, int64_t taskID, bool found,
   column.FillWidth().Gap(6).BorderWidth({0, 0, 1, 0}).BorderColor(p.line).Children([&] {
     ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
       taskHeaderFold(ctx, folded);
-      std::string title = found ? task.Title : locales::TaskHeaderTask(taskID);
+      std::string title = found ? task.Title.str() : locales::TaskHeaderTask(taskID);
       ui::Element t = ui::Text(ctx, title).Bold().TextColor(p.inkStrong).Grow(1).Selectable();
       if (folded) {
         t.FontSize(15).SingleLine();

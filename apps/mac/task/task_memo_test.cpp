@@ -105,7 +105,7 @@ TEST(TaskMemo, AChangingTimelineShowsWhatAFreshWindowShows) {
           break;
         }
         case 7:
-          detail.Task.Title += " again";
+          detail.Task.Title = detail.Task.Title.str() + " again";
           break;
         default:
           width = pick(0, 1) == 0 ? 520 : 860;

@@ -11,9 +11,9 @@ namespace {
 
 // What a task would announce: its error, or its unseen finished report.
 std::string taskNote(const zibapi::Task& task) {
-  if (task.DisplayState == "error") return "error:" + task.LatestReport;
+  if (task.DisplayState == "error") return "error:" + task.LatestReport.str();
   if (task.DisplayState == "done" && task.Unseen && !task.LatestReport.empty()) {
-    return "report:" + task.LatestReport;
+    return "report:" + task.LatestReport.str();
   }
   return "";
 }

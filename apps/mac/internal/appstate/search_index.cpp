@@ -32,7 +32,7 @@ bool holdsAll(std::string_view text, const std::vector<std::string>& terms) {
 }
 
 std::string taskText(const zibapi::Task& task) {
-  return "#" + std::to_string(task.ID) + " " + task.Title + " " + task.Dir;
+  return "#" + std::to_string(task.ID) + " " + task.Title.str() + " " + task.Dir.str();
 }
 
 // The session's label as the search names it (its title, else the agent and

@@ -79,7 +79,7 @@ SearchMatches scan(const world& w, const std::vector<std::string>& terms) {
   }
   for (size_t at = 0; w.tasks && at < w.tasks->size(); ++at) {
     const zibapi::Task& t = (*w.tasks)[at];
-    if (holds("#" + std::to_string(t.ID) + " " + t.Title + " " + t.Dir, terms)) {
+    if (holds("#" + std::to_string(t.ID) + " " + t.Title.str() + " " + t.Dir.str(), terms)) {
       out.titles.push_back(at);
     }
   }
@@ -575,7 +575,9 @@ TEST(SearchIndex, AListNumberedAfterTheOneHeldIsReadOnlyWhereItDiffers) {
     return index.TasksRead() - read;
   };
   for (int chunk = 1; chunk <= 20; ++chunk) {
-    EXPECT_EQ(next([&](auto& t) { t[2500].LatestReport += " more"; }), 1u) << "chunk " << chunk;
+    EXPECT_EQ(next([&](auto& t) { t[2500].LatestReport = t[2500].LatestReport.str() + " more"; }),
+              1u)
+        << "chunk " << chunk;
   }
   ASSERT_NE(index.TaskByID(2501), nullptr);
   EXPECT_EQ(index.TaskByID(2501)->LatestReport, tasks[2500].LatestReport)

@@ -66,7 +66,7 @@ TEST(TasksFrameMemo, AFrameDecodesTheRecordsWhoseTextMoved) {
   EXPECT_EQ(f.delta.base, nullptr) << "the first frame has nothing to go by";
   for (int chunk = 1; chunk <= 3; chunk++) {
     const std::shared_ptr<const list> before = f.held;
-    records[150].LatestReport += " more words";
+    records[150].LatestReport = records[150].LatestReport.str() + " more words";
     const std::string frame = frameOf(records);
     EXPECT_EQ(*f.take(frame), decoded(frame));
     EXPECT_EQ(f.memo.Decoded(), 300 + chunk);

@@ -163,7 +163,7 @@ TEST_F(TasksFixture, TasksFramesKeepTheMapOfTitlesWhileNoTitleChanges) {
   ASSERT_NE(first.TaskTitles, nullptr);
   EXPECT_EQ(*first.TaskTitles, (TaskTitleMap{{1, "Fix"}, {2, "Quiet"}, {3, "Old"}}));
   std::vector<zibapi::Task> tasks = *first.Tasks;
-  tasks[0].LatestReport += " and more";
+  tasks[0].LatestReport = tasks[0].LatestReport.str() + " and more";
   frame(tasks);
   const Snapshot streamed = state().Snapshot();
   EXPECT_NE(streamed.Tasks, first.Tasks);
@@ -217,7 +217,7 @@ TEST_F(TasksFixture, TasksFramesReadTheOpenTaskOnlyWhenItsRecordMoves) {
   before = opened();
   tasks = *state().Snapshot().Tasks;
   for (int i = 0; i < kChunks; i++) {
-    tasks[1].LatestReport += "chunk " + std::to_string(i) + " ";
+    tasks[1].LatestReport = tasks[1].LatestReport.str() + "chunk " + std::to_string(i) + " ";
     frame(tasks);
   }
   state_.reset();

@@ -24,6 +24,7 @@
 
 #include "apps/mac/internal/zibapi/boxed.h"
 #include "apps/mac/internal/zibapi/record_values.h"
+#include "base/versioned_text.h"
 
 namespace kuvo::zibapi {
 
@@ -175,7 +176,7 @@ struct Task {
   Boxed<TeamPick> Pick;                // may be absent
   std::vector<std::string> PausedAIs;  // omitted when empty: seats whose AI is paused
   std::optional<TaskLock> Locked;      // may be absent: locked to certain makers
-  std::string LatestReport;            // the agent's latest report for the user
+  base::VersionedText LatestReport;    // the agent's latest report for the user
   int64_t ReportedAt = 0;
   bool Unseen = false;       // the latest report has not been marked seen
   std::string DisplayState;  // "working", "waiting", "done", "error", "idle"
@@ -186,13 +187,13 @@ struct Task {
   bool Pinned = false;
   bool Later = false;
   int64_t ID = 0;  // the task number
-  std::string Title;
+  base::VersionedText Title;
   std::string Status;  // "running", "idle", "stopping", "stopped", "closing", "closed"
   int64_t CreatedAt = 0;
-  std::string Dir;      // the folder the task works in
-  std::string Cwd;      // omitted when empty: the folder the user chose
-  std::string CwdAuto;  // omitted when empty: the folder the engine chose
-  std::string Machine;  // omitted when empty: the machine, when not this one
+  base::VersionedText Dir;  // the folder the task works in
+  std::string Cwd;          // omitted when empty: the folder the user chose
+  std::string CwdAuto;      // omitted when empty: the folder the engine chose
+  std::string Machine;      // omitted when empty: the machine, when not this one
   std::string Kind;
   std::optional<std::string> Seat;         // may be absent: the seat that leads the task
   std::optional<std::string> Model;        // may be absent: the model asked for
