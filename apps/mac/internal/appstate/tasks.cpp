@@ -165,8 +165,16 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   // Compared while no reader waits: the page then reads only the entries
   // this read changed. Whatever was stored meanwhile, what the new detail
   // keeps of the one read before stays true.
+  const std::shared_ptr<const zibapi::TaskDetail> earlier = was;
   std::shared_ptr<const TaskLineage> kept =
       TaskLineage::After(std::move(was), wasKept.get(), *detail);
+  // The entries it keeps take the read before's texts, which carry their
+  // versions: a page draws an entry's markdown again only when its text
+  // changed, not for every read a streaming report makes.
+  if (kept != nullptr && earlier != nullptr && earlier->Timeline && detail->Timeline) {
+    const size_t same = kept->Keeps(earlier);
+    for (size_t i = 0; i < same; i++) (*detail->Timeline)[i].Text = (*earlier->Timeline)[i].Text;
+  }
   bool open = false;
   std::shared_ptr<const zibapi::TaskDetail> stored;
   std::shared_ptr<const TaskLineage> storedKept;

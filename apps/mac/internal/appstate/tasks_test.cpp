@@ -244,6 +244,22 @@ TEST_F(TasksFixture, ReadingTheOpenTaskAgainSaysWhatItKeeps) {
   ASSERT_NE(second.TaskKept, nullptr);
   EXPECT_NE(second.Task, first.Task);
   EXPECT_EQ(second.TaskKept->Keeps(first.Task), 2u) << "the last report grew";
+  // The entries it keeps hold the texts of the read before, versions and
+  // all, so that a page's markdown of them is not made again.
+  auto versions = [](const Snapshot& snap) {
+    std::vector<uint64_t> out;
+    for (const zibapi::TaskTimelineEntry& e : *snap.Task->Timeline) out.push_back(e.Text.Version());
+    return out;
+  };
+  const std::vector<uint64_t> was = versions(first), is = versions(second);
+  ASSERT_EQ(is.size(), 3u);
+  ASSERT_GE(was.size(), 3u);
+  EXPECT_EQ(is[0], was[0]);
+  EXPECT_EQ(is[1], was[1]);
+  EXPECT_NE(is[2], was[2]);
+  EXPECT_EQ(second.Task->Timeline->back().Text.str(), "three and more");
+  state().RefreshTask(base::Background(), 1);
+  EXPECT_EQ(versions(state().Snapshot()), is) << "a read that changed nothing";
 
   state().OpenTask(base::Background(), 1);
   EXPECT_EQ(state().Snapshot().TaskKept, nullptr);
