@@ -244,6 +244,26 @@ BlockScanner blockScanner() {
   return baselineScanForTesting.load(std::memory_order_relaxed) ? &scanBlock : widest;
 }
 
+// Reads text from `from` on 64 bytes at a time, the last block padded with
+// spaces, and hands each block's structure and first byte's place to visit
+// until it answers true; false when the text ended first.
+template <class Visit>
+bool scanBlocks(std::string_view text, size_t from, Visit&& visit) {
+  const BlockScanner scan = blockScanner();
+  BlockCarry carry;
+  char padded[kBlock];
+  for (size_t i = from; i < text.size(); i += kBlock) {
+    const char* block = text.data() + i;
+    if (text.size() - i < kBlock) {
+      std::memset(padded, ' ', kBlock);
+      std::memcpy(padded, block, text.size() - i);
+      block = padded;
+    }
+    if (visit(scan(block, carry), i)) return true;
+  }
+  return false;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHex(char c) { return base::HexValue(c) >= 0; }
@@ -467,19 +487,10 @@ size_t JsonReader::countElements() const {
   // quotes that are not escaped mark where strings start and end; the
   // brackets outside strings are visited one by one and the commas between
   // them counted together.
-  const BlockScanner scan = blockScanner();
   size_t depth = 1;
   size_t commas = 0;
-  BlockCarry carry;
-  char padded[kBlock];
-  for (; i < n; i += kBlock) {
-    const char* block = p + i;
-    if (n - i < kBlock) {
-      std::memset(padded, ' ', kBlock);
-      std::memcpy(padded, block, n - i);
-      block = padded;
-    }
-    const BlockStructure masks = scan(block, carry);
+  size_t end = n;
+  scanBlocks(text_, i, [&](const BlockStructure& masks, size_t block) {
     uint64_t pendingCommas = masks.comma;
     for (uint64_t brackets = masks.open | masks.close; brackets != 0; brackets &= brackets - 1) {
       const uint64_t bracket = brackets & (~brackets + 1);
@@ -488,14 +499,15 @@ size_t JsonReader::countElements() const {
       if ((masks.open & bracket) != 0) {
         ++depth;
       } else if (--depth == 0) {
-        // Each element takes a byte and each but the last a comma.
-        const size_t end = i + static_cast<size_t>(std::countr_zero(bracket));
-        return std::min(commas + 1, (end - at_) / 2);
+        end = block + static_cast<size_t>(std::countr_zero(bracket));
+        return true;
       }
     }
     if (depth == 1) commas += static_cast<size_t>(std::popcount(pendingCommas));
-  }
-  return std::min(commas + 1, (n - at_) / 2);
+    return false;
+  });
+  // Each element takes a byte and each but the last a comma.
+  return std::min(commas + 1, (end - at_) / 2);
 }
 
 std::vector<std::string_view> JsonReader::elementTexts() {
@@ -525,47 +537,38 @@ std::vector<std::string_view> JsonReader::elementTexts() {
     elements.emplace_back(p + from, last - from);
     from = skipSpaceFrom(end + 1);
   };
-  const BlockScanner scan = blockScanner();
   // Open containers, the array's included, beside those the reader holds.
   size_t depth = 1;
-  BlockCarry carry;
-  char padded[kBlock];
-  for (size_t i = at_ + 1; i < n; i += kBlock) {
-    const char* block = p + i;
-    if (n - i < kBlock) {
-      std::memset(padded, ' ', kBlock);
-      std::memcpy(padded, block, n - i);
-      block = padded;
-    }
-    const BlockStructure masks = scan(block, carry);
+  bool fits = true;  // within the nesting limit
+  size_t close = n;  // the array's closing bracket
+  scanBlocks(text_, at_ + 1, [&](const BlockStructure& masks, size_t block) {
     // The brackets and the commas of the array itself, in order.
     for (uint64_t marks = masks.open | masks.close | masks.comma; marks != 0; marks &= marks - 1) {
       const uint64_t mark = marks & (~marks + 1);
-      const size_t at = i + static_cast<size_t>(std::countr_zero(mark));
+      const size_t at = block + static_cast<size_t>(std::countr_zero(mark));
       if ((masks.open & mark) != 0) {
         // As the reader counts: opened inside the limit's number of others
         // is too deep.
-        if (depth_ + depth >= kMaxDepth) {
-          fail();
-          return {};
-        }
+        fits = depth_ + depth < kMaxDepth;
+        if (!fits) return true;
         ++depth;
       } else if ((masks.close & mark) != 0) {
         if (--depth > 0) continue;
         endElement(at);
-        if (p[at] != ']' || empty) {
-          fail();
-          return {};
-        }
-        at_ = at + 1;
-        return elements;
+        close = at;
+        return true;
       } else if (depth == 1) {
         endElement(at);
       }
     }
+    return false;
+  });
+  if (!fits || close == n || p[close] != ']' || empty) {
+    fail();
+    return {};
   }
-  fail();
-  return {};
+  at_ = close + 1;
+  return elements;
 }
 
 bool JsonReader::closeOrFirst() {
