@@ -92,10 +92,8 @@ SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, const 
   // A number taken from a list a racing refresh replaced still names a
   // record equal to this one.
   // Records a frame's text left as they were keep their numbers unread.
-  const std::vector<size_t>* changedAt = delta != nullptr && delta->base != nullptr &&
-                                                 keptRevisions != nullptr &&
-                                                 keptRevisions->of == delta->base
-                                             ? &delta->changed
+  const std::vector<size_t>* changedAt = delta != nullptr && keptRevisions != nullptr
+                                             ? delta->ChangedAgainst(keptRevisions->of)
                                              : nullptr;
   std::shared_ptr<const TaskRevisionList> revisions =
       RevisionsOf(stored, keptRevisions.get(), changedAt);
@@ -202,9 +200,9 @@ SharedList<zibapi::Task> State::handleTasksFrame(const base::Context& ctx,
   }
   // The list is immutable: it is compared with the new one while readers
   // take snapshots.
-  const bool reported = delta != nullptr && delta->base != nullptr && delta->base == current
-                            ? detail::NewReportsAt(*current, tasks, delta->changed)
-                            : detail::NewReports(*current, tasks);
+  const std::vector<size_t>* changed = delta != nullptr ? delta->ChangedAgainst(current) : nullptr;
+  const bool reported = changed != nullptr ? detail::NewReportsAt(*current, tasks, *changed)
+                                           : detail::NewReports(*current, tasks);
   // The open task's page is read again only when its own record moved: a
   // stream of frames about other tasks, or frames that repeat it, cost no
   // read of its whole detail.

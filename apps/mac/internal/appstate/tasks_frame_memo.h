@@ -35,6 +35,13 @@ namespace kuvo::appstate {
 struct TasksDelta {
   std::shared_ptr<const std::vector<zibapi::Task>> base;
   std::vector<size_t> changed;
+
+  // The places that changed when the new list is read against `list`; null
+  // when this delta is not against that list.
+  const std::vector<size_t>* ChangedAgainst(
+      const std::shared_ptr<const std::vector<zibapi::Task>>& list) const {
+    return base != nullptr && base == list ? &changed : nullptr;
+  }
 };
 
 class TasksFrameMemo {
