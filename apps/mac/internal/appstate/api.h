@@ -128,10 +128,12 @@ class API {
                                                                std::string_view session,
                                                                std::string_view name,
                                                                int index) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> Task(const base::Context& ctx,
-                                                              int64_t task) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx,
-                                                                  int64_t task, int64_t from) = 0;
+  // A task's detail, its timeline from entry `from` on (0: all of it), as
+  // the engine sent it: the state decodes it against the read before
+  // (task_detail_memo.h), so that a long timeline that changed at its end
+  // decodes its end.
+  [[nodiscard]] virtual base::Result<std::string> TaskReply(const base::Context& ctx, int64_t task,
+                                                            int64_t from) = 0;
   [[nodiscard]] virtual base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
                                                         std::string_view report) = 0;
   [[nodiscard]] virtual base::Result<int64_t> CreateTask(
@@ -391,9 +393,8 @@ class ClientAPI final : public API,
                                                std::string_view id) override;
   base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
                                          std::string_view name, int index) override;
-  base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) override;
-  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
-                                            int64_t from) override;
+  base::Result<std::string> TaskReply(const base::Context& ctx, int64_t task,
+                                      int64_t from) override;
   base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
                                   std::string_view report) override;
   base::Result<int64_t> CreateTask(const base::Context& ctx,

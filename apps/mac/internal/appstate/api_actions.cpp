@@ -46,13 +46,9 @@ base::Result<std::string> ClientAPI::SessionImage(const base::Context& ctx,
   return client_->SessionImage(ctx, session, name, index);
 }
 
-base::Result<zibapi::TaskDetail> ClientAPI::Task(const base::Context& ctx, int64_t task) {
-  return client_->Task(ctx, task);
-}
-
-base::Result<zibapi::TaskDetail> ClientAPI::TaskFrom(const base::Context& ctx, int64_t task,
-                                                     int64_t from) {
-  return client_->TaskFrom(ctx, task, from);
+base::Result<std::string> ClientAPI::TaskReply(const base::Context& ctx, int64_t task,
+                                               int64_t from) {
+  return client_->TaskReply(ctx, task, from);
 }
 
 base::Result<void> ClientAPI::MarkTaskSeen(const base::Context& ctx, int64_t task,

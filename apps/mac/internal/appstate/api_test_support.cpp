@@ -35,10 +35,7 @@ base::Result<std::string> UnscriptedAPI::SessionImage(const base::Context&, std:
                                                       std::string_view, int) {
   return base::Fail(notScripted());
 }
-base::Result<zibapi::TaskDetail> UnscriptedAPI::Task(const base::Context&, int64_t) {
-  return base::Fail(notScripted());
-}
-base::Result<zibapi::TaskDetail> UnscriptedAPI::TaskFrom(const base::Context&, int64_t, int64_t) {
+base::Result<std::string> UnscriptedAPI::TaskReply(const base::Context&, int64_t, int64_t) {
   return base::Fail(notScripted());
 }
 base::Result<void> UnscriptedAPI::MarkTaskSeen(const base::Context&, int64_t, std::string_view) {

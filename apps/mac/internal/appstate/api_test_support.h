@@ -26,9 +26,8 @@ class UnscriptedAPI : public API {
                                                std::string_view id) override;
   base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
                                          std::string_view name, int index) override;
-  base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) override;
-  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
-                                            int64_t from) override;
+  base::Result<std::string> TaskReply(const base::Context& ctx, int64_t task,
+                                      int64_t from) override;
   base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
                                   std::string_view report) override;
   base::Result<int64_t> CreateTask(const base::Context& ctx,

@@ -46,6 +46,7 @@
 #include "apps/mac/internal/appstate/review_view.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/appstate/task_detail_memo.h"
 #include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/appstate/tasks_frame_memo.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
@@ -821,9 +822,12 @@ class State {
   // Serialise whole team and skills reads; mu_ is taken inside, never around.
   std::mutex teamRead_;
   std::mutex skillsRead_;
-  // The same for "tasks" frames, whose memo keeps the list each one stores.
+  // The same for "tasks" frames, whose memo keeps the list each one stores,
+  // and for the open task's reads, whose memo keeps the detail each stores.
   std::mutex tasksFrameRead_;
   TasksFrameMemo tasksFrames_;
+  std::mutex taskDetailRead_;
+  TaskDetailMemo taskDetails_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

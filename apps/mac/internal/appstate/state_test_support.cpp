@@ -258,6 +258,11 @@ int64_t StateTestAccess::NotesWorded(State& state) {
   return state.taskArea_.notesWorded;
 }
 
+int64_t StateTestAccess::TaskEntriesDecoded(State& state) {
+  std::lock_guard read(state.taskDetailRead_);
+  return state.taskDetails_.Decoded();
+}
+
 void StateTestAccess::SetSkillPlan(State& state, zibapi::SkillPlan plan) {
   std::lock_guard lock(state.mu_);
   state.skillsArea_.view.Plan = std::move(plan);

@@ -182,6 +182,9 @@ struct StateTestAccess {
   static size_t ChatNotifiedKept(State& state);
   // How many tasks' notes the task lists taken in were worded for.
   static int64_t NotesWorded(State& state);
+  // How many timeline entries the open task's reads decoded rather than
+  // took from the read before.
+  static int64_t TaskEntriesDecoded(State& state);
   // A skill plan waiting for the user's go-ahead, as PlanSkill leaves one.
   static void SetSkillPlan(State& state, zibapi::SkillPlan plan);
   // The handlers the state gives the event stream.

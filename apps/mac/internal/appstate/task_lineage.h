@@ -26,10 +26,12 @@ class TaskLineage {
   static constexpr size_t kDepth = 4;
 
   // The lineage of now, read after was (whose own lineage is wasLineage, or
-  // none); none when was is none or another task.
+  // none); none when was is none or another task. The first `known` entries
+  // of now are known to equal was's (its reader copied them) and are not
+  // compared again.
   static std::shared_ptr<const TaskLineage> After(std::shared_ptr<const zibapi::TaskDetail> was,
                                                   const TaskLineage* wasLineage,
-                                                  const zibapi::TaskDetail& now);
+                                                  const zibapi::TaskDetail& now, size_t known = 0);
 
   // How many entries at the start of the timeline equal those of earlier;
   // 0 when earlier is none of the details remembered.

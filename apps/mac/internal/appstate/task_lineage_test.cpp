@@ -57,5 +57,22 @@ TEST(TaskLineage, EachReadKeepsTheEntriesBeforeTheFirstChange) {
   EXPECT_EQ(TaskLineage::After(nullptr, nullptr, *reads[0]), nullptr) << "nothing read before";
 }
 
+// Entries a reader copied from the read before are not compared again, and
+// the comparison goes on after them: what it keeps is the same, counted
+// from there; a count past either timeline stops at the shorter one.
+TEST(TaskLineage, EntriesKnownToBeKeptAreCountedWithoutALook) {
+  const auto was = detailOf(7, {"a", "b", "c", "d"});
+  const auto now = detailOf(7, {"a", "b", "c", "d more", "e"});
+  for (const size_t known : {size_t{0}, size_t{2}, size_t{3}}) {
+    EXPECT_EQ(TaskLineage::After(was, nullptr, *now, known)->Keeps(was), 3u) << known;
+  }
+  auto copied = std::make_shared<zibapi::TaskDetail>(*now);
+  (*copied->Timeline)[0].Text = "read as the same";
+  EXPECT_EQ(TaskLineage::After(was, nullptr, *copied, 2)->Keeps(was), 3u)
+      << "the copied entries are taken at the reader's word";
+  EXPECT_EQ(TaskLineage::After(was, nullptr, *detailOf(7, {"a", "b", "c", "d"}), 9)->Keeps(was),
+            4u);
+}
+
 }  // namespace
 }  // namespace kuvo::appstate

@@ -132,34 +132,45 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   std::shared_ptr<API> api;
   int64_t from = 0;
   int64_t sends = 0;
-  std::shared_ptr<const zibapi::TaskDetail> was;
-  std::shared_ptr<const TaskLineage> wasKept;
   {
     std::lock_guard lock(mu_);
     if (linkArea_.api == nullptr) return;
     api = linkArea_.api;
     if (task == taskArea_.taskFromID) from = taskArea_.taskFrom;
     sends = taskArea_.taskSends;
-    if (task == taskArea_.taskID) {
-      was = taskArea_.task;
-      wasKept = taskArea_.taskKept;
-    }
   }
-  base::Result<zibapi::TaskDetail> detail =
-      from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
-  if (!detail) {
+  auto failed = [&](const base::Error& err) {
     if (ctx.Done()) return;
     {
       std::lock_guard lock(mu_);
       taskArea_.taskLoading = false;
       if (task == taskArea_.taskID) {
-        taskArea_.taskError = KeepError(kDescribe, detail.error());
+        taskArea_.taskError = KeepError(kDescribe, err);
         taskArea_.taskNoteFromRead = true;
       }
     }
     changed();
-    return;
+  };
+  base::Result<std::string> reply = api->TaskReply(ctx, task, from);
+  if (!reply) return failed(reply.error());
+  // One reply decoded at a time, so that the memo keeps the detail its own
+  // reply stored.
+  std::unique_lock read(taskDetailRead_);
+  std::shared_ptr<const zibapi::TaskDetail> was;
+  std::shared_ptr<const TaskLineage> wasKept;
+  {
+    std::lock_guard lock(mu_);
+    if (task == taskArea_.taskID) {
+      was = taskArea_.task;
+      wasKept = taskArea_.taskKept;
+    }
   }
+  base::Result<TaskDetailMemo::Taken> taken = taskDetails_.Take(std::move(*reply), was);
+  if (!taken) {
+    read.unlock();
+    return failed(taken.error());
+  }
+  zibapi::TaskDetail* detail = &taken->detail;
   const bool unseen = detail->Task.Unseen;
   const std::string report = detail->Task.LatestReport;
   // Compared while no reader waits: the page then reads only the entries
@@ -167,13 +178,16 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   // keeps of the one read before stays true.
   const std::shared_ptr<const zibapi::TaskDetail> earlier = was;
   std::shared_ptr<const TaskLineage> kept =
-      TaskLineage::After(std::move(was), wasKept.get(), *detail);
+      TaskLineage::After(std::move(was), wasKept.get(), *detail, taken->kept);
   // The entries it keeps take the read before's texts, which carry their
   // versions: a page draws an entry's markdown again only when its text
-  // changed, not for every read a streaming report makes.
+  // changed, not for every read a streaming report makes. Those the memo
+  // copied have them already.
   if (kept != nullptr && earlier != nullptr && earlier->Timeline && detail->Timeline) {
     const size_t same = kept->Keeps(earlier);
-    for (size_t i = 0; i < same; i++) (*detail->Timeline)[i].Text = (*earlier->Timeline)[i].Text;
+    for (size_t i = taken->kept; i < same; i++) {
+      (*detail->Timeline)[i].Text = (*earlier->Timeline)[i].Text;
+    }
   }
   bool open = false;
   std::shared_ptr<const zibapi::TaskDetail> stored;
@@ -197,6 +211,8 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     }
     dropSentLocked(task, sends);
   }
+  taskDetails_.Keep(stored);
+  read.unlock();
   // A long timeline takes milliseconds to index: not while the state's
   // readers wait.
   if (stored) findArea_.index->SetTask(std::move(stored), ticket, storedKept.get());

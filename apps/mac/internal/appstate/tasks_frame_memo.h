@@ -19,11 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "apps/mac/internal/appstate/element_memo.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/error.h"
 
@@ -60,17 +59,16 @@ class TasksFrameMemo {
   void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored);
 
   // Records decoded so far rather than copied: what a test counts.
-  int64_t Decoded() const { return decoded_; }
+  int64_t Decoded() const { return wholeDecoded_ + elements_.Decoded(); }
 
  private:
   // The whole payload read as one record, which forgets the last frame.
   base::Result<Taken> decodeWhole(std::string_view data);
 
-  std::string text_;                                     // the last frame's payload
-  std::vector<std::pair<size_t, size_t>> at_;            // its elements' offsets and sizes in text_
+  ElementMemo<zibapi::Task> elements_;                   // the last frame's elements
   std::weak_ptr<const std::vector<zibapi::Task>> kept_;  // the list stored of it
   bool fresh_ = false;                                   // a frame was taken since the last Keep
-  int64_t decoded_ = 0;
+  int64_t wholeDecoded_ = 0;                             // records of frames read whole
 };
 
 }  // namespace kuvo::appstate

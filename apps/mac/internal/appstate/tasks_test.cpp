@@ -10,6 +10,7 @@
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/context.h"
 #include "base/user_dirs.h"
+#include "standin/zib/state_edit.h"
 
 namespace kuvo::appstate {
 namespace tasks_test {
@@ -244,6 +245,20 @@ TEST_F(TasksFixture, ReadingTheOpenTaskAgainSaysWhatItKeeps) {
   ASSERT_NE(second.TaskKept, nullptr);
   EXPECT_NE(second.Task, first.Task);
   EXPECT_EQ(second.TaskKept->Keeps(first.Task), 2u) << "the last report grew";
+  // Reads of the timeline as it grows decode the entries that changed.
+  for (int chunk = 1; chunk <= 3; chunk++) {
+    const int64_t decoded = StateTestAccess::TaskEntriesDecoded(state());
+    engine().Data().Edit([&](standin::zib::StateEdit& edit) {
+      edit.Timeline(1).back()["text"] = "three and more" + std::string(chunk, '!');
+    });
+    state().RefreshTask(base::Background(), 1);
+    EXPECT_EQ(StateTestAccess::TaskEntriesDecoded(state()) - decoded, 1) << chunk;
+    EXPECT_EQ(state().Snapshot().TaskKept->Keeps(second.Task), 2u) << chunk;
+  }
+  engine().Data().Edit(
+      [&](standin::zib::StateEdit& edit) { edit.Timeline(1).back()["text"] = "three and more"; });
+  state().RefreshTask(base::Background(), 1);
+  second = state().Snapshot();
   // The entries it keeps hold the texts of the read before, versions and
   // all, so that a page's markdown of them is not made again.
   auto versions = [](const Snapshot& snap) {

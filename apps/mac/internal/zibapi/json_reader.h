@@ -161,6 +161,9 @@ class JsonReader {
     }
     fail();
   }
+  // Where the cursor stands in the text: at the byte peek showed, or just
+  // past what was consumed.
+  size_t offset() const { return at_; }
   // True when the text was exactly one valid value, read to its end with only
   // white space after it.
   bool finish();

@@ -18,6 +18,7 @@
 // one (TaskMutation, TaskReopened, CardResult, Decision) have neither.
 // Thread contract: pure functions, safe anywhere.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,17 +54,25 @@ template <class T>
   return detail::RecordCodec<T>::Encode(record);
 }
 
-// The exact texts of the elements of a list sent as an object whose one
-// member is that list, its name written exactly as `name` ({"tasks": [...]}),
-// every element an object: a reader of a list the engine resends whole for
-// any change can tell the elements that are the same bytes as last time and
-// read only the others with DecodeRecord, which gives each the record the
-// whole list's reading would. Nothing for text of any other form (another
-// member, the name written otherwise, a null list, an element that is not an
-// object, text that is not JSON), which such a reader decodes whole as it
-// would anyway. The views are into text. Name must be printable ASCII
-// without quotes or backslashes.
-std::optional<std::vector<std::string_view>> ObjectListElements(std::string_view text,
-                                                                std::string_view name);
+// A list member of an object taken apart: the exact texts of its elements,
+// and where the list itself stands in the object's text.
+struct ListMember {
+  std::vector<std::string_view> elements;  // views into the object's text
+  size_t at = 0;                           // the list's '['
+  size_t size = 0;                         // through its ']'
+};
+
+// The list member of an object, its name written exactly as `name`
+// ({"tasks": [...]}, {"task": {...}, "timeline": [...]}), every element an
+// object: a reader of a list the engine resends whole for any change can
+// tell the elements that are the same bytes as last time and read only the
+// others with DecodeRecord, which gives each the record the whole object's
+// reading would, and read the other members with the list's place taken by
+// "[]". Nothing for text of any other form (no member of that name, another
+// member whose name reads as it without regard to case or the name twice, a
+// null list, an element that is not an object, text that is not JSON), which
+// such a reader decodes whole as it would anyway. Name must be printable
+// ASCII without quotes or backslashes.
+std::optional<ListMember> ObjectListMember(std::string_view text, std::string_view name);
 
 }  // namespace kuvo::zibapi

@@ -12,6 +12,7 @@
 #include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/json.h"
 #include "base/json_raw.h"
@@ -322,13 +323,9 @@ void expectStableOrRefused(std::string_view text) {
   EXPECT_EQ(EncodeRecord(*again), *written);
 }
 
-// A task list with one busy task, damaged by a few random edits (bytes
-// replaced, inserted or erased, the text cut short), `rounds` times over.
-std::vector<std::string> damagedTaskLists(int rounds) {
-  const std::string seed =
-      R"({"tasks":[{"id":1,"title":"caf\u00e9 \"x\"","pick":{"lanes":{"w":{"seat":null}}},)"
-      R"("usage":{"input":1,"costUsd":0.5,"parts":[{"seat":"s"}]},"seat":"a","step":{"at":2},)"
-      R"("background":[{"label":"l"}],"pausedAis":["p"]}]})";
+// `seed` damaged by a few random edits (bytes replaced, inserted or erased,
+// the text cut short), `rounds` times over.
+std::vector<std::string> damaged(const std::string& seed, int rounds) {
   const std::string bytes = "{}[],:\"\\0123456789.eE-+tfnul \x80\xff";
   uint64_t state = 0x9E3779B97F4A7C15u;
   auto next = [&state] {
@@ -363,63 +360,125 @@ std::vector<std::string> damagedTaskLists(int rounds) {
   return texts;
 }
 
-// The elements of a list sent as {"tasks": [...]}, each read alone, are the
-// records the whole list's reading makes; any other form gives nothing.
+// A task list with one busy task, damaged.
+std::vector<std::string> damagedTaskLists(int rounds) {
+  return damaged(
+      R"({"tasks":[{"id":1,"title":"caf\u00e9 \"x\"","pick":{"lanes":{"w":{"seat":null}}},)"
+      R"("usage":{"input":1,"costUsd":0.5,"parts":[{"seat":"s"}]},"seat":"a","step":{"at":2},)"
+      R"("background":[{"label":"l"}],"pausedAis":["p"]}]})",
+      rounds);
+}
+
+// A task's detail with a few entries, damaged.
+std::vector<std::string> damagedTaskDetails(int rounds) {
+  return damaged(
+      R"({"task":{"id":7,"title":"a [b]","usage":{"input":1}},"timeline":[)"
+      R"({"kind":"report","at":1,"text":"caf\u00e9 \"x\"","id":3,"cause":{"eventId":2}},)"
+      R"({"kind":"owner","text":"y","files":[{"path":"p"}],"reply":{"ref":"r"}}],"next":[1]})",
+      rounds);
+}
+
+// Text taken apart by ObjectListMember reads as the whole reading reads it:
+// each element alone, and the rest with "[]" in the list's place, read
+// exactly when the whole does, into the same record.
+template <class Whole, class Element>
+void expectTakenApartAsTheWholeReads(const std::string& text, std::string_view name,
+                                     std::optional<std::vector<Element>> Whole::*list) {
+  SCOPED_TRACE(text);
+  const std::optional<ListMember> member = ObjectListMember(text, name);
+  if (!member) return;
+  const base::Result<Whole> whole = DecodeRecord<Whole>(text);
+  base::Result<Whole> rebuilt = DecodeRecord<Whole>(text.substr(0, member->at) + "[]" +
+                                                    text.substr(member->at + member->size));
+  bool allRead = rebuilt.has_value();
+  std::vector<Element> records;
+  for (const std::string_view element : member->elements) {
+    base::Result<Element> record = DecodeRecord<Element>(element);
+    allRead = allRead && record.has_value();
+    if (record) records.push_back(std::move(*record));
+  }
+  ASSERT_EQ(allRead, whole.has_value());
+  if (!whole) return;
+  (*rebuilt).*list = std::move(records);
+  const base::Result<std::string> wrote = EncodeRecord(*whole);
+  ASSERT_TRUE(wrote) << wrote.error().Message();
+  EXPECT_EQ(EncodeRecord(*rebuilt).value_or(""), *wrote);
+}
+
+// A list member of an object, its elements each read alone and the other
+// members read around it, gives the records the whole object's reading
+// makes; any other form gives nothing.
 TEST(RecordCodec, AListMembersElementsAreItsRecordsTextByText) {
   struct Case {
     const char* text;
-    std::vector<std::string> elements;  // none: the form is not taken apart
-    bool taken = true;
+    const char* name;
+    std::vector<std::string> elements;
+    const char* list = nullptr;  // null: the form is not taken apart
   };
   const std::vector<Case> cases = {
       {R"({"tasks":[{"id":1},{"id":2,"title":"a, [b] {c}"}]})",
-       {R"({"id":1})", R"({"id":2,"title":"a, [b] {c}"})"}},
-      {"\n { \"tasks\" :\t[ {\"id\":1} ,\n{ } ] } ", {R"({"id":1})", "{ }"}},
-      {R"({"tasks":[]})", {}},
-      {R"({"tasks":[{"then":[{"id":1},{"id":2}]}]})", {R"({"then":[{"id":1},{"id":2}]})"}},
-      {R"({"Tasks":[{"id":1}]})", {}, false},
-      {R"({"tasks":[{"id":1}],"tasks":[]})", {}, false},
-      {R"({"other":1,"tasks":[{"id":1}]})", {}, false},
-      {R"({"tasks":null})", {}, false},
-      {R"({"tasks":[{"id":1},null]})", {}, false},
-      {R"({"tasks":[{"id":1},]})", {}, false},
-      {R"({"tasks":[{"id":1}])", {}, false},
-      {R"({"tasks":[{"id":1}]} x)", {}, false},
-      {R"([{"id":1}])", {}, false},
+       "tasks",
+       {R"({"id":1})", R"({"id":2,"title":"a, [b] {c}"})"},
+       R"([{"id":1},{"id":2,"title":"a, [b] {c}"}])"},
+      {"\n { \"tasks\" :\t[ {\"id\":1} ,\n{ } ] } ",
+       "tasks",
+       {R"({"id":1})", "{ }"},
+       "[ {\"id\":1} ,\n{ } ]"},
+      {R"({"tasks":[]})", "tasks", {}, "[]"},
+      {R"({"tasks":[{"then":[{"id":1},{"id":2}]}]})",
+       "tasks",
+       {R"({"then":[{"id":1},{"id":2}]})"},
+       R"([{"then":[{"id":1},{"id":2}]}])"},
+      {R"({"other":{"tasks":[1]},"tasks":[{"id":1}],"more":"tasks"})",
+       "tasks",
+       {R"({"id":1})"},
+       R"([{"id":1}])"},
+      {R"({"task":{"id":7,"timeline":[{"id":9}]},"timeline":[{"kind":"report"},{"id":2}]})",
+       "timeline",
+       {R"({"kind":"report"})", R"({"id":2})"},
+       R"([{"kind":"report"},{"id":2}])"},
+      {R"({"timeline":[],"task":{"id":7}})", "timeline", {}, "[]"},
+      {R"({"Tasks":[{"id":1}]})", "tasks", {}},
+      {R"({"tasks":[{"id":1}],"tasks":[]})", "tasks", {}},
+      {R"({"tasks":[{"id":1}],"TASKS":null})", "tasks", {}},
+      {R"({"task":{"id":7},"time\u006cine":[{"id":1}]})", "timeline", {}},
+      {R"({"task":{"id":7},"Timeline":[],"timeline":[{"id":1}]})", "timeline", {}},
+      {R"({"task":{"id":7}})", "timeline", {}},
+      {R"({"tasks":null})", "tasks", {}},
+      {R"({"tasks":[{"id":1},null]})", "tasks", {}},
+      {R"({"tasks":[{"id":1},]})", "tasks", {}},
+      {R"({"tasks":[{"id":1}])", "tasks", {}},
+      {R"({"tasks":[{"id":1}]} x)", "tasks", {}},
+      {R"({"tasks":[{"id":1}],"x":tru})", "tasks", {}},
+      {R"([{"id":1}])", "tasks", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::optional<std::vector<std::string_view>> elements =
-        ObjectListElements(c.text, "tasks");
-    ASSERT_EQ(elements.has_value(), c.taken);
-    if (!elements) continue;
-    EXPECT_EQ(std::vector<std::string>(elements->begin(), elements->end()), c.elements);
+    const std::string_view text = c.text;
+    const std::optional<ListMember> member = ObjectListMember(text, c.name);
+    ASSERT_EQ(member.has_value(), c.list != nullptr);
+    if (!member) continue;
+    EXPECT_EQ(std::vector<std::string>(member->elements.begin(), member->elements.end()),
+              c.elements);
+    EXPECT_EQ(text.substr(member->at, member->size), c.list);
   }
   // Damaged text, or text nested past the limit only as part of the list,
-  // is never taken apart into elements that each read where the whole does
+  // is never taken apart into parts that each read where the whole does
   // not, nor into records other than the whole's.
-  std::vector<std::string> texts = damagedTaskLists(4000);
+  std::vector<std::string> lists = damagedTaskLists(4000);
+  std::vector<std::string> details = damagedTaskDetails(4000);
   for (size_t depth = base::detail::kMaxJSONDepth - 4; depth <= base::detail::kMaxJSONDepth;
        depth++) {
-    texts.push_back(R"({"tasks":[{"id":1},{"deep":)" + std::string(depth, '[') +
-                    std::string(depth, ']') + "}]}");
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    lists.push_back(R"({"tasks":[{"id":1},{"deep":)" + deep + "}]}");
+    details.push_back(R"({"task":{"id":1},"timeline":[{"deep":)" + deep + "}]}");
+    details.push_back(R"({"task":{"deep":)" + deep + R"(},"timeline":[{"id":1}]})");
   }
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    const std::optional<std::vector<std::string_view>> elements = ObjectListElements(text, "tasks");
-    if (!elements) continue;
-    const base::Result<TaskList> whole = DecodeRecord<TaskList>(text);
-    bool allRead = true;
-    std::vector<Task> records;
-    for (const std::string_view element : *elements) {
-      base::Result<Task> record = DecodeRecord<Task>(element);
-      allRead = allRead && record.has_value();
-      if (record) records.push_back(std::move(*record));
-    }
-    ASSERT_EQ(allRead, whole.has_value());
-    if (whole) {
-      EXPECT_EQ(records, whole->Tasks.value_or(std::vector<Task>{}));
-    }
+  for (const std::string& text : lists) {
+    expectTakenApartAsTheWholeReads(text, "tasks", &TaskList::Tasks);
+  }
+  for (const std::string& text : details) {
+    expectTakenApartAsTheWholeReads(text, "timeline", &TaskDetail::Timeline);
   }
 }
 

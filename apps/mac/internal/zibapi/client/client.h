@@ -121,6 +121,12 @@ class Client {
   // The detail with the timeline from entry `from` on; from 0 is sent too.
   [[nodiscard]] base::Result<TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
                                                   int64_t from) const;
+  // The reply of Task (from 0) or TaskFrom (from above 0) as the engine sent
+  // it, not decoded: for a reader that decodes only the entries that changed
+  // since it read the task last, which must fail as decoding the reply as a
+  // TaskDetail fails (ErrMalformedResponse with the cause).
+  [[nodiscard]] base::Result<std::string> TaskReply(const base::Context& ctx, int64_t task,
+                                                    int64_t from) const;
   [[nodiscard]] base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx,
                                                                 int64_t task) const;
   [[nodiscard]] base::Result<TaskDirsResponse> TaskDirs(const base::Context& ctx) const;

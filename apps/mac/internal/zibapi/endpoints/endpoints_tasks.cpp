@@ -106,6 +106,19 @@ base::Result<TaskDetail> Client::TaskFrom(const base::Context& ctx, int64_t task
                                        fmt::format("/api/tasks/{}?from={}", task, from));
 }
 
+base::Result<std::string> Client::TaskReply(const base::Context& ctx, int64_t task,
+                                            int64_t from) const {
+  if (task <= 0) return base::Fail(taskNotPositive());
+  if (from < 0) return base::Fail(invalidRequest("invalid task"));
+  base::Result<detail::Reply> reply =
+      detail::perform(*this, ctx, "GET",
+                      from > 0 ? fmt::format("/api/tasks/{}?from={}", task, from)
+                               : fmt::format("/api/tasks/{}", task),
+                      nullptr, {});
+  if (!reply) return base::Fail(reply.error());
+  return std::move(reply->body);
+}
+
 base::Result<TaskTerminal> Client::TaskTerminal(const base::Context& ctx, int64_t task) const {
   if (task <= 0) return base::Fail(taskNotPositive());
   return detail::getRecord<zibapi::TaskTerminal>(*this, ctx,

@@ -1,0 +1,64 @@
+#pragma once
+
+// Package-private: what the state model keeps of the open task's last read.
+// A report that streams on a task makes the state read the task again for
+// each chunk, and the engine sends the whole timeline each time, ten
+// thousand entries of a long task for the one entry that grew. The memo
+// keeps the last reply's text and the detail the state stored of it: an
+// entry of the next reply that is byte for byte the entry at its place last
+// time is that detail's entry, copied rather than decoded, and the reply
+// says how many entries at the timeline's start it copied, so that the
+// state's comparison with the read before starts there.
+//
+//   TaskDetailMemo::Taken taken = memo.Take(reply, held);   // held: the detail stored now
+//   ... store taken.detail as `stored` ...
+//   memo.Keep(stored);
+//
+// Thread contract: one caller at a time, from Take to Keep; the details it
+// is given are immutable.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "apps/mac/internal/appstate/element_memo.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
+#include "base/error.h"
+
+namespace kuvo::appstate {
+
+class TaskDetailMemo {
+ public:
+  struct Taken {
+    zibapi::TaskDetail detail;
+    // Entries at the start of the timeline copied from the detail held,
+    // which equal its entries there; 0 when it was not the one kept.
+    size_t kept = 0;
+  };
+
+  // Reads a task's reply, taking unchanged entries from `held` only when it
+  // is the detail kept of the last reply taken (Keep), and keeps the reply.
+  // Fails as decoding the whole reply fails: ErrMalformedResponse with the
+  // cause.
+  [[nodiscard]] base::Result<Taken> Take(std::string reply,
+                                         const std::shared_ptr<const zibapi::TaskDetail>& held);
+  // The detail the state stored of the reply last taken; none when it
+  // stored nothing (the task was closed meanwhile).
+  void Keep(const std::shared_ptr<const zibapi::TaskDetail>& stored);
+
+  // Entries decoded so far rather than copied: what a test counts.
+  int64_t Decoded() const { return wholeDecoded_ + entries_.Decoded(); }
+
+ private:
+  // The whole reply read as one record, which forgets the last reply.
+  base::Result<Taken> decodeWhole(std::string_view reply);
+
+  ElementMemo<zibapi::TaskTimelineEntry> entries_;  // the last reply's timeline
+  std::weak_ptr<const zibapi::TaskDetail> kept_;    // the detail stored of it
+  bool fresh_ = false;                              // a reply was taken since the last Keep
+  int64_t wholeDecoded_ = 0;                        // entries of replies read whole
+};
+
+}  // namespace kuvo::appstate
