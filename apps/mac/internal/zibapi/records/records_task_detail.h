@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/boxed.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/versioned_text.h"
@@ -36,6 +37,8 @@ struct TaskReply {
   bool operator==(const TaskReply&) const = default;
 };
 
+// A long task's timeline is copied whole for each read of it: the reply,
+// which few entries have and which holds four texts, sits on the heap.
 struct TaskTimelineEntry {
   std::string Kind;  // "owner", "report", "review", "zib", or another kind
   int64_t At = 0;
@@ -47,7 +50,7 @@ struct TaskTimelineEntry {
   std::string Note;                     // omitted when empty
   std::optional<TimelineCause> Cause;   // may be absent
   std::string Ref;                      // omitted when empty: "review:..." belongs to a review
-  std::optional<TaskReply> Reply;       // may be absent: the reply this entry answers
+  Boxed<TaskReply> Reply;               // may be absent: the reply this entry answers
   std::string Handoff;                  // omitted when empty
   int64_t Outputs = 0;                  // omitted when empty: output files produced
 
