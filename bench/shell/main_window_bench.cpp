@@ -351,14 +351,23 @@ void runStream(benchmark::State& state, world w, stream what, pace paced = pace:
     }
     link.run(send);
     if (what == stream::kChatAnswer) return;
-    // The read runs on the state's own task; the frame waits for it.
-    for (int waited = 0; waited < 20'000; waited++) {
+    // The read runs on the state's own task; the frame waits for it, awake
+    // in both worlds alike. A thread that slept while the long timeline was
+    // read would draw its frame on a processor that had idled, and the demo's
+    // reads, over before the first look, never sleep: the two frames would
+    // differ by the processor's waking, not by their work. The pace of the
+    // engine's own rate, where both sleep, is the case below.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
       const kuvo::appstate::Snapshot snap = model.Snapshot();
       if (snap.Task && snap.Task->Timeline && !snap.Task->Timeline->empty() &&
           snap.Task->Timeline->back().Text.str() == written) {
         return;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      // Looks spaced out, not to hold the state's lock from its reader.
+      const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+      while (std::chrono::steady_clock::now() < next) {
+      }
     }
     lost = true;
   };
