@@ -2,19 +2,25 @@
 
 // Package-private: what the readers of lists the engine resends whole keep of
 // the last one (tasks_frame_memo.h for the "tasks" frame, task_detail_memo.h
-// for the open task's timeline): its text and where each element stood in
-// it. An element of the next list that is byte for byte the element at its
-// place last time is the record made of it then, copied from the records
-// kept of that list rather than decoded again.
+// for the open task's timeline): its text, where each element stood in it,
+// and what the state stored of it (`Made`: the task list, the task's
+// detail). An element of the next list that is byte for byte the element at
+// its place last time is the record made of it then, copied from what was
+// stored rather than decoded again; only what the last list made can say
+// what its text held, so a holder stored by other means gives nothing.
 //
-//   std::vector<size_t> changed;
-//   std::optional<std::vector<T>> records = memo.Read(text, member.elements, kept, &changed);
+//   std::shared_ptr<const Made> made = memo.MadeOfLast(held);
+//   std::optional<std::vector<T>> records =
+//       memo.Read(text, member.elements, made ? &recordsOf(*made) : nullptr, &changed);
+//   ... store what records make as `stored` ...
+//   memo.Keep(stored);
 //
-// Thread contract: one caller at a time; the records it is given are not
-// changed.
+// Thread contract: one caller at a time, from Read to Keep; what it is given
+// is not changed.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +31,16 @@
 
 namespace kuvo::appstate {
 
-template <class Record>
+template <class Record, class Made>
 class ElementMemo {
  public:
+  // `held` when it is what the state stored of the list last read (Keep);
+  // null otherwise.
+  std::shared_ptr<const Made> MadeOfLast(const std::shared_ptr<const Made>& held) const {
+    std::shared_ptr<const Made> made = kept_.lock();
+    return made != nullptr && made == held ? made : nullptr;
+  }
+
   // The records of `elements`, views into `text`. `kept`, when given, holds
   // the records read of the list last read, one per element: an element
   // whose bytes are those at its place then is copied from there, and the
@@ -49,13 +62,20 @@ class ElementMemo {
     return read(text, elements, kept, changed, [&] { text_ = std::move(text); });
   }
 
-  // Elements of the list last read; 0 once forgotten.
-  size_t Size() const { return at_.size(); }
-  void Forget() {
-    text_.clear();
-    at_.clear();
+  // What the state stored of the list last read; once only, so that what a
+  // later list stores by other means is never taken for it.
+  void Keep(const std::shared_ptr<const Made>& stored) {
+    if (!fresh_) return;
+    kept_ = stored;
+    fresh_ = false;
   }
-  // Elements decoded rather than copied, counted for tests.
+  // A list its reader decoded whole, `records` of them, as every form the
+  // memo does not take apart is: the last list is forgotten.
+  void ReadWhole(size_t records) {
+    forget();
+    decoded_ += static_cast<int64_t>(records);
+  }
+  // Records decoded rather than copied, counted for tests.
   int64_t Decoded() const { return decoded_; }
 
  private:
@@ -77,7 +97,7 @@ class ElementMemo {
       }
       base::Result<Record> record = zibapi::DecodeRecord<Record>(element);
       if (!record) {
-        Forget();
+        forget();
         return std::nullopt;
       }
       records.push_back(std::move(*record));
@@ -91,11 +111,21 @@ class ElementMemo {
       at_.emplace_back(static_cast<size_t>(element.data() - text.data()), element.size());
     }
     remember();
+    kept_.reset();
+    fresh_ = true;
     return records;
+  }
+  void forget() {
+    text_.clear();
+    at_.clear();
+    kept_.reset();
+    fresh_ = false;
   }
 
   std::string text_;                           // the last list's text
   std::vector<std::pair<size_t, size_t>> at_;  // its elements' offsets and sizes in text_
+  std::weak_ptr<const Made> kept_;             // what the state stored of it
+  bool fresh_ = false;                         // a list was read since the last Keep
   int64_t decoded_ = 0;
 };
 

@@ -11,15 +11,13 @@
 namespace kuvo::appstate {
 
 base::Result<TaskDetailMemo::Taken> TaskDetailMemo::decodeWhole(std::string_view reply) {
-  entries_.Forget();
-  kept_.reset();
-  fresh_ = false;
   base::Result<zibapi::TaskDetail> detail = zibapi::DecodeRecord<zibapi::TaskDetail>(reply);
   // As the client words a reply it cannot read.
   if (!detail) {
+    entries_.ReadWhole(0);
     return base::Fail(base::WithDetail(zibapi::ErrMalformedResponse(), detail.error().Message()));
   }
-  if (detail->Timeline) wholeDecoded_ += static_cast<int64_t>(detail->Timeline->size());
+  entries_.ReadWhole(detail->Timeline ? detail->Timeline->size() : 0);
   return Taken{.detail = std::move(*detail)};
 }
 
@@ -38,27 +36,19 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
   base::Result<zibapi::TaskDetail> detail = zibapi::DecodeRecord<zibapi::TaskDetail>(rest);
   if (!detail) return decodeWhole(reply);
   // The detail kept of the last reply, if the state still holds it.
-  std::shared_ptr<const zibapi::TaskDetail> base = kept_.lock();
-  const std::vector<zibapi::TaskTimelineEntry>* earlier =
-      base != nullptr && base == held && base->Timeline ? &*base->Timeline : nullptr;
-  if (earlier != nullptr && earlier->size() != entries_.Size()) earlier = nullptr;
+  const std::shared_ptr<const zibapi::TaskDetail> base = entries_.MadeOfLast(held);
   std::vector<size_t> changed;
   std::optional<std::vector<zibapi::TaskTimelineEntry>> timeline =
-      entries_.Read(std::move(reply), member->elements, earlier, &changed);
+      entries_.Read(std::move(reply), member->elements,
+                    base && base->Timeline ? &*base->Timeline : nullptr, &changed);
   // The whole reply's reading says what is wrong with it.
   if (!timeline) return decodeWhole(reply);
-  Taken taken{.detail = std::move(*detail)};
-  if (earlier != nullptr) taken.kept = changed.empty() ? timeline->size() : changed.front();
+  // Entries not copied were decoded, so the first of those ends what was
+  // copied (nothing, when there was nothing to copy from).
+  Taken taken{.detail = std::move(*detail),
+              .kept = changed.empty() ? timeline->size() : changed.front()};
   taken.detail.Timeline = std::move(*timeline);
-  kept_.reset();
-  fresh_ = true;
   return taken;
-}
-
-void TaskDetailMemo::Keep(const std::shared_ptr<const zibapi::TaskDetail>& stored) {
-  if (!fresh_) return;
-  kept_ = stored;
-  fresh_ = false;
 }
 
 }  // namespace kuvo::appstate

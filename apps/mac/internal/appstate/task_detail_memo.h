@@ -46,19 +46,17 @@ class TaskDetailMemo {
                                          const std::shared_ptr<const zibapi::TaskDetail>& held);
   // The detail the state stored of the reply last taken; none when it
   // stored nothing (the task was closed meanwhile).
-  void Keep(const std::shared_ptr<const zibapi::TaskDetail>& stored);
+  void Keep(const std::shared_ptr<const zibapi::TaskDetail>& stored) { entries_.Keep(stored); }
 
   // Entries decoded so far rather than copied: what a test counts.
-  int64_t Decoded() const { return wholeDecoded_ + entries_.Decoded(); }
+  int64_t Decoded() const { return entries_.Decoded(); }
 
  private:
   // The whole reply read as one record, which forgets the last reply.
   base::Result<Taken> decodeWhole(std::string_view reply);
 
-  ElementMemo<zibapi::TaskTimelineEntry> entries_;  // the last reply's timeline
-  std::weak_ptr<const zibapi::TaskDetail> kept_;    // the detail stored of it
-  bool fresh_ = false;                              // a reply was taken since the last Keep
-  int64_t wholeDecoded_ = 0;                        // entries of replies read whole
+  // The last reply's timeline and the detail stored of it.
+  ElementMemo<zibapi::TaskTimelineEntry, zibapi::TaskDetail> entries_;
 };
 
 }  // namespace kuvo::appstate

@@ -170,23 +170,22 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     read.unlock();
     return failed(taken.error());
   }
-  zibapi::TaskDetail* detail = &taken->detail;
-  const bool unseen = detail->Task.Unseen;
-  const std::string report = detail->Task.LatestReport;
+  zibapi::TaskDetail& detail = taken->detail;
+  const bool unseen = detail.Task.Unseen;
+  const std::string report = detail.Task.LatestReport;
   // Compared while no reader waits: the page then reads only the entries
   // this read changed. Whatever was stored meanwhile, what the new detail
   // keeps of the one read before stays true.
-  const std::shared_ptr<const zibapi::TaskDetail> earlier = was;
   std::shared_ptr<const TaskLineage> kept =
-      TaskLineage::After(std::move(was), wasKept.get(), *detail, taken->kept);
+      TaskLineage::After(was, wasKept.get(), detail, taken->kept);
   // The entries it keeps take the read before's texts, which carry their
   // versions: a page draws an entry's markdown again only when its text
   // changed, not for every read a streaming report makes. Those the memo
   // copied have them already.
-  if (kept != nullptr && earlier != nullptr && earlier->Timeline && detail->Timeline) {
-    const size_t same = kept->Keeps(earlier);
+  if (kept != nullptr && was->Timeline && detail.Timeline) {
+    const size_t same = kept->Keeps(was);
     for (size_t i = taken->kept; i < same; i++) {
-      (*detail->Timeline)[i].Text = (*earlier->Timeline)[i].Text;
+      (*detail.Timeline)[i].Text = (*was->Timeline)[i].Text;
     }
   }
   bool open = false;
@@ -199,7 +198,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     if (task == taskArea_.taskID) {
       open = true;
       dropped = std::exchange(taskArea_.taskWas, std::move(taskArea_.task));
-      taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
+      taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(detail));
       taskArea_.taskKept = std::move(kept);
       stored = taskArea_.task;
       storedKept = taskArea_.taskKept;

@@ -7,13 +7,13 @@
 namespace kuvo::appstate {
 
 base::Result<TasksFrameMemo::Taken> TasksFrameMemo::decodeWhole(std::string_view data) {
-  elements_.Forget();
-  kept_.reset();
-  fresh_ = false;
   base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
-  if (!list) return base::Fail(list.error());
+  if (!list) {
+    elements_.ReadWhole(0);
+    return base::Fail(list.error());
+  }
   Taken taken{.tasks = std::move(list->Tasks).value_or(std::vector<zibapi::Task>{})};
-  wholeDecoded_ += static_cast<int64_t>(taken.tasks.size());
+  elements_.ReadWhole(taken.tasks.size());
   return taken;
 }
 
@@ -25,8 +25,7 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
   if (!member) return decodeWhole(data);
   // The list kept of the last frame, if the state still holds it: a list
   // read since by other means has records the last frame's text may not.
-  std::shared_ptr<const std::vector<zibapi::Task>> base = kept_.lock();
-  if (base != held) base = nullptr;
+  std::shared_ptr<const std::vector<zibapi::Task>> base = elements_.MadeOfLast(held);
   Taken taken;
   std::optional<std::vector<zibapi::Task>> tasks =
       elements_.Read(data, member->elements, base.get(), &taken.delta.changed);
@@ -38,15 +37,7 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
   } else {
     taken.delta.changed.clear();
   }
-  kept_.reset();
-  fresh_ = true;
   return taken;
-}
-
-void TasksFrameMemo::Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored) {
-  if (!fresh_) return;
-  kept_ = stored;
-  fresh_ = false;
 }
 
 }  // namespace kuvo::appstate

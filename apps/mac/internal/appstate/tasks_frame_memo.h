@@ -56,19 +56,19 @@ class TasksFrameMemo {
   [[nodiscard]] base::Result<Taken> Take(
       std::string_view data, const std::shared_ptr<const std::vector<zibapi::Task>>& held);
   // The list the state stored of the frame last taken.
-  void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored);
+  void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored) {
+    elements_.Keep(stored);
+  }
 
   // Records decoded so far rather than copied: what a test counts.
-  int64_t Decoded() const { return wholeDecoded_ + elements_.Decoded(); }
+  int64_t Decoded() const { return elements_.Decoded(); }
 
  private:
   // The whole payload read as one record, which forgets the last frame.
   base::Result<Taken> decodeWhole(std::string_view data);
 
-  ElementMemo<zibapi::Task> elements_;                   // the last frame's elements
-  std::weak_ptr<const std::vector<zibapi::Task>> kept_;  // the list stored of it
-  bool fresh_ = false;                                   // a frame was taken since the last Keep
-  int64_t wholeDecoded_ = 0;                             // records of frames read whole
+  // The last frame's elements and the list stored of them.
+  ElementMemo<zibapi::Task, std::vector<zibapi::Task>> elements_;
 };
 
 }  // namespace kuvo::appstate

@@ -153,8 +153,9 @@ base::Error encodeValue(std::string& out, const T& value) {
 base::Error typeError(char first, std::string_view field, std::string_view type);
 void appendKey(std::string& out, std::string_view key);
 
-template <class T>
-base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::string_view field) {
+// An optional part, in place or boxed.
+template <class Optional>
+base::Result<void> decodeOptional(JsonReader& in, Optional& out, std::string_view field) {
   if (in.skipNull()) {
     out.reset();
     return base::Ok();
@@ -164,16 +165,13 @@ base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::strin
   if (!out) out.emplace();
   return decodeValue(in, *out, field);
 }
-
-// A boxed part reads as an optional one.
+template <class T>
+base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::string_view field) {
+  return decodeOptional(in, out, field);
+}
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, Boxed<T>& out, std::string_view field) {
-  if (in.skipNull()) {
-    out.reset();
-    return base::Ok();
-  }
-  if (!out) out.emplace();
-  return decodeValue(in, *out, field);
+  return decodeOptional(in, out, field);
 }
 
 template <class T>
@@ -226,22 +224,21 @@ base::Result<void> decodeValue(JsonReader& in, std::map<std::string, T>& out,
   return base::Ok();
 }
 
-template <class T>
-base::Error encodeValue(std::string& out, const std::optional<T>& value) {
+template <class Optional>
+base::Error encodeOptional(std::string& out, const Optional& value) {
   if (!value) {
     out.append("null");
     return {};
   }
   return encodeValue(out, *value);
 }
-
+template <class T>
+base::Error encodeValue(std::string& out, const std::optional<T>& value) {
+  return encodeOptional(out, value);
+}
 template <class T>
 base::Error encodeValue(std::string& out, const Boxed<T>& value) {
-  if (!value) {
-    out.append("null");
-    return {};
-  }
-  return encodeValue(out, *value);
+  return encodeOptional(out, value);
 }
 
 template <class T>
