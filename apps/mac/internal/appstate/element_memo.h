@@ -5,9 +5,10 @@
 // for the open task's timeline): its text, where each element stood in it,
 // and what the state stored of it (`Made`: the task list, the task's
 // detail). An element of the next list that is byte for byte the element at
-// its place last time is the record made of it then, copied from what was
-// stored rather than decoded again; only what the last list made can say
-// what its text held, so a holder stored by other means gives nothing.
+// its place last time is the record made of it then, taken from what was
+// stored rather than decoded again (Read copies it, ReadChanged leaves it
+// where it is); only what the last list made can say what its text held, so
+// a holder stored by other means gives nothing.
 //
 //   std::shared_ptr<const Made> made = memo.MadeOfLast(held);
 //   std::optional<std::vector<T>> records =
@@ -51,7 +52,8 @@ class ElementMemo {
                                           const std::vector<std::string_view>& elements,
                                           const std::vector<Record>* kept,
                                           std::vector<size_t>* changed) {
-    return read(text, elements, kept, changed, [&] { text_.assign(text); });
+    return whole(ReadChanged(text, elements, kept != nullptr ? kept->size() : 0, changed), kept,
+                 *changed, elements.size());
   }
   // The same, keeping `text` itself rather than a copy of it: a long
   // timeline's reply is megabytes.
@@ -59,7 +61,44 @@ class ElementMemo {
                                           const std::vector<std::string_view>& elements,
                                           const std::vector<Record>* kept,
                                           std::vector<size_t>* changed) {
+    const size_t count = elements.size();
+    return whole(
+        ReadChanged(std::move(text), elements, kept != nullptr ? kept->size() : 0, changed), kept,
+        *changed, count);
+  }
+
+  // Read without the copies: only the records decoded, one per place in
+  // `changed`, in its order. The caller holds `kept` records read of the
+  // list last read (0: none); every element not in changed is the record at
+  // its place among them. Where those do not stand for the last list, every
+  // element is decoded and changed holds every place.
+  std::optional<std::vector<Record>> ReadChanged(std::string_view text,
+                                                 const std::vector<std::string_view>& elements,
+                                                 size_t kept, std::vector<size_t>* changed) {
+    return read(text, elements, kept, changed, [&] { text_.assign(text); });
+  }
+  std::optional<std::vector<Record>> ReadChanged(std::string&& text,
+                                                 const std::vector<std::string_view>& elements,
+                                                 size_t kept, std::vector<size_t>* changed) {
     return read(text, elements, kept, changed, [&] { text_ = std::move(text); });
+  }
+
+  // The list of `count` records ReadChanged's reading makes: the decoded ones
+  // at the places in changed, kept's at the others.
+  static std::vector<Record> Assemble(const std::vector<Record>& kept,
+                                      const std::vector<size_t>& changed,
+                                      std::vector<Record> decoded, size_t count) {
+    std::vector<Record> records;
+    records.reserve(count);
+    size_t next = 0;
+    for (size_t i = 0; i < count; i++) {
+      if (next < changed.size() && changed[next] == i) {
+        records.push_back(std::move(decoded[next++]));
+      } else {
+        records.push_back(kept[i]);
+      }
+    }
+    return records;
   }
 
   // What the state stored of the list last read; once only, so that what a
@@ -82,19 +121,15 @@ class ElementMemo {
   template <class Remember>
   std::optional<std::vector<Record>> read(std::string_view text,
                                           const std::vector<std::string_view>& elements,
-                                          const std::vector<Record>* kept,
-                                          std::vector<size_t>* changed, Remember remember) {
-    if (kept != nullptr && kept->size() != at_.size()) kept = nullptr;
+                                          size_t kept, std::vector<size_t>* changed,
+                                          Remember remember) {
+    const bool keeps = kept != 0 && kept == at_.size();
     const std::string_view last = text_;
+    changed->clear();
     std::vector<Record> records;
-    records.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); i++) {
       const std::string_view element = elements[i];
-      if (kept != nullptr && i < at_.size() &&
-          last.substr(at_[i].first, at_[i].second) == element) {
-        records.push_back((*kept)[i]);
-        continue;
-      }
+      if (keeps && i < at_.size() && last.substr(at_[i].first, at_[i].second) == element) continue;
       base::Result<Record> record = zibapi::DecodeRecord<Record>(element);
       if (!record) {
         forget();
@@ -115,6 +150,16 @@ class ElementMemo {
     fresh_ = true;
     return records;
   }
+
+  static std::optional<std::vector<Record>> whole(std::optional<std::vector<Record>> decoded,
+                                                  const std::vector<Record>* kept,
+                                                  const std::vector<size_t>& changed,
+                                                  size_t count) {
+    if (!decoded) return std::nullopt;
+    static const std::vector<Record> none;
+    return Assemble(kept != nullptr ? *kept : none, changed, std::move(*decoded), count);
+  }
+
   void forget() {
     text_.clear();
     at_.clear();

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
@@ -78,10 +80,13 @@ void State::RefreshTasks(const base::Context& ctx) {
   setTasks(std::move(*tasks));
 }
 
-SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, const TasksDelta* delta) {
+SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks) {
+  return setTasks(taskLists_->Share(std::make_unique<std::vector<zibapi::Task>>(std::move(tasks))),
+                  nullptr);
+}
+
+SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta) {
   std::vector<const zibapi::Task*> announce;
-  SharedList<zibapi::Task> stored =
-      std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
   std::shared_ptr<const TaskTitleMap> kept;
   std::shared_ptr<const TaskRevisionList> keptRevisions;
   {
@@ -97,6 +102,7 @@ SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, const 
                                              : nullptr;
   std::shared_ptr<const TaskRevisionList> revisions =
       RevisionsOf(stored, keptRevisions.get(), changedAt);
+  taskLists_->Numbered(stored, revisions->numbers);
   // Readers that word text from titles compare the maps by identity; a
   // refresh that raced this one leaves a map that still gives these titles.
   // The map and the numbers are stored together, so the map gives the
@@ -185,12 +191,48 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
     noteUndecodable("tasks", taken.error());
     return;
   }
-  tasksFrames_.Keep(handleTasksFrame(ctx, std::move(taken->tasks), &taken->delta));
+  tasksFrames_.Keep(handleTasksFrame(ctx, std::move(*taken)));
+}
+
+SharedList<zibapi::Task> State::makeTaskList(TasksFrameMemo::Taken& taken) {
+  if (taken.delta.base == nullptr) {
+    return taskLists_->Share(std::make_unique<std::vector<zibapi::Task>>(std::move(taken.tasks)));
+  }
+  const std::vector<zibapi::Task>& base = *taken.delta.base;
+  const std::vector<size_t>& changed = taken.delta.changed;
+  std::shared_ptr<const TaskRevisionList> numbered;
+  {
+    std::lock_guard lock(mu_);
+    numbered = taskArea_.taskRevisions;
+  }
+  std::unique_ptr<std::vector<zibapi::Task>> list;
+  if (numbered != nullptr && numbered->of == taken.delta.base) {
+    if (std::optional<TaskListPool::Spare> spare = taskLists_->Take(base.size())) {
+      // Records of one number are equal: the spare differs from the list
+      // held only where their numbers do, and from the frame's list besides
+      // at the places the frame changed, which are written below.
+      list = std::move(spare->tasks);
+      size_t next = 0;
+      for (size_t i = 0; i < base.size(); i++) {
+        if (next < changed.size() && changed[next] == i) {
+          next++;
+        } else if (spare->numbers[i] != numbered->numbers[i]) {
+          (*list)[i] = base[i];
+          tasksCopied_++;
+        }
+      }
+    }
+  }
+  if (list == nullptr) {
+    list = std::make_unique<std::vector<zibapi::Task>>(base);
+    tasksCopied_ += static_cast<int64_t>(base.size());
+  }
+  for (size_t k = 0; k < changed.size(); k++) (*list)[changed[k]] = std::move(taken.tasks[k]);
+  return taskLists_->Share(std::move(list));
 }
 
 SharedList<zibapi::Task> State::handleTasksFrame(const base::Context& ctx,
-                                                 std::vector<zibapi::Task> tasks,
-                                                 const TasksDelta* delta) {
+                                                 TasksFrameMemo::Taken taken) {
   SharedList<zibapi::Task> current;
   int64_t open = 0;
   {
@@ -198,16 +240,19 @@ SharedList<zibapi::Task> State::handleTasksFrame(const base::Context& ctx,
     current = taskArea_.tasks;
     open = taskArea_.taskID;
   }
+  SharedList<zibapi::Task> made = makeTaskList(taken);
+  const TasksDelta& delta = taken.delta;
+  const std::vector<zibapi::Task>& tasks = *made;
   // The list is immutable: it is compared with the new one while readers
   // take snapshots.
-  const std::vector<size_t>* changed = delta != nullptr ? delta->ChangedAgainst(current) : nullptr;
+  const std::vector<size_t>* changed = delta.ChangedAgainst(current);
   const bool reported = changed != nullptr ? detail::NewReportsAt(*current, tasks, *changed)
                                            : detail::NewReports(*current, tasks);
   // The open task's page is read again only when its own record moved: a
   // stream of frames about other tasks, or frames that repeat it, cost no
   // read of its whole detail.
   const bool openChanged = open != 0 && detail::TaskChanged(*current, tasks, open);
-  SharedList<zibapi::Task> stored = setTasks(std::move(tasks), delta);
+  SharedList<zibapi::Task> stored = setTasks(std::move(made), &delta);
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
   if (reported) markHighlightsStale(ctx);
   if (openChanged) RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });

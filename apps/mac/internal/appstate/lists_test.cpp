@@ -3,16 +3,30 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 
 namespace kuvo::appstate {
 namespace {
 
 using PendingItems = std::vector<zibapi::PendingItem>;
+
+// A "tasks" frame of records, taken in; what the frame's text reads as.
+std::vector<zibapi::Task> takeTasksFrame(State& state, const std::vector<zibapi::Task>& tasks) {
+  base::Result<std::string> payload = zibapi::EncodeRecord(zibapi::TaskList{.Tasks = tasks});
+  EXPECT_TRUE(payload);
+  if (!payload) return {};
+  state.HandleFrame(base::Background(), "tasks", *payload);
+  base::Result<zibapi::TaskList> read = zibapi::DecodeRecord<zibapi::TaskList>(*payload);
+  EXPECT_TRUE(read);
+  return read ? read->Tasks.value_or(std::vector<zibapi::Task>{}) : std::vector<zibapi::Task>{};
+}
 
 // A state connected to a scripted engine whose Me never answers, so the
 // lists change only when a test asks.
@@ -209,6 +223,100 @@ TEST_F(ListsFixture, AListComesWithTheNumbersOfItsRecords) {
   EXPECT_EQ(later.TaskRevisions->of, later.Tasks);
   EXPECT_EQ(later.TaskRevisions->numbers[1], first.TaskRevisions->numbers[0]) << "task 1 as it was";
   EXPECT_NE(later.TaskRevisions->numbers[0], first.TaskRevisions->numbers[1]) << "task 2 reported";
+}
+
+std::vector<zibapi::Task> streamingTasks(int count) {
+  std::vector<zibapi::Task> tasks;
+  for (int i = 1; i <= count; i++) {
+    tasks.push_back({.LatestReport = "Report " + std::to_string(i),
+                     .ID = i,
+                     .Title = "Task " + std::to_string(i),
+                     .Status = "idle"});
+  }
+  return tasks;
+}
+
+// Lists of "tasks" frames are made of lists readers let go of, and are the
+// lists the frames' texts read as, whatever came between: records changed
+// and moved, lists of another length, a list read by a refresh, the same
+// frame again. A list a reader holds never changes.
+TEST_F(ListsFixture, FramesListsAreTheirTextsAndNoListHeldChanges) {
+  start();
+  std::mt19937 random(20270101);
+  auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  std::vector<zibapi::Task> records = streamingTasks(120);
+  int64_t nextID = 1000;
+  struct heldList {
+    Snapshot snap;
+    std::vector<zibapi::Task> was;
+  };
+  std::vector<heldList> held;
+  for (int round = 0; round < 400; round++) {
+    const size_t action = below(20);
+    if (action < 12) {
+      for (size_t n = below(3) + 1; n > 0; n--) {
+        zibapi::Task& task = records[below(records.size())];
+        switch (below(4)) {
+          case 0:
+            task.LatestReport = task.LatestReport.str() + " chunk " + std::to_string(round);
+            break;
+          case 1:
+            task.Status = task.Status == "idle" ? "running" : "idle";
+            break;
+          case 2:
+            task.Title = "Task " + std::to_string(task.ID) + " of round " + std::to_string(round);
+            break;
+          default:
+            task.Unseen = !task.Unseen;
+        }
+      }
+    } else if (action == 12) {
+      records.insert(records.begin() + static_cast<ptrdiff_t>(below(records.size() + 1)),
+                     zibapi::Task{.ID = nextID++, .Title = "New", .Status = "running"});
+    } else if (action == 13 && records.size() > 10) {
+      records.erase(records.begin() + static_cast<ptrdiff_t>(below(records.size())));
+    } else if (action == 14) {
+      std::vector<zibapi::Task> refreshed = records;
+      refreshed[below(refreshed.size())].Gist =
+          "read by a refresh in round " + std::to_string(round);
+      setTasks(refreshed);
+      ASSERT_EQ(*state_->Snapshot().Tasks, refreshed) << "round " << round;
+    }
+    const std::vector<zibapi::Task> read = takeTasksFrame(*state_, records);
+    const Snapshot now = state_->Snapshot();
+    ASSERT_EQ(*now.Tasks, read) << "round " << round;
+    for (const heldList& h : held) ASSERT_EQ(*h.snap.Tasks, h.was) << "round " << round;
+    if (below(3) == 0) held.push_back({now, *now.Tasks});
+    if (!held.empty() && (held.size() > 3 || below(2) == 0)) {
+      held.erase(held.begin() + static_cast<ptrdiff_t>(below(held.size())));
+    }
+  }
+}
+
+// While a report streams, each frame's list is the list a reader let go of
+// changed where it differs: a reader that holds each list until the next
+// comes, as the window does, leaves the frames one record or none to copy
+// of five hundred.
+TEST(TaskLists, AStreamingReportsListsCopyAtMostARecordEach) {
+  // No engine: the work a frame asks for off its thread finds none to do.
+  State state(Deps{.Store = std::make_shared<MemoryStore>()});
+  std::vector<zibapi::Task> records = streamingTasks(500);
+  Snapshot reader;
+  auto chunk = [&](int i) {
+    records[i % 3 == 0 ? 100 : 300].LatestReport =
+        records[i % 3 == 0 ? 100 : 300].LatestReport.str() + " and " + std::to_string(i);
+    const std::vector<zibapi::Task> read = takeTasksFrame(state, records);
+    StateTestAccess::WaitIdle(state);
+    reader = state.Snapshot();
+    EXPECT_EQ(*reader.Tasks, read);
+  };
+  // The first lists have no list let go of to be made of.
+  for (int i = 0; i < 3; i++) chunk(i);
+  const int64_t before = StateTestAccess::TasksCopied(state);
+  constexpr int kChunks = 60;
+  for (int i = 3; i < 3 + kChunks; i++) chunk(i);
+  EXPECT_LE(StateTestAccess::TasksCopied(state) - before, kChunks)
+      << "copying each list would copy " << 500 * kChunks;
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/appstate/task_detail_memo.h"
+#include "apps/mac/internal/appstate/task_list_pool.h"
 #include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/appstate/tasks_frame_memo.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
@@ -651,11 +652,13 @@ class State {
   void startSessionsPoll(const base::Context& ctx);
   void onStreamUp(const base::Context& ctx, bool up);
   void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
-  // Stores a task list the engine pushed, read against the list held as
-  // delta says (null: read whole); returns the list stored.
-  SharedList<zibapi::Task> handleTasksFrame(const base::Context& ctx,
-                                            std::vector<zibapi::Task> tasks,
-                                            const TasksDelta* delta);
+  // Stores the task list of a frame the engine pushed; returns the list
+  // stored.
+  SharedList<zibapi::Task> handleTasksFrame(const base::Context& ctx, TasksFrameMemo::Taken taken);
+  // The list a frame taken stands for, shared out: a list let go of is
+  // changed into it where one is at hand, the records copied otherwise.
+  // Called with tasksFrameRead_ held.
+  SharedList<zibapi::Task> makeTaskList(TasksFrameMemo::Taken& taken);
   // The handlers of named frames, one per frame name (the table is in
   // HandleFrame). A payload that does not decode is logged and dropped.
   void helloFrame(const base::Context& ctx, std::string_view data);
@@ -782,8 +785,8 @@ class State {
   void forgetLinkAreasLocked();
   // Stores a new task list, numbering its records against the list held as
   // delta says (null: compared whole); returns the list stored.
-  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks,
-                                    const TasksDelta* delta = nullptr);
+  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks);
+  SharedList<zibapi::Task> setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
 
@@ -826,6 +829,11 @@ class State {
   // and for the open task's reads, whose memo keeps the detail each stores.
   std::mutex tasksFrameRead_;
   TasksFrameMemo tasksFrames_;
+  // The task lists readers let go of, changed into the next ones; one is
+  // enough while a report streams, as readers let go of a list a frame or
+  // two after the next comes.
+  std::shared_ptr<TaskListPool> taskLists_ = TaskListPool::Make(1);
+  int64_t tasksCopied_ = 0;  // records copied to make lists of frames, for tests
   std::mutex taskDetailRead_;
   TaskDetailMemo taskDetails_;
 

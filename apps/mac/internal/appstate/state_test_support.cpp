@@ -258,6 +258,11 @@ int64_t StateTestAccess::NotesWorded(State& state) {
   return state.taskArea_.notesWorded;
 }
 
+int64_t StateTestAccess::TasksCopied(State& state) {
+  std::lock_guard read(state.tasksFrameRead_);
+  return state.tasksCopied_;
+}
+
 int64_t StateTestAccess::TaskEntriesDecoded(State& state) {
   std::lock_guard read(state.taskDetailRead_);
   return state.taskDetails_.Decoded();

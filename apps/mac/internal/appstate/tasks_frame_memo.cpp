@@ -27,17 +27,29 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
   // read since by other means has records the last frame's text may not.
   std::shared_ptr<const std::vector<zibapi::Task>> base = elements_.MadeOfLast(held);
   Taken taken;
-  std::optional<std::vector<zibapi::Task>> tasks =
-      elements_.Read(data, member->elements, base.get(), &taken.delta.changed);
+  std::optional<std::vector<zibapi::Task>> decoded =
+      elements_.ReadChanged(data, member->elements, base ? base->size() : 0, &taken.delta.changed);
   // The whole payload's reading says what is wrong with it.
-  if (!tasks) return decodeWhole(data);
-  taken.tasks = std::move(*tasks);
-  if (base != nullptr && base->size() == taken.tasks.size()) {
+  if (!decoded) return decodeWhole(data);
+  taken.tasks = std::move(*decoded);
+  const size_t count = member->elements.size();
+  if (base != nullptr && base->size() == count) {
     taken.delta.base = std::move(base);
-  } else {
-    taken.delta.changed.clear();
+    return taken;
   }
+  if (base != nullptr && taken.tasks.size() != count) {
+    // Of another length than the list before: the records kept stand at
+    // their places before.
+    taken.tasks = memo::Assemble(*base, taken.delta.changed, std::move(taken.tasks), count);
+  }
+  taken.delta = TasksDelta{};
   return taken;
+}
+
+std::vector<zibapi::Task> TasksFrameMemo::Whole(Taken taken) {
+  if (taken.delta.base == nullptr) return std::move(taken.tasks);
+  return memo::Assemble(*taken.delta.base, taken.delta.changed, std::move(taken.tasks),
+                        taken.delta.base->size());
 }
 
 }  // namespace kuvo::appstate

@@ -5,12 +5,14 @@
 // that streams resends ten thousand records for each chunk of one of them.
 // The memo keeps the last frame's text and the list the state stored of it:
 // an element of the next frame that is byte for byte the element at its
-// place last time is that list's record, copied rather than decoded and
-// compared field by field again, and the frame says at which places the rest
-// stand, so that what reads the new list against the old reads only those.
+// place last time is that list's record, neither decoded nor compared field
+// by field again, and the frame says at which places the rest stand, so
+// that what reads the new list against the old reads only those. Those
+// records alone come decoded, for the state to put into a list (the one
+// held, copied, or one let go of: task_list_pool.h).
 //
 //   TasksFrameMemo::Taken taken = memo.Take(data, held);   // held: the list stored now
-//   ... store taken.tasks as `stored` ...
+//   ... store the list taken stands for (Whole) as `stored` ...
 //   memo.Keep(stored);
 //
 // Thread contract: one caller at a time (the event stream's thread); the
@@ -46,6 +48,10 @@ struct TasksDelta {
 class TasksFrameMemo {
  public:
   struct Taken {
+    // With delta.base set, the records decoded at the places in
+    // delta.changed, in its order: the frame's list is delta.base's records
+    // with these in their places, and the rest need not be copied out of it.
+    // Without, the whole list.
     std::vector<zibapi::Task> tasks;
     TasksDelta delta;  // against the list held, when it was the one kept
   };
@@ -55,11 +61,13 @@ class TasksFrameMemo {
   // payload's decoding fails (DecodeRecord of zibapi::TaskList).
   [[nodiscard]] base::Result<Taken> Take(
       std::string_view data, const std::shared_ptr<const std::vector<zibapi::Task>>& held);
+  // The list a frame taken stands for, whole: what to store where no list
+  // to change in place is at hand.
+  static std::vector<zibapi::Task> Whole(Taken taken);
   // The list the state stored of the frame last taken.
   void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored) {
     elements_.Keep(stored);
   }
-
   // Records decoded so far rather than copied: what a test counts.
   int64_t Decoded() const { return elements_.Decoded(); }
 
@@ -68,7 +76,8 @@ class TasksFrameMemo {
   base::Result<Taken> decodeWhole(std::string_view data);
 
   // The last frame's elements and the list stored of them.
-  ElementMemo<zibapi::Task, std::vector<zibapi::Task>> elements_;
+  using memo = ElementMemo<zibapi::Task, std::vector<zibapi::Task>>;
+  memo elements_;
 };
 
 }  // namespace kuvo::appstate

@@ -46,7 +46,10 @@ struct frames {
     EXPECT_TRUE(taken) << frame;
     if (!taken) return held;
     delta = taken->delta;
-    held = std::make_shared<const list>(std::move(taken->tasks));
+    if (delta.base != nullptr) {
+      EXPECT_EQ(taken->tasks.size(), delta.changed.size()) << "one record per place changed";
+    }
+    held = std::make_shared<const list>(TasksFrameMemo::Whole(std::move(*taken)));
     memo.Keep(held);
     return held;
   }
