@@ -12,7 +12,7 @@
 //
 //   std::shared_ptr<const Made> made = memo.MadeOfLast(held);
 //   std::optional<std::vector<T>> records =
-//       memo.Read(text, member.elements, made ? &recordsOf(*made) : nullptr, &changed);
+//       memo.Read(text, *memo.Member(text, name), made ? &recordsOf(*made) : nullptr, &changed);
 //   ... store what records make as `stored` ...
 //   memo.Keep(stored);
 //
@@ -42,29 +42,35 @@ class ElementMemo {
     return made != nullptr && made == held ? made : nullptr;
   }
 
-  // The records of `elements`, views into `text`. `kept`, when given, holds
+  // The list member `name` of `text`, as zibapi::ObjectListMember finds it,
+  // found with the help of the last list's text: only the bytes that differ
+  // from it are scanned.
+  std::optional<zibapi::ListMember> Member(std::string_view text, std::string_view name) const {
+    if (places_.elements.empty()) return zibapi::ObjectListMember(text, name);
+    return zibapi::ObjectListMemberAfter(text, name, text_, places_);
+  }
+
+  // The records of a list member's elements, views into `text` (Member).
+  // `kept`, when given, holds
   // the records read of the list last read, one per element: an element
   // whose bytes are those at its place then is copied from there, and the
   // places of the others, decoded, go to `changed` (ascending). Nothing when
   // an element does not decode, which forgets the last list; otherwise the
   // memo remembers this one.
-  std::optional<std::vector<Record>> Read(std::string_view text,
-                                          const std::vector<std::string_view>& elements,
+  std::optional<std::vector<Record>> Read(std::string_view text, const zibapi::ListMember& member,
                                           const std::vector<Record>* kept,
                                           std::vector<size_t>* changed) {
-    return whole(ReadChanged(text, elements, kept != nullptr ? kept->size() : 0, changed), kept,
-                 *changed, elements.size());
+    return whole(ReadChanged(text, member, kept != nullptr ? kept->size() : 0, changed), kept,
+                 *changed, member.elements.size());
   }
   // The same, keeping `text` itself rather than a copy of it: a long
   // timeline's reply is megabytes.
-  std::optional<std::vector<Record>> Read(std::string&& text,
-                                          const std::vector<std::string_view>& elements,
+  std::optional<std::vector<Record>> Read(std::string&& text, const zibapi::ListMember& member,
                                           const std::vector<Record>* kept,
                                           std::vector<size_t>* changed) {
-    const size_t count = elements.size();
-    return whole(
-        ReadChanged(std::move(text), elements, kept != nullptr ? kept->size() : 0, changed), kept,
-        *changed, count);
+    const size_t count = member.elements.size();
+    return whole(ReadChanged(std::move(text), member, kept != nullptr ? kept->size() : 0, changed),
+                 kept, *changed, count);
   }
 
   // Read without the copies: only the records decoded, one per place in
@@ -73,14 +79,14 @@ class ElementMemo {
   // its place among them. Where those do not stand for the last list, every
   // element is decoded and changed holds every place.
   std::optional<std::vector<Record>> ReadChanged(std::string_view text,
-                                                 const std::vector<std::string_view>& elements,
-                                                 size_t kept, std::vector<size_t>* changed) {
-    return read(text, elements, kept, changed, [&] { text_.assign(text); });
+                                                 const zibapi::ListMember& member, size_t kept,
+                                                 std::vector<size_t>* changed) {
+    return read(text, member, kept, changed, [&] { text_.assign(text); });
   }
   std::optional<std::vector<Record>> ReadChanged(std::string&& text,
-                                                 const std::vector<std::string_view>& elements,
-                                                 size_t kept, std::vector<size_t>* changed) {
-    return read(text, elements, kept, changed, [&] { text_ = std::move(text); });
+                                                 const zibapi::ListMember& member, size_t kept,
+                                                 std::vector<size_t>* changed) {
+    return read(text, member, kept, changed, [&] { text_ = std::move(text); });
   }
 
   // The list of `count` records ReadChanged's reading makes: the decoded ones
@@ -119,17 +125,18 @@ class ElementMemo {
 
  private:
   template <class Remember>
-  std::optional<std::vector<Record>> read(std::string_view text,
-                                          const std::vector<std::string_view>& elements,
+  std::optional<std::vector<Record>> read(std::string_view text, const zibapi::ListMember& member,
                                           size_t kept, std::vector<size_t>* changed,
                                           Remember remember) {
-    const bool keeps = kept != 0 && kept == at_.size();
+    const std::vector<std::string_view>& elements = member.elements;
+    const std::vector<std::pair<size_t, size_t>>& at = places_.elements;
+    const bool keeps = kept != 0 && kept == at.size();
     const std::string_view last = text_;
     changed->clear();
     std::vector<Record> records;
     for (size_t i = 0; i < elements.size(); i++) {
       const std::string_view element = elements[i];
-      if (keeps && i < at_.size() && last.substr(at_[i].first, at_[i].second) == element) continue;
+      if (keeps && i < at.size() && last.substr(at[i].first, at[i].second) == element) continue;
       base::Result<Record> record = zibapi::DecodeRecord<Record>(element);
       if (!record) {
         forget();
@@ -140,11 +147,7 @@ class ElementMemo {
       decoded_++;
     }
     // Places, not views: they hold in whichever string keeps the bytes.
-    at_.clear();
-    at_.reserve(elements.size());
-    for (const std::string_view element : elements) {
-      at_.emplace_back(static_cast<size_t>(element.data() - text.data()), element.size());
-    }
+    places_ = zibapi::PlacesOf(member, text);
     remember();
     kept_.reset();
     fresh_ = true;
@@ -162,15 +165,15 @@ class ElementMemo {
 
   void forget() {
     text_.clear();
-    at_.clear();
+    places_ = {};
     kept_.reset();
     fresh_ = false;
   }
 
-  std::string text_;                           // the last list's text
-  std::vector<std::pair<size_t, size_t>> at_;  // its elements' offsets and sizes in text_
-  std::weak_ptr<const Made> kept_;             // what the state stored of it
-  bool fresh_ = false;                         // a list was read since the last Keep
+  std::string text_;                // the last list's text
+  zibapi::ListPlaces places_;       // where its list and elements stood in text_
+  std::weak_ptr<const Made> kept_;  // what the state stored of it
+  bool fresh_ = false;              // a list was read since the last Keep
   int64_t decoded_ = 0;
 };
 

@@ -23,7 +23,7 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::decodeWhole(std::string_view
 
 base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
     std::string reply, const std::shared_ptr<const zibapi::TaskDetail>& held) {
-  const std::optional<zibapi::ListMember> member = zibapi::ObjectListMember(reply, "timeline");
+  const std::optional<zibapi::ListMember> member = entries_.Member(reply, "timeline");
   if (!member) return decodeWhole(reply);
   // The task's own record and any other member, read as the whole reply
   // reads them, with an empty list where the timeline stood.
@@ -38,9 +38,8 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
   // The detail kept of the last reply, if the state still holds it.
   const std::shared_ptr<const zibapi::TaskDetail> base = entries_.MadeOfLast(held);
   std::vector<size_t> changed;
-  std::optional<std::vector<zibapi::TaskTimelineEntry>> timeline =
-      entries_.Read(std::move(reply), member->elements,
-                    base && base->Timeline ? &*base->Timeline : nullptr, &changed);
+  std::optional<std::vector<zibapi::TaskTimelineEntry>> timeline = entries_.Read(
+      std::move(reply), *member, base && base->Timeline ? &*base->Timeline : nullptr, &changed);
   // The whole reply's reading says what is wrong with it.
   if (!timeline) return decodeWhole(reply);
   // Entries not copied were decoded, so the first of those ends what was

@@ -21,14 +21,14 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
     std::string_view data, const std::shared_ptr<const std::vector<zibapi::Task>>& held) {
   // A task list has no field but its tasks: the frame's other members, if
   // any, read as nothing.
-  const std::optional<zibapi::ListMember> member = zibapi::ObjectListMember(data, "tasks");
+  const std::optional<zibapi::ListMember> member = elements_.Member(data, "tasks");
   if (!member) return decodeWhole(data);
   // The list kept of the last frame, if the state still holds it: a list
   // read since by other means has records the last frame's text may not.
   std::shared_ptr<const std::vector<zibapi::Task>> base = elements_.MadeOfLast(held);
   Taken taken;
   std::optional<std::vector<zibapi::Task>> decoded =
-      elements_.ReadChanged(data, member->elements, base ? base->size() : 0, &taken.delta.changed);
+      elements_.ReadChanged(data, *member, base ? base->size() : 0, &taken.delta.changed);
   // The whole payload's reading says what is wrong with it.
   if (!decoded) return decodeWhole(data);
   taken.tasks = std::move(*decoded);

@@ -513,23 +513,45 @@ size_t JsonReader::countElements() const {
 std::vector<std::string_view> JsonReader::elementTexts() {
   const char* p = text_.data();
   const size_t n = text_.size();
-  std::vector<std::string_view> elements;
   if (at_ >= n || p[at_] != '[' || depth_ >= kMaxDepth) {
     fail();
-    return elements;
+    return {};
   }
+  size_t from = at_ + 1;
+  while (from < n && base::IsJSONSpace(p[from])) ++from;
+  if (from < n && p[from] == ']') {
+    at_ = from + 1;
+    return {};
+  }
+  return elementsFrom(at_ + 1, from, nullptr, nullptr);
+}
+
+std::vector<std::string_view> JsonReader::elementTextsFrom(
+    size_t from, base::FunctionRef<bool(size_t, size_t)> known, size_t* stoppedAt) {
+  const size_t scan = from;
+  while (from < text_.size() && base::IsJSONSpace(text_[from])) ++from;
+  if (from >= text_.size() || depth_ >= kMaxDepth) {
+    fail();
+    *stoppedAt = std::string_view::npos;
+    return {};
+  }
+  return elementsFrom(scan, from, &known, stoppedAt);
+}
+
+std::vector<std::string_view> JsonReader::elementsFrom(
+    size_t scan, size_t from, const base::FunctionRef<bool(size_t, size_t)>* known,
+    size_t* stoppedAt) {
+  const char* p = text_.data();
+  const size_t n = text_.size();
+  std::vector<std::string_view> elements;
   auto skipSpaceFrom = [&](size_t i) {
     while (i < n && base::IsJSONSpace(p[i])) ++i;
     return i;
   };
+  if (stoppedAt != nullptr) *stoppedAt = std::string_view::npos;
+  bool empty = false;  // an element of nothing but white space
   // An element runs from its first byte to the comma or bracket that ends
   // it, less the white space before that.
-  size_t from = skipSpaceFrom(at_ + 1);
-  if (from < n && p[from] == ']') {
-    at_ = from + 1;
-    return elements;
-  }
-  bool empty = false;  // an element of nothing but white space
   auto endElement = [&](size_t end) {
     size_t last = end;
     while (last > from && base::IsJSONSpace(p[last - 1])) --last;
@@ -541,7 +563,8 @@ std::vector<std::string_view> JsonReader::elementTexts() {
   size_t depth = 1;
   bool fits = true;  // within the nesting limit
   size_t close = n;  // the array's closing bracket
-  scanBlocks(text_, at_ + 1, [&](const BlockStructure& masks, size_t block) {
+  bool stopped = false;
+  scanBlocks(text_, scan, [&](const BlockStructure& masks, size_t block) {
     // The brackets and the commas of the array itself, in order.
     for (uint64_t marks = masks.open | masks.close | masks.comma; marks != 0; marks &= marks - 1) {
       const uint64_t mark = marks & (~marks + 1);
@@ -559,10 +582,20 @@ std::vector<std::string_view> JsonReader::elementTexts() {
         return true;
       } else if (depth == 1) {
         endElement(at);
+        if (known != nullptr && (*known)(at, from)) {
+          stopped = true;
+          return true;
+        }
       }
     }
     return false;
   });
+  if (stopped) {
+    if (empty) fail();
+    *stoppedAt = from;
+    at_ = from;
+    return elements;
+  }
   if (!fits || close == n || p[close] != ']' || empty) {
     fail();
     return {};

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/function_ref.h"
 #include "base/json_raw.h"
 
 #if defined(__SSE2__)
@@ -110,6 +111,18 @@ class JsonReader {
   // each element with a reader of its own. Empty, and the reader failed,
   // when those do not hold.
   std::vector<std::string_view> elementTexts();
+  // elementTexts taken up inside an array at `from`, where an element starts
+  // after white space, if any (the elements before it and the comma after
+  // them passed): the texts from there. The reader's depth is the one it had at the array's '['.
+  // After each comma between elements, `known` is asked about the comma's
+  // place and the next element's start: when it says true the rest of the
+  // array is known to the caller, and the scan stops there, the start in
+  // *stoppedAt and the reader failed or not as it stands. Otherwise
+  // *stoppedAt is npos and the reader moves past the array as elementTexts
+  // does.
+  std::vector<std::string_view> elementTextsFrom(size_t from,
+                                                 base::FunctionRef<bool(size_t, size_t)> known,
+                                                 size_t* stoppedAt);
   // Consumes the '{' or '[' that peek showed.
   void enter() {
     if (at_ >= text_.size() || (text_[at_] != '{' && text_[at_] != '[')) {
@@ -179,6 +192,12 @@ class JsonReader {
   // Marks the text as not JSON and moves to its end, so every later call
   // reads nothing.
   void fail();
+  // The element texts of an array scanned from `scan` (outside any string,
+  // at the array's own level), the first element starting at `from`; known
+  // and stoppedAt as for elementTextsFrom, or null.
+  std::vector<std::string_view> elementsFrom(size_t scan, size_t from,
+                                             const base::FunctionRef<bool(size_t, size_t)>* known,
+                                             size_t* stoppedAt);
   // The end of the string literal whose quote is at `from`, or npos when it
   // is not a valid literal. Plain as for stringLiteral.
   size_t stringEnd(size_t from, bool& plain) const;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -74,5 +75,24 @@ struct ListMember {
 // such a reader decodes whole as it would anyway. Name must be printable
 // ASCII without quotes or backslashes.
 std::optional<ListMember> ObjectListMember(std::string_view text, std::string_view name);
+
+// Where a list member stood in its text, by offset: what a reader keeps of
+// it beside the text itself.
+struct ListPlaces {
+  std::vector<std::pair<size_t, size_t>> elements;  // each element's offset and size
+  size_t at = 0;
+  size_t size = 0;
+};
+ListPlaces PlacesOf(const ListMember& member, std::string_view text);
+
+// ObjectListMember(text, name), found with the help of what it found in
+// `last`, an earlier text (`before`: its places there): the bytes the two
+// texts share at their start and at their end are taken apart as they were
+// then, and only those between are scanned. A list resent whole for a
+// change to one element costs a comparison of the texts and the scan of
+// that element, not a scan of the whole. The same result as ObjectListMember
+// for any text, whatever last is.
+std::optional<ListMember> ObjectListMemberAfter(std::string_view text, std::string_view name,
+                                                std::string_view last, const ListPlaces& before);
 
 }  // namespace kuvo::zibapi

@@ -482,6 +482,72 @@ TEST(RecordCodec, AListMembersElementsAreItsRecordsTextByText) {
   }
 }
 
+// A list member found after an earlier text is the one found in the text
+// alone: the same elements at the same places, or nothing where that finds
+// nothing, whatever the earlier text was and wherever the two differ (in an
+// element, between elements, at the list's ends, around it, or in text that
+// looks like elements inside a string).
+TEST(RecordCodec, AListMemberFoundAfterAnEarlierTextIsTheOneFoundAlone) {
+  auto sameAsAlone = [](const std::string& text, std::string_view name, const std::string& last) {
+    const std::optional<ListMember> before = ObjectListMember(last, name);
+    if (!before) return;
+    SCOPED_TRACE("after: " + last);
+    SCOPED_TRACE("text: " + text);
+    const std::optional<ListMember> alone = ObjectListMember(text, name);
+    const std::optional<ListMember> after =
+        ObjectListMemberAfter(text, name, last, PlacesOf(*before, last));
+    ASSERT_EQ(after.has_value(), alone.has_value());
+    if (!alone) return;
+    const ListPlaces want = PlacesOf(*alone, text);
+    const ListPlaces got = PlacesOf(*after, text);
+    EXPECT_EQ(got.elements, want.elements);
+    EXPECT_EQ(got.at, want.at);
+    EXPECT_EQ(got.size, want.size);
+  };
+  // Elements whose strings hold what reads as separators and brackets.
+  auto listOf = [](int count, const std::string& before, const std::string& after) {
+    std::string text = "{" + before + "\"tasks\": [";
+    for (int i = 1; i <= count; i++) {
+      if (i > 1) text += i % 3 == 0 ? " ,\n " : ",";
+      text += R"({"id":)" + std::to_string(i) + R"(,"title":"t\"},{\"id\":)" + std::to_string(i) +
+              R"(,[x]","then":[{"id":)" + std::to_string(i + 1) + "}]}";
+    }
+    return text + "]" + after + "}";
+  };
+  const std::vector<std::string> seeds = {
+      listOf(40, "", ""),
+      listOf(40, R"("other":{"tasks":[1]},)", R"(,"more":"tasks ]}")"),
+      listOf(1, "", ""),
+  };
+  for (const std::string& seed : seeds) {
+    const std::vector<std::string> variants = damaged(seed, 1500);
+    for (size_t i = 0; i < variants.size(); i++) {
+      sameAsAlone(variants[i], "tasks", seed);
+      sameAsAlone(seed, "tasks", variants[i]);
+      if (i > 0) sameAsAlone(variants[i], "tasks", variants[i - 1]);
+    }
+    // A report growing in one element, one element more or fewer, the
+    // same text again, the list's name changed.
+    std::string grown = seed;
+    for (int chunk = 0; chunk < 20; chunk++) {
+      std::string next = grown;
+      const size_t at = next.find(R"("id":)" + std::to_string(chunk % 7 + 1) + ",");
+      if (at != std::string::npos)
+        next.insert(at, R"("gist":"chunk )" + std::to_string(chunk) + "\",");
+      sameAsAlone(next, "tasks", grown);
+      grown = std::move(next);
+    }
+    sameAsAlone(seed, "tasks", seed);
+    const size_t open = seed.find('[');
+    sameAsAlone(seed.substr(0, open + 1) + R"({"id":0},)" + seed.substr(open + 1), "tasks", seed);
+    const size_t close = seed.rfind(']');
+    sameAsAlone(seed.substr(0, close) + R"(,{"id":99})" + seed.substr(close), "tasks", seed);
+    std::string renamed = seed;
+    renamed.replace(renamed.find("\"tasks\""), 7, "\"Tasks\"");
+    sameAsAlone(renamed, "tasks", seed);
+  }
+}
+
 TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
   for (const std::string& text : damagedTaskLists(4000)) {
     SCOPED_TRACE(text);
