@@ -122,6 +122,11 @@ class ElementMemo {
   }
   // Records decoded rather than copied, counted for tests.
   int64_t Decoded() const { return decoded_; }
+  // A number for each record of the list last read, by index: a record not
+  // decoded keeps the number of the one it stands for, a record decoded
+  // takes a number no other had, so records of one number are equal (the
+  // one made a copy of the other). Empty when the last list is forgotten.
+  const std::vector<uint64_t>& Numbers() const { return numbers_; }
 
  private:
   template <class Remember>
@@ -134,9 +139,14 @@ class ElementMemo {
     const std::string_view last = text_;
     changed->clear();
     std::vector<Record> records;
+    std::vector<uint64_t> numbers;
+    numbers.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); i++) {
       const std::string_view element = elements[i];
-      if (keeps && i < at.size() && last.substr(at[i].first, at[i].second) == element) continue;
+      if (keeps && i < at.size() && last.substr(at[i].first, at[i].second) == element) {
+        numbers.push_back(numbers_[i]);
+        continue;
+      }
       base::Result<Record> record = zibapi::DecodeRecord<Record>(element);
       if (!record) {
         forget();
@@ -144,8 +154,10 @@ class ElementMemo {
       }
       records.push_back(std::move(*record));
       changed->push_back(i);
+      numbers.push_back(++lastNumber_);
       decoded_++;
     }
+    numbers_ = std::move(numbers);
     // Places, not views: they hold in whichever string keeps the bytes.
     places_ = zibapi::PlacesOf(member, text);
     remember();
@@ -166,12 +178,15 @@ class ElementMemo {
   void forget() {
     text_.clear();
     places_ = {};
+    numbers_.clear();
     kept_.reset();
     fresh_ = false;
   }
 
-  std::string text_;                // the last list's text
-  zibapi::ListPlaces places_;       // where its list and elements stood in text_
+  std::string text_;               // the last list's text
+  zibapi::ListPlaces places_;      // where its list and elements stood in text_
+  std::vector<uint64_t> numbers_;  // its records' numbers
+  uint64_t lastNumber_ = 0;
   std::weak_ptr<const Made> kept_;  // what the state stored of it
   bool fresh_ = false;              // a list was read since the last Keep
   int64_t decoded_ = 0;

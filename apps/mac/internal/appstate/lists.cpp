@@ -211,7 +211,7 @@ SharedList<zibapi::Task> State::makeTaskList(TasksFrameMemo::Taken& taken) {
       // Records of one number are equal: the spare differs from the list
       // held only where their numbers do, and from the frame's list besides
       // at the places the frame changed, which are written below.
-      list = std::move(spare->tasks);
+      list = std::make_unique<std::vector<zibapi::Task>>(std::move(spare->records));
       size_t next = 0;
       for (size_t i = 0; i < base.size(); i++) {
         if (next < changed.size() && changed[next] == i) {

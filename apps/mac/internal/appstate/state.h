@@ -42,12 +42,12 @@
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
+#include "apps/mac/internal/appstate/record_pool.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/review_view.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/appstate/task_detail_memo.h"
-#include "apps/mac/internal/appstate/task_list_pool.h"
 #include "apps/mac/internal/appstate/task_titles.h"
 #include "apps/mac/internal/appstate/tasks_frame_memo.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
@@ -836,6 +836,9 @@ class State {
   int64_t tasksCopied_ = 0;  // records copied to make lists of frames, for tests
   std::mutex taskDetailRead_;
   TaskDetailMemo taskDetails_;
+  // The open task's details readers let go of, whose timelines the next
+  // reads are made of.
+  std::shared_ptr<TaskDetailPool> taskDetailLists_ = TaskDetailPool::Make(1);
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

@@ -263,6 +263,11 @@ int64_t StateTestAccess::TasksCopied(State& state) {
   return state.tasksCopied_;
 }
 
+int64_t StateTestAccess::TaskEntriesCopied(State& state) {
+  std::lock_guard read(state.taskDetailRead_);
+  return state.taskDetails_.Copied();
+}
+
 int64_t StateTestAccess::TaskEntriesDecoded(State& state) {
   std::lock_guard read(state.taskDetailRead_);
   return state.taskDetails_.Decoded();

@@ -185,6 +185,9 @@ struct StateTestAccess {
   // How many timeline entries the open task's reads decoded rather than
   // took from the read before.
   static int64_t TaskEntriesDecoded(State& state);
+  // How many the reads copied from the read before, rather than decoded or
+  // found in a timeline readers let go of.
+  static int64_t TaskEntriesCopied(State& state);
   // How many records the "tasks" frames' lists were made of by copying,
   // rather than decoded or found in a list readers let go of.
   static int64_t TasksCopied(State& state);

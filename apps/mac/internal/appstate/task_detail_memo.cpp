@@ -22,7 +22,8 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::decodeWhole(std::string_view
 }
 
 base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
-    std::string reply, const std::shared_ptr<const zibapi::TaskDetail>& held) {
+    std::string reply, const std::shared_ptr<const zibapi::TaskDetail>& held,
+    std::optional<TaskDetailPool::Spare> spare) {
   const std::optional<zibapi::ListMember> member = entries_.Member(reply, "timeline");
   if (!member) return decodeWhole(reply);
   // The task's own record and any other member, read as the whole reply
@@ -35,18 +36,44 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
       .append(text.substr(member->at + member->size));
   base::Result<zibapi::TaskDetail> detail = zibapi::DecodeRecord<zibapi::TaskDetail>(rest);
   if (!detail) return decodeWhole(reply);
-  // The detail kept of the last reply, if the state still holds it.
+  // The detail kept of the last reply, if the state still holds it, and the
+  // numbers of its entries, which this reply's reading renumbers.
   const std::shared_ptr<const zibapi::TaskDetail> base = entries_.MadeOfLast(held);
+  const std::vector<zibapi::TaskTimelineEntry>* kept =
+      base && base->Timeline ? &*base->Timeline : nullptr;
+  std::vector<uint64_t> keptNumbers;
+  if (kept != nullptr && spare) keptNumbers = entries_.Numbers();
+  const size_t count = member->elements.size();
   std::vector<size_t> changed;
-  std::optional<std::vector<zibapi::TaskTimelineEntry>> timeline = entries_.Read(
-      std::move(reply), *member, base && base->Timeline ? &*base->Timeline : nullptr, &changed);
+  std::optional<std::vector<zibapi::TaskTimelineEntry>> decoded =
+      entries_.ReadChanged(std::move(reply), *member, kept != nullptr ? kept->size() : 0, &changed);
   // The whole reply's reading says what is wrong with it.
-  if (!timeline) return decodeWhole(reply);
+  if (!decoded) return decodeWhole(reply);
+  std::vector<zibapi::TaskTimelineEntry> timeline;
+  if (spare && kept != nullptr && keptNumbers.size() == kept->size()) {
+    // Entries of one number are equal: the spare differs from the entries
+    // kept only where the numbers do, and from this reply's besides at the
+    // places it changed.
+    timeline = std::move(spare->records);
+    timeline.resize(count);
+    size_t next = 0;
+    for (size_t i = 0; i < count; i++) {
+      if (next < changed.size() && changed[next] == i) {
+        timeline[i] = std::move((*decoded)[next++]);
+      } else if (i >= spare->numbers.size() || spare->numbers[i] != keptNumbers[i]) {
+        timeline[i] = (*kept)[i];
+        copied_++;
+      }
+    }
+  } else {
+    static const std::vector<zibapi::TaskTimelineEntry> none;
+    timeline = memo::Assemble(kept != nullptr ? *kept : none, changed, std::move(*decoded), count);
+    copied_ += static_cast<int64_t>(count - changed.size());
+  }
   // Entries not copied were decoded, so the first of those ends what was
   // copied (nothing, when there was nothing to copy from).
-  Taken taken{.detail = std::move(*detail),
-              .kept = changed.empty() ? timeline->size() : changed.front()};
-  taken.detail.Timeline = std::move(*timeline);
+  Taken taken{.detail = std::move(*detail), .kept = changed.empty() ? count : changed.front()};
+  taken.detail.Timeline = std::move(timeline);
   return taken;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,74 @@ TEST(TaskDetailMemo, OtherFormsAreReadWholeAndFaultsAsTheWholeReadingSays) {
   }
   r.take(reply);
   EXPECT_EQ(r.memo.Decoded(), before + 5) << "after the fault, all five again";
+}
+
+// Details made of timelines readers let go of are the ones the replies read
+// as, whatever came between (entries changed, added or gone, the same reply
+// again), and a detail a reader holds never changes. While a report grows
+// and a reader holds each detail until the next comes, a read copies no
+// entry of five hundred, or the one that grew the read before.
+TEST(TaskDetailMemo, DetailsMadeOfTimelinesLetGoOfAreTheirReplies) {
+  std::shared_ptr<TaskDetailPool> pool = TaskDetailPool::Make(1);
+  TaskDetailMemo memo;
+  std::shared_ptr<const zibapi::TaskDetail> stored;
+  auto take = [&](const std::string& reply) {
+    base::Result<TaskDetailMemo::Taken> taken = memo.Take(reply, stored, pool->TakeAny());
+    EXPECT_TRUE(taken);
+    if (!taken) return;
+    stored = pool->Share(std::make_unique<zibapi::TaskDetail>(std::move(taken->detail)));
+    memo.Keep(stored);
+    pool->Numbered(stored, memo.Numbers());
+  };
+  std::mt19937 random(7);
+  auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  zibapi::TaskDetail detail = longDetail(60);
+  struct heldDetail {
+    std::shared_ptr<const zibapi::TaskDetail> detail;
+    zibapi::TaskDetail was;
+  };
+  std::vector<heldDetail> held;
+  for (int round = 0; round < 300; round++) {
+    timelineEntries& entries = *detail.Timeline;
+    const size_t action = below(10);
+    if (action < 6) {
+      zibapi::TaskTimelineEntry& entry = entries[below(entries.size())];
+      entry.Text = entry.Text.str() + " " + std::to_string(round);
+    } else if (action == 6) {
+      entries.push_back({.Kind = "report", .Text = "New", .ID = 1000 + round});
+    } else if (action == 7 && entries.size() > 10) {
+      entries.erase(entries.begin() + static_cast<ptrdiff_t>(below(entries.size())));
+    }
+    const std::string reply = detailReply(detail);
+    take(reply);
+    ASSERT_NE(stored, nullptr);
+    expectDetail(*stored, wholeReading(reply));
+    for (const heldDetail& h : held) expectDetail(*h.detail, h.was);
+    if (below(3) == 0) held.push_back({stored, *stored});
+    if (!held.empty() && (held.size() > 3 || below(2) == 0)) {
+      held.erase(held.begin() + static_cast<ptrdiff_t>(below(held.size())));
+    }
+  }
+  held.clear();
+  detail = longDetail(500);
+  std::shared_ptr<const zibapi::TaskDetail> reader;
+  for (int chunk = 0; chunk < 3; chunk++) {
+    detail.Timeline->back().Text = detail.Timeline->back().Text.str() + " more";
+    take(detailReply(detail));
+    reader = stored;
+  }
+  const int64_t before = memo.Copied();
+  constexpr int kChunks = 40;
+  for (int chunk = 0; chunk < kChunks; chunk++) {
+    zibapi::TaskTimelineEntry& growing = (*detail.Timeline)[chunk % 3 == 0 ? 100 : 499];
+    growing.Text = growing.Text.str() + " and " + std::to_string(chunk);
+    const std::string reply = detailReply(detail);
+    take(reply);
+    expectDetail(*stored, wholeReading(reply));
+    reader = stored;
+  }
+  EXPECT_LE(memo.Copied() - before, kChunks)
+      << "copying each timeline would copy " << 500 * kChunks;
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
       wasKept = taskArea_.taskKept;
     }
   }
-  base::Result<TaskDetailMemo::Taken> taken = taskDetails_.Take(std::move(*reply), was);
+  base::Result<TaskDetailMemo::Taken> taken =
+      taskDetails_.Take(std::move(*reply), was, taskDetailLists_->TakeAny());
   if (!taken) {
     read.unlock();
     return failed(taken.error());
@@ -198,7 +199,8 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     if (task == taskArea_.taskID) {
       open = true;
       dropped = std::exchange(taskArea_.taskWas, std::move(taskArea_.task));
-      taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(detail));
+      taskArea_.task =
+          taskDetailLists_->Share(std::make_unique<zibapi::TaskDetail>(std::move(detail)));
       taskArea_.taskKept = std::move(kept);
       stored = taskArea_.task;
       storedKept = taskArea_.taskKept;
@@ -211,6 +213,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     dropSentLocked(task, sends);
   }
   taskDetails_.Keep(stored);
+  if (stored) taskDetailLists_->Numbered(stored, taskDetails_.Numbers());
   read.unlock();
   // A long timeline takes milliseconds to index: not while the state's
   // readers wait.

@@ -9,7 +9,7 @@
 // by field again, and the frame says at which places the rest stand, so
 // that what reads the new list against the old reads only those. Those
 // records alone come decoded, for the state to put into a list (the one
-// held, copied, or one let go of: task_list_pool.h).
+// held, copied, or one let go of: record_pool.h).
 //
 //   TasksFrameMemo::Taken taken = memo.Take(data, held);   // held: the list stored now
 //   ... store the list taken stands for (Whole) as `stored` ...

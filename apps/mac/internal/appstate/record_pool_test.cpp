@@ -1,4 +1,4 @@
-#include "apps/mac/internal/appstate/task_list_pool.h"
+#include "apps/mac/internal/appstate/record_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(TaskListPool, ListsComeBackNumberedOnceTheLastHolderLetsGo) {
   EXPECT_EQ(pool->Returned(), 1);
   std::optional<TaskListPool::Spare> spare = pool->Take(3);
   ASSERT_TRUE(spare);
-  EXPECT_EQ(spare->tasks->data(), records) << "the very records, not a copy";
+  EXPECT_EQ(spare->records.data(), records) << "the very records, not a copy";
   EXPECT_EQ(spare->numbers, (std::vector<uint64_t>{7, 8, 9}));
   EXPECT_FALSE(pool->Take(3)) << "taken once";
 
