@@ -37,6 +37,7 @@ namespace detail {
 std::string sseStream(std::string_view input);
 std::string streamFrames(std::string_view input);
 std::string engineRecords(std::string_view input);
+std::string resentLists(std::string_view input);
 std::string pairingString(std::string_view input);
 std::string credentialsFile(std::string_view input);
 std::string markdownParser(std::string_view input);

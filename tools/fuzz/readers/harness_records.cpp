@@ -1,9 +1,12 @@
 // The engine's JSON records, the pairing string and the credentials file.
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "apps/mac/internal/zibapi/identity/credentials.h"
 #include "apps/mac/internal/zibapi/identity/pairing.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/internal/zibapi/records/records_accounts.h"
 #include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "apps/mac/internal/zibapi/records/records_cloud.h"
@@ -83,6 +86,36 @@ std::string credentialsFile(std::string_view input) {
   if (!back) return "written credentials do not read back: " + back.error().Message();
   base::Result<std::string> again = zibapi::EncodeCredentials(*back);
   if (!again || *again != *written) return "writing the credentials again gives other text";
+  return "";
+}
+
+// A list the engine resends whole, taken apart from where it stood in the
+// text before: the first byte chooses the list ("tasks" or "timeline"), the
+// rest is the text before and the text now, split at the first 0x1e byte.
+// Found after the text before, the list is the one found in the text alone.
+std::string resentLists(std::string_view input) {
+  if (input.empty()) return "";
+  const std::string_view name =
+      static_cast<unsigned char>(input[0]) % 2 == 0 ? "tasks" : "timeline";
+  input.remove_prefix(1);
+  const size_t split = input.find('\x1e');
+  if (split == std::string_view::npos) return "";
+  const std::string last(input.substr(0, split));
+  const std::string text(input.substr(split + 1));
+  const std::optional<zibapi::ListMember> before = zibapi::ObjectListMember(last, name);
+  if (!before) return "";
+  const std::optional<zibapi::ListMember> alone = zibapi::ObjectListMember(text, name);
+  const std::optional<zibapi::ListMember> after =
+      zibapi::ObjectListMemberAfter(text, name, last, zibapi::PlacesOf(*before, last));
+  if (after.has_value() != alone.has_value()) {
+    return alone ? "the list is not found after the text before" : "a list is found only after";
+  }
+  if (!alone) return "";
+  const zibapi::ListPlaces want = zibapi::PlacesOf(*alone, text);
+  const zibapi::ListPlaces got = zibapi::PlacesOf(*after, text);
+  if (got.elements != want.elements || got.at != want.at || got.size != want.size) {
+    return "the list found after the text before stands elsewhere";
+  }
   return "";
 }
 

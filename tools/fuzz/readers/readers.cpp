@@ -10,6 +10,7 @@ constexpr std::array kReaders = {
     Harness{"sse", detail::sseStream},
     Harness{"frames", detail::streamFrames},
     Harness{"records", detail::engineRecords},
+    Harness{"resent_lists", detail::resentLists},
     Harness{"pairing", detail::pairingString},
     Harness{"credentials", detail::credentialsFile},
     Harness{"markdown", detail::markdownParser},
