@@ -119,6 +119,12 @@ std::optional<ListMember> ObjectListMemberAfter(std::string_view text, std::stri
     kept = lo;
   }
   if (startOf(kept) > head) return ObjectListMember(text, name);
+  if (kept == 0) {
+    // A list now empty has no first element to resume at.
+    size_t first = before.at + 1;
+    while (first < text.size() && base::IsJSONSpace(text[first])) first++;
+    if (first < text.size() && text[first] == ']') return ObjectListMember(text, name);
+  }
   const size_t sharedFrom = text.size() - tail;
   size_t resumed = count;  // the element of last the scan went on to, if it did
   auto known = [&](size_t comma, size_t next) {

@@ -542,6 +542,7 @@ TEST(RecordCodec, AListMemberFoundAfterAnEarlierTextIsTheOneFoundAlone) {
     sameAsAlone(seed.substr(0, open + 1) + R"({"id":0},)" + seed.substr(open + 1), "tasks", seed);
     const size_t close = seed.rfind(']');
     sameAsAlone(seed.substr(0, close) + R"(,{"id":99})" + seed.substr(close), "tasks", seed);
+    sameAsAlone(seed.substr(0, open + 1) + " " + seed.substr(close), "tasks", seed);
     std::string renamed = seed;
     renamed.replace(renamed.find("\"tasks\""), 7, "\"Tasks\"");
     sameAsAlone(renamed, "tasks", seed);
