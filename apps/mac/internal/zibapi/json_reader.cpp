@@ -511,35 +511,25 @@ size_t JsonReader::countElements() const {
 }
 
 std::vector<std::string_view> JsonReader::elementTexts() {
-  const char* p = text_.data();
-  const size_t n = text_.size();
-  if (at_ >= n || p[at_] != '[' || depth_ >= kMaxDepth) {
+  if (at_ >= text_.size() || text_[at_] != '[' || depth_ >= kMaxDepth) {
     fail();
     return {};
   }
-  size_t from = at_ + 1;
-  while (from < n && base::IsJSONSpace(p[from])) ++from;
-  if (from < n && p[from] == ']') {
-    at_ = from + 1;
-    return {};
-  }
-  return elementsFrom(at_ + 1, from, nullptr, nullptr);
+  return elementsFrom(at_ + 1, /*first=*/true, nullptr, nullptr);
 }
 
 std::vector<std::string_view> JsonReader::elementTextsFrom(
-    size_t from, base::FunctionRef<bool(size_t, size_t)> known, size_t* stoppedAt) {
-  const size_t scan = from;
-  while (from < text_.size() && base::IsJSONSpace(text_[from])) ++from;
-  if (from >= text_.size() || depth_ >= kMaxDepth) {
+    size_t from, bool first, base::FunctionRef<bool(size_t, size_t)> known, size_t* stoppedAt) {
+  if (depth_ >= kMaxDepth) {
     fail();
     *stoppedAt = std::string_view::npos;
     return {};
   }
-  return elementsFrom(scan, from, &known, stoppedAt);
+  return elementsFrom(from, first, &known, stoppedAt);
 }
 
 std::vector<std::string_view> JsonReader::elementsFrom(
-    size_t scan, size_t from, const base::FunctionRef<bool(size_t, size_t)>* known,
+    size_t scan, bool first, const base::FunctionRef<bool(size_t, size_t)>* known,
     size_t* stoppedAt) {
   const char* p = text_.data();
   const size_t n = text_.size();
@@ -549,6 +539,12 @@ std::vector<std::string_view> JsonReader::elementsFrom(
     return i;
   };
   if (stoppedAt != nullptr) *stoppedAt = std::string_view::npos;
+  size_t from = skipSpaceFrom(scan);
+  // Before the first element, a bracket closes an empty array.
+  if (first && from < n && p[from] == ']') {
+    at_ = from + 1;
+    return elements;
+  }
   bool empty = false;  // an element of nothing but white space
   // An element runs from its first byte to the comma or bracket that ends
   // it, less the white space before that.

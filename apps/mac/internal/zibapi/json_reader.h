@@ -112,15 +112,16 @@ class JsonReader {
   // when those do not hold.
   std::vector<std::string_view> elementTexts();
   // elementTexts taken up inside an array at `from`, where an element starts
-  // after white space, if any (the elements before it and the comma after
-  // them passed): the texts from there. The reader's depth is the one it had at the array's '['.
+  // after white space, if any: the array's first (a bracket there closes it
+  // empty), or one after the elements before it and their comma. The texts
+  // from there; the reader's depth is the one it had at the array's '['.
   // After each comma between elements, `known` is asked about the comma's
   // place and the next element's start: when it says true the rest of the
   // array is known to the caller, and the scan stops there, the start in
   // *stoppedAt and the reader failed or not as it stands. Otherwise
   // *stoppedAt is npos and the reader moves past the array as elementTexts
   // does.
-  std::vector<std::string_view> elementTextsFrom(size_t from,
+  std::vector<std::string_view> elementTextsFrom(size_t from, bool first,
                                                  base::FunctionRef<bool(size_t, size_t)> known,
                                                  size_t* stoppedAt);
   // Consumes the '{' or '[' that peek showed.
@@ -193,9 +194,9 @@ class JsonReader {
   // reads nothing.
   void fail();
   // The element texts of an array scanned from `scan` (outside any string,
-  // at the array's own level), the first element starting at `from`; known
-  // and stoppedAt as for elementTextsFrom, or null.
-  std::vector<std::string_view> elementsFrom(size_t scan, size_t from,
+  // at the array's own level, where an element starts after white space);
+  // first, known and stoppedAt as for elementTextsFrom, or null.
+  std::vector<std::string_view> elementsFrom(size_t scan, bool first,
                                              const base::FunctionRef<bool(size_t, size_t)>* known,
                                              size_t* stoppedAt);
   // The end of the string literal whose quote is at `from`, or npos when it

@@ -101,30 +101,16 @@ std::optional<ListMember> ObjectListMemberAfter(std::string_view text, std::stri
   // What lies around the list must be the same bytes: the object's other
   // members, and the list's brackets, read as they read then.
   if (head <= before.at || close < last.size() - tail) return ObjectListMember(text, name);
-  auto startOf = [&](size_t k) { return before.elements[k].first; };
+  const std::vector<std::pair<size_t, size_t>>& places = before.elements;
+  auto startOf = [&](size_t k) { return places[k].first; };
+  constexpr auto kStart = &std::pair<size_t, size_t>::first;
   // The elements whose bytes, and the separator after them, lie in the
   // shared start: the scanner stands at the next one's start as it stood.
-  size_t kept = 0;
-  {
-    size_t lo = 0;
-    size_t hi = count - 1;  // the last element's end has no separator known
-    while (lo < hi) {
-      const size_t mid = (lo + hi + 1) / 2;
-      if (startOf(mid) <= head) {
-        lo = mid;
-      } else {
-        hi = mid - 1;
-      }
-    }
-    kept = lo;
-  }
+  // The last element's end has no separator known.
+  const auto starting =
+      static_cast<size_t>(std::ranges::upper_bound(places, head, {}, kStart) - places.begin());
+  const size_t kept = starting == 0 ? 0 : starting - 1;
   if (startOf(kept) > head) return ObjectListMember(text, name);
-  if (kept == 0) {
-    // A list now empty has no first element to resume at.
-    size_t first = before.at + 1;
-    while (first < text.size() && base::IsJSONSpace(text[first])) first++;
-    if (first < text.size() && text[first] == ']') return ObjectListMember(text, name);
-  }
   const size_t sharedFrom = text.size() - tail;
   size_t resumed = count;  // the element of last the scan went on to, if it did
   auto known = [&](size_t comma, size_t next) {
@@ -133,26 +119,19 @@ std::optional<ListMember> ObjectListMemberAfter(std::string_view text, std::stri
     // through the same bytes.
     if (comma < sharedFrom) return false;
     const auto was = static_cast<size_t>(static_cast<ptrdiff_t>(next) - delta);
-    size_t lo = kept + 1;
-    size_t hi = count;
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      if (startOf(mid) < was) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    if (lo == count || startOf(lo) != was) return false;
-    resumed = lo;
+    const auto at = std::ranges::lower_bound(places.begin() + static_cast<ptrdiff_t>(kept) + 1,
+                                             places.end(), was, {}, kStart);
+    if (at == places.end() || at->first != was) return false;
+    resumed = static_cast<size_t>(at - places.begin());
     return true;
   };
   detail::JsonReader reader(text);
   if (reader.peek() != '{') return ObjectListMember(text, name);
   reader.enter();
   size_t stoppedAt = 0;
-  std::vector<std::string_view> middle = reader.elementTextsFrom(
-      startOf(kept), base::FunctionRef<bool(size_t, size_t)>(known), &stoppedAt);
+  std::vector<std::string_view> middle =
+      reader.elementTextsFrom(startOf(kept), /*first=*/kept == 0,
+                              base::FunctionRef<bool(size_t, size_t)>(known), &stoppedAt);
   // A fault between the shared parts is the one the whole scan meets there.
   if (reader.failed()) return std::nullopt;
   for (const std::string_view element : middle) {
@@ -172,13 +151,12 @@ std::optional<ListMember> ObjectListMemberAfter(std::string_view text, std::stri
                     .size = static_cast<size_t>(static_cast<ptrdiff_t>(before.size) + delta)};
   member.elements.reserve(kept + middle.size() + (count - resumed));
   for (size_t k = 0; k < kept; k++) {
-    member.elements.push_back(text.substr(startOf(k), before.elements[k].second));
+    member.elements.push_back(text.substr(startOf(k), places[k].second));
   }
   member.elements.insert(member.elements.end(), middle.begin(), middle.end());
   for (size_t k = resumed; k < count; k++) {
-    member.elements.push_back(
-        text.substr(static_cast<size_t>(static_cast<ptrdiff_t>(startOf(k)) + delta),
-                    before.elements[k].second));
+    member.elements.push_back(text.substr(
+        static_cast<size_t>(static_cast<ptrdiff_t>(startOf(k)) + delta), places[k].second));
   }
   return member;
 }
