@@ -6,17 +6,16 @@
 // and what the state stored of it (`Made`: the task list, the task's
 // detail). An element of the next list that is byte for byte the element at
 // its place last time is the record made of it then, taken from what was
-// stored rather than decoded again (Read copies it, ReadChanged leaves it
-// where it is); only what the last list made can say what its text held, so
+// stored rather than decoded again; only what the last list made can say what its text held, so
 // a holder stored by other means gives nothing.
 //
 //   std::shared_ptr<const Made> made = memo.MadeOfLast(held);
-//   std::optional<std::vector<T>> records =
-//       memo.Read(text, *memo.Member(text, name), made ? &recordsOf(*made) : nullptr, &changed);
-//   ... store what records make as `stored` ...
+//   std::optional<std::vector<T>> decoded = memo.ReadChanged(
+//       text, *memo.Member(text, name), made ? recordsOf(*made).size() : 0, &changed);
+//   ... store what AssembleRecords makes of them as `stored` ...
 //   memo.Keep(stored);
 //
-// Thread contract: one caller at a time, from Read to Keep; what it is given
+// Thread contract: one caller at a time, from ReadChanged to Keep; what it is given
 // is not changed.
 
 #include <cstddef>
@@ -31,6 +30,49 @@
 #include "apps/mac/internal/zibapi/record_codec.h"
 
 namespace kuvo::appstate {
+
+// The list of `count` records a ReadChanged reading makes: the decoded ones
+// at the places in changed, kept's at the others.
+template <class Record>
+std::vector<Record> AssembleRecords(const std::vector<Record>& kept,
+                                    const std::vector<size_t>& changed, std::vector<Record> decoded,
+                                    size_t count) {
+  std::vector<Record> records;
+  records.reserve(count);
+  size_t next = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (next < changed.size() && changed[next] == i) {
+      records.push_back(std::move(decoded[next++]));
+    } else {
+      records.push_back(kept[i]);
+    }
+  }
+  return records;
+}
+
+// The same list made in `into`, the records of an earlier list numbered
+// intoNumbers, kept's numbered keptNumbers: records of one number are equal,
+// so only those of other numbers are copied from kept, and `copied` counts
+// them.
+template <class Record>
+std::vector<Record> ReassembleRecords(std::vector<Record> into,
+                                      const std::vector<uint64_t>& intoNumbers,
+                                      const std::vector<Record>& kept,
+                                      const std::vector<uint64_t>& keptNumbers,
+                                      const std::vector<size_t>& changed,
+                                      std::vector<Record> decoded, size_t count, int64_t& copied) {
+  into.resize(count);
+  size_t next = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (next < changed.size() && changed[next] == i) {
+      into[i] = std::move(decoded[next++]);
+    } else if (i >= intoNumbers.size() || intoNumbers[i] != keptNumbers[i]) {
+      into[i] = kept[i];
+      copied++;
+    }
+  }
+  return into;
+}
 
 template <class Record, class Made>
 class ElementMemo {
@@ -50,34 +92,14 @@ class ElementMemo {
     return zibapi::ObjectListMemberAfter(text, name, text_, places_);
   }
 
-  // The records of a list member's elements, views into `text` (Member).
-  // `kept`, when given, holds
-  // the records read of the list last read, one per element: an element
-  // whose bytes are those at its place then is copied from there, and the
-  // places of the others, decoded, go to `changed` (ascending). Nothing when
-  // an element does not decode, which forgets the last list; otherwise the
-  // memo remembers this one.
-  std::optional<std::vector<Record>> Read(std::string_view text, const zibapi::ListMember& member,
-                                          const std::vector<Record>* kept,
-                                          std::vector<size_t>* changed) {
-    return whole(ReadChanged(text, member, kept != nullptr ? kept->size() : 0, changed), kept,
-                 *changed, member.elements.size());
-  }
-  // The same, keeping `text` itself rather than a copy of it: a long
-  // timeline's reply is megabytes.
-  std::optional<std::vector<Record>> Read(std::string&& text, const zibapi::ListMember& member,
-                                          const std::vector<Record>* kept,
-                                          std::vector<size_t>* changed) {
-    const size_t count = member.elements.size();
-    return whole(ReadChanged(std::move(text), member, kept != nullptr ? kept->size() : 0, changed),
-                 kept, *changed, count);
-  }
-
-  // Read without the copies: only the records decoded, one per place in
-  // `changed`, in its order. The caller holds `kept` records read of the
-  // list last read (0: none); every element not in changed is the record at
-  // its place among them. Where those do not stand for the last list, every
-  // element is decoded and changed holds every place.
+  // The records of a list member's elements (views into `text`: Member)
+  // whose bytes are not those at their place in the list last read,
+  // decoded, one per place in `changed` (ascending), in its order. The
+  // caller holds `kept` records read of the list last read (0: none); every
+  // element not in changed is the record at its place among them. Where
+  // those do not stand for the last list, every element is decoded and
+  // changed holds every place. Nothing when an element does not decode,
+  // which forgets the last list; otherwise the memo remembers this one.
   std::optional<std::vector<Record>> ReadChanged(std::string_view text,
                                                  const zibapi::ListMember& member, size_t kept,
                                                  std::vector<size_t>* changed) {
@@ -87,24 +109,6 @@ class ElementMemo {
                                                  const zibapi::ListMember& member, size_t kept,
                                                  std::vector<size_t>* changed) {
     return read(text, member, kept, changed, [&] { text_ = std::move(text); });
-  }
-
-  // The list of `count` records ReadChanged's reading makes: the decoded ones
-  // at the places in changed, kept's at the others.
-  static std::vector<Record> Assemble(const std::vector<Record>& kept,
-                                      const std::vector<size_t>& changed,
-                                      std::vector<Record> decoded, size_t count) {
-    std::vector<Record> records;
-    records.reserve(count);
-    size_t next = 0;
-    for (size_t i = 0; i < count; i++) {
-      if (next < changed.size() && changed[next] == i) {
-        records.push_back(std::move(decoded[next++]));
-      } else {
-        records.push_back(kept[i]);
-      }
-    }
-    return records;
   }
 
   // What the state stored of the list last read; once only, so that what a
@@ -164,15 +168,6 @@ class ElementMemo {
     kept_.reset();
     fresh_ = true;
     return records;
-  }
-
-  static std::optional<std::vector<Record>> whole(std::optional<std::vector<Record>> decoded,
-                                                  const std::vector<Record>* kept,
-                                                  const std::vector<size_t>& changed,
-                                                  size_t count) {
-    if (!decoded) return std::nullopt;
-    static const std::vector<Record> none;
-    return Assemble(kept != nullptr ? *kept : none, changed, std::move(*decoded), count);
   }
 
   void forget() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "apps/mac/internal/appstate/element_memo.h"
 #include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
@@ -208,26 +209,16 @@ SharedList<zibapi::Task> State::makeTaskList(TasksFrameMemo::Taken& taken) {
   std::unique_ptr<std::vector<zibapi::Task>> list;
   if (numbered != nullptr && numbered->of == taken.delta.base) {
     if (std::optional<TaskListPool::Spare> spare = taskLists_->Take(base.size())) {
-      // Records of one number are equal: the spare differs from the list
-      // held only where their numbers do, and from the frame's list besides
-      // at the places the frame changed, which are written below.
-      list = std::make_unique<std::vector<zibapi::Task>>(std::move(spare->records));
-      size_t next = 0;
-      for (size_t i = 0; i < base.size(); i++) {
-        if (next < changed.size() && changed[next] == i) {
-          next++;
-        } else if (spare->numbers[i] != numbered->numbers[i]) {
-          (*list)[i] = base[i];
-          tasksCopied_++;
-        }
-      }
+      list = std::make_unique<std::vector<zibapi::Task>>(
+          ReassembleRecords(std::move(spare->records), spare->numbers, base, numbered->numbers,
+                            changed, std::move(taken.tasks), base.size(), tasksCopied_));
     }
   }
   if (list == nullptr) {
-    list = std::make_unique<std::vector<zibapi::Task>>(base);
-    tasksCopied_ += static_cast<int64_t>(base.size());
+    list = std::make_unique<std::vector<zibapi::Task>>(
+        AssembleRecords(base, changed, std::move(taken.tasks), base.size()));
+    tasksCopied_ += static_cast<int64_t>(base.size() - changed.size());
   }
-  for (size_t k = 0; k < changed.size(); k++) (*list)[changed[k]] = std::move(taken.tasks[k]);
   return taskLists_->Share(std::move(list));
 }
 

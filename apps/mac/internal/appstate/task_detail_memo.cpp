@@ -51,23 +51,11 @@ base::Result<TaskDetailMemo::Taken> TaskDetailMemo::Take(
   if (!decoded) return decodeWhole(reply);
   std::vector<zibapi::TaskTimelineEntry> timeline;
   if (spare && kept != nullptr && keptNumbers.size() == kept->size()) {
-    // Entries of one number are equal: the spare differs from the entries
-    // kept only where the numbers do, and from this reply's besides at the
-    // places it changed.
-    timeline = std::move(spare->records);
-    timeline.resize(count);
-    size_t next = 0;
-    for (size_t i = 0; i < count; i++) {
-      if (next < changed.size() && changed[next] == i) {
-        timeline[i] = std::move((*decoded)[next++]);
-      } else if (i >= spare->numbers.size() || spare->numbers[i] != keptNumbers[i]) {
-        timeline[i] = (*kept)[i];
-        copied_++;
-      }
-    }
+    timeline = ReassembleRecords(std::move(spare->records), spare->numbers, *kept, keptNumbers,
+                                 changed, std::move(*decoded), count, copied_);
   } else {
     static const std::vector<zibapi::TaskTimelineEntry> none;
-    timeline = memo::Assemble(kept != nullptr ? *kept : none, changed, std::move(*decoded), count);
+    timeline = AssembleRecords(kept != nullptr ? *kept : none, changed, std::move(*decoded), count);
     copied_ += static_cast<int64_t>(count - changed.size());
   }
   // Entries not copied were decoded, so the first of those ends what was

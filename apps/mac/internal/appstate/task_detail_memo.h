@@ -69,8 +69,7 @@ class TaskDetailMemo {
   base::Result<Taken> decodeWhole(std::string_view reply);
 
   // The last reply's timeline and the detail stored of it.
-  using memo = ElementMemo<zibapi::TaskTimelineEntry, zibapi::TaskDetail>;
-  memo entries_;
+  ElementMemo<zibapi::TaskTimelineEntry, zibapi::TaskDetail> entries_;
   int64_t copied_ = 0;
 };
 

@@ -40,7 +40,7 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
   if (base != nullptr && taken.tasks.size() != count) {
     // Of another length than the list before: the records kept stand at
     // their places before.
-    taken.tasks = memo::Assemble(*base, taken.delta.changed, std::move(taken.tasks), count);
+    taken.tasks = AssembleRecords(*base, taken.delta.changed, std::move(taken.tasks), count);
   }
   taken.delta = TasksDelta{};
   return taken;
@@ -48,8 +48,8 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
 
 std::vector<zibapi::Task> TasksFrameMemo::Whole(Taken taken) {
   if (taken.delta.base == nullptr) return std::move(taken.tasks);
-  return memo::Assemble(*taken.delta.base, taken.delta.changed, std::move(taken.tasks),
-                        taken.delta.base->size());
+  return AssembleRecords(*taken.delta.base, taken.delta.changed, std::move(taken.tasks),
+                         taken.delta.base->size());
 }
 
 }  // namespace kuvo::appstate

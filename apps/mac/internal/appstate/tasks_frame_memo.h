@@ -76,8 +76,7 @@ class TasksFrameMemo {
   base::Result<Taken> decodeWhole(std::string_view data);
 
   // The last frame's elements and the list stored of them.
-  using memo = ElementMemo<zibapi::Task, std::vector<zibapi::Task>>;
-  memo elements_;
+  ElementMemo<zibapi::Task, std::vector<zibapi::Task>> elements_;
 };
 
 }  // namespace kuvo::appstate
