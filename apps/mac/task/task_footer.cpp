@@ -152,8 +152,10 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
                  .placeholder = locales::TasksMessage(),
                  .minLines = 2,
                  .maxLines = 8,
+                 // Run within composerView's build: the task is read where the
+                 // snapshot holds it, not copied for every frame.
                  .chips =
-                     [this, &ctx, &snap, task] {
+                     [this, &ctx, &snap, &task] {
                        taskDirChip(ctx, task, snap);
                        if (!task.Machine.empty()) {
                          fixedChip(ctx, &icons().terminal, locales::TasksMachine(task.Machine),
