@@ -34,7 +34,7 @@ case ${1:-} in
   *) [[ $1 =~ ^[0-9]+$ ]] && { seconds=$1; shift; } ;;
 esac
 seconds=${seconds:-600}
-all=(sse frames records pairing credentials markdown message plural catalog png images window_state locale
+all=(sse frames records resent_lists pairing credentials markdown message plural catalog png images window_state locale
   bridge_argument update_manifest update_delta update_patch update_archive scheme_response relay
   cloud_reply orca_screen report_files pdf wav scheme_host update_feed update_signature plist
   config_files font_layout svg)
