@@ -15,7 +15,11 @@
 // while an answer streams into the chat or a report into the long task: once
 // with each chunk sent as soon as the state has read the one before, and
 // once at the engine's own rate, where the window rests between chunks as it
-// does in the application, in both worlds alike. Each case counts the
+// does in the application, in both worlds alike. Sent back to back, the
+// large world's report chunks (the engine writes, sends and the state reads
+// megabytes for each) leave the frame's caches cold where the demo's leave
+// them warm; the report streams once more with the caches emptied before
+// every frame in both worlds, which tells what the frame itself does more. Each case counts the
 // background work its frames started, which a still frame should not, and
 // the text layouts they made. Text runs on the deterministic test engine. As
 // in the application, the window's thread does nothing but its frames: the
@@ -28,6 +32,7 @@
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -277,10 +282,24 @@ constexpr int kStreamFrames = 2 * kStreamCycle;
 
 // How chunks follow each other: as fast as the state takes them in, which
 // keeps the window's thread warm between frames where the world is small;
-// or at the stand-in engine's own rate (20 chunks a second unless asked
-// otherwise), as the application sees a stream, where the window waits
-// between frames in both worlds alike.
-enum class pace { kBackToBack, kEngineRate };
+// as fast, with the caches emptied before each frame in both worlds alike,
+// as the large world's chunk (megabytes written by the engine, sent and read)
+// leaves them; or at the stand-in engine's own rate (20 chunks a second
+// unless asked otherwise), as the application sees a stream, where the
+// window waits between frames in both worlds alike.
+enum class pace { kBackToBack, kColdCaches, kEngineRate };
+
+// Writes a line of every 64 bytes of a buffer twice the size of the
+// largest cache, so that what the frame reads next comes from memory.
+void emptyCaches() {
+  static std::vector<char>* sweep = [] {
+    const long largest =
+        std::max({sysconf(_SC_LEVEL3_CACHE_SIZE), sysconf(_SC_LEVEL2_CACHE_SIZE), long{32} << 20});
+    return new std::vector<char>(static_cast<size_t>(2 * largest));
+  }();
+  for (size_t i = 0; i < sweep->size(); i += 64) (*sweep)[i]++;
+  benchmark::DoNotOptimize(sweep->data());
+}
 
 // Frames while an answer streams: into the main chat, an event of the
 // engine's stream per chunk as the engine sends a growing reply; or into the
@@ -382,6 +401,7 @@ void runStream(benchmark::State& state, world w, stream what, pace paced = pace:
   for (auto _ : state) {
     state.PauseTiming();
     chunk();
+    if (paced == pace::kColdCaches) emptyCaches();
     state.ResumeTiming();
     timedFrame(f);
   }
@@ -425,6 +445,12 @@ void BM_ReportStreamDemo(benchmark::State& state) {
 }
 void BM_ReportStreamLarge(benchmark::State& state) {
   runStream(state, world::kLarge, stream::kTaskReport);
+}
+void BM_ReportStreamColdDemo(benchmark::State& state) {
+  runStream(state, world::kDemo, stream::kTaskReport, pace::kColdCaches);
+}
+void BM_ReportStreamColdLarge(benchmark::State& state) {
+  runStream(state, world::kLarge, stream::kTaskReport, pace::kColdCaches);
 }
 void BM_ChatStreamPacedDemo(benchmark::State& state) {
   runStream(state, world::kDemo, stream::kChatAnswer, pace::kEngineRate);
@@ -470,6 +496,14 @@ BENCHMARK(BM_ReportStreamLarge)
     ->Name("WindowReportStreamLarge")
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(kStreamFrames);
+BENCHMARK(BM_ReportStreamColdDemo)
+    ->Name("WindowReportStreamColdDemo")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
+BENCHMARK(BM_ReportStreamColdLarge)
+    ->Name("WindowReportStreamColdLarge")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kStreamFrames);
 // A cycle of the text at the engine's rate takes ten seconds.
 BENCHMARK(BM_ChatStreamPacedDemo)
     ->Name("WindowChatStreamPacedDemo")
@@ -510,6 +544,10 @@ int main(int argc, char** argv) {
       "WindowChatStreamAllLoaded", "WindowChatStreamDemo");
   reporter.AddRatio("a report streaming on the task page, 20,000 entries / the demo's task",
                     "WindowReportStreamLarge", "WindowReportStreamDemo");
+  reporter.AddRatio(
+      "a report streaming on the task page, caches emptied before each frame, 20,000 entries / "
+      "the demo's task",
+      "WindowReportStreamColdLarge", "WindowReportStreamColdDemo");
   reporter.AddRatio(
       "an answer streaming into the main chat at the engine's rate, the large world / the demo's",
       "WindowChatStreamPacedLarge", "WindowChatStreamPacedDemo");
