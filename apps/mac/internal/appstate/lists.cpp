@@ -196,29 +196,26 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
 }
 
 SharedList<zibapi::Task> State::makeTaskList(TasksFrameMemo::Taken& taken) {
-  if (taken.delta.base == nullptr) {
-    return taskLists_->Share(std::make_unique<std::vector<zibapi::Task>>(std::move(taken.tasks)));
-  }
-  const std::vector<zibapi::Task>& base = *taken.delta.base;
-  const std::vector<size_t>& changed = taken.delta.changed;
-  std::shared_ptr<const TaskRevisionList> numbered;
-  {
-    std::lock_guard lock(mu_);
-    numbered = taskArea_.taskRevisions;
-  }
   std::unique_ptr<std::vector<zibapi::Task>> list;
-  if (numbered != nullptr && numbered->of == taken.delta.base) {
-    if (std::optional<TaskListPool::Spare> spare = taskLists_->Take(base.size())) {
-      list = std::make_unique<std::vector<zibapi::Task>>(
-          ReassembleRecords(std::move(spare->records), spare->numbers, base, numbered->numbers,
-                            changed, std::move(taken.tasks), base.size(), tasksCopied_));
+  if (taken.delta.base != nullptr) {
+    const std::vector<zibapi::Task>& base = *taken.delta.base;
+    const std::vector<size_t>& changed = taken.delta.changed;
+    std::shared_ptr<const TaskRevisionList> numbered;
+    {
+      std::lock_guard lock(mu_);
+      numbered = taskArea_.taskRevisions;
     }
+    if (numbered != nullptr && numbered->of == taken.delta.base) {
+      if (std::optional<TaskListPool::Spare> spare = taskLists_->Take(base.size())) {
+        list = std::make_unique<std::vector<zibapi::Task>>(
+            ReassembleRecords(std::move(spare->records), spare->numbers, base, numbered->numbers,
+                              changed, std::move(taken.tasks), base.size(), tasksCopied_));
+      }
+    }
+    if (list == nullptr) tasksCopied_ += static_cast<int64_t>(base.size() - changed.size());
   }
-  if (list == nullptr) {
-    list = std::make_unique<std::vector<zibapi::Task>>(
-        AssembleRecords(base, changed, std::move(taken.tasks), base.size()));
-    tasksCopied_ += static_cast<int64_t>(base.size() - changed.size());
-  }
+  if (list == nullptr)
+    list = std::make_unique<std::vector<zibapi::Task>>(TasksFrameMemo::Whole(taken));
   return taskLists_->Share(std::move(list));
 }
 

@@ -46,7 +46,7 @@ base::Result<TasksFrameMemo::Taken> TasksFrameMemo::Take(
   return taken;
 }
 
-std::vector<zibapi::Task> TasksFrameMemo::Whole(Taken taken) {
+std::vector<zibapi::Task> TasksFrameMemo::Whole(Taken& taken) {
   if (taken.delta.base == nullptr) return std::move(taken.tasks);
   return AssembleRecords(*taken.delta.base, taken.delta.changed, std::move(taken.tasks),
                          taken.delta.base->size());

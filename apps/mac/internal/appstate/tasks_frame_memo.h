@@ -61,9 +61,10 @@ class TasksFrameMemo {
   // payload's decoding fails (DecodeRecord of zibapi::TaskList).
   [[nodiscard]] base::Result<Taken> Take(
       std::string_view data, const std::shared_ptr<const std::vector<zibapi::Task>>& held);
-  // The list a frame taken stands for, whole: what to store where no list
-  // to change in place is at hand.
-  static std::vector<zibapi::Task> Whole(Taken taken);
+  // The list a frame taken stands for, whole, its records moved out of
+  // taken (its delta stays): what to store where no list to change in place
+  // is at hand.
+  static std::vector<zibapi::Task> Whole(Taken& taken);
   // The list the state stored of the frame last taken.
   void Keep(const std::shared_ptr<const std::vector<zibapi::Task>>& stored) {
     elements_.Keep(stored);

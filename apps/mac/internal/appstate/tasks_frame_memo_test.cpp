@@ -49,7 +49,7 @@ struct frames {
     if (delta.base != nullptr) {
       EXPECT_EQ(taken->tasks.size(), delta.changed.size()) << "one record per place changed";
     }
-    held = std::make_shared<const list>(TasksFrameMemo::Whole(std::move(*taken)));
+    held = std::make_shared<const list>(TasksFrameMemo::Whole(*taken));
     memo.Keep(held);
     return held;
   }
