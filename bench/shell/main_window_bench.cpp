@@ -32,7 +32,6 @@
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +52,7 @@
 #include "apps/mac/shell/app.h"
 #include "base/files.h"
 #include "base/queue.h"
+#include "bench/support/cold_caches.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/screen_frames.h"
 #include "standin/zib/engine.h"
@@ -289,18 +289,6 @@ constexpr int kStreamFrames = 2 * kStreamCycle;
 // window waits between frames in both worlds alike.
 enum class pace { kBackToBack, kColdCaches, kEngineRate };
 
-// Writes a line of every 64 bytes of a buffer twice the size of the
-// largest cache, so that what the frame reads next comes from memory.
-void emptyCaches() {
-  static std::vector<char>* sweep = [] {
-    const long largest =
-        std::max({sysconf(_SC_LEVEL3_CACHE_SIZE), sysconf(_SC_LEVEL2_CACHE_SIZE), long{32} << 20});
-    return new std::vector<char>(static_cast<size_t>(2 * largest));
-  }();
-  for (size_t i = 0; i < sweep->size(); i += 64) (*sweep)[i]++;
-  benchmark::DoNotOptimize(sweep->data());
-}
-
 // Frames while an answer streams: into the main chat, an event of the
 // engine's stream per chunk as the engine sends a growing reply; or into the
 // long task's last report, the task's detail read again per chunk, as the
@@ -401,7 +389,7 @@ void runStream(benchmark::State& state, world w, stream what, pace paced = pace:
   for (auto _ : state) {
     state.PauseTiming();
     chunk();
-    if (paced == pace::kColdCaches) emptyCaches();
+    if (paced == pace::kColdCaches) ::bench::EmptyCaches();
     state.ResumeTiming();
     timedFrame(f);
   }

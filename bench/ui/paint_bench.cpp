@@ -11,7 +11,10 @@
 // frame next to the 8.3 ms a frame may take on a 120 Hz display, and their
 // ratio: below 1 the toolkit's own share of a frame fits the budget. The
 // summary adds the growth exponent k of the frame time over the sizes: near
-// 1 the per-element cost stays constant as the page grows. A second
+// 1 the per-element cost stays constant as the page grows. The same frames
+// run again with the caches emptied before each one, in every size alike
+// (cold_caches.h): the difference between the two exponents is what the
+// small page gains by staying in the caches. A further
 // benchmark repaints the laid-out 2,000-element page alone and counts its
 // heap allocations, which must be zero.
 
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "base/testing/allocation_count.h"
+#include "bench/support/cold_caches.h"
 #include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 #include "orvo/internal/text/system.h"
@@ -196,15 +200,28 @@ std::map<int, int>& elementsOf() {
   return counts;
 }
 
-void BM_BuildLayoutPaint(benchmark::State& bench) {
+// Frames back to back, or with the caches emptied before each one: back to
+// back, the 2,000-element page stays in the caches from frame to frame while
+// the 20,000-element one (about 14 MB of records, with the states they
+// reach) is read back from memory; emptied, both start from memory, so that
+// their ratio counts the work per element alone.
+void runFrames(benchmark::State& bench, bool cold) {
   int cards = static_cast<int>(bench.range(0));
   pageEngine pe;
   frame(pe.rt, cards);  // warm: states, arena, layouts and glyphs made
   frame(pe.rt, cards);
   int elements = countElements(pe.rt.c.root);  // the last frame's tree stays until the next
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : bench) frame(pe.rt, cards);
-  std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  std::chrono::duration<double, std::milli> spent{};
+  for (auto _ : bench) {
+    if (cold) {
+      bench.PauseTiming();
+      ::bench::EmptyCaches();
+      bench.ResumeTiming();
+    }
+    auto start = std::chrono::steady_clock::now();
+    frame(pe.rt, cards);
+    spent += std::chrono::steady_clock::now() - start;
+  }
   double ms = spent.count() /
               static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
   elementsOf()[cards] = elements;
@@ -214,22 +231,34 @@ void BM_BuildLayoutPaint(benchmark::State& bench) {
   bench.counters["budget_ms_120Hz"] = kBudgetMs;
   bench.counters["share_of_budget"] = ms / kBudgetMs;
 }
+
+void BM_BuildLayoutPaint(benchmark::State& bench) { runFrames(bench, /*cold=*/false); }
 BENCHMARK(BM_BuildLayoutPaint)
     ->Arg(kSmallCards)
     ->Arg(kMiddleCards)
     ->Arg(kLargeCards)
     ->Unit(benchmark::kMillisecond);
 
+void BM_BuildLayoutPaintCold(benchmark::State& bench) { runFrames(bench, /*cold=*/true); }
+BENCHMARK(BM_BuildLayoutPaintCold)
+    ->Arg(kSmallCards)
+    ->Arg(kMiddleCards)
+    ->Arg(kLargeCards)
+    ->Unit(benchmark::kMillisecond);
+
 // Each size's share of the 120 Hz budget, and the growth exponent k of the
-// frame time between each pair of sizes and over the whole range.
-void reportGrowth(const ::bench::RatioReporter::Times& times, std::ostream& out) {
+// frame time between each pair of sizes and over the whole range, for the
+// frames of one benchmark.
+void reportGrowthOf(const ::bench::RatioReporter::Times& times, std::ostream& out,
+                    const std::string& name, const char* title) {
   std::map<int, double> ms;
   for (int cards : {kSmallCards, kMiddleCards, kLargeCards}) {
-    auto found = times.find("BM_BuildLayoutPaint/" + std::to_string(cards));
+    auto found = times.find(name + "/" + std::to_string(cards));
     if (found != times.end() && elementsOf().contains(cards)) ms[cards] = found->second * 1e3;
   }
+  if (ms.empty()) return;
   char line[160];
-  out << "\nbuild, layout, commit and paint per frame:\n";
+  out << "\n" << title << ":\n";
   for (const auto& [cards, time] : ms) {
     std::snprintf(line, sizeof line, "  %6d elements: %8.3f ms, %6.3f of the 120 Hz budget\n",
                   elementsOf()[cards], time, time / kBudgetMs);
@@ -244,6 +273,12 @@ void reportGrowth(const ::bench::RatioReporter::Times& times, std::ostream& out)
       out << line;
     }
   }
+}
+
+void reportGrowth(const ::bench::RatioReporter::Times& times, std::ostream& out) {
+  reportGrowthOf(times, out, "BM_BuildLayoutPaint", "build, layout, commit and paint per frame");
+  reportGrowthOf(times, out, "BM_BuildLayoutPaintCold",
+                 "the same, with the caches emptied before each frame");
 }
 
 // The paint pass alone over the same laid-out page, as a repaint does; a
