@@ -232,19 +232,16 @@ void runFrames(benchmark::State& bench, bool cold) {
   bench.counters["share_of_budget"] = ms / kBudgetMs;
 }
 
+// The three page sizes, in milliseconds.
+void pageSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(kSmallCards)->Arg(kMiddleCards)->Arg(kLargeCards)->Unit(benchmark::kMillisecond);
+}
+
 void BM_BuildLayoutPaint(benchmark::State& bench) { runFrames(bench, /*cold=*/false); }
-BENCHMARK(BM_BuildLayoutPaint)
-    ->Arg(kSmallCards)
-    ->Arg(kMiddleCards)
-    ->Arg(kLargeCards)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLayoutPaint)->Apply(pageSizes);
 
 void BM_BuildLayoutPaintCold(benchmark::State& bench) { runFrames(bench, /*cold=*/true); }
-BENCHMARK(BM_BuildLayoutPaintCold)
-    ->Arg(kSmallCards)
-    ->Arg(kMiddleCards)
-    ->Arg(kLargeCards)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLayoutPaintCold)->Apply(pageSizes);
 
 // Each size's share of the 120 Hz budget, and the growth exponent k of the
 // frame time between each pair of sizes and over the whole range, for the
