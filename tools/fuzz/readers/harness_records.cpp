@@ -111,9 +111,7 @@ std::string resentLists(std::string_view input) {
     return alone ? "the list is not found after the text before" : "a list is found only after";
   }
   if (!alone) return "";
-  const zibapi::ListPlaces want = zibapi::PlacesOf(*alone, text);
-  const zibapi::ListPlaces got = zibapi::PlacesOf(*after, text);
-  if (got.elements != want.elements || got.at != want.at || got.size != want.size) {
+  if (zibapi::PlacesOf(*after, text) != zibapi::PlacesOf(*alone, text)) {
     return "the list found after the text before stands elsewhere";
   }
   return "";

@@ -82,6 +82,7 @@ struct ListPlaces {
   std::vector<std::pair<size_t, size_t>> elements;  // each element's offset and size
   size_t at = 0;
   size_t size = 0;
+  bool operator==(const ListPlaces&) const = default;
 };
 ListPlaces PlacesOf(const ListMember& member, std::string_view text);
 
