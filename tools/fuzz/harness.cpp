@@ -25,6 +25,7 @@ constexpr std::array kOthers = {
     Harness{"plist", detail::propertyList},
     Harness{"config_files", detail::configFiles},
     Harness{"font_layout", detail::fontLayout},
+    Harness{"search_words", detail::searchWords},
 };
 
 }  // namespace

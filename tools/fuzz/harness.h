@@ -66,6 +66,7 @@ std::string updateSignature(std::string_view input);
 std::string propertyList(std::string_view input);
 std::string configFiles(std::string_view input);
 std::string fontLayout(std::string_view input);
+std::string searchWords(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz
