@@ -205,7 +205,9 @@ void App::questionBody(const ui::Context& ctx, const std::string& key, const app
     if (picked) button.Background(p.accentSoft);
     if (i == 0 && key == cardFocusKey) button.Bind(cardFocus);
     button.Children([&] {
-      ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Grow(1).Children([&] {
+      // An option may hold a word wider than the card (a path, a hash): at
+      // no minimum width it is cut to the button rather than running past it.
+      ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Grow(1).MinWidth(0).Children([&] {
         if (item.MultiSelect) {
           ui::Element box = ui::Box(ctx).Size(15, 15).Radius({4});
           if (picked) {
@@ -214,7 +216,7 @@ void App::questionBody(const ui::Context& ctx, const std::string& key, const app
             box.Border(1, p.buttonLine);
           }
         }
-        ui::Column(ctx).Gap(2).Grow(1).Children([&] {
+        ui::Column(ctx).Gap(2).Grow(1).MinWidth(0).Children([&] {
           ui::Text(ctx, option.Label).FontSize(14).TextColor(p.ink);
           if (!option.Description.empty()) {
             ui::Text(ctx, option.Description).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.35f);

@@ -91,11 +91,19 @@ void liveAlertRow(const ui::Context& ctx, const std::string&, const std::string&
         .Margin({1, 0, 0, 0})
         .Center()
         .Children([&] { ui::Text(ctx, "!").Bold().FontSize(11).TextColor(p.ink2); });
-    ui::Column(ctx).Gap(3).Grow(1).Children([&] {
+    // The engine's words may hold a path or a hash wider than the card: at
+    // no minimum width they are cut to it rather than running past its edge.
+    ui::Column(ctx).Gap(3).Grow(1).MinWidth(0).Children([&] {
       ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
         pill(ctx, level == "warn" ? locales::HighlightsWarning() : locales::HighlightsError(),
              /*accent=*/false);
-        ui::Text(ctx, title).FontSize(13.5f).TextColor(p.ink).Selectable().Grow(1);
+        ui::Text(ctx, title)
+            .FontSize(13.5f)
+            .TextColor(p.ink)
+            .Selectable()
+            .Grow(1)
+            .Basis(0)
+            .MinWidth(0);
       });
       if (!fix.empty()) {
         ui::Text(ctx, fix).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f).Selectable();
@@ -205,19 +213,29 @@ void App::alertRow(const ui::Context& ctx, const zibapi::HighlightItem& item,
         .Gap(6)
         .AlignItems(ui::kAlignCenter)
         .Children([&] {
+          // As the live alerts' words, these may be wider than the card: the
+          // header and what it holds have no minimum width, so that they are
+          // cut to the row and leave its button in view. The line takes what
+          // the title leaves.
           ui::Element header =
-              ui::ButtonBase(ctx).Grow(1).Padding({7, 14}).Radius({6}).Label(item.Title);
+              ui::ButtonBase(ctx).Grow(1).MinWidth(0).Padding({7, 14}).Radius({6}).Label(
+                  item.Title);
           header.Children([&] {
-            ui::Row(ctx).Gap(10).AlignItems(ui::kAlignBaseline).Grow(1).Children([&] {
+            ui::Row(ctx).Gap(10).AlignItems(ui::kAlignBaseline).Grow(1).MinWidth(0).Children([&] {
               ui::Text(ctx, highlightTime(item.CreatedAt))
                   .Font("monospace")
                   .FontSize(11.5f)
                   .TextColor(p.ink3)
                   .Width(40);
               if (!item.Title.empty()) {
-                ui::Text(ctx, item.Title).FontSize(13.5f).Bold().TextColor(p.inkStrong);
+                ui::Text(ctx, item.Title).FontSize(13.5f).Bold().TextColor(p.inkStrong).MinWidth(0);
               }
-              ui::Element line = ui::Text(ctx, item.Line).FontSize(13.5f).TextColor(p.ink).Grow(1);
+              ui::Element line = ui::Text(ctx, item.Line)
+                                     .FontSize(13.5f)
+                                     .TextColor(p.ink)
+                                     .Grow(1)
+                                     .Basis(0)
+                                     .MinWidth(0);
               if (!expanded) line.SingleLine();
               ui::Text(ctx, highlightFold(expanded)).FontSize(12).TextColor(p.ink3);
             });

@@ -272,6 +272,42 @@ TEST_F(HighlightsPage, RowsOpenAndShowTheirActions) {
             "The  build\n failed\n\n");
 }
 
+// The engine's words may hold one wider than the page (a path, a hash): a
+// live alert's title and fix, an alert's title and a question's option are
+// cut to their card, whose edge they never pass, and the alert's button
+// stays in view beside its title.
+TEST_F(HighlightsPage, LongWordsStayInTheirCards) {
+  const std::string hash(400, 'f');
+  zibapi::Highlights data;
+  data.Pending.Live = std::vector<zibapi::Alert>{{.Key = "disk",
+                                                  .Level = "warn",
+                                                  .Title = "The disk " + hash + " is full",
+                                                  .Fix = "Free " + hash}};
+  zibapi::HighlightItem alert = hlItem(42, "");
+  alert.Title = "Backup " + hash;
+  data.Pending.Alerts = std::vector<zibapi::HighlightItem>{alert};
+  ready(data);
+  appstate::Card question = hlQuestion("q");
+  question.Item.Question->Item.Options =
+      std::vector<zibapi::QuestionOption>{{.Label = "main " + hash}};
+  snap.Pending = {question};
+  frame();
+  frame();
+  const float width = host.windowSize.w;
+  for (const std::string& text :
+       {"The disk " + hash + " is full", "Free " + hash, alert.Title, "main " + hash}) {
+    ui::node* n = textNode(text);
+    ASSERT_NE(n, nullptr) << text.substr(0, 9);
+    EXPECT_GT(n->Bounds().W, 0) << text.substr(0, 9);
+    EXPECT_LE(n->Bounds().X + n->Bounds().W, width) << text.substr(0, 9);
+  }
+  ui::node* ack = textNode("Got it");
+  ASSERT_NE(ack, nullptr);
+  const ui::Rect title = textNode(alert.Title)->Bounds();
+  EXPECT_LE(title.X + title.W, ack->Bounds().X);
+  EXPECT_LE(ack->Bounds().X + ack->Bounds().W, width);
+}
+
 TEST_F(HighlightsPage, AFocusedCardAsksForAFrameWhenItsFocusEnds) {
   ready({});
   app->focusEventID = 3;

@@ -98,7 +98,17 @@ void App::taskHeader(const ui::Context& ctx, int64_t taskID, bool found,
     ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
       taskHeaderFold(ctx, folded);
       std::string title = found ? task.Title.str() : locales::TaskHeaderTask(taskID);
-      ui::Element t = ui::Text(ctx, title).Bold().TextColor(p.inkStrong).Grow(1).Selectable();
+      // The title takes what the buttons leave: from no width of its own and
+      // at no minimum, a long title, or a link or hash wider than the page,
+      // is cut where it must be rather than squeezing the buttons or pushing
+      // them out of the window.
+      ui::Element t = ui::Text(ctx, title)
+                          .Bold()
+                          .TextColor(p.inkStrong)
+                          .Grow(1)
+                          .Basis(0)
+                          .MinWidth(0)
+                          .Selectable();
       if (folded) {
         t.FontSize(15).SingleLine();
       } else {

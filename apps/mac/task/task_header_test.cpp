@@ -107,6 +107,27 @@ TEST_F(TaskHeader, AnUnknownTaskIsTitledByItsNumberWithoutFacts) {
   EXPECT_FALSE(showsPrefix("#"));
 }
 
+// A title with a word wider than the page (a link, a hash) is cut to the
+// page, folded or not: the header buttons stay in the window beside it.
+TEST_F(TaskHeader, AWordWiderThanThePageStaysInItBesideTheButtons) {
+  const std::string hash(300, 'f');
+  task.Title = "Investigate https://github.com/example/pull/1/files#diff-" + hash + " on CI";
+  const float width = host.windowSize.w;
+  for (bool folded : {false, true}) {
+    SCOPED_TRACE(folded ? "folded" : "unfolded");
+    app->taskPage.HeaderFolded = folded;
+    frame();
+    frame();
+    orvo::ui::node* title = textNode(task.Title.str());
+    orvo::ui::node* close = textNode("Close");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_LE(title->Bounds().X + title->Bounds().W, close->Bounds().X);
+    EXPECT_GT(close->Bounds().W, 0);
+    EXPECT_LE(close->Bounds().X + close->Bounds().W, width);
+  }
+}
+
 TEST_F(TaskHeader, FactWords) {
   struct {
     const char* name;
