@@ -242,6 +242,27 @@ TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
   }
 }
 
+// A title holding a word wider than the preview pane (a hash, a link) is
+// cut to the pane: its "Open conversation" button stays in view beside it.
+TEST_F(FindModal, APreviewTitleWiderThanThePaneLeavesItsButtonInView) {
+  const std::string hash(300, 'f');
+  load(R"({"tasks": [{"id": 7, "title": "Fix )" + hash +
+       R"(", "status": "idle", "dir": "/src/app", "createdAt": 5}],
+           "timelines": {"7": [{"id": 1, "kind": "owner", "at": 1699999000000,
+                                "text": "fix it"}]}})");
+  app->findText = "fix";
+  app->openFind(/*here=*/false);
+  settle();
+  frame();
+  const ui::node* title = textNode("#7 Fix " + hash);
+  const ui::node* open = textNode("Open conversation");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(open, nullptr);
+  EXPECT_GT(open->Bounds().W, 0);
+  EXPECT_LE(title->Bounds().X + title->Bounds().W, open->Bounds().X);
+  EXPECT_LE(open->Bounds().X + open->Bounds().W, host.windowSize.w);
+}
+
 // A world of n tasks whose titles all hold "alpha".
 std::string alphaWorld(int n) {
   std::string tasks;

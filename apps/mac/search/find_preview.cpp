@@ -130,7 +130,10 @@ const findHit* App::findSide(const ui::Context& ctx, const std::vector<std::stri
       .Children([&] {
         ui::Text(ctx, locales::FindModalPreview()).FontSize(11.5f).TextColor(p.ink2);
         ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
-          ui::Column(ctx).Gap(3).Grow(1).Shrink(1).Children([&] {
+          // The title takes what the button leaves, at no minimum width: a
+          // word of it wider than the pane is cut rather than pushing the
+          // button out of view.
+          ui::Column(ctx).Gap(3).Grow(1).Shrink(1).Basis(0).MinWidth(0).Children([&] {
             const findTitle row = findRowTitle(hit);
             std::string title = row.prefix.empty() ? row.title : row.prefix + " " + row.title;
             if (title.empty()) title = findPlace(state->Snapshot());
