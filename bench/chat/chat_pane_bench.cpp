@@ -6,12 +6,16 @@
 // shows, not what the history holds. The frames that follow the list's end
 // or a streamed answer, or scroll the list as a wheel does, all of which move
 // the rows in view, count the glyphs their texts' fills asked for rather than
-// copied from the frame before. Text runs on the deterministic test engine.
+// copied from the frame before. A report arriving after the user has
+// scrolled back through the newest 20,000 rows moves every row measured by
+// one, which should cost what the list shows too. Text runs on the
+// deterministic test engine.
 //
 //   build/bench/chat/chat_pane_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -177,10 +181,17 @@ void reportFrames(benchmark::State& state, int count, int taskCount) {
 
 // Frames that each follow a task's new report at the end of the history: it
 // takes the task from the report before it, so every row is made again.
-void reportArrivalFrames(benchmark::State& state, int count, int taskCount) {
+// With readBack, the newest rows of that many were measured before, as
+// they are once the user has scrolled back through them: each report moves
+// every measured row by one.
+void reportArrivalFrames(benchmark::State& state, int count, int taskCount, int readBack = 0) {
   chatFrames f(count);
   reportWorld(f, taskCount);
   for (int i = 0; i < 3; i++) f.frame();
+  ui::listHeights& heights = f.s.app->chatList.heights;
+  for (int r = std::max(0, heights.n - readBack); r < heights.n; r++) {
+    heights.set(r, static_cast<float>(heights.height(r)));
+  }
   kuvo::zibapi::Event next = f.snap.Events->back();
   next.Kind = "out";
   int64_t frames = 0;
@@ -262,6 +273,9 @@ void BM_ChatReportArrival100000(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000);
 }
 void BM_ChatReportArrivalScreen(benchmark::State& state) { reportArrivalFrames(state, 200, 13); }
+void BM_ChatReportArrivalReadBack(benchmark::State& state) {
+  reportArrivalFrames(state, 100'000, 10'000, 20'000);
+}
 void BM_ChatScroll100000(benchmark::State& state) { scrollFrames(state, 100'000); }
 void BM_ChatScrollScreen(benchmark::State& state) { scrollFrames(state, 200); }
 void BM_ChatWithdrawalDemo(benchmark::State& state) { withdrawalFrames(state, 2); }
@@ -290,6 +304,9 @@ BENCHMARK(BM_ChatReportArrival100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatReportArrivalScreen)
     ->Name("ChatPaneReportArrivalScreen200")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportArrivalReadBack)
+    ->Name("ChatPaneReportArrivalReadBack20000")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatWithdrawalDemo)->Name("ChatPaneWithdrawalDemo2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatWithdrawal100000)->Name("ChatPaneWithdrawal100000")->Unit(benchmark::kMicrosecond);
@@ -324,6 +341,10 @@ int main(int argc, char** argv) {
   reporter.AddRatio(
       "100,000 events and 10,000 tasks / a screenful of 200 and 13, a new report each frame",
       "ChatPaneReportArrival100000", "ChatPaneReportArrivalScreen200");
+  reporter.AddRatio(
+      "100,000 events, the newest 20,000 read back, and 10,000 tasks / a screenful of 200 and 13, "
+      "a new report each frame",
+      "ChatPaneReportArrivalReadBack20000", "ChatPaneReportArrivalScreen200");
   reporter.AddRatio(
       "100,000 events / the demo's 2, a new message and the last one withdrawn each frame",
       "ChatPaneWithdrawal100000", "ChatPaneWithdrawalDemo2");

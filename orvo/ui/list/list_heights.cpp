@@ -207,15 +207,58 @@ void listHeights::resize(int count) {
 }
 
 void listHeights::shift(int delta) {
+  // Block by block rather than row by row: a list that follows its newest
+  // rows shifts on every arrival, and its measured rows are every row the
+  // user has scrolled past, so that a walk setting each one again grew
+  // with the history read.
   std::vector<int> oldIDs = std::move(ids);
   std::vector<heightBlock> old = std::move(blocks);
   ids.clear();
   blocks.clear();
+  // The block a target row falls in, after those already made: the old
+  // blocks are in order, so their rows arrive in order.
+  auto into = [&](int id) -> heightBlock& {
+    if (ids.empty() || ids.back() != id) {
+      ids.push_back(id);
+      blocks.emplace_back();
+    }
+    return blocks.back();
+  };
   for (size_t i = 0; i < old.size(); i++) {
-    for (int j = 0; j < 64; j++) {
-      if (old[i].known & (uint64_t{1} << j)) set(oldIDs[i] * 64 + j + delta, old[i].h[j]);
+    const heightBlock& from = old[i];
+    if (from.known == 0) continue;
+    // Rows 64 x id .. + 63 land from start on: the first part in block
+    // `low`, from `at` on, and the rest at the head of the next block.
+    const int64_t start = int64_t{oldIDs[i]} * 64 + delta;
+    const auto low = static_cast<int>(start >= 0 ? start / 64 : -((-start + 63) / 64));
+    const auto at = static_cast<int>(start - int64_t{low} * 64);
+    const int head = 64 - at;  // rows of the first part
+    if (low >= 0 && (from.known << at) != 0) {
+      heightBlock& to = into(low);
+      std::copy(from.h, from.h + head, to.h + at);
+      to.known |= from.known << at;
+    }
+    if (at > 0 && (from.known >> head) != 0 && int64_t{low} + 1 >= 0) {
+      heightBlock& to = into(low + 1);
+      std::copy(from.h + head, from.h + 64, to.h);
+      to.known |= from.known >> head;
     }
   }
+  // Rows that moved past the end go, and so do the blocks left with none.
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); i++) {
+    heightBlock& b = blocks[i];
+    const int64_t first = int64_t{ids[i]} * 64;
+    if (first >= n) break;
+    if (n - first < 64) b.known &= (uint64_t{1} << (n - first)) - 1;
+    if (b.known == 0) continue;
+    b.sum = blockSum(b);
+    ids[kept] = ids[i];
+    blocks[kept] = b;
+    kept++;
+  }
+  ids.resize(kept);
+  blocks.resize(kept);
   dirty = true;
   stale = 0;
 }

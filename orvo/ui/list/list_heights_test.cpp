@@ -83,6 +83,45 @@ TEST(ListHeights, ShiftMovesHeightsWithTheirRows) {
   EXPECT_DOUBLE_EQ(h.height(150), 11.5);
 }
 
+// Whole blocks, blocks split in two, and moves that leave rows at either
+// end: the blocks kept are those with a row measured, and their sums are
+// their rows'.
+TEST(ListHeights, ShiftsKeepOnlyBlocksWithRowsInTheList) {
+  struct Case {
+    int delta;
+    std::vector<int> ids;
+    std::vector<double> sums;
+  };
+  const Case cases[] = {
+      {64, {1, 2, 3}, {1 + 2, 3, 4}},
+      {-64, {0, 1}, {3, 4}},
+      {-128, {0}, {4}},
+      {1, {0, 1, 2}, {1, 2 + 3, 4}},
+      {-65, {1}, {4}},
+      {-200, {}, {}},
+      {300, {}, {}},
+  };
+  for (const Case& c : cases) {
+    listHeights h;
+    h.resize(260);
+    h.set(0, 1);    // block 0's first row
+    h.set(63, 2);   // its last
+    h.set(64, 3);   // block 1's first
+    h.set(190, 4);  // block 2
+    h.shift(c.delta);
+    EXPECT_EQ(h.ids, c.ids) << c.delta;
+    std::vector<double> sums;
+    for (const heightBlock& b : h.blocks) sums.push_back(b.sum);
+    EXPECT_EQ(sums, c.sums) << c.delta;
+    for (auto [row, height] : {std::pair{0, 1.0}, {63, 2.0}, {64, 3.0}, {190, 4.0}}) {
+      const int to = row + c.delta;
+      if (to >= 0 && to < 260) {
+        EXPECT_EQ(h.height(to), height) << c.delta << " row " << row;
+      }
+    }
+  }
+}
+
 // Once every row is measured a top is the running sum in float a column
 // keeps, up to kFloatSpan, and the exact sums go on from where it ended; a
 // list with a row not measured has exact sums throughout.
