@@ -195,17 +195,19 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount, int 
   kuvo::zibapi::Event next = f.snap.Events->back();
   next.Kind = "out";
   int64_t frames = 0;
-  bench::countPerFrame(
-      state,
-      [&] {
-        next.ID++;
-        next.CreatedAt += kMinuteMs;
-        next.Tasks = {frames++ % taskCount + 1};
-        f.snap.Events =
-            std::make_shared<const kuvo::appstate::EventList>(f.snap.Events->PushBack(next));
-        f.frame();
-      },
-      {{"rows made/frame", &f.s.app->chatMade.made}, {"glyphs filled/frame", &f.s.glyphsFilled}});
+  bench::countPerFrame(state,
+                       [&] {
+                         next.ID++;
+                         next.CreatedAt += kMinuteMs;
+                         next.Tasks = {frames++ % taskCount + 1};
+                         f.snap.Events = std::make_shared<const kuvo::appstate::EventList>(
+                             f.snap.Events->PushBack(next));
+                         f.frame();
+                       },
+                       {{"rows made/frame", &f.s.app->chatMade.made},
+                        {"glyphs filled/frame", &f.s.glyphsFilled},
+                        {"built/frame", &f.s.built},
+                        {"committed/frame", &f.s.committed}});
   state.counters["events"] = count;
   state.counters["tasks"] = taskCount;
 }
