@@ -602,16 +602,21 @@ const std::vector<navItem>& App::sessionRowsOf(const sessionsMade& split) {
         headed = false;
       }
       followed = found;
+      // Written in place: a row made aside and moved in is read back whole
+      // right after its fields were written one by one, which stalls on
+      // every row of a long list.
       if (heading) {
-        rows.push_back({.kind = navItemKind::kRepo,
-                        .text = &s->Repo,
-                        .boxed = true,
-                        .rule = earlier || previous != nullptr});
+        navItem& repo = rows.emplace_back();
+        repo.kind = navItemKind::kRepo;
+        repo.text = &s->Repo;
+        repo.boxed = true;
+        repo.rule = earlier || previous != nullptr;
       }
-      rows.push_back({.kind = navItemKind::kSession,
-                      .session = s,
-                      .boxed = true,
-                      .rule = earlier && !heading});
+      navItem& row = rows.emplace_back();
+      row.kind = navItemKind::kSession;
+      row.session = s;
+      row.boxed = true;
+      row.rule = earlier && !heading;
       previous = s;
     }
   };
