@@ -102,6 +102,14 @@ TEST_F(SessionsState, NotifiesEachNewlyFinishedSessionOnceAndRedrawsOnlyOnChange
   EXPECT_NE(seen[0], second[0]) << "kA seen";
   EXPECT_EQ(seen[2], second[2]) << "kC as it was";
   EXPECT_EQ(CallsTo(engine(), "POST", "/api/sessions/" + std::string(kA) + "/seen"), 1);
+  // Selected again, the session is marked at the engine again, but the
+  // list it already shows as seen stays and nothing redraws.
+  const SharedList<zibapi::OwnerSession> kept = state.Snapshot().OwnerSessions;
+  const int drawn = Changes();
+  state.MarkSessionSeen(ctx, (*kept)[0]);
+  EXPECT_EQ(CallsTo(engine(), "POST", "/api/sessions/" + std::string(kA) + "/seen"), 2);
+  EXPECT_EQ(state.Snapshot().OwnerSessions.get(), kept.get());
+  EXPECT_EQ(Changes(), drawn);
 
   // A new session finished after the previous list is announced.
   const std::string later = "00000000000000d4";
