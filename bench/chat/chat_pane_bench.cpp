@@ -8,7 +8,11 @@
 // the rows in view, count the glyphs their texts' fills asked for rather than
 // copied from the frame before. A report arriving after the user has
 // scrolled back through the newest 20,000 rows moves every row measured by
-// one, which should cost what the list shows too. Text runs on the
+// one, which should cost what the list shows too. With the demo's 13
+// tasks, a new report takes its task's earlier report row away, so that
+// few report rows stay in view and few move; a screenful whose reports name
+// 10,000 tasks, as the long history's do, keeps a row for each and moves
+// them all, which is the screen the long history shows. Text runs on the
 // deterministic test engine.
 //
 //   build/bench/chat/chat_pane_bench
@@ -275,6 +279,11 @@ void BM_ChatReportArrival100000(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000);
 }
 void BM_ChatReportArrivalScreen(benchmark::State& state) { reportArrivalFrames(state, 200, 13); }
+// A screenful whose new reports name as many tasks as the long history's:
+// every report in view keeps its own row and chip, as there.
+void BM_ChatReportArrivalScreenTasks(benchmark::State& state) {
+  reportArrivalFrames(state, 200, 10'000);
+}
 void BM_ChatReportArrivalReadBack(benchmark::State& state) {
   reportArrivalFrames(state, 100'000, 10'000, 20'000);
 }
@@ -306,6 +315,9 @@ BENCHMARK(BM_ChatReportArrival100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatReportArrivalScreen)
     ->Name("ChatPaneReportArrivalScreen200")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatReportArrivalScreenTasks)
+    ->Name("ChatPaneReportArrivalScreen200Tasks10000")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChatReportArrivalReadBack)
     ->Name("ChatPaneReportArrivalReadBack20000")
@@ -343,6 +355,9 @@ int main(int argc, char** argv) {
   reporter.AddRatio(
       "100,000 events and 10,000 tasks / a screenful of 200 and 13, a new report each frame",
       "ChatPaneReportArrival100000", "ChatPaneReportArrivalScreen200");
+  reporter.AddRatio(
+      "100,000 events / a screenful of 200, both with 10,000 tasks, a new report each frame",
+      "ChatPaneReportArrival100000", "ChatPaneReportArrivalScreen200Tasks10000");
   reporter.AddRatio(
       "100,000 events, the newest 20,000 read back, and 10,000 tasks / a screenful of 200 and 13, "
       "a new report each frame",
