@@ -196,13 +196,16 @@ void State::MarkSessionSeen(const base::Context& ctx, const zibapi::OwnerSession
     std::lock_guard lock(mu_);
     // Selecting a session seen already changes nothing: no new list, whose
     // copy, numbering and redrawn group would cost the list's length.
+    const auto same = [&](const zibapi::OwnerSession& stored) {
+      return stored.ID == session.ID && stored.Since == session.Since;
+    };
     const auto unseen = [&](const zibapi::OwnerSession& stored) {
-      return stored.ID == session.ID && stored.Since == session.Since && !stored.Seen;
+      return same(stored) && !stored.Seen;
     };
     if (std::ranges::none_of(*sessionsArea_.ownerSessions, unseen)) return;
     auto list = std::make_shared<std::vector<zibapi::OwnerSession>>(*sessionsArea_.ownerSessions);
     for (zibapi::OwnerSession& stored : *list) {
-      if (stored.ID == session.ID && stored.Since == session.Since) stored.Seen = true;
+      if (same(stored)) stored.Seen = true;
     }
     storeOwnerSessionsLocked(std::move(list));
   }
