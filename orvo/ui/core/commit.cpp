@@ -185,9 +185,20 @@ void engine::commit(node* root, float width, float height) {
   winW = width;
   winH = height;
   if (root == nullptr) return;
+  hitsShared = true;
+  hitsSame = 0;
   commitElement(root, /*invisible=*/false, {0, 0, width, height});
-  hits.insert(hits.end(), liftHits.begin(), liftHits.end());
-  liftHits.clear();
+  if (!liftHits.empty()) {
+    ownHits();
+    hits.insert(hits.end(), liftHits.begin(), liftHits.end());
+    liftHits.clear();
+  }
+  if (hitsShared) {
+    // The last list, or its start: it becomes this commit's as it stands.
+    std::swap(hits, prevHits);
+    hits.resize(hitsSame);
+    hitsShared = false;
+  }
   inkStale = false;
   arrangeFocus();
   noteGroups(*this);
@@ -226,8 +237,13 @@ bool engine::skipCommit(node& n, state& st, bool invisibleAbove, const Rect& cli
   // An element that takes input added its own region first.
   bool own = !st.invisible && !st.ignoreInput && (st.flags & kFlagPassThrough) == 0;
   if (own && (st.hitCount == 0 || prevHits[prevFrom].st != &st)) return false;
-  auto from = static_cast<uint32_t>(hits.size());
-  hits.insert(hits.end(), prevHits.begin() + prevFrom, prevHits.begin() + prevFrom + st.hitCount);
+  const uint32_t from = hitsLength();
+  if (hitsShared && prevFrom == hitsSame) {
+    hitsSame += st.hitCount;
+  } else {
+    ownHits();
+    hits.insert(hits.end(), prevHits.begin() + prevFrom, prevHits.begin() + prevFrom + st.hitCount);
+  }
   st.hitOff = from - curBase;
   // Its own world stays the default: neither it nor anything above has a
   // transform.
@@ -246,7 +262,23 @@ void engine::noteGlass(node& n, bool inert, Rect clip) {
     noteNativeGlass(n, inert, clip, *spec);
 }
 
+void engine::addHit(const hit& h) {
+  if (hitsShared && hitsSame < prevHits.size() && prevHits[hitsSame] == h) {
+    hitsSame++;
+    return;
+  }
+  ownHits();
+  hits.push_back(h);
+}
+
+void engine::ownHits() {
+  if (!hitsShared) return;
+  hitsShared = false;
+  hits.assign(prevHits.begin(), prevHits.begin() + hitsSame);
+}
+
 Rect engine::lift() {
+  ownHits();
   lifting = !lifting;
   std::swap(hits, liftHits);
   return {0, 0, winW, winH};
@@ -308,10 +340,11 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
 
   bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);
   if (!liftHits.empty() && inOverlay) {
+    ownHits();
     hits.insert(hits.end(), liftHits.begin(), liftHits.end());
     liftHits.clear();
   }
-  auto hitFrom = static_cast<uint32_t>(hits.size());
+  const uint32_t hitFrom = hitsLength();
   bool lifted = lifting;
   // The children's regions follow this element's start in both lists.
   prevBase = prevFrom;
@@ -397,9 +430,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
 
   if ((n->flags & kFlagPassThrough) == 0 && takesInput) {
     if (n->parent != nullptr && n->parent->kind == Kind::kText) {
-      for (const Rect& frag : n->extra().frags) hits.push_back(hitOf(*st, frag, n->flags));
+      for (const Rect& frag : n->extra().frags) addHit(hitOf(*st, frag, n->flags));
     } else {
-      hits.push_back(hitOf(*st, {n->x, n->y, n->w, n->h}, n->flags));
+      addHit(hitOf(*st, {n->x, n->y, n->w, n->h}, n->flags));
     }
   }
 
@@ -428,6 +461,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (n->zOrder && stages().commitByZ != nullptr) {
     // The layers reorder the regions their children added.
     hitsMoved = true;
+    ownHits();
     stages().commitByZ(*this, *n, st->invisible, inner);
   } else {
     stickyRanges sticky;
@@ -440,11 +474,11 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
         later = true;
         continue;
       }
-      int before = static_cast<int>(hits.size());
+      const auto before = static_cast<int>(hitsLength());
       commitElement(child, st->invisible, inner);
       if (child->sticky) {
         later = true;
-        sticky.add(before, static_cast<int>(hits.size()));
+        sticky.add(before, static_cast<int>(hitsLength()));
       }
     }
     for (node* child = later ? n->first : nullptr; child != nullptr; child = child->next) {
@@ -452,6 +486,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
         commitElement(child, st->invisible, inner);
       } else if (child->sticky) {
         hitsMoved = true;
+        ownHits();
         sticky.raiseNext(hits);
       }
     }
@@ -474,7 +509,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // later commit skips what lies under a lifted element.
   if (lifted || startedLift) hitsMoved = hitsMoved || n->first != nullptr;
   st->hitOff = hitFrom - parentCur;
-  st->hitCount = static_cast<uint32_t>(hits.size()) - hitFrom;
+  st->hitCount = hitsLength() - hitFrom;
   prevBase = parentPrev;
   curBase = parentCur;
 

@@ -24,6 +24,7 @@ struct hit {
   // a little: a point outside cannot hit the region, which hit testing
   // learns without reading the element's state.
   Rect reach;
+  bool operator==(const hit&) const = default;
 };
 
 // The focus scope an element is committed in.

@@ -283,6 +283,37 @@ TEST_F(CommitSkipTest, AnUnchangedFrameIsCommittedWithoutWalkingItsUnchangedSubt
   }
 }
 
+// A commit that repeats the last one's regions from the start keeps that
+// list rather than copying it: whole, cut short where the tree ends sooner,
+// and taken over as its own where the tree grows again.
+TEST_F(CommitSkipTest, TheRegionsOfARepeatedCommitAreTheOnesAWalkGathers) {
+  int count = 3;
+  auto build = [&] {
+    panels(0);
+    for (int p = 3; p < count; p++) box()->Height(30)->Padding({2});
+  };
+  count = 4;
+  frame(build);
+  const std::vector<hit> walked = rt.hits;
+  ASSERT_EQ(walked.size(), 11u);  // the root, four panels, six boxes
+  frame(build);
+  EXPECT_EQ(rt.hits, walked);
+  count = 3;
+  frame(build);
+  EXPECT_EQ(rt.hits, std::vector<hit>(walked.begin(), walked.end() - 1));
+  frame(build);
+  EXPECT_EQ(rt.hits, std::vector<hit>(walked.begin(), walked.end() - 1));
+  count = 4;
+  frame(build);
+  ASSERT_EQ(rt.hits.size(), walked.size());
+  // The panel made again has a state of its own; its region is where the
+  // first one's was.
+  EXPECT_EQ(std::vector<hit>(rt.hits.begin(), rt.hits.end() - 1),
+            std::vector<hit>(walked.begin(), walked.end() - 1));
+  EXPECT_EQ(rt.hits.back().r, walked.back().r);
+  EXPECT_EQ(rt.hits.back().reach, walked.back().reach);
+}
+
 TEST_F(CommitSkipTest, ASkippedFrameStillCommitsTheChangedChildOfAnUnchangedParent) {
   uint8_t cursor = 0;
   auto build = [&] { panels(cursor); };

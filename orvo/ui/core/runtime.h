@@ -154,6 +154,13 @@ class engine {
   bool motionAround() const;
   // Starts or ends a lifted subtree; returns the whole window.
   Rect lift();
+  // The length of this commit's hit list so far, and its next region. While
+  // the list only repeats the last commit's from its start, it is left there
+  // rather than copied (hitsShared); ownHits makes it a list of its own,
+  // before anything that reads or reorders it as one.
+  uint32_t hitsLength() const { return hitsShared ? hitsSame : static_cast<uint32_t>(hits.size()); }
+  void addHit(const hit& h);
+  void ownHits();
 
   // --- Embedded web views and native glass (web_view.cpp) ---
 
@@ -449,9 +456,14 @@ class engine {
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;
   // The last commit's hit list, from which a skipped subtree's regions are
-  // copied; whether that commit's recorded ranges still index it (no
+  // taken; whether that commit's recorded ranges still index it (no
   // region was moved after it was added), and what the commit started from.
   std::vector<hit> prevHits;
+  // This commit's list is prevHits' first hitsSame regions, not yet copied:
+  // an unchanged page repeats the last list, and copying it was the one
+  // part of a skipped subtree's commit that grew with the subtree.
+  bool hitsShared = false;
+  uint32_t hitsSame = 0;
   uint64_t commits = 0;        // commits run
   uint64_t hitsValidAt = 0;    // the commit whose hit ranges are valid, 0 none
   bool hitsMoved = false;      // this commit moved regions after adding them

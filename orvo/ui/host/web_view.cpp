@@ -112,7 +112,7 @@ void engine::noteWebView(node& n, bool inert, Rect clip) {
     place.radii = holeRadii(n, s);
     for (float& r : place.radii) r /= s;
   }
-  place.hit = static_cast<int>(hits.size());
+  place.hit = static_cast<int>(hitsLength());
   place.inert = inert;
   webPlaces.push_back(std::move(place));
 }
