@@ -211,7 +211,8 @@ void reportArrivalFrames(benchmark::State& state, int count, int taskCount, int 
                        {{"rows made/frame", &f.s.app->chatMade.made},
                         {"glyphs filled/frame", &f.s.glyphsFilled},
                         {"built/frame", &f.s.built},
-                        {"committed/frame", &f.s.committed}});
+                        {"committed/frame", &f.s.committed},
+                        {"laid out/frame", &f.s.laidOut}});
   state.counters["events"] = count;
   state.counters["tasks"] = taskCount;
 }

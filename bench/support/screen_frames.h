@@ -47,6 +47,7 @@ class screenFrames {
     const uint64_t made = rt->lookups.made;
     const uint64_t looked = rt->lookups.hinted + rt->lookups.hashed + made;
     const uint64_t asked = rt->glyphsAsked;
+    const uint64_t computed = rt->computed;
     rt->changed();
     rt->runFrame();
     statesMade += static_cast<int64_t>(rt->lookups.made - made);
@@ -54,6 +55,7 @@ class screenFrames {
         static_cast<int64_t>(rt->lookups.hinted + rt->lookups.hashed + rt->lookups.made - looked);
     committed += static_cast<int64_t>(rt->commitWalked);
     glyphsFilled += static_cast<int64_t>(rt->glyphsAsked - asked);
+    laidOut += static_cast<int64_t>(rt->computed - computed);
   }
 
   base::FakeClock clock;
@@ -73,6 +75,9 @@ class screenFrames {
   // The glyphs the frames' text fills asked the text system for rather
   // than copied from the last frame's fill of the same text.
   int64_t glyphsFilled = 0;
+  // The boxes the frames' layouts computed rather than replayed from the
+  // layout memo.
+  int64_t laidOut = 0;
 };
 
 // Runs frame twice to warm up, then once per iteration, and reports how much

@@ -420,8 +420,12 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   if (e.kind == Kind::kText && e.first == nullptr) spans = textSpans(e);
   const nodeExtra& extra = e.extra();
   uint64_t inputs = layoutInputs(e, extra, flags, media, spans);
-  bool unchanged = fresh && inputs == r.inputs && parentId == r.parent && index == r.index &&
-                   e.nchild == r.nchild;
+  bool same = fresh && inputs == r.inputs && parentId == r.parent && e.nchild == r.nchild;
+  // A keyed element that only changed its place among its siblings keeps
+  // its own subtree's layout, which nothing of its place enters; its parent
+  // must place its children again.
+  bool moved = same && index != r.index;
+  bool unchanged = same && !moved;
   if (!unchanged) {
     r.inputs = inputs;
     r.parent = parentId;
@@ -436,8 +440,8 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   uint64_t commit = plainForCommit(e, extra, rare) ? commitInputs(e) ^ rare : 0;
   bool commitSame = commit != 0 && fresh && commit == r.commit;
   r.commit = commit;
-  bool result = unchanged && textSame && !dirty;
-  if (e.hidden) return result;
+  bool result = same && textSame && !dirty;
+  if (e.hidden) return result && !moved;
   bool cleared = opaque(e);
   bool replayable = e.kind == Kind::kBox;
   if (cleared) {
@@ -467,7 +471,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     e.intrOK = r.intrOK;
   }
   if (replayable && r.sized) replayChildren(e);
-  return true;
+  return !moved;
 }
 
 const measuredCache& measuredOf(const node& e) {

@@ -604,6 +604,40 @@ TEST_F(LayoutCacheTest, ChangedTextStyleDirtiesTheDescendants) {
   EXPECT_EQ(frame(build(16)), 4u);  // root, the box and both texts
 }
 
+// A keyed group that only changed its place among its siblings (one came
+// in before it, or the one before it went) is replayed at its new place:
+// what is laid out is the parent, which places its children again, and the
+// newcomer, and every box is where a fresh engine puts it.
+TEST_F(LayoutCacheTest, AKeyedSubtreeThatOnlyMovedAmongItsSiblingsIsReplayed) {
+  auto groups = [](layoutHarness& t, int from) {
+    for (int g = from; g < 20; g++) {
+      t.c.setNextKey(Key(g));
+      t.children(t.box()->Column()->Gap(4)->Padding({8}), [&] {
+        t.box()->Row()->Height(static_cast<float>(24 + g));
+        t.text("row text that wraps at some width");
+      });
+    }
+  };
+  auto from = [&](int first) { return [&, first] { groups(*this, first); }; };
+  frame(from(1));
+  frame(from(1));
+  EXPECT_EQ(frame(from(0)), 4u);  // the root and the new group's three boxes
+  EXPECT_EQ(frame(from(0)), 0u);
+  EXPECT_EQ(frame(from(1)), 1u);  // the root alone
+  frame(from(0));
+  begin(800, 600);
+  groups(*this, 1);
+  layout();
+  const std::vector<std::array<float, 7>> moved = boxesOf(*c.root);
+  rt.prune();
+  c.finish(/*exitsBuilt=*/false);
+  layoutHarness fresh;
+  fresh.begin(800, 600);
+  groups(fresh, 1);
+  fresh.layout();
+  EXPECT_EQ(moved, boxesOf(*fresh.c.root));
+}
+
 TEST_F(LayoutCacheTest, NewWidthLaysOutTheParentWhileChildrenReuse) {
   auto build = [&] { children(box()->Size(100, 40), [&] { text("fixed"); }); };
   frame(build, 800);
