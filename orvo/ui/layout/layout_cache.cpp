@@ -376,9 +376,12 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   // Records a few elements ahead, then for a nearer one (whose record was
   // asked for earlier) the lines of its memo that the comparison and the
   // replay read and write (the measurements' is read only when needed) and
-  // the heap blocks the compare reads: the text and the shadows. For a text
-  // nearer still, whose memo has come in by then, the layout its replay
-  // takes a reference to: the count sits beside the layout (make_shared).
+  // the heap blocks the compare reads: the text and the shadows. For the
+  // next element, a text whose memo was asked for well before, the layout
+  // its replay takes a reference to: the count sits beside the layout
+  // (make_shared). No further ahead: the layout's address lies in the
+  // memo, and reading it sooner waits on that line, which on a busy memory
+  // bus held the walk up longer than the reference's miss.
   if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords)) {
     prefetchBytes(far, sizeof(nodeWalk));
     prefetchBytes(far->memoBegin(), static_cast<size_t>(far->memoEnd() - far->memoBegin()));
@@ -391,7 +394,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
     prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
   }
-  if (const node* next = e.c->ahead(e, kPrefetchStates);
+  if (const node* next = e.c->ahead(e, 1);
       next != nullptr && next->kind == Kind::kText && next->st != nullptr) {
     if (const text::Layout* l = next->st->lay.tl.get()) __builtin_prefetch(l, 1);
   }
