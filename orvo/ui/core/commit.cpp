@@ -188,11 +188,7 @@ void engine::commit(node* root, float width, float height) {
   hitsShared = true;
   hitsSame = 0;
   commitElement(root, /*invisible=*/false, {0, 0, width, height});
-  if (!liftHits.empty()) {
-    ownHits();
-    hits.insert(hits.end(), liftHits.begin(), liftHits.end());
-    liftHits.clear();
-  }
+  appendLifted();
   if (hitsShared) {
     // The last list, or its start: it becomes this commit's as it stands.
     std::swap(hits, prevHits);
@@ -277,6 +273,13 @@ void engine::ownHits() {
   hits.assign(prevHits.begin(), prevHits.begin() + hitsSame);
 }
 
+void engine::appendLifted() {
+  if (liftHits.empty()) return;
+  ownHits();
+  hits.insert(hits.end(), liftHits.begin(), liftHits.end());
+  liftHits.clear();
+}
+
 Rect engine::lift() {
   ownHits();
   lifting = !lifting;
@@ -339,11 +342,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   keep(st->hitFn, n->rare().hitFn);
 
   bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);
-  if (!liftHits.empty() && inOverlay) {
-    ownHits();
-    hits.insert(hits.end(), liftHits.begin(), liftHits.end());
-    liftHits.clear();
-  }
+  if (inOverlay) appendLifted();
   const uint32_t hitFrom = hitsLength();
   bool lifted = lifting;
   // The children's regions follow this element's start in both lists.

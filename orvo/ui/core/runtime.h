@@ -161,6 +161,9 @@ class engine {
   uint32_t hitsLength() const { return hitsShared ? hitsSame : static_cast<uint32_t>(hits.size()); }
   void addHit(const hit& h);
   void ownHits();
+  // Appends the regions gathered under lifted elements, which go above the
+  // rest (at the overlay, or at the end of the commit).
+  void appendLifted();
 
   // --- Embedded web views and native glass (web_view.cpp) ---
 
