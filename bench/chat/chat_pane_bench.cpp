@@ -226,7 +226,7 @@ void scrollFrames(benchmark::State& state, int count) {
   ui::state* scroller = nullptr;
   for (int i = 0; i < f.s.rt->c.used; i++) {
     const ui::node* n = f.s.rt->c.at(i);
-    if (n->list != nullptr && n->list->s == &f.s.app->chatList) scroller = n->st;
+    if (n->extra().list != nullptr && n->extra().list->s == &f.s.app->chatList) scroller = n->st;
   }
   if (scroller == nullptr) {
     state.SkipWithError("the chat's list was not built");

@@ -1534,7 +1534,7 @@ Element Element::Modal() const {
 Element Element::KeepOpen() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->keepOpen = true;
+  n->moreExtra().keepOpen = true;
   return *this;
 }
 

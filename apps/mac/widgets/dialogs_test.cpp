@@ -155,10 +155,10 @@ TEST_F(QuestionFrames, TheFrameAndBackdropFollowThePalette) {
     EXPECT_EQ(panel->radius[0], 8);
     EXPECT_EQ(panel->border[0], 1);
     EXPECT_EQ(panel->borderC, p.buttonLine);
-    ASSERT_EQ(panel->shadows.size(), 1u);
-    EXPECT_EQ(panel->shadows[0].y, 14);
-    EXPECT_EQ(panel->shadows[0].blur, 40);
-    EXPECT_EQ(panel->shadows[0].color, shadowColor(p, 0.18));
+    ASSERT_EQ(panel->shadows().size(), 1u);
+    EXPECT_EQ(panel->shadows()[0].y, 14);
+    EXPECT_EQ(panel->shadows()[0].blur, 40);
+    EXPECT_EQ(panel->shadows()[0].color, shadowColor(p, 0.18));
     EXPECT_EQ(confirm->bg, p.danger);
     EXPECT_EQ(confirm->first->ts.color, p.onAccent);
     app->dropMainQuestion();

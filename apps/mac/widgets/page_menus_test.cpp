@@ -320,8 +320,8 @@ TEST_F(PageMenus, ThePopupAndItsRowsTakeThePalette) {
     EXPECT_EQ(panel->radius, (std::array<float, 4>{8, 8, 8, 8}));
     EXPECT_EQ(panel->bg, p.card);
     EXPECT_EQ(panel->borderC, p.line);
-    ASSERT_EQ(panel->shadows.size(), 1u);
-    const ui::shadow& shadow = panel->shadows[0];
+    ASSERT_EQ(panel->shadows().size(), 1u);
+    const ui::shadow& shadow = panel->shadows()[0];
     EXPECT_EQ(std::vector<float>({shadow.x, shadow.y, shadow.blur, shadow.spread}),
               std::vector<float>({0, 8, 24, 0}));
     ui::Color shade = dark ? ui::Color() : p.inkStrong;

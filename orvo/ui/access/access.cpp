@@ -132,15 +132,16 @@ void appendWord(std::string& out, std::string_view piece) {
 // elements, after the application may have dropped the state they point at.
 // The state's link, which the state cuts as it goes, tells.
 const listFrame* listFrameOf(const node& container) {
-  if (container.list == nullptr || container.st == nullptr) return nullptr;
+  const listFrame* frame = container.extra().list;
+  if (frame == nullptr || container.st == nullptr) return nullptr;
   const ListState* s = listOf(*container.st);
-  return s != nullptr && &s->frame == container.list ? container.list : nullptr;
+  return s != nullptr && &s->frame == frame ? frame : nullptr;
 }
 
 // The list build frame of the rows container above a row element.
 const listFrame* rowList(const node& row) {
   for (const node* up = row.parent; up != nullptr; up = up->parent) {
-    if (up->list != nullptr) return listFrameOf(*up);
+    if (up->extra().list != nullptr) return listFrameOf(*up);
   }
   return nullptr;
 }
@@ -207,8 +208,8 @@ class treeBuilder {
     const state& st = *n.st;
     bool disabled = (st.flags & kFlagDisabled) != 0;
     if (disabled || st.accessDisabled) a.States |= platform::AccessDisabled;
-    if (n.segment) a.States |= platform::AccessSegment;
-    if (n.vertical || (a.Role == AccessRole::Separator && n.h > n.w)) {
+    if (n.extra().segment) a.States |= platform::AccessSegment;
+    if (n.extra().vertical || (a.Role == AccessRole::Separator && n.h > n.w)) {
       a.States |= platform::AccessVertical;
     }
     if (n.rare().invalid) a.States |= platform::AccessInvalid;
@@ -248,7 +249,7 @@ class treeBuilder {
     if (n.checked == 3) a.States |= platform::AccessMixed;
     if (n.checked != 0 && cellRole(a.Role)) a.States |= platform::AccessSelected;
     if (n.rare().expanded) a.States |= platform::AccessExpanded;
-    if (n.expandable) a.States |= platform::AccessExpandable;
+    if (n.extra().expandable) a.States |= platform::AccessExpandable;
     if (n.rare().busy) a.States |= platform::AccessBusy;
     a.Current = n.rare().current;
     a.AutoComplete = n.rare().autoComplete;
@@ -291,7 +292,7 @@ class treeBuilder {
         a.Actions |= platform::AccessIncrement | platform::AccessDecrement;
       }
       if ((n.flags & kFlagPressTarget) != 0) a.Actions |= platform::AccessPress;
-      if (n.expandable) a.Actions |= platform::AccessExpandCollapse;
+      if (n.extra().expandable) a.Actions |= platform::AccessExpandCollapse;
     }
 
     const editor* ed = st.editor.get();

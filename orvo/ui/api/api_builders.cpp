@@ -182,9 +182,10 @@ void autoFocus(node& n) {
 }
 
 void setZIndex(node& n, int64_t z) {
-  n.zIndex = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
-  if (n.zIndex == 0) return;
+  auto clamped = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
+  if (clamped != 0 || n.extraSet) n.moreExtra().zIndex = clamped;
+  if (clamped == 0) return;
   installZOrder();
   if (n.parent != nullptr) n.parent->zOrder = true;
 }
@@ -192,7 +193,7 @@ void setZIndex(node& n, int64_t z) {
 void setScrollSnap(node& n, uint8_t mode) {
   if (mode > kSnapModes)
     base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
-  n.snap = mode;
+  n.moreExtra().snap = mode;
   // The snap step of placement stays installed once a container snaps.
   if (mode != SnapNone && n.c != nullptr && !n.c->rt->hooks.scrollSnap)
     n.c->rt->hooks.scrollSnap = placeSnaps;
@@ -201,8 +202,9 @@ void setScrollSnap(node& n, uint8_t mode) {
 void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical) {
   if (align > kAlignEnd) base::Fatal("ui: snap alignments are Start, Center or End");
   auto code = static_cast<uint8_t>(align + 1);
-  if (horizontal) n.snapAlign = static_cast<uint8_t>((n.snapAlign & 0xF0) | code);
-  if (vertical) n.snapAlign = static_cast<uint8_t>((n.snapAlign & 0x0F) | (code << 4));
+  uint8_t& snapAlign = n.moreExtra().snapAlign;
+  if (horizontal) snapAlign = static_cast<uint8_t>((snapAlign & 0xF0) | code);
+  if (vertical) snapAlign = static_cast<uint8_t>((snapAlign & 0x0F) | (code << 4));
 }
 
 void setObjectPosition(node& n, float x, float y) {
@@ -212,8 +214,9 @@ void setObjectPosition(node& n, float x, float y) {
 }
 
 void setRowWidth(node& n, float width) {
-  n.rowWidth = std::max(width, 0.0f);
-  if (n.rowWidth > 0) {
+  const float rowWidth = std::max(width, 0.0f);
+  if (rowWidth > 0 || n.extraSet) n.moreExtra().rowWidth = rowWidth;
+  if (rowWidth > 0) {
     n.flags |= kFlagScrollX;
   } else {
     n.flags &= ~kFlagScrollX;

@@ -136,13 +136,13 @@ TEST_F(Setters, ClampsAndEncodings) {
   onElement([](Element e) {
     node* n = e.node();
     e.ZIndex(5000000000);
-    EXPECT_EQ(n->zIndex, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(n->extra().zIndex, std::numeric_limits<int32_t>::max());
     e.ZIndex(-5000000000);
-    EXPECT_EQ(n->zIndex, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(n->extra().zIndex, std::numeric_limits<int32_t>::min());
     e.SnapAlign(kAlignCenter);
-    EXPECT_EQ(n->snapAlign, 0x22);
+    EXPECT_EQ(n->extra().snapAlign, 0x22);
     e.SnapAlignX(kAlignEnd);
-    EXPECT_EQ(n->snapAlign, 0x23);
+    EXPECT_EQ(n->extra().snapAlign, 0x23);
     e.ColumnStart(0).RowStart(-3);
     EXPECT_EQ(n->cell.col, 1);
     EXPECT_EQ(n->cell.row, 1);
@@ -151,14 +151,14 @@ TEST_F(Setters, ClampsAndEncodings) {
     e.Opacity(-2);
     EXPECT_EQ(n->opacity, 0);
     e.Blur(-3).TextStroke(-1, RGBA(0, 0, 0, 255)).TextShadow(1, 1, -4, RGBA(0, 0, 0, 255));
-    EXPECT_EQ(n->blur, 0);
+    EXPECT_EQ(n->extra().blur, 0);
     EXPECT_EQ(n->rare().decor.strokeWidth, 0);
     EXPECT_EQ(n->rare().decor.shadow.blur, 0);
     e.ObjectPosition(0.5f, 1);
     EXPECT_EQ(n->rare().objectX, 0);
     EXPECT_EQ(n->rare().objectY, 0.5f);
     e.RowWidth(-5);
-    EXPECT_EQ(n->rowWidth, 0);
+    EXPECT_EQ(n->extra().rowWidth, 0);
     EXPECT_EQ(n->flags & kFlagScrollX, 0u);
     e.RowWidth(300);
     EXPECT_NE(n->flags & kFlagScrollX, 0u);

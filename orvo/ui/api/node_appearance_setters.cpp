@@ -77,13 +77,13 @@ node* node::Stripes(Color color, float width, float gap, float angle) {
 }
 
 node* node::BorderStyle(ui::BorderStyle style) {
-  borderStyle = style;
+  if (style != ui::BorderStyle::kSolid || extraSet) moreExtra().borderStyle = style;
   return this;
 }
 
 node* node::Blur(float v) {
-  blur = v > 0 ? v : 0;
-  if (blur > 0) installEffects();
+  if (v > 0 || extraSet) moreExtra().blur = v > 0 ? v : 0;
+  if (v > 0) installEffects();
   return this;
 }
 
@@ -128,17 +128,17 @@ node* node::Radius(std::initializer_list<float> values) {
 }
 
 node* node::Shadow(float x, float y, float blur, float spread, Color color) {
-  shadows.push_back({x, y, blur, spread, color, /*inset=*/false});
+  moreShadows().push_back({x, y, blur, spread, color, /*inset=*/false});
   return this;
 }
 
 node* node::InsetShadow(float x, float y, float blur, float spread, Color color) {
-  shadows.push_back({x, y, blur, spread, color, /*inset=*/true});
+  moreShadows().push_back({x, y, blur, spread, color, /*inset=*/true});
   return this;
 }
 
 node* node::NoShadow() {
-  shadows.clear();
+  if (shadowsSet) shadowBlock->clear();
   return this;
 }
 

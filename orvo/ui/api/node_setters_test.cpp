@@ -171,7 +171,7 @@ TEST(NodeSetters, ClampedValues) {
   EXPECT_EQ(n.Opacity(2)->opacity, 1);
   EXPECT_EQ(n.Opacity(-1)->opacity, 0);
   EXPECT_TRUE(n.opacitySet);
-  EXPECT_EQ(n.Blur(-3)->blur, 0);
+  EXPECT_EQ(n.Blur(-3)->extra().blur, 0);
   EXPECT_EQ(n.TabSize(-2)->ts.tabSize, 0);
   EXPECT_EQ(n.TextStroke(-1, RGBA(1, 1, 1, 1))->rare().decor.strokeWidth, 0);
   EXPECT_EQ(n.TextShadow(1, 2, -4, RGBA(1, 1, 1, 1))->rare().decor.shadow.blur, 0);
@@ -248,7 +248,7 @@ TEST(NodeSetters, GradientsSetTheirFillAndBorderPaint) {
   EXPECT_EQ(n.extra().grads->border, kBorderPaintLinear);
   n.BorderConicGradient(conic)->BorderStyle(BorderStyle::kDashed);
   EXPECT_EQ(n.extra().grads->border, kBorderPaintConic);
-  EXPECT_EQ(n.borderStyle, BorderStyle::kDashed);
+  EXPECT_EQ(n.extra().borderStyle, BorderStyle::kDashed);
 }
 
 TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
@@ -270,7 +270,7 @@ TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
   EXPECT_EQ(n.extra().grads, nullptr);
   ASSERT_NE(n.extraBlock, nullptr);
   EXPECT_EQ(n.fill, kFillSolid);
-  EXPECT_EQ(n.borderStyle, BorderStyle::kSolid);
+  EXPECT_EQ(n.extra().borderStyle, BorderStyle::kSolid);
   EXPECT_FALSE(n.rare().paintFn || n.rare().paintAfterFn || n.rare().objectFn);
   EXPECT_EQ(n.extraBlock->grads.get(), record);
   EXPECT_TRUE(n.extraBlock->grads->conic.Stops.empty());
@@ -298,7 +298,7 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   n.lay = 7;
   n.intrOK = 1;
   n.nchild = 3;
-  n.zIndex = 2;
+  n.moreExtra().zIndex = 2;
   n.world.Set = true;
   n.world.A = 2;
   n.ink = {1, 2, 3, 4};
@@ -361,12 +361,12 @@ TEST(NodeSetters, AReusedRecordHasTheDefaultsOfAFreshOne) {
   EXPECT_EQ(n.borderC, fresh.borderC);
   EXPECT_EQ(n.border, fresh.border);
   EXPECT_EQ(n.radius, fresh.radius);
-  EXPECT_TRUE(n.shadows.empty());
+  EXPECT_TRUE(n.shadows().empty());
   EXPECT_EQ(n.opacity, fresh.opacity);
   EXPECT_EQ(n.opacitySet, fresh.opacitySet);
   EXPECT_EQ(n.cursor, fresh.cursor);
   EXPECT_EQ(n.nchild, 0);
-  EXPECT_EQ(n.zIndex, 0);
+  EXPECT_EQ(n.extra().zIndex, 0);
   EXPECT_FALSE(n.world.Set);
   EXPECT_EQ(n.world.A, fresh.world.A);
   EXPECT_EQ(n.ink, fresh.ink);

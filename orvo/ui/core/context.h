@@ -93,7 +93,7 @@ class context {
     for (node* up = to; up != nullptr && up->intrOK != 0; up = up->parent) up->intrOK = 0;
     child->parent = to;
     child->depth = to->depth + 1;
-    if (child->zIndex != 0) to->zOrder = true;
+    if (child->extra().zIndex != 0) to->zOrder = true;
     if (to->last != nullptr) {
       to->last->next = child;
     } else {

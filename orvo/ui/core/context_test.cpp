@@ -89,15 +89,14 @@ TEST_F(ContextTest, LaterPassReusesSlotsFromZero) {
 TEST_F(ContextTest, ListStorageSurvivesReuse) {
   begin(1, 0);
   node* n = c.newElement(Kind::kBox);
-  n->shadows.push_back({});
-  n->shadows.push_back({});
-  const shadow* storage = n->shadows.data();
+  n->Shadow(0, 1, 2, 0, {})->Shadow(0, 2, 4, 0, {});
+  const shadow* storage = n->shadows().data();
   begin(1, 1);
   node* again = c.newElement(Kind::kBox);
   ASSERT_EQ(again, n);
-  EXPECT_TRUE(again->shadows.empty());
-  again->shadows.push_back({});
-  EXPECT_EQ(again->shadows.data(), storage);
+  EXPECT_TRUE(again->shadows().empty());
+  again->Shadow(0, 1, 2, 0, {});
+  EXPECT_EQ(again->shadows().data(), storage);
 }
 
 // The rarely set fields live in a block that only the slots whose elements

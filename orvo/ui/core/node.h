@@ -329,24 +329,23 @@ inline constexpr uint32_t kTextShadow = 0x100000;
 // element carries stays small and copies without the heap.
 //
 // What every element's record carries of it (node::ts): the properties that
-// change how a text is laid out (kTextLayoutBits) first, which the layout
-// memo reads, then the colour, where it stops. The scalars go before the
-// names, which align to eight bytes, so that no padding lengthens that part
-// past the cache line it ends on in the node.
+// change how a text is laid out (kTextLayoutBits), which the layout memo
+// reads, and the colour. The four-byte scalars go first and the one-byte
+// ones last, after the colour, so that no padding lengthens the record.
 struct textBase {
   uint32_t set = 0;
-  styleName family;
   float size = 0;
   int weight = 0;
-  bool italic = false;
-  bool fixedLine = false;
-  Align align = 0;
   float lineHeight = 0;
   float spacing = 0;
   float tabSize = 0;
+  styleName family;
   styleName features;
   styleName lang;
   Color color;
+  bool italic = false;
+  bool fixedLine = false;
+  Align align = 0;
 };
 
 // The rest, which few elements set: the decorations, the stroke, the shadow
@@ -512,10 +511,13 @@ struct nodeRare {
 // What some elements set: the key, the widget's name, the label, the
 // subtree's theme, the gradients, a layer effect, a value binding, inline
 // fragments and text ranges, grid tracks, list and scroll-bar settings, the
-// rarely set sizes and insets, a caret and a text-input client. The layout
-// memo reads the tracks, sizes, insets, ellipsis, caret and client, and the
-// commit the caret, the client and the scroll-bar insets, only of an element
-// that wrote the block. Kept out of the node so that the record a frame resets
+// rarely set sizes and insets, a caret, the clip and masks, a blur, the
+// stacking order, the border style, scrolling and control marks, the
+// links to a bound scroll state and a list frame, and a text-input client.
+// The layout memo reads the tracks, sizes, insets, ellipsis, caret, clip,
+// blur, stacking order, links and client, and the commit the caret, the
+// client and the scroll-bar insets, only of an element that wrote the
+// block. Kept out of the node so that the record a frame resets
 // stays small, and apart from nodeRare so that an element with only a key
 // or a label is still one the commit may skip, and clearing the block for
 // the next element costs a few cache lines. Read through node::extra(),
@@ -553,10 +555,33 @@ struct nodeExtra {
   std::string ellipsis;
   // --- Commit: the caret the element draws itself, local (TextCaret) ---
   Rect caret;
+  // --- Painting: the inset clip and masks (mask.cpp), made on first use
+  // and kept, a layer blur and the stacking order among siblings ---
+  deepPtr<clipping> clipSettings;
+  float blur = 0;
+  int32_t zIndex = 0;
+  ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
+  // --- Scrolling: scroll bars kept shown, snapping (snap.cpp) and a
+  // horizontally scrolling list's least row width ---
+  bool keepScrollbars = false;
+  uint8_t snap = 0;       // SnapNone, SnapMandatory, SnapProximity
+  uint8_t snapAlign = 0;  // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  float rowWidth = 0;
+  // --- Controls and accessibility: a focus group that selects as it moves,
+  // a drawn-menu item that leaves the menu open, a vertical value element
+  // (a vertical slider), one segment of a segmented control, an expandable
+  // item ---
+  bool groupSelects = false;
+  bool keepOpen = false;
+  bool vertical = false;
+  bool segment = false;
+  bool expandable = false;
   // --- Core: the links to other elements of the same build that few
   // elements have; any of them makes the element one the commit walks ---
-  node* popover = nullptr;  // the element this one is attached to
-  node* focusTo = nullptr;  // takes focus in this one's place
+  node* popover = nullptr;       // the element this one is attached to
+  node* focusTo = nullptr;       // takes focus in this one's place
+  ScrollState* track = nullptr;  // bound by TrackScroll in this build (scroll.cpp)
+  listFrame* list = nullptr;     // the build frame of a list's row container (list_build.cpp)
   // The element whose scrollbar settings apply instead of these, when one
   // element scrolls with another.
   node* barsFrom = nullptr;
@@ -565,8 +590,8 @@ struct nodeExtra {
   // their editor's); a reveal shows its caret.
   std::shared_ptr<ui::TextInputClient> textClient;
 
-  // Back to the defaults, keeping the storage of the gradients, fragments
-  // and tracks.
+  // Back to the defaults, keeping the storage of the gradients, fragments,
+  // tracks and clip settings.
   void clear();
 };
 
@@ -578,14 +603,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // nodeWalk rather than the whole record. Each field's owner is named
   // where it is not the core. ---
   int nchild = 0;
-  int32_t zIndex = 0;
-  ScrollState* track = nullptr;  // bound by TrackScroll in this build (scroll.cpp)
-  listFrame* list = nullptr;     // the build frame of a list's row container (list_build.cpp)
-  // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
-  deepPtr<clipping> clipSettings;
   std::array<float, 4> radius{};
-  std::vector<shadow> shadows;  // storage kept across reuse
-  float blur = 0;
   uint16_t role = 0;  // accessibility role
   // From attach to ghostCopy, and from cursor to undimmed, one-byte fields
   // lie side by side: the layout memo reads each run as one word
@@ -601,6 +619,7 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // A copy made for an exit ghost (exit.cpp): accessibility and selection
   // leave it out, flights recognise it.
   bool ghostCopy = false;
+  bool shadowsSet = false;  // this pass's element wrote shadowBlock
   // --- Painting: rich text (rich_text.cpp); the memo reads both for every
   // text element ---
   std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
@@ -614,19 +633,30 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   bool hideScrollbars = false;
   uint8_t checked = 0;  // kChecked when checked
   bool opacitySet = false;
-  bool undimmed = false;  // not dimmed when disabled
-  bool extraSet = false;  // this pass's element wrote extraBlock
-  textBase ts;            // the rest of the text style is in the rare block (nodeRare::decor)
-  // What the memo reads after nodeWalk, from the text to the text style's
-  // layout-relevant part: walks that compare records prefetch it.
+  bool undimmed = false;     // not dimmed when disabled
+  bool extraSet = false;     // this pass's element wrote extraBlock
+  bool measuredSet = false;  // this pass's element wrote measuredBlock
+  bool listRow = false;      // a row element of a list (list_build.cpp, list_layout.cpp)
+  // --- Painting: the box's shadows, read through shadows() and written
+  // through moreShadows(). The list stays with the arena slot like
+  // rareBlock: most elements have none, and a card with a shadow should not
+  // pay for clearing a whole extra block each frame. ---
+  deepPtr<std::vector<shadow>> shadowBlock;
+  const std::vector<shadow>& shadows() const { return shadowsSet ? *shadowBlock : kNoShadows; }
+  std::vector<shadow>& moreShadows();
+  static const std::vector<shadow> kNoShadows;
+  textBase ts;  // the rest of the text style is in the rare block (nodeRare::decor)
+  // What the memo reads after nodeWalk, from the text to the end of the
+  // text style: walks that compare records prefetch it.
   const char* memoBegin() const { return reinterpret_cast<const char*>(&text); }
-  const char* memoEnd() const { return reinterpret_cast<const char*>(&ts.color); }
+  const char* memoEnd() const { return reinterpret_cast<const char*>(&ts) + sizeof ts; }
   // --- Layout: this frame's measurements (layout_values.h), read through
-  // measuredOf and added to through measuredToWrite (layout.h). They lie
-  // past what the memo compares: an element it replays leaves them in its
-  // record (kLayMeasured), so that the replay of a large page neither writes
-  // nor fetches their line. ---
-  measuredCache measured;
+  // measuredOf and added to through measuredToWrite (layout.h). An element
+  // the memo replays leaves them in its record (kLayMeasured); one laid out
+  // afresh writes them to a block that stays with the arena slot, like
+  // rareBlock, so that the record a frame resets and walks stays small.
+  // measuredSet tells whether this pass's element wrote the block. ---
+  deepPtr<measuredCache> measuredBlock;
 
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
@@ -634,6 +664,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   int depth = 0;          // root 0, overlay root 1
   attachment placed = 0;  // the pair used after flipping, this pass
   bool originAttached = false;
+  // --- Commit: the ink cannot be trusted for culling ---
+  bool noCull = false;
+  // --- Motion: shown again in the current repaint-only frame (pose.cpp) ---
+  bool reposed = false;
   // The rarely set fields. The block stays with the arena slot from pass to
   // pass, so that a steady frame allocates none; rareSet tells whether this
   // pass's element wrote it.
@@ -658,40 +692,22 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   // --- Appearance ---
   Color bg;
   uint8_t fill = kFillSolid;
+  // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp):
+  // being painted into its own layer, whose op applies its alpha ---
+  bool effecting = false;
   Color borderC;
+  // --- Painting: the painted layer is kept between frames (layer_cache.cpp) ---
+  bool cache = false;
+  // --- Controls (controls.cpp): an overlay element closed in this pass ---
+  bool dismissed = false;
   float opacity = 0;
-  bool keepScrollbars = false;
-
-  // --- Appearance: gradients, border style and drawing hooks ---
-  ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
   scene::Affine world;         // local to window coordinates
   std::array<float, 4> ink{};  // painted extent: min x, min y, max x, max y
-  bool noCull = false;         // the ink cannot be trusted for culling
-  bool groupSelects = false;   // moving focus in the group selects
 
-  // --- Motion: the pose asked for in this build (pose.cpp) ---
-  bool reposed = false;  // shown again in the current repaint-only frame
-
-  // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
-  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
-
-  // --- Public interface: value input and stored settings (api files) ---
-  uint8_t snap = 0;       // SnapNone, SnapMandatory, SnapProximity
-  uint8_t snapAlign = 0;  // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
-  float rowWidth = 0;     // minimum row width of a horizontally scrolling list
-  bool cache = false;     // the painted layer is kept between frames
-  bool keepOpen = false;  // a drawn-menu item that leaves the menu open
-  bool vertical = false;  // a value element laid out vertically (a vertical slider)
-  // --- Controls (controls.cpp) ---
-  bool segment = false;    // one segment of a segmented control
-  bool dismissed = false;  // an overlay element closed in this pass
-  bool expandable = false;
-
-  // --- Lists (list_build.cpp, list_layout.cpp) ---
-  bool listRow = false;  // a row element of a list
-  int rowIndex = -1;     // its row
+  // --- Lists (list_build.cpp, list_layout.cpp): a row's index (listRow) ---
+  int rowIndex = -1;
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.

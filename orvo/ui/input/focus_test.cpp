@@ -50,7 +50,7 @@ class FocusGroups : public Focus {
       ids.push_back(Box(ctx).Focusable().ID());
       Element group = Row(ctx).FocusGroup(orient);
       if (rtl) group.Direction(Direction::kRightToLeft);
-      group.node()->groupSelects = selects;
+      group.node()->moreExtra().groupSelects = selects;
       group.Children([&] {
         for (int i = 0; i < 3; i++) {
           Element member = Box(ctx).Focusable();

@@ -61,7 +61,7 @@ focusScope engine::enterScope(node* n) {
     info = {};
     info.orient = n->focusGroup;
     info.rtl = (n->dir & kDirRTL) != 0;
-    info.selects = n->groupSelects;
+    info.selects = n->extra().groupSelects;
     info.chooses =
         n->role == kRoleListBox || n->role == kRoleTabList || n->extra().widget == "Segmented";
   }

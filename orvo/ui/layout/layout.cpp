@@ -64,7 +64,7 @@ void computeBox(node& e, float w, float h) {
     case Kind::kBox:
       break;
   }
-  if (e.list != nullptr) {
+  if (e.extra().list != nullptr) {
     layoutList(e, w, h);
     return;
   }
@@ -106,7 +106,7 @@ std::pair<double, double> scrollOffsets(node& e) {
     st.scrollX = x;
     st.scrollY = y;
   }
-  if (rt.hooks.scrollSnap && (e.snap != 0 || st.snap != nullptr)) rt.hooks.scrollSnap(e);
+  if (rt.hooks.scrollSnap && (e.extra().snap != 0 || st.snap != nullptr)) rt.hooks.scrollSnap(e);
   if (ScrollState* s = st.track; s != nullptr) {
     s->X = static_cast<float>(st.scrollX);
     s->Y = static_cast<float>(st.scrollY);

@@ -210,25 +210,26 @@ bool plainForCommit(const node& e, const nodeExtra& extra, uint64_t& rare) {
   // it more are taken together, so that it is one test rather than a chain
   // of them.
   auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-  uintptr_t links = word(e.scrollWith) | word(e.list) | word(e.track) | word(extra.popover) |
-                    word(extra.rowsOf) | word(extra.barsFrom) | word(extra.focusTo) |
-                    word(extra.textClient.get());
+  uintptr_t links = word(e.scrollWith) | word(extra.list) | word(extra.track) |
+                    word(extra.popover) | word(extra.rowsOf) | word(extra.barsFrom) |
+                    word(extra.focusTo) | word(extra.textClient.get());
   // The bytes from attach to ghostCopy: the anchor pair, z-ordering,
   // content transition, pose, lift, focus group, maximize button and ghosts.
   uint64_t switches = byteRun<8>(&e.attach) | e.ghostCopy | (e.flags & kSpecial) |
-                      static_cast<uint32_t>(e.zIndex) | e.leaving | e.sticky;
+                      static_cast<uint32_t>(extra.zIndex) | e.leaving | e.sticky;
   if ((links | switches | static_cast<uint64_t>(e.rareSet)) != 0) [[unlikely]] {
     if ((links | switches) != 0 || !plainRare(*e.rareBlock)) return false;
     rare = rareCommitInputs(*e.rareBlock);
   }
-  if (e.clipSettings != nullptr && e.clipSettings->active()) return false;
+  if (extra.clipSettings != nullptr && extra.clipSettings->active()) return false;
   return !(e.kind == Kind::kText && e.first != nullptr) &&
          !(e.parent != nullptr && e.parent->kind == Kind::kText);
 }
 
 // The commit inputs of a plain element besides its layout inputs and box:
 // what the commit copies into its state and what its ink is made of.
-uint64_t commitInputs(const node& e) {
+uint64_t commitInputs(const node& e, const nodeExtra& extra) {
+  const std::vector<shadow>& shadows = e.shadows();
   inputHash h;
   h.add((static_cast<uint64_t>(e.flags) << 32) | (static_cast<uint64_t>(e.role) << 16) |
         bytes8(e.hidden));
@@ -236,19 +237,19 @@ uint64_t commitInputs(const node& e) {
   // the input and accessibility marks, the caret's switches, the scroll
   // bars, the checked mark and the opacity and dimming switches.
   h.add(byteRun<8>(&e.cursor));
-  h.add(byteRun<4>(&e.hideScrollbars) | static_cast<uint64_t>(e.shadows.size()) << 32);
+  h.add(byteRun<4>(&e.hideScrollbars) | static_cast<uint64_t>(shadows.size()) << 32);
   // The caret an element draws itself lies in its extra block.
   if (e.extraSet) {
-    const Rect& caret = e.extraBlock->caret;
+    const Rect& caret = extra.caret;
     h.add(caret.X, caret.Y);
     h.add(caret.W, caret.H);
   }
   h.add(e.radius);
-  h.add(e.blur);
+  h.add(extra.blur);
   // The list goes in as one word (see inputHash).
-  if (!e.shadows.empty()) {
+  if (!shadows.empty()) {
     inputHash list;
-    for (const shadow& s : e.shadows) {
+    for (const shadow& s : shadows) {
       list.add(s.x, s.y);
       list.add(s.blur, s.spread);
       list.add(bytes8(s.color.R, s.color.G, s.color.B, s.color.A, s.inset));
@@ -376,12 +377,13 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   // Records a few elements ahead, then for a nearer one (whose record was
   // asked for earlier) the lines of its memo that the comparison and the
   // replay read and write (the measurements' is read only when needed) and
-  // the heap blocks the compare reads: the text and the shadows. For the
-  // next element, a text whose memo was asked for well before, the layout
-  // its replay takes a reference to: the count sits beside the layout
-  // (make_shared). No further ahead: the layout's address lies in the
-  // memo, and reading it sooner waits on that line, which on a busy memory
-  // bus held the walk up longer than the reference's miss.
+  // the heap blocks the compare reads: the text and the shadows' list. For
+  // the next element, whose memo was asked for well before, what that list
+  // holds and, for a text, the layout its replay takes a reference to: the
+  // count sits beside the layout (make_shared). No further ahead: the
+  // layout's address lies in the memo, and reading it sooner waits on that
+  // line, which on a busy memory bus held the walk up longer than the
+  // reference's miss.
   if (const node* far = e.c->ahead(e, 2 * kPrefetchRecords)) {
     prefetchBytes(far, sizeof(nodeWalk));
     prefetchBytes(far->memoBegin(), static_cast<size_t>(far->memoEnd() - far->memoBegin()));
@@ -392,11 +394,13 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     __builtin_prefetch(&lay.box, 1);
     __builtin_prefetch(&lay.layout, 1);
     prefetchBytes(near->text.data(), std::min(near->text.size(), kPrefetchTextBytes));
-    prefetchBytes(near->shadows.data(), near->shadows.size() * sizeof(shadow));
+    if (near->shadowsSet) __builtin_prefetch(near->shadowBlock.get());
   }
-  if (const node* next = e.c->ahead(e, 1);
-      next != nullptr && next->kind == Kind::kText && next->st != nullptr) {
-    if (const text::Layout* l = next->st->lay.tl.get()) __builtin_prefetch(l, 1);
+  if (const node* next = e.c->ahead(e, 1); next != nullptr) {
+    if (next->kind == Kind::kText && next->st != nullptr) {
+      if (const text::Layout* l = next->st->lay.tl.get()) __builtin_prefetch(l, 1);
+    }
+    if (next->shadowsSet) __builtin_prefetch(next->shadowBlock->data());
   }
   // A second layout of the pass starts from what the first measured.
   if ((e.lay & kLayMeasured) != 0) measuredToWrite(e);
@@ -440,7 +444,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   uint64_t rare = 0;
   // A rare block's part that cancels the rest to 0 only makes the element
   // be committed as one that is not plain.
-  uint64_t commit = plainForCommit(e, extra, rare) ? commitInputs(e) ^ rare : 0;
+  uint64_t commit = plainForCommit(e, extra, rare) ? commitInputs(e, extra) ^ rare : 0;
   bool commitSame = commit != 0 && fresh && commit == r.commit;
   r.commit = commit;
   bool result = same && textSame && !dirty;
@@ -461,7 +465,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   }
   // A list lays its rows out from its ListState and scroll offset, which
   // the record does not hold.
-  if (!result || e.kind == Kind::kTextInput || e.attach != 0 || cleared || e.list != nullptr) {
+  if (!result || e.kind == Kind::kTextInput || e.attach != 0 || cleared || extra.list != nullptr) {
     forgetResult(r);
     return false;
   }
@@ -477,16 +481,26 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   return !moved;
 }
 
+namespace {
+// What an element has measured before its first measurement of the pass.
+const measuredCache kNoMeasures;
+}  // namespace
+
 const measuredCache& measuredOf(const node& e) {
-  return (e.lay & kLayMeasured) != 0 ? e.st->lay.measured : e.measured;
+  if ((e.lay & kLayMeasured) != 0) return e.st->lay.measured;
+  return e.measuredSet ? *e.measuredBlock : kNoMeasures;
 }
 
 measuredCache& measuredToWrite(node& e) {
-  if ((e.lay & kLayMeasured) != 0) {
-    e.measured = e.st->lay.measured;
-    e.lay &= static_cast<uint8_t>(~kLayMeasured);
-  }
-  return e.measured;
+  const bool kept = (e.lay & kLayMeasured) != 0;
+  if (!kept && e.measuredSet) return *e.measuredBlock;
+  if (e.measuredBlock == nullptr) e.measuredBlock = std::make_unique<measuredCache>();
+  // The block still holds what the slot's element of an earlier pass
+  // measured.
+  *e.measuredBlock = kept ? e.st->lay.measured : kNoMeasures;
+  e.measuredSet = true;
+  e.lay &= static_cast<uint8_t>(~kLayMeasured);
+  return *e.measuredBlock;
 }
 
 void keepNoLayout(node& e) {
@@ -507,7 +521,7 @@ void keepBox(node& e, uint64_t seq, float w, float h) {
   r.contentW = e.contentW;
   r.contentH = e.contentH;
   // Measurements still in the record are already there.
-  if ((e.lay & kLayMeasured) == 0) r.measured = e.measured;
+  if ((e.lay & kLayMeasured) == 0) r.measured = measuredOf(e);
   r.intrOK = e.intrOK;
   r.measuredOK = true;
   for (node* c = e.first; c != nullptr; c = c->next) {

@@ -879,15 +879,17 @@ TEST_F(LayoutCacheTest, AReplayLeavesTheMeasurementsInTheRecord) {
     });
   };
   frame(build);
-  ASSERT_TRUE(probe->measured.leafOK);
-  std::array<float, 2> leaf = probe->measured.leaf;
+  ASSERT_TRUE(probe->measuredSet);
+  ASSERT_TRUE(probe->measuredBlock->leafOK);
+  std::array<float, 2> leaf = probe->measuredBlock->leaf;
   EXPECT_EQ(frame(build), 0u);
   EXPECT_NE(probe->lay & kLayReplayed, 0);
-  EXPECT_FALSE(probe->measured.leafOK);
+  EXPECT_FALSE(probe->measuredSet);
   EXPECT_EQ(measuredOf(*probe).leaf, leaf);
-  EXPECT_FALSE(probe->measured.leafOK);
+  EXPECT_FALSE(probe->measuredSet);
   measuredToWrite(*probe).nmeasure = 0;
-  EXPECT_EQ(probe->measured.leaf, leaf);
+  ASSERT_TRUE(probe->measuredSet);
+  EXPECT_EQ(probe->measuredBlock->leaf, leaf);
   EXPECT_EQ(measuredOf(*probe).leaf, leaf);
 }
 

@@ -40,7 +40,8 @@ void paintByZ(Painter& p, node& e) {
   // appends above base and takes its entries back before returning.
   for (size_t i = base; i < order.size(); i++) {
     node* c = order[i];
-    if (dividers && (c->zIndex > 0 || (c->zIndex == 0 && raised(*c) && c->leaving == 0))) {
+    if (dividers &&
+        (c->extra().zIndex > 0 || (c->extra().zIndex == 0 && raised(*c) && c->leaving == 0))) {
       p.dividers(e);
       dividers = false;
     }
@@ -68,7 +69,7 @@ void commitByZ(engine& rt, node& e, bool invisible, Rect clip) {
       if (c == boundary) after = true;
       if (((c->flags & kFlagAbsolute) != 0) != absolute) continue;
       zSeg seg;
-      seg.z = c->zIndex;
+      seg.z = c->extra().zIndex;
       seg.index = index;
       seg.hit0 = static_cast<int>(rt.hits.size());
       if (c->leaving != 0) {
@@ -127,7 +128,7 @@ void paintOrder(node& e, std::vector<node*>& out) {
     if (raised(*c) && c->leaving == 0) out.push_back(c);
   }
   stableSort(out.data() + start, out.data() + out.size(),
-             [](const node* a, const node* b) { return a->zIndex < b->zIndex; });
+             [](const node* a, const node* b) { return a->extra().zIndex < b->extra().zIndex; });
   for (node* c = from; c != nullptr; c = c->next) {
     if (!raised(*c)) out.push_back(c);
   }

@@ -101,7 +101,7 @@ void dressRow(listFrame& f, node& r, int i, bool chosen) {
 bool rowDoubleClicked(node& n) {
   for (node* p = &n; p != nullptr; p = p->parent) {
     if (!p->listRow) continue;
-    const listFrame* f = p->parent != nullptr ? p->parent->list : nullptr;
+    const listFrame* f = p->parent != nullptr ? p->parent->extra().list : nullptr;
     if (f == nullptr || f->rb.f != f || f->rb.i != p->rowIndex) return false;
     return f->rb.doubled && askHovered(n);
   }
@@ -268,7 +268,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   f.rb = rowBuild{};
   f.theme = rt.passTheme;
 
-  container.list = &f;
+  container.moreExtra().list = &f;
   owner.moreExtra().rowsOf = &f;
   Element::of(&owner).Bind(s->Handle);
   s->sync(container, f.n);

@@ -23,7 +23,7 @@ constexpr size_t kMostRows = 4096;
 // The laying out of one list container at one size.
 class listLayout {
  public:
-  listLayout(node& e, float w, float h) : e_(e), f_(*e.list), s_(*f_.s), w_(w), h_(h) {}
+  listLayout(node& e, float w, float h) : e_(e), f_(*e.extra().list), s_(*f_.s), w_(w), h_(h) {}
 
   void run();
 
@@ -295,7 +295,8 @@ void listLayout::run() {
   float padL = e_.pad[3] + e_.border[3];
   float padR = e_.pad[1] + e_.border[1];
   innerW_ = std::max(0.0f, w_ - padL - padR);
-  if ((e_.flags & kFlagScrollX) != 0 && innerW_ <= e_.rowWidth) innerW_ = e_.rowWidth;
+  if ((e_.flags & kFlagScrollX) != 0 && innerW_ <= e_.extra().rowWidth)
+    innerW_ = e_.extra().rowWidth;
   if (f_.grid) {
     // The grid view lays out this many cells a row in the next build.
     float gapX = std::max(0.0f, e_.gapX);
@@ -421,8 +422,9 @@ void listLayout::run() {
 void layoutList(node& e, float w, float h) { listLayout(e, w, h).run(); }
 
 std::optional<float> relayoutList(node& e, node& child, double y) {
-  if (e.list == nullptr || e.list->rows.empty()) return std::nullopt;
-  listFrame& f = *e.list;
+  listFrame* frame = e.extra().list;
+  if (frame == nullptr || frame->rows.empty()) return std::nullopt;
+  listFrame& f = *frame;
   ListState& s = *f.s;
   s.req = listRequest{.set = true, .offset = true, .y = y};
   for (const listRow& r : f.rows) {

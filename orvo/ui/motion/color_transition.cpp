@@ -90,9 +90,10 @@ void animateShadows(engine& rt, node& n, transition& r) {
   if ((r.selection() & 16) == 0) return;
   if (r.shadowFrame != rt.frame) {
     base::TimePoint now = rt.c.now;
+    const std::vector<shadow>& shadows = n.shadows();
     if (r.shadowSet && r.shadowFrame + 1 == rt.frame) {
-      if (!sameShadows(n.shadows, r.shadowTarget)) {
-        r.shadowMoving = !instantPaint(rt) && !insetChanges(r.shadowShown, n.shadows);
+      if (!sameShadows(shadows, r.shadowTarget)) {
+        r.shadowMoving = !instantPaint(rt) && !insetChanges(r.shadowShown, shadows);
         if (r.shadowMoving) {
           r.shadowFrom.assign(r.shadowShown.begin(), r.shadowShown.end());
           startProgress(r.shadowK, r, now);
@@ -103,8 +104,8 @@ void animateShadows(engine& rt, node& n, transition& r) {
     }
     r.shadowSet = true;
     r.shadowFrame = rt.frame;
-    r.shadowTarget.assign(n.shadows.begin(), n.shadows.end());
-    r.shadowShown.assign(n.shadows.begin(), n.shadows.end());
+    r.shadowTarget.assign(shadows.begin(), shadows.end());
+    r.shadowShown.assign(shadows.begin(), shadows.end());
     if (r.shadowMoving) {
       advance(r.shadowK, now);
       if (progressRuns(r.shadowK)) {
@@ -117,7 +118,7 @@ void animateShadows(engine& rt, node& n, transition& r) {
       }
     }
   }
-  if (r.shadowMoving) n.shadows.assign(r.shadowShown.begin(), r.shadowShown.end());
+  if (r.shadowMoving) n.moreShadows().assign(r.shadowShown.begin(), r.shadowShown.end());
 }
 
 std::vector<shadow>& mixShadows(std::vector<shadow>& dst, const std::vector<shadow>& from,

@@ -154,7 +154,7 @@ TEST(ShadowTransition, ListsFadeIndexByIndex) {
     h.cards[0].shadows = r.to;
     h.frame(milliseconds(16));
     h.frame(milliseconds(100));
-    const std::vector<shadow>& got = h.at(1)->shadows;
+    const std::vector<shadow>& got = h.at(1)->shadows();
     ASSERT_EQ(got.size(), r.want.size()) << r.name;
     for (size_t i = 0; i < got.size(); i++) {
       EXPECT_FLOAT_EQ(got[i].x, r.want[i].x) << r.name << " #" << i;

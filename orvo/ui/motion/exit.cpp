@@ -68,7 +68,8 @@ bool startExit(transitionSet& set, transition& r, node& parent, base::TimePoint 
   ghost->flags |= kFlagAbsolute;
   r.opacity = old.opacitySet ? old.opacity / std::max(r.shown.alpha, 0.001f) : 1;
   r.turn = ghost->rare().transform;
-  r.blur = std::sqrt(std::max(0.0f, old.blur * old.blur - r.shown.blur * r.shown.blur));
+  r.blur =
+      std::sqrt(std::max(0.0f, old.extra().blur * old.extra().blur - r.shown.blur * r.shown.blur));
   r.gone = r.shown;
   r.collapse = reduce || !r.t.Exit->Collapse ? 0 : collapseAxis(&parent);
   r.headWith(kGroupsAll, a, motionBox(r.gone, *r.t.Exit, r.collapse, reduce), now);
@@ -97,7 +98,8 @@ void showGhost(engine& rt, transition& r, node& parent, const tbox& box) {
   g.more().transform = r.turn;
   if (std::optional<Transform> turn = box.turn())
     g.more().transform = g.more().transform.Then(*turn);
-  g.blur = box.blur > 0 ? std::sqrt(r.blur * r.blur + box.blur * box.blur) : r.blur;
+  float blur = box.blur > 0 ? std::sqrt(r.blur * r.blur + box.blur * box.blur) : r.blur;
+  if (blur > 0 || g.extraSet) g.moreExtra().blur = blur;
   r.shown = box;
   rt.animating = true;
 }
@@ -161,10 +163,7 @@ node* ghostOf(ghostCopy& g, const node& n) {
   g.nodes.push_back(std::move(copy));
   // The measurements the memo left in the old state go with the copy, which
   // gets a state of its own.
-  if ((n.lay & kLayMeasured) != 0 && n.st != nullptr) {
-    c.measured = n.st->lay.measured;
-    c.lay &= static_cast<uint8_t>(~kLayMeasured);
-  }
+  if ((n.lay & kLayMeasured) != 0 && n.st != nullptr) measuredToWrite(c);
   if (n.st != nullptr) {
     // The copy's own state: identity and scroll offsets; its layout,
     // measurements, layers and motion records start empty.
@@ -186,8 +185,6 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.parent = c.first = c.last = c.next = nullptr;
   c.nchild = 0;
   c.serial = 0;
-  c.track = nullptr;
-  c.list = nullptr;
   c.listRow = false;
   if (c.rareSet) {
     nodeRare& rare = c.more();
@@ -200,6 +197,8 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.scrollWith = nullptr;
   if (c.extraSet) {
     nodeExtra& extra = c.moreExtra();
+    extra.track = nullptr;
+    extra.list = nullptr;
     extra.textClient = nullptr;
     extra.valueInput = nullptr;
     extra.popover = nullptr;

@@ -68,7 +68,10 @@ void apply(node& n, const transition& r, const tbox& box) {
   }
   if (std::optional<Transform> turn = box.turn())
     n.more().transform = n.more().transform.Then(*turn);
-  if (box.blur > 0) n.blur = std::sqrt(n.blur * n.blur + box.blur * box.blur);
+  if (box.blur > 0) {
+    float& blur = n.moreExtra().blur;
+    blur = std::sqrt(blur * blur + box.blur * box.blur);
+  }
 }
 
 void show(engine& rt, node& n, transition& r, base::TimePoint now) {
@@ -278,7 +281,7 @@ void transition::rest(const tbox& box, base::TimePoint now) {
 }
 
 uint8_t collapseAxis(const node* parent) {
-  bool row = parent != nullptr && parent->row && !parent->grid && parent->list == nullptr;
+  bool row = parent != nullptr && parent->row && !parent->grid && parent->extra().list == nullptr;
   return row ? 1 : 2;
 }
 

@@ -32,7 +32,7 @@ void transitionHarness::buildCard(context& c, const card& k) {
   c.setNextKey(Key(k.key));
   node* n = c.newElement(Kind::kBox);
   n->Width(k.w)->Height(k.h)->Margin({0, 0, 0, k.left})->Background(k.bg);
-  n->shadows = k.shadows;
+  if (!k.shadows.empty()) n->moreShadows() = k.shadows;
   if (k.hidden) n->Hidden(true);
   if (k.focusable) n->Focusable();
   if (k.t) registerTransition(*n, *k.t);

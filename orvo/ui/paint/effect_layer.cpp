@@ -160,8 +160,8 @@ const Bitmap& layerBitmap(Canvas& c, int w, int h) {
 }
 
 bool paintEffect(Painter& p, node& e) {
-  if ((e.extra().effect == nullptr && e.blur <= 0 && !e.cache) || e.effecting) return false;
-  float mx = 3 * e.blur, my = mx;
+  if ((e.extra().effect == nullptr && e.extra().blur <= 0 && !e.cache) || e.effecting) return false;
+  float mx = 3 * e.extra().blur, my = mx;
   if (e.extra().effect != nullptr) {
     Point m = e.extra().effect->EffectMargin();
     mx = std::max(m.X, 0.f);
@@ -185,7 +185,7 @@ bool paintEffect(Painter& p, node& e) {
     l->canvas->drawPart(p, l->w, l->h, f, p.scale);
   }
   if (e.extra().effect == nullptr) {
-    layerOp(p, *l, alpha, p.scale * e.blur);
+    layerOp(p, *l, alpha, p.scale * e.extra().blur);
     return true;
   }
   const Bitmap& bm = layerBitmap(*l->canvas, l->w, l->h);

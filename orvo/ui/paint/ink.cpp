@@ -13,7 +13,7 @@ namespace orvo::ui {
 
 float shadowReach(const node& e) {
   float m = 0;
-  for (const ui::shadow& sh : e.shadows) {
+  for (const ui::shadow& sh : e.shadows()) {
     if (!sh.inset) m = std::max(m, std::abs(sh.x) + std::abs(sh.y) + sh.blur + sh.spread);
   }
   return m;
@@ -32,8 +32,8 @@ void setInk(const engine& rt, node& e, const Rect& box) {
   // after the commit, is beyond the ink.
   bool inlineChild = e.parent != nullptr && e.parent->kind == Kind::kText;
   bool inlineParent = e.kind == Kind::kText && e.first != nullptr;
-  e.noCull =
-      inlineChild || inlineParent || e.blur > 0 || (e.flags & (kFlagInvisible | kFlagDebug)) != 0;
+  e.noCull = inlineChild || inlineParent || e.extra().blur > 0 ||
+             (e.flags & (kFlagInvisible | kFlagDebug)) != 0;
   for (const node* c = e.first; c != nullptr; c = c->next) {
     e.ink[0] = std::min(e.ink[0], c->ink[0]);
     e.ink[1] = std::min(e.ink[1], c->ink[1]);

@@ -68,7 +68,7 @@ void clipping::clear() {
 }
 
 node* node::ClipInset(float top, float right, float bottom, float left, float radius) {
-  clipping& c = ensureClipping(clipSettings);
+  clipping& c = ensureClipping(moreExtra().clipSettings);
   c.inset = {top, right, bottom, left};
   c.percent = false;
   c.radius = std::max(radius, 0.f);
@@ -78,12 +78,12 @@ node* node::ClipInset(float top, float right, float bottom, float left, float ra
 
 node* node::ClipInsetPercent(float top, float right, float bottom, float left, float radius) {
   ClipInset(top, right, bottom, left, radius);
-  clipSettings->percent = true;
+  extraBlock->clipSettings->percent = true;
   return this;
 }
 
 node* node::MaskLinearGradient(const ui::LinearGradient& g) {
-  clipping& c = ensureClipping(clipSettings);
+  clipping& c = ensureClipping(moreExtra().clipSettings);
   c.mask = kMaskLinear;
   c.linear = g;
   c.layers.clear();
@@ -91,7 +91,7 @@ node* node::MaskLinearGradient(const ui::LinearGradient& g) {
 }
 
 node* node::MaskRadialGradient(const ui::RadialGradient& g) {
-  clipping& c = ensureClipping(clipSettings);
+  clipping& c = ensureClipping(moreExtra().clipSettings);
   c.mask = kMaskRadial;
   c.radial = g;
   c.layers.clear();
@@ -99,7 +99,7 @@ node* node::MaskRadialGradient(const ui::RadialGradient& g) {
 }
 
 node* node::MaskConicGradient(const ui::ConicGradient& g) {
-  clipping& c = ensureClipping(clipSettings);
+  clipping& c = ensureClipping(moreExtra().clipSettings);
   c.mask = kMaskConic;
   c.conic = g;
   c.layers.clear();
@@ -107,7 +107,7 @@ node* node::MaskConicGradient(const ui::ConicGradient& g) {
 }
 
 selfClipRect selfClip(const node& e) {
-  const clipping* c = e.clipSettings.get();
+  const clipping* c = e.extra().clipSettings.get();
   if (c == nullptr || !c->active()) return {};
   if (e.parent != nullptr && e.parent->kind == Kind::kText) return {};
   if (!c->insetSet) return {true, {e.x, e.y, e.w, e.h}, 0};
@@ -124,7 +124,7 @@ selfClipRect selfClip(const node& e) {
 
 void Painter::clipSelf(node& e) {
   selfClipRect sc = selfClip(e);
-  const clipping& c = *e.clipSettings;
+  const clipping& c = *e.extraBlock->clipSettings;
   if (c.mask == kMaskLayers) {
     stages().maskLayers(*this, e, sc.r, sc.radius);
     return;

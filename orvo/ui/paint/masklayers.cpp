@@ -69,8 +69,9 @@ float combine(MaskComposite op, float a, float b) {
 }  // namespace
 
 node* node::Masks(std::initializer_list<ui::Mask> masks) {
-  if (clipSettings == nullptr) clipSettings = std::make_unique<clipping>();
-  clipping& c = *clipSettings;
+  deepPtr<clipping>& settings = moreExtra().clipSettings;
+  if (settings == nullptr) settings = std::make_unique<clipping>();
+  clipping& c = *settings;
   c.mask = kMaskNone;
   c.layers.clear();
   if (masks.size() == 0) return this;
@@ -178,7 +179,7 @@ void Painter::pushMaskLayers(node& e, const Rect& r, float radius) {
   if (m.maskScene == nullptr) m.maskScene = std::make_shared<scene::Scene>();
   scene::Scene& ms = *m.maskScene;
   ms.Reset(mw, mh, {});
-  const std::vector<Mask>& layers = e.clipSettings->layers;
+  const std::vector<Mask>& layers = e.extraBlock->clipSettings->layers;
   float s = scale;
   // Gradient stops land in the mask scene and gradient geometry is worked
   // out at the mask's resolution.

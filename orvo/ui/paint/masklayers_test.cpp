@@ -49,17 +49,17 @@ struct layerPainter {
 TEST(Masks, OneBorderBoxGradientIsAPlainGradientMask) {
   layerPainter t;
   node* e = t.h.box()->Masks({{.Image = fade(90)}});
-  ASSERT_NE(e->clipSettings, nullptr);
-  EXPECT_EQ(e->clipSettings->mask, kMaskLinear);
-  EXPECT_EQ(e->clipSettings->linear, fade(90));
+  ASSERT_NE(e->extra().clipSettings, nullptr);
+  EXPECT_EQ(e->extra().clipSettings->mask, kMaskLinear);
+  EXPECT_EQ(e->extra().clipSettings->linear, fade(90));
   e->Masks({{.Image = fade(90), .Box = MaskPaddingBox}});
-  EXPECT_EQ(e->clipSettings->mask, kMaskLayers);
-  EXPECT_EQ(e->clipSettings->layers.size(), 1u);
+  EXPECT_EQ(e->extra().clipSettings->mask, kMaskLayers);
+  EXPECT_EQ(e->extra().clipSettings->layers.size(), 1u);
   e->Masks({{.Image = std::monostate{}}});
-  EXPECT_EQ(e->clipSettings->mask, kMaskNone);
+  EXPECT_EQ(e->extra().clipSettings->mask, kMaskNone);
   e->ClipInset(1, 1, 1, 1, 0)->Masks({});
-  EXPECT_EQ(e->clipSettings->mask, kMaskNone);
-  EXPECT_TRUE(e->clipSettings->insetSet);
+  EXPECT_EQ(e->extra().clipSettings->mask, kMaskNone);
+  EXPECT_TRUE(e->extra().clipSettings->insetSet);
 }
 
 TEST(Masks, CompositesOfOpaqueLayers) {

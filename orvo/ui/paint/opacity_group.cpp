@@ -38,7 +38,7 @@ bool readsBackdrop(const scene::Scene& s, const scene::Op& op) {
 
 // Whether the group may keep its layer canvas once it is painted flat.
 void dropLayerUnlessNeeded(node& e) {
-  if (e.st != nullptr && !e.cache && e.blur <= 0 && e.extra().effect == nullptr)
+  if (e.st != nullptr && !e.cache && e.extra().blur <= 0 && e.extra().effect == nullptr)
     e.st->effectLayer.reset();
 }
 

@@ -157,8 +157,8 @@ void Painter::element(node& e) {
     restore();
     return;
   }
-  if (!grouped && !e.effecting && e.st != nullptr && e.st->effectLayer != nullptr && e.blur <= 0 &&
-      !e.cache && e.extra().effect == nullptr)
+  if (!grouped && !e.effecting && e.st != nullptr && e.st->effectLayer != nullptr &&
+      e.extra().blur <= 0 && !e.cache && e.extra().effect == nullptr)
     e.st->effectLayer.reset();
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;
@@ -191,12 +191,13 @@ void Painter::element(node& e) {
   if (!vis && e.kind == Kind::kText && e.first != nullptr) vis = inlineVisible(e);
 
   if (vis && !inlineChild) {
-    for (const ui::shadow& sh : e.shadows) {
+    const std::vector<ui::shadow>& shadows = e.shadows();
+    for (const ui::shadow& sh : shadows) {
       if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
     background(e, !borderAfter, box);
     if (e.rare().webView != nullptr) hole(e);
-    for (const ui::shadow& sh : e.shadows) {
+    for (const ui::shadow& sh : shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
   }

@@ -116,7 +116,7 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
   if (inlineBorder) {
     for (int i = 0; i < 4; i++) op.Border[i] = borderPixels(e.border[i]);
     op.BorderColor = sceneColor(e.borderC);
-    op.Dashed = e.borderStyle == BorderStyle::kDashed;
+    op.Dashed = e.extra().borderStyle == BorderStyle::kDashed;
   }
   if (shows) {
     switch (e.fill) {
@@ -165,7 +165,7 @@ void Painter::border(const node& e, const scene::Rect& box) {
   op.Radii = scaled(e.radius, scale);
   for (int i = 0; i < 4; i++) op.Border[i] = borderPixels(e.border[i]);
   op.BorderColor = sceneColor(e.borderC);
-  op.Dashed = e.borderStyle == BorderStyle::kDashed;
+  op.Dashed = e.extra().borderStyle == BorderStyle::kDashed;
   if (extra.grads != nullptr && extra.grads->border != kBorderPaintColor) {
     op.BorderPaint = true;
     op.BorderColor = {255, 255, 255, 255};

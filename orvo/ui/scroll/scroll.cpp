@@ -143,7 +143,7 @@ bool storeScroll(engine& rt, state& st, double x, double y) {
 }
 
 void trackScroll(node& n, ScrollState* s) {
-  n.track = s;
+  if (s != nullptr || n.extraSet) n.moreExtra().track = s;
   if (s != nullptr) Element::of(&n).Bind(s->Handle);
   if (n.st == nullptr || n.st->rt == nullptr) return;
   if (adoptScroll(n) && n.first != nullptr) n.st->rt->consumed = true;
@@ -163,8 +163,8 @@ void scrollIntoView(node& n, std::initializer_list<ScrollIntoViewOptions> option
 bool adoptScroll(node& e) {
   state& st = *e.st;
   engine& rt = *st.rt;
-  st.track = e.track;
-  ScrollState* s = e.track;
+  ScrollState* s = e.extra().track;
+  st.track = s;
   if (s == nullptr) return false;
   if (s->glide) runScrollTo(rt, e, *s);
   if (s->X == static_cast<float>(st.scrollX) && s->Y == static_cast<float>(st.scrollY))

@@ -108,7 +108,7 @@ void Painter::scrollbars(node& e) {
   bool dragged = rt->scrollDrag == &st;
   const node* from = e.extra().barsFrom;
   const node& s = from != nullptr ? *from : e;
-  st.barsShown = !s.hideScrollbars && (s.keepScrollbars || hovered || dragged);
+  st.barsShown = !s.hideScrollbars && (s.extra().keepScrollbars || hovered || dragged);
   if (!st.barsShown) return;
 
   double contentW = e.contentW;

@@ -86,8 +86,8 @@ void collect(snapState& s, const node& container, const node& e, double px, doub
   if (e.hidden || e.leaving != 0) return;
   bool scrollX = (container.flags & kFlagScrollX) != 0;
   bool scrollY = (container.flags & kFlagScrollY) != 0;
-  uint8_t alignX = e.snapAlign & 0x0F;
-  uint8_t alignY = e.snapAlign >> 4;
+  uint8_t alignX = e.extra().snapAlign & 0x0F;
+  uint8_t alignY = e.extra().snapAlign >> 4;
   auto area = [&](uint8_t code, double p, float size, float inset, double view, double m,
                   bool mirror) {
     double a = p - inset;
@@ -249,7 +249,7 @@ void snapRevealed(snapState& s, const node& revealed, const node& container) {
   for (const node* n = &revealed; n != nullptr && n != &container; n = n->parent) {
     // Targets inside a nested scroll container are that container's own.
     if (n != &revealed && scrolls(*n)) target = 0;
-    if (target == 0 && n->snapAlign != 0) target = n->id;
+    if (target == 0 && n->extra().snapAlign != 0) target = n->id;
   }
   s.reveal = target;
   snapHalt(s);
@@ -258,14 +258,14 @@ void snapRevealed(snapState& s, const node& revealed, const node& container) {
 void placeSnaps(node& e) {
   state& st = *e.st;
   engine& rt = *st.rt;
-  if (e.snap == SnapNone) {
+  if (e.extra().snap == SnapNone) {
     st.snap.reset();
     return;
   }
   bool existed = st.snap != nullptr;
   if (!existed) st.snap = std::make_unique<snapState>();
   snapState& s = *st.snap;
-  s.mandatory = e.snap == SnapMandatory;
+  s.mandatory = e.extra().snap == SnapMandatory;
   s.x.clear();
   s.y.clear();
   s.view[0] = std::max(0.0f, e.w - padBorderX(e));

@@ -228,14 +228,14 @@ segmentedParts coreSegmentedBase(context& c, int* selected, int n) {
   track->moreExtra().widget = "Segmented";
   track->role = kRoleRadioGroup;
   track->focusGroup = Orientation::kBoth;
-  track->groupSelects = true;
+  track->moreExtra().groupSelects = true;
   clampSelection(selected, n);
   return {track, &c, selected, n};
 }
 
 node* coreSegment(const segmentedParts& parts, int index) {
   node* segment = coreRadioBase(*parts.c, parts.selected, index)->Center();
-  segment->segment = true;
+  segment->moreExtra().segment = true;
   node* track = parts.Track;
   queueAction(*segment, [segment, track] {
     if (segment->st->changed && track->st != nullptr) raiseChange(*track->st);
@@ -406,7 +406,7 @@ void setStep(node& n, double step) {
 
 void setVertical(node& n) {
   if (n.extra().widget != "SliderBase") return;
-  n.vertical = true;
+  n.moreExtra().vertical = true;
   if (sliderSettings* s = sliderSettingsOf(n)) s->now.vertical = true;
 }
 

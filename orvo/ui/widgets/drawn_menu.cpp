@@ -173,7 +173,7 @@ void levelKeys(menuParts& p, int level, const menuNav& nav) {
       int step = k.key == forward ? 1 : len - 1;
       highlightItem(p, level, itemAt(run.start + (i - run.start + step) % len));
     } else if (k.key == forward) {
-      if (i >= 0 && itemAt(i).expandable) {
+      if (i >= 0 && itemAt(i).extra().expandable) {
         openSubmenu(p, level, itemAt(i), /*first=*/true);
         p.s->focus = level + 1;
       }
@@ -184,7 +184,7 @@ void levelKeys(menuParts& p, int level, const menuNav& nav) {
         rt.consumed = true;
       }
     } else if (i >= 0) {  // Enter or Space
-      if (itemAt(i).expandable) {
+      if (itemAt(i).extra().expandable) {
         openSubmenu(p, level, itemAt(i), /*first=*/true);
         p.s->focus = level + 1;
       } else {
@@ -239,7 +239,7 @@ void finishLevel(menuParts& p, int level) {
       p.moved = false;
       s.px = rt.pointerX;
       s.py = rt.pointerY;
-      if (!item->expandable) {
+      if (!item->extra().expandable) {
         if (lv().hi != item->id || s.levels.size() > static_cast<size_t>(level) + 1) {
           s.levels.resize(static_cast<size_t>(level) + 1);
           lv().hi = item->id;
@@ -251,7 +251,7 @@ void finishLevel(menuParts& p, int level) {
       s.focus = level;
     }
     if (item->st != nullptr && item->st->clicks > 0) {
-      if (!item->expandable) {
+      if (!item->extra().expandable) {
         if (b.chosen == nullptr) b.chosen = item;
       } else if (!item->rare().expanded) {
         openSubmenu(p, level, *item, /*first=*/false);
@@ -261,7 +261,7 @@ void finishLevel(menuParts& p, int level) {
       rt.consumed = true;
     }
   }
-  if (b.chosen != nullptr && !b.chosen->keepOpen) p.closed = true;
+  if (b.chosen != nullptr && !b.chosen->extra().keepOpen) p.closed = true;
 
   // Positions in set: within its group, or among the ungrouped items.
   std::vector<int> groupOf(b.items.size(), -1);
@@ -558,7 +558,7 @@ node* partsItem(menuParts& p, menuItemKind kind, bool checked) {
                                            : RoleMenuItem;
   if (kind == menuItemKind::kCheck || kind == menuItemKind::kRadio)
     n->checked = checked ? kChecked : 1;
-  if (kind == menuItemKind::kSubmenu) n->expandable = true;
+  if (kind == menuItemKind::kSubmenu) n->moreExtra().expandable = true;
   if (p.level < 0) return n;
   size_t level = static_cast<size_t>(p.level);
   p.built[level].items.push_back(n);
@@ -569,7 +569,7 @@ node* partsItem(menuParts& p, menuItemKind kind, bool checked) {
 }
 
 void partsSubmenu(menuParts& p, node* item, std::function<void(node*)> build) {
-  if (p.level < 0 || item == nullptr || !item->expandable) return;
+  if (p.level < 0 || item == nullptr || !item->extra().expandable) return;
   p.built[static_cast<size_t>(p.level)].subs.emplace_back(item, std::move(build));
 }
 

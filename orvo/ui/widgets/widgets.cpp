@@ -109,7 +109,7 @@ void styleButton(context& c, node& n, bool primary) {
       padY -= 1;
       padX -= 1;
     }
-  } else if (n.segment) {
+  } else if (n.extra().segment) {
     padY = s;
     padX = 3 * s;
     radius = std::max(0.0f, t.Radius - s / 2);
