@@ -193,7 +193,7 @@ void setZIndex(node& n, int64_t z) {
 void setScrollSnap(node& n, uint8_t mode) {
   if (mode > kSnapModes)
     base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
-  n.moreExtra().snap = mode;
+  if (mode != SnapNone || n.extraSet) n.moreExtra().snap = mode;
   // The snap step of placement stays installed once a container snaps.
   if (mode != SnapNone && n.c != nullptr && !n.c->rt->hooks.scrollSnap)
     n.c->rt->hooks.scrollSnap = placeSnaps;
