@@ -184,7 +184,7 @@ void autoFocus(node& n) {
 void setZIndex(node& n, int64_t z) {
   auto clamped = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
                                                           std::numeric_limits<int32_t>::max()));
-  if (clamped != 0 || n.extraSet) n.moreExtra().zIndex = clamped;
+  n.setExtra(&nodeExtra::zIndex, clamped);
   if (clamped == 0) return;
   installZOrder();
   if (n.parent != nullptr) n.parent->zOrder = true;
@@ -193,7 +193,7 @@ void setZIndex(node& n, int64_t z) {
 void setScrollSnap(node& n, uint8_t mode) {
   if (mode > kSnapModes)
     base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
-  if (mode != SnapNone || n.extraSet) n.moreExtra().snap = mode;
+  n.setExtra(&nodeExtra::snap, mode);
   // The snap step of placement stays installed once a container snaps.
   if (mode != SnapNone && n.c != nullptr && !n.c->rt->hooks.scrollSnap)
     n.c->rt->hooks.scrollSnap = placeSnaps;
@@ -215,7 +215,7 @@ void setObjectPosition(node& n, float x, float y) {
 
 void setRowWidth(node& n, float width) {
   const float rowWidth = std::max(width, 0.0f);
-  if (rowWidth > 0 || n.extraSet) n.moreExtra().rowWidth = rowWidth;
+  n.setExtra(&nodeExtra::rowWidth, rowWidth);
   if (rowWidth > 0) {
     n.flags |= kFlagScrollX;
   } else {

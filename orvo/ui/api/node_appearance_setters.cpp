@@ -77,12 +77,12 @@ node* node::Stripes(Color color, float width, float gap, float angle) {
 }
 
 node* node::BorderStyle(ui::BorderStyle style) {
-  if (style != ui::BorderStyle::kSolid || extraSet) moreExtra().borderStyle = style;
+  setExtra(&nodeExtra::borderStyle, style);
   return this;
 }
 
 node* node::Blur(float v) {
-  if (v > 0 || extraSet) moreExtra().blur = v > 0 ? v : 0;
+  setExtra(&nodeExtra::blur, v > 0 ? v : 0);
   if (v > 0) installEffects();
   return this;
 }

@@ -434,7 +434,7 @@ node* node::Scrollbars(bool shown) {
 }
 
 node* node::KeepScrollbars(bool keep) {
-  if (keep || extraSet) moreExtra().keepScrollbars = keep;
+  setExtra(&nodeExtra::keepScrollbars, keep);
   return this;
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -686,6 +687,12 @@ struct alignas(64) node : nodeWalk, layoutStyle {
   deepPtr<nodeExtra> extraBlock;
   const nodeExtra& extra() const { return extraSet ? *extraBlock : noExtra(); }
   nodeExtra& moreExtra();
+  // Writes one field of the extra block; the field's default, on an element
+  // that wrote nothing else there, makes no block.
+  template <class T>
+  void setExtra(T nodeExtra::*field, std::type_identity_t<T> v) {
+    if (extraSet || !(v == kNoExtra.*field)) moreExtra().*field = std::move(v);
+  }
   static const nodeExtra& noExtra() { return kNoExtra; }
   static const nodeExtra kNoExtra;
 

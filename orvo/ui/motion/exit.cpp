@@ -98,8 +98,8 @@ void showGhost(engine& rt, transition& r, node& parent, const tbox& box) {
   g.more().transform = r.turn;
   if (std::optional<Transform> turn = box.turn())
     g.more().transform = g.more().transform.Then(*turn);
-  float blur = box.blur > 0 ? std::sqrt(r.blur * r.blur + box.blur * box.blur) : r.blur;
-  if (blur > 0 || g.extraSet) g.moreExtra().blur = blur;
+  g.setExtra(&nodeExtra::blur,
+             box.blur > 0 ? std::sqrt(r.blur * r.blur + box.blur * box.blur) : r.blur);
   r.shown = box;
   rt.animating = true;
 }

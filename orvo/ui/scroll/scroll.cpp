@@ -143,7 +143,7 @@ bool storeScroll(engine& rt, state& st, double x, double y) {
 }
 
 void trackScroll(node& n, ScrollState* s) {
-  if (s != nullptr || n.extraSet) n.moreExtra().track = s;
+  n.setExtra(&nodeExtra::track, s);
   if (s != nullptr) Element::of(&n).Bind(s->Handle);
   if (n.st == nullptr || n.st->rt == nullptr) return;
   if (adoptScroll(n) && n.first != nullptr) n.st->rt->consumed = true;
