@@ -78,7 +78,7 @@ node* node::ClipInset(float top, float right, float bottom, float left, float ra
 
 node* node::ClipInsetPercent(float top, float right, float bottom, float left, float radius) {
   ClipInset(top, right, bottom, left, radius);
-  extraBlock->clipSettings->percent = true;
+  moreExtra().clipSettings->percent = true;
   return this;
 }
 
@@ -124,7 +124,7 @@ selfClipRect selfClip(const node& e) {
 
 void Painter::clipSelf(node& e) {
   selfClipRect sc = selfClip(e);
-  const clipping& c = *e.extraBlock->clipSettings;
+  const clipping& c = *e.extra().clipSettings;
   if (c.mask == kMaskLayers) {
     stages().maskLayers(*this, e, sc.r, sc.radius);
     return;

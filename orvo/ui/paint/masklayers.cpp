@@ -179,7 +179,7 @@ void Painter::pushMaskLayers(node& e, const Rect& r, float radius) {
   if (m.maskScene == nullptr) m.maskScene = std::make_shared<scene::Scene>();
   scene::Scene& ms = *m.maskScene;
   ms.Reset(mw, mh, {});
-  const std::vector<Mask>& layers = e.extraBlock->clipSettings->layers;
+  const std::vector<Mask>& layers = e.extra().clipSettings->layers;
   float s = scale;
   // Gradient stops land in the mask scene and gradient geometry is worked
   // out at the mask's resolution.
