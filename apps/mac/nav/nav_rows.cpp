@@ -43,15 +43,19 @@ ui::Element navBoxSlice(const ui::Context& ctx, bool top, bool bottom, bool rule
   const palette& p = colors(ctx);
   const float up = top ? 8.f : 0.f;
   const float down = bottom ? 8.f : 0.f;
+  // Below the box's top edge the rule above a row is the slice's own top
+  // border, drawn in the rule's colour over the rule's line: one element
+  // fewer in each row of a long list.
+  const bool ruleAsBorder = rule && !top;
   ui::Element slice = ui::Column(ctx)
                           .FillWidth()
                           .Background(p.card)
                           .BorderColor(p.line)
-                          .BorderWidth({top ? 1.f : 0.f, 1, bottom ? 1.f : 0.f, 1})
+                          .BorderWidth({top || ruleAsBorder ? 1.f : 0.f, 1, bottom ? 1.f : 0.f, 1})
                           .Radius({up, up, down, down})
                           .Clip();
   return slice.Children([&] {
-    if (rule) navRule(ctx);
+    if (rule && !ruleAsBorder) navRule(ctx);
     children();
   });
 }

@@ -298,7 +298,7 @@ void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zib
   if (task.Dir.empty() && task.Machine.empty()) return;
   const palette& p = colors(ctx);
   if (!working) ui::Spacer(ctx);
-  ui::Row(ctx).Gap(4).AlignItems(ui::kAlignBaseline).Children([&] {
+  auto parts = [&] {
     if (!task.Machine.empty()) {
       ui::Text(ctx, task.Machine)
           .FontSize(8.5f)
@@ -315,7 +315,14 @@ void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zib
           .MaxWidth(140)
           .TextColor(highlighted ? p.ink2 : p.ink3.Alpha(0.75f));
     }
-  });
+  };
+  // One part alone lies where the row would put it: most rows name only
+  // their folder, and skip the row.
+  if (task.Machine.empty() || task.Dir.empty()) {
+    parts();
+    return;
+  }
+  ui::Row(ctx).Gap(4).AlignItems(ui::kAlignBaseline).Children(parts);
 }
 
 void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool report,
