@@ -40,8 +40,8 @@ void paintByZ(Painter& p, node& e) {
   // appends above base and takes its entries back before returning.
   for (size_t i = base; i < order.size(); i++) {
     node* c = order[i];
-    if (dividers &&
-        (c->extra().zIndex > 0 || (c->extra().zIndex == 0 && raised(*c) && c->leaving == 0))) {
+    const int32_t z = c->extra().zIndex;
+    if (dividers && (z > 0 || (z == 0 && raised(*c) && c->leaving == 0))) {
       p.dividers(e);
       dividers = false;
     }

@@ -68,8 +68,8 @@ bool startExit(transitionSet& set, transition& r, node& parent, base::TimePoint 
   ghost->flags |= kFlagAbsolute;
   r.opacity = old.opacitySet ? old.opacity / std::max(r.shown.alpha, 0.001f) : 1;
   r.turn = ghost->rare().transform;
-  r.blur =
-      std::sqrt(std::max(0.0f, old.extra().blur * old.extra().blur - r.shown.blur * r.shown.blur));
+  const float was = old.extra().blur;
+  r.blur = std::sqrt(std::max(0.0f, was * was - r.shown.blur * r.shown.blur));
   r.gone = r.shown;
   r.collapse = reduce || !r.t.Exit->Collapse ? 0 : collapseAxis(&parent);
   r.headWith(kGroupsAll, a, motionBox(r.gone, *r.t.Exit, r.collapse, reduce), now);
