@@ -16,11 +16,17 @@
 // (cold_caches.h): the difference between the two exponents is what the
 // small page gains by staying in the caches. A further
 // benchmark repaints the laid-out 2,000-element page alone and counts its
-// heap allocations, which must be zero.
+// heap allocations, which must be zero. The summary also splits each
+// page's frame into its passes (the build, layout with its memo and
+// placement, the commit, the paint and the frame's end), in nanoseconds per
+// element, with the large page's figure as a multiple of the small one's:
+// a pass whose cost per element grows with the page is one that waits on
+// memory there.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -170,14 +176,48 @@ struct pageEngine {
   engine rt;
 };
 
+// The passes of a frame as the summary splits it.
+enum framePass { kBuildPass, kLayoutPass, kCommitPass, kPaintPass, kEndPass, kPasses };
+constexpr std::array<const char*, kPasses> kPassNames = {"build", "layout", "commit", "paint",
+                                                         "end"};
+// The time of each pass: milliseconds summed while the frames run,
+// nanoseconds per element in the figures kept for the summary.
+using passTimes = std::array<double, kPasses>;
+
+// Adds the time since the last mark to a pass, when passes are timed.
+class passClock {
+ public:
+  explicit passClock(passTimes* spent) : spent_(spent) {
+    if (spent_ != nullptr) last_ = std::chrono::steady_clock::now();
+  }
+  void mark(framePass pass) {
+    if (spent_ == nullptr) return;
+    auto now = std::chrono::steady_clock::now();
+    (*spent_)[pass] += std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  passTimes* spent_;
+  std::chrono::steady_clock::time_point last_;
+};
+
 // Builds the page, lays it out and commits it.
-void buildAndLayOut(engine& rt, int cards) {
+void buildAndLayOut(engine& rt, int cards, passClock& clock) {
   rt.frame++;
   rt.pass = 0;
   rt.c.reset(base::TimePoint{}, kWidth, kHeight);
   page(rt.c, cards);
+  clock.mark(kBuildPass);
   layoutTree(*rt.c.root, kWidth, kHeight);
+  clock.mark(kLayoutPass);
   rt.commit(rt.c.root, kWidth, kHeight);
+  clock.mark(kCommitPass);
+}
+
+void buildAndLayOut(engine& rt, int cards) {
+  passClock untimed(nullptr);
+  buildAndLayOut(rt, cards, untimed);
 }
 
 void endFrame(engine& rt) {
@@ -185,13 +225,17 @@ void endFrame(engine& rt) {
   rt.c.finish(/*exitsBuilt=*/false);
 }
 
-// Build, layout, commit and paint of one frame.
-void frame(engine& rt, int cards) {
-  buildAndLayOut(rt, cards);
+// Build, layout, commit and paint of one frame; each pass's time is added
+// to spent when it is given.
+void frame(engine& rt, int cards, passTimes* spent = nullptr) {
+  passClock clock(spent);
+  buildAndLayOut(rt, cards, clock);
   rt.text->BeginFrame();
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
   rt.text->EndFrame();
+  clock.mark(kPaintPass);
   endFrame(rt);
+  clock.mark(kEndPass);
 }
 
 // Elements per page by card count, filled in as the benchmarks run.
@@ -200,18 +244,25 @@ std::map<int, int>& elementsOf() {
   return counts;
 }
 
+// Nanoseconds per element in each pass, by benchmark and card count.
+std::map<std::string, std::map<int, passTimes>>& passesOf() {
+  static std::map<std::string, std::map<int, passTimes>> passes;
+  return passes;
+}
+
 // Frames back to back, or with the caches emptied before each one: back to
 // back, the 2,000-element page stays in the caches from frame to frame while
 // the 20,000-element one (about 14 MB of records, with the states they
 // reach) is read back from memory; emptied, both start from memory, so that
 // their ratio counts the work per element alone.
-void runFrames(benchmark::State& bench, bool cold) {
+void runFrames(benchmark::State& bench, const std::string& name, bool cold) {
   int cards = static_cast<int>(bench.range(0));
   pageEngine pe;
   frame(pe.rt, cards);  // warm: states, arena, layouts and glyphs made
   frame(pe.rt, cards);
   int elements = countElements(pe.rt.c.root);  // the last frame's tree stays until the next
   std::chrono::duration<double, std::milli> spent{};
+  passTimes passes{};
   for (auto _ : bench) {
     if (cold) {
       bench.PauseTiming();
@@ -219,11 +270,14 @@ void runFrames(benchmark::State& bench, bool cold) {
       bench.ResumeTiming();
     }
     auto start = std::chrono::steady_clock::now();
-    frame(pe.rt, cards);
+    frame(pe.rt, cards, &passes);
     spent += std::chrono::steady_clock::now() - start;
   }
-  double ms = spent.count() /
-              static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  const auto frames =
+      static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  double ms = spent.count() / frames;
+  for (double& pass : passes) pass *= 1e6 / frames / elements;
+  passesOf()[name][cards] = passes;
   elementsOf()[cards] = elements;
   bench.counters["elements"] = elements;
   bench.counters["ops"] = static_cast<double>(pe.rt.scene.Ops.size());
@@ -237,10 +291,14 @@ void pageSizes(benchmark::internal::Benchmark* b) {
   b->Arg(kSmallCards)->Arg(kMiddleCards)->Arg(kLargeCards)->Unit(benchmark::kMillisecond);
 }
 
-void BM_BuildLayoutPaint(benchmark::State& bench) { runFrames(bench, /*cold=*/false); }
+void BM_BuildLayoutPaint(benchmark::State& bench) {
+  runFrames(bench, "BM_BuildLayoutPaint", /*cold=*/false);
+}
 BENCHMARK(BM_BuildLayoutPaint)->Apply(pageSizes);
 
-void BM_BuildLayoutPaintCold(benchmark::State& bench) { runFrames(bench, /*cold=*/true); }
+void BM_BuildLayoutPaintCold(benchmark::State& bench) {
+  runFrames(bench, "BM_BuildLayoutPaintCold", /*cold=*/true);
+}
 BENCHMARK(BM_BuildLayoutPaintCold)->Apply(pageSizes);
 
 // Each size's share of the 120 Hz budget, and the growth exponent k of the
@@ -269,6 +327,18 @@ void reportGrowthOf(const ::bench::RatioReporter::Times& times, std::ostream& ou
                                             elementsOf()[b->first]));
       out << line;
     }
+  }
+  // Each pass per element, on the smallest and the largest page.
+  const std::map<int, passTimes>& passes = passesOf()[name];
+  if (!passes.contains(kSmallCards) || !passes.contains(kLargeCards)) return;
+  const passTimes& a = passes.at(kSmallCards);
+  const passTimes& b = passes.at(kLargeCards);
+  out << "  per element by pass, " << elementsOf()[kSmallCards] << " -> "
+      << elementsOf()[kLargeCards] << " elements:\n";
+  for (int pass = 0; pass < kPasses; pass++) {
+    std::snprintf(line, sizeof line, "    %-7s %7.1f ns -> %7.1f ns (x%.2f)\n", kPassNames[pass],
+                  a[pass], b[pass], a[pass] > 0 ? b[pass] / a[pass] : 0.0);
+    out << line;
   }
 }
 
