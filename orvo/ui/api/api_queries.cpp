@@ -207,7 +207,7 @@ bool askInView(node& n) {
   engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   // A state born in this frame has not been committed yet.
-  if (n.st->born == rt->frame || n.st->lookedSeen + 1 < rt->frame) return false;
+  if (n.st->born == rt->frame || rt->lookedSeenOf(*n.st) + 1 < rt->frame) return false;
   return n.st->vw > 0 && n.st->vh > 0;
 }
 

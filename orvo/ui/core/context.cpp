@@ -70,7 +70,7 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   r->width = {width, 1};
   r->height = {height, 1};
   r->st = rt->lookState(kRootId, rootSlot).first;
-  rootSlot = r->st->slot;
+  rootSlot = r->slot = rt->slotOf(r->st, rootSlot);
   r->dir = windowRightToLeft(*rt) ? kDirRTL : 0;
   r->noteStyle(r->width, r->height, r->dir);
   // An engine without a window (a layout or paint harness) has no theme to
@@ -103,12 +103,6 @@ node* context::alloc() {
     const node* n = at(static_cast<int32_t>(near));
     __builtin_prefetch(n->text.data(), 1);
     if (const text::Layout* l = n->tl.get()) __builtin_prefetch(l, 1);
-    // The state the last build's element in this place had, which the
-    // element built there now usually looks up: its lookup reads the line
-    // of its pass marks and slot. Four elements ahead, this reaches further
-    // than the first child's or next sibling's state that the last build's
-    // slot links would name. A state let go since is only a wasted fetch.
-    __builtin_prefetch(n->st, 1);
   }
   node* n = at(used);
   used++;
@@ -140,14 +134,15 @@ node* context::newElement(Kind kind) {
   add(parent, n);
   // The last build's element at this place usually has this id: its slot
   // finds the state without hashing.
-  const state* from = prev != nullptr ? prev->st : parent->st;
-  uint32_t hint = rt->slotHint(from, prev != nullptr);
+  const node* before = prev != nullptr ? prev : parent;
+  uint32_t hint = rt->slotHint(before->st, before->slot, prev != nullptr);
   auto [st, duplicate] = rt->lookState(n->id, hint);
-  rt->linkSlot(from, prev != nullptr, st);
   n->st = st;
+  n->slot = rt->slotOf(st, hint);
+  rt->linkSlot(before->st, before->slot, prev != nullptr, n->slot);
   // An element keyed right after it was made (Element.Key) finds its keyed
   // state through the same link.
-  last = {n, from, prev != nullptr, hint};
+  last = {n, before->st, before->slot, prev != nullptr, hint};
   if (keyed && duplicate) rt->duplicateKey(n->id, n->extra().key);
   return n;
 }
@@ -164,7 +159,7 @@ node* context::overlayRoot() {
   n->noteStyle(n->dir);
   n->depth = 1;
   n->st = rt->lookState(kOverlayId, overlaySlot).first;
-  overlaySlot = n->st->slot;
+  overlaySlot = n->slot = rt->slotOf(n->st, overlaySlot);
   overlay = n;
   return n;
 }
@@ -210,9 +205,9 @@ void context::rekey(node* n, const ui::Key& key) {
   bool newest = last.n == n && last.from != n->st;
   if (changed && n->st != nullptr) {
     state* old = n->st;
-    if (old->lookedSeen != 0) {
+    if (const stateSlot* s = rt->slotEntry(*old); s != nullptr && s->lookedSeen != 0) {
       // It existed before this pass: leave it to pruning unless built again.
-      rt->noteBuilt(*old, old->lookedSeen, old->lookedPass);
+      rt->noteBuilt(*old, s->lookedSeen, s->lookedPass);
     } else {
       rt->dropState(old);
     }
@@ -224,7 +219,8 @@ void context::rekey(node* n, const ui::Key& key) {
     hint = last.hint;
   }
   auto [st, duplicate] = rt->lookState(id, hint);
-  if (newest) rt->linkSlot(last.from, last.sibling, st);
+  n->slot = rt->slotOf(st, hint);
+  if (newest) rt->linkSlot(last.from, last.fromSlot, last.sibling, n->slot);
   if (duplicate && changed) rt->duplicateKey(id, key);
   n->id = id;
   n->st = st;

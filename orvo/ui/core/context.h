@@ -153,6 +153,7 @@ class context {
   struct {
     const node* n = nullptr;
     const state* from = nullptr;
+    uint32_t fromSlot = UINT32_MAX;
     bool sibling = false;
     uint32_t hint = UINT32_MAX;
   } last;

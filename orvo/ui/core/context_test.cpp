@@ -275,7 +275,7 @@ TEST_F(ContextTest, RekeyDropsAStateMadeThisPassAndLeavesAnOlderOneToPruning) {
   ASSERT_EQ(again->id, olderId);
   c.Key(again, Key("y"));
   EXPECT_TRUE(rt.states.contains(olderId));
-  EXPECT_EQ(rt.states.at(olderId)->seen, 1u);
+  EXPECT_EQ(rt.seenOf(*rt.states.at(olderId)), 1u);
   rt.prune();
   EXPECT_FALSE(rt.states.contains(olderId));
 }

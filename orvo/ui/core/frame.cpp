@@ -302,8 +302,7 @@ void engine::endPass() {
 }
 
 void engine::forgetInput() {
-  eachState([this](state& st) {
-    if (st.seen != frame || st.pass != pass) return;
+  eachBuiltState([this](state& st) {
     st.clicks = 0;
     st.rightClicks = 0;
     st.doubleClicks = 0;

@@ -715,6 +715,10 @@ struct alignas(64) node : nodeWalk, layoutStyle {
 
   // --- Lists (list_build.cpp, list_layout.cpp): a row's index (listRow) ---
   int rowIndex = -1;
+  // The slot of st in the engine's slot table, as its lookup found it, so
+  // that the next element's lookup follows the links from there without
+  // reading this one's state.
+  uint32_t slot = UINT32_MAX;
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.

@@ -212,29 +212,34 @@ class engine {
   // the slot the id's state probably has (from the last build's links); when
   // it holds the id, the lookup hashes nothing.
   // The hinted lookup, which nearly every element of a steady build takes,
-  // is defined here so that the build inlines it.
+  // reads the slot table alone, and is defined here so that the build
+  // inlines it.
   std::pair<state*, bool> lookState(uint64_t id, uint32_t hint = kNoSlot) {
     if (hint < slots.size() && slots[hint].id == id && slots[hint].st != nullptr) [[likely]] {
       lookups.hinted++;
-      state& st = *slots[hint].st;
-      return {&st, lookedUp(st, /*made=*/false)};
+      return {slots[hint].st, lookedUp(slots[hint], /*made=*/false)};
     }
     return lookStateByID(id);
   }
-  // The slot of the state of the element that came right after the one of
-  // `from` in the last build (sibling), or first under it (!sibling);
-  // kNoSlot when unknown. It and linkSlot run for every element built:
-  // defined here, so that the build inlines them.
-  uint32_t slotHint(const state* from, bool sibling) const {
-    if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from)
-      return kNoSlot;
-    return sibling ? slots[from->slot].next : slots[from->slot].first;
+  // The slot of st, the state lookState just answered for hint; reads st
+  // only when the lookup did not take the hint.
+  uint32_t slotOf(const state* st, uint32_t hint) const {
+    return hint < slots.size() && slots[hint].st == st ? hint : st->slot;
   }
-  // Records that st's element came right after the one of `from` (sibling)
-  // or first under it (!sibling), for the next build's hints.
-  void linkSlot(const state* from, bool sibling, const state* st) {
-    if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return;
-    (sibling ? slots[from->slot].next : slots[from->slot].first) = st->slot;
+  // The slot of the state of the element that came right after the one of
+  // state `from` in slot `fromSlot` in the last build (sibling), or first
+  // under it (!sibling); kNoSlot when unknown. It and linkSlot run for every
+  // element built: defined here, so that the build inlines them.
+  uint32_t slotHint(const state* from, uint32_t fromSlot, bool sibling) const {
+    if (from == nullptr || fromSlot >= slots.size() || slots[fromSlot].st != from) return kNoSlot;
+    return sibling ? slots[fromSlot].next : slots[fromSlot].first;
+  }
+  // Records that the element in slot `to` came right after the one of
+  // `from` (sibling) or first under it (!sibling), for the next build's
+  // hints.
+  void linkSlot(const state* from, uint32_t fromSlot, bool sibling, uint32_t to) {
+    if (from == nullptr || fromSlot >= slots.size() || slots[fromSlot].st != from) return;
+    (sibling ? slots[fromSlot].next : slots[fromSlot].first) = to;
   }
   // Whether every state has a slot, so that walks over all states can go
   // through the dense table (states put in the map by hand have none).
@@ -249,6 +254,19 @@ class engine {
       return;
     }
     for (auto& [id, owned] : states) fn(*owned);
+  }
+  // Calls fn(state&) for every state built in the current pass, telling
+  // them apart in the slot table so that no other state is read. fn must not
+  // add or drop states.
+  template <typename Fn>
+  void eachBuiltState(Fn&& fn) {
+    if (allSlotted()) {
+      for (stateSlot& s : slots)
+        if (s.st != nullptr && s.seen == frame && s.pass == pass) fn(*s.st);
+      return;
+    }
+    for (auto& [id, owned] : states)
+      if (builtInPass(*owned)) fn(*owned);
   }
   // Drops st at once: removed from the map, its close functions handed to
   // closing, cleared and recycled. st is invalid afterwards.
@@ -270,14 +288,40 @@ class engine {
   // free entries, reused first.
   std::vector<stateSlot> slots;
   std::vector<uint32_t> freeSlots;
-  // Sets the frame and pass in which st was last built, in the state and
-  // in its slot.
+  // The slot table's entry of st; null for a state without one (put in the
+  // map by hand and not built yet, or an exit's copy).
+  stateSlot* slotEntry(const state& st) {
+    return st.slot < slots.size() && slots[st.slot].st == &st ? &slots[st.slot] : nullptr;
+  }
+  const stateSlot* slotEntry(const state& st) const {
+    return st.slot < slots.size() && slots[st.slot].st == &st ? &slots[st.slot] : nullptr;
+  }
+  // The frame in which st's element was last built, 0 for never; whether it
+  // was built in the current pass; and its frame and pass as they were
+  // before its latest lookup (0 for a state made by that lookup).
+  uint64_t seenOf(const state& st) const {
+    const stateSlot* s = slotEntry(st);
+    return s != nullptr ? s->seen : 0;
+  }
+  bool builtInPass(const state& st) const {
+    const stateSlot* s = slotEntry(st);
+    return s != nullptr && s->seen == frame && s->pass == pass;
+  }
+  uint64_t lookedSeenOf(const state& st) const {
+    const stateSlot* s = slotEntry(st);
+    return s != nullptr ? s->lookedSeen : 0;
+  }
+  // Sets the frame and pass in which st was last built.
   void noteBuilt(state& st, uint64_t seen, int pass) {
-    st.seen = seen;
-    st.pass = pass;
-    if (st.slot >= slots.size() || slots[st.slot].st != &st) return;
-    slots[st.slot].seen = seen;
-    slots[st.slot].pass = pass;
+    if (stateSlot* s = slotEntry(st)) {
+      s->seen = seen;
+      s->pass = pass;
+    }
+  }
+  // Marks that st holds a drag offer (drag value or function, acceptance,
+  // data source or target) made in this pass, which its next lookup drops.
+  void holdDragOffer(state& st) {
+    if (stateSlot* s = slotEntry(st)) s->dragHeld = true;
   }
   // How lookState found its states: through a hint, by hashing the id, or
   // not at all (made). Counts only grow.
@@ -654,14 +698,16 @@ class engine {
   std::pair<state*, bool> lookStateByID(uint64_t id);
   // Notes that st was looked up in this pass; true when it already was and
   // had not just been made (a duplicate id).
-  bool lookedUp(state& st, bool made) {
-    bool duplicate = !made && st.seen == frame && st.pass == pass;
-    st.rt = this;
-    st.lookedSeen = st.seen;
-    st.lookedPass = st.pass;
-    noteBuilt(st, frame, pass);
-    if (st.dragHeld || st.dragValue.has_value()) [[unlikely]]
-      dropDragOffer(st);
+  bool lookedUp(stateSlot& s, bool made) {
+    bool duplicate = !made && s.seen == frame && s.pass == pass;
+    s.lookedSeen = s.seen;
+    s.lookedPass = s.pass;
+    s.seen = frame;
+    s.pass = pass;
+    if (s.dragHeld) [[unlikely]] {
+      s.dragHeld = false;
+      dropDragOffer(*s.st);
+    }
     return duplicate;
   }
   // A drag offer lasts one pass: the element makes it again when built.

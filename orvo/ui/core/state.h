@@ -7,9 +7,12 @@
 // remembers the last build's tree, so that an element built where it was
 // built before finds its state through its parent's or previous sibling's
 // slot, and only an element that moved, appeared or changed its id is
-// hashed. A state not built in the final pass of a frame is dropped by the
-// pruning after that frame, cleared and reused for a later id through the
-// engine's free list, and its slot is freed.
+// hashed. The slot also keeps when the state was last built, so that a
+// build finds and marks its states without reading any of them: on a large
+// page, each state read would be a cache miss in the middle of the build.
+// A state not built in the final pass of a frame is dropped by the pruning
+// after that frame, cleared and reused for a later id through the engine's
+// free list, and its slot is freed.
 //
 // The record belongs to the toolkit core, but layout, painting, editing,
 // interaction and motion each keep fields here; each adds them in its own
@@ -79,15 +82,21 @@ inline constexpr uint32_t kNoSlot = UINT32_MAX;
 // state lives. Besides the state it holds the element tree of the last build
 // as links between slots, so that a build finds an element's state by
 // following its parent or its previous sibling instead of hashing its id.
+// When the state was built is kept here rather than in the state (read it
+// through engine::seenOf and its neighbours), so that the lookups of a build
+// and the walks over every state after it read the dense table alone.
 struct stateSlot {
   state* st = nullptr;       // null while the slot is free
   uint64_t id = 0;           // st's id
   uint32_t first = kNoSlot;  // the first child built under it, last time
   uint32_t next = kNoSlot;   // the sibling built right after it, last time
-  // st's seen and pass, changed with them (engine::noteBuilt), so that the
-  // pruning walk tells a built state from the table without reading it.
-  uint64_t seen = 0;
-  int pass = 0;
+  uint64_t seen = 0;         // frame in which the element was last built
+  int pass = 0;              // pass of that frame
+  int lookedPass = 0;
+  uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
+  // st holds a drag offer of this pass (engine::holdDragOffer), which its
+  // next lookup drops.
+  bool dragHeld = false;
 };
 
 struct state {
@@ -96,27 +105,23 @@ struct state {
   static void operator delete(void* block, std::size_t size) { giveRecordMemory(block, size); }
 
   // --- Core: identity and life ---
-  engine* rt = nullptr;     // the owning engine, set at every lookup
+  // When the element was last built is in its slot (stateSlot).
+  engine* rt = nullptr;     // the owning engine, set when it finds the state by id
   uint64_t id = 0;          // the element id
-  uint64_t seen = 0;        // frame in which the element was last built
-  int pass = 0;             // pass of that frame
   uint32_t slot = kNoSlot;  // its entry in the engine's slot table
   uint64_t born = 0;        // frame in which the state was created
-  uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
-  int lookedPass = 0;
   // --- Interaction: per-pass drag and drop, cleared by the first lookup
-  // after a pass that set one of them. Every writer sets dragHeld, so that
-  // a lookup reads only the identity's line for the many elements that set
-  // none; the drag value shares that line and is tested itself ---
-  bool dragHeld = false;
+  // after a pass that set one of them. Every writer sets them through
+  // engine::holdDragOffer, which marks the slot, so that a lookup reads no
+  // state for the many elements that set none ---
   std::any dragValue;
   std::function<std::any()> dragFn;
   std::function<bool(const std::any&)> accepts;
   std::any dataSource;
   std::any dataTarget;
   // --- Interaction: input waiting to be seen by the view; forgetInput
-  // clears it after the pass that saw it. Kept together near the identity,
-  // which that walk over every state reads, so that it touches few lines ---
+  // clears it after the pass that saw it. Kept together, so that its walk
+  // over the states built in the pass touches few lines of each ---
   int clicks = 0, rightClicks = 0, doubleClicks = 0;
   platform::Modifiers clickMods = platform::ModNone;
   bool pressed = false;

@@ -29,6 +29,7 @@ std::pair<state*, bool> engine::lookStateByID(uint64_t id) {
   bool made = false;
   if (auto found = states.find(id); found != states.end()) {
     st = found->second.get();
+    st->rt = this;
     lookups.hashed++;
     // A state put in the map by hand gets its slot when it is first built.
     if (st->slot >= slots.size() || slots[st->slot].st != st) takeSlot(*st);
@@ -41,6 +42,7 @@ std::pair<state*, bool> engine::lookStateByID(uint64_t id) {
     } else {
       fresh = std::make_unique<state>();
     }
+    fresh->rt = this;
     fresh->id = id;
     fresh->born = frame;
     st = fresh.get();
@@ -49,11 +51,10 @@ std::pair<state*, bool> engine::lookStateByID(uint64_t id) {
     lookups.made++;
     made = true;
   }
-  return {st, lookedUp(*st, made)};
+  return {st, lookedUp(slots[st->slot], made)};
 }
 
 void engine::dropDragOffer(state& st) {
-  st.dragHeld = false;
   st.dragValue.reset();
   st.dragFn = nullptr;
   st.accepts = nullptr;
@@ -69,7 +70,7 @@ void engine::takeSlot(state& st) {
     st.slot = freeSlots.back();
     freeSlots.pop_back();
   }
-  slots[st.slot] = stateSlot{.st = &st, .id = st.id, .seen = st.seen, .pass = st.pass};
+  slots[st.slot] = stateSlot{.st = &st, .id = st.id};
 }
 
 void engine::packSlots() {
@@ -82,7 +83,8 @@ void engine::packSlots() {
   for (const stateSlot& s : slots) {
     if (s.st == nullptr) continue;
     s.st->slot = static_cast<uint32_t>(packed.size());
-    packed.push_back(stateSlot{.st = s.st, .id = s.id, .seen = s.seen, .pass = s.pass});
+    packed.push_back(s);
+    packed.back().first = packed.back().next = kNoSlot;
   }
   slots = std::move(packed);
   freeSlots.clear();
@@ -125,7 +127,7 @@ bool engine::keptAlive(const state& st) const {
 }
 
 void engine::prune() {
-  auto built = [this](const state& st) { return st.seen == frame && st.pass == pass; };
+  auto built = [this](const state& st) { return builtInPass(st); };
   if (pressed != nullptr && (pressLost || !built(*pressed))) {
     if (pressLost) {
       endPressOf(pressLost, pressLostX, pressLostY);
@@ -148,7 +150,7 @@ void engine::prune() {
       const stateSlot& s = slots[i];
       if (s.st == nullptr || (s.seen == frame && s.pass == pass)) continue;
       state* st = s.st;
-      if (built(*st) || keptAlive(*st)) continue;
+      if (keptAlive(*st)) continue;
       auto found = states.find(st->id);
       std::unique_ptr<state> owned = std::move(found->second);
       states.erase(found);

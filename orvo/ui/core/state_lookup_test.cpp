@@ -21,14 +21,15 @@ TEST(StateLookup, FindsTheSameStateAgainAndReportsDuplicatesInOnePass) {
   auto [again, dup2] = rt.lookState(42);
   EXPECT_EQ(again, first);
   EXPECT_TRUE(dup2);
-  EXPECT_EQ(again->lookedSeen, 3u);
+  EXPECT_EQ(rt.lookedSeenOf(*again), 3u);
   rt.pass = 1;
   first->dragValue = 5;
   first->accepts = [](const std::any&) { return true; };
+  rt.holdDragOffer(*first);
   auto [next, dup3] = rt.lookState(42);
   EXPECT_FALSE(dup3);
-  EXPECT_EQ(next->lookedPass, 0);
-  EXPECT_EQ(next->pass, 1);
+  EXPECT_EQ(rt.slotEntry(*next)->lookedPass, 0);
+  EXPECT_TRUE(rt.builtInPass(*next));
   EXPECT_FALSE(next->dragValue.has_value());
   EXPECT_FALSE(next->accepts);
 }

@@ -254,7 +254,7 @@ void startSystemDrag(engine& rt, state& st) {
 void dropFrame(engine& rt) {
   if (rt.drag != nullptr && rt.drag->native && rt.host != nullptr) {
     const state* src = dropStateOf(rt, rt.drag->src);
-    if (src == nullptr || src->seen != rt.frame) rt.host->cancelDataDrag();
+    if (src == nullptr || rt.seenOf(*src) != rt.frame) rt.host->cancelDataDrag();
   }
   std::vector<transfer::Format>& next = rt.dropScratch;
   // Assigned in place, so that the strings keep their storage and a steady
@@ -263,11 +263,10 @@ void dropFrame(engine& rt) {
                                           transfer::kDragSession};
   next.resize(std::size(kAlways));
   for (size_t i = 0; i < next.size(); i++) next[i].assign(kAlways[i]);
-  rt.eachState([&](const state& st) {
+  rt.eachBuiltState([&](const state& st) {
     // Most states accept no drop: an empty holder is told apart without the
     // cast, which compares type names.
-    if (st.seen != rt.frame || st.pass != rt.pass || !st.dataTarget.has_value() || !dropEnabled(st))
-      return;
+    if (!st.dataTarget.has_value() || !dropEnabled(st)) return;
     const auto* target = std::any_cast<transfer::DropOptions>(&st.dataTarget);
     if (target == nullptr) return;
     for (const transfer::Format& f : target->Formats) {
@@ -287,7 +286,7 @@ void setDragData(node& n, std::function<transfer::Data()> fn, const transfer::Dr
   n.flags |= kFlagDraggable | kFlagTracksHover;
   if (n.st == nullptr) return;
   n.st->dataSource = dataSourceRec{std::move(fn), o};
-  n.st->dragHeld = true;
+  n.c->rt->holdDragOffer(*n.st);
   engine* rt = dropEngine(n);
   if (rt != nullptr && rt->drag != nullptr && rt->drag->src == n.id) {
     rt->drag->elem = &n;
@@ -298,7 +297,7 @@ void setDragData(node& n, std::function<transfer::Data()> fn, const transfer::Dr
 void setAcceptData(node& n, const transfer::DropOptions& options) {
   if (n.st == nullptr) return;
   n.st->dataTarget = options;
-  n.st->dragHeld = true;
+  n.c->rt->holdDragOffer(*n.st);
 }
 
 std::optional<transfer::Drop> askDataDropped(node& n) {

@@ -329,7 +329,7 @@ void setDrag(node& n, std::any value) {
     if (!rt->drag->native) rt->drag->value = value;
   }
   n.st->dragValue = std::move(value);
-  n.st->dragHeld = true;
+  n.c->rt->holdDragOffer(*n.st);
 }
 
 bool askDragging(node& n) {

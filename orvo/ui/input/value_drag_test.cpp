@@ -288,7 +288,7 @@ TEST_F(PerPassDrag, WhatAFrameSetIsGoneInTheNextFrameThatSetsNothing) {
       bool held =
           st->dragValue.has_value() || st->dataSource.has_value() || st->dataTarget.has_value();
       EXPECT_EQ(held, sets[at]);
-      EXPECT_EQ(st->dragHeld, sets[at]);
+      EXPECT_EQ(rt->slotEntry(*st)->dragHeld, sets[at]);
     }
   }
 }

@@ -25,7 +25,7 @@ bool hiddenChain(const node* n) {
 }
 
 bool seenNow(const node& e) {
-  return e.st != nullptr && e.st->rt != nullptr && e.st->seen == e.st->rt->frame;
+  return e.st != nullptr && e.st->rt != nullptr && e.st->rt->seenOf(*e.st) == e.st->rt->frame;
 }
 
 float attachedWidth(node& e, float g) {

@@ -153,7 +153,7 @@ node* listFrame::build(int i) {
       ListState* owner = link != nullptr ? link->s : nullptr;
       return owner != nullptr ? std::any(owner->frame.dragValue(i)) : std::any();
     };
-    r->st->dragHeld = true;
+    rt.holdDragOffer(*r->st);
     noteDragSource(rt, *r);
   }
   // The key moves from the row being built to its entry in rows, rather

@@ -137,7 +137,7 @@ void listFrame::reorder() {
     const rowDrag* d = asRowDrag(v);
     return d != nullptr && d->s == me;
   };
-  e->st->dragHeld = true;
+  rt.holdDragOffer(*e->st);
   heldDrop held;
   if (!valueOver(rt, *e->st, held)) return;
   const rowDrag* d = asRowDrag(held.value);

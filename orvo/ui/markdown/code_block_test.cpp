@@ -95,7 +95,7 @@ class CodeBlocks : public ::testing::Test {
   }
   const ui::state* withRole(ui::Role role) {
     for (const auto& [id, owned] : rt().states) {
-      if (owned->role == role && owned->seen == rt().frame) return owned.get();
+      if (owned->role == role && rt().seenOf(*owned) == rt().frame) return owned.get();
     }
     return nullptr;
   }

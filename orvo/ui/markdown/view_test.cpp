@@ -381,7 +381,8 @@ TEST_F(MarkdownView, RelativeLinksPushOnTheRouterOfTheirPage) {
     frame();
     std::vector<const ui::state*> links;
     for (const auto& [id, owned] : rt->states) {
-      if (owned->role == ui::RoleLink && owned->seen == rt->frame) links.push_back(owned.get());
+      if (owned->role == ui::RoleLink && rt->seenOf(*owned) == rt->frame)
+        links.push_back(owned.get());
     }
     ASSERT_EQ(links.size(), 2u);
     std::sort(links.begin(), links.end(), [](auto* a, auto* b) { return a->vx < b->vx; });

@@ -171,7 +171,6 @@ node* ghostOf(ghostCopy& g, const node& n) {
     const state& from = *n.st;
     st->rt = from.rt;
     st->id = from.id;
-    st->seen = from.seen;
     st->born = from.born;
     st->rtl = from.rtl;
     st->scrollX = from.scrollX;
@@ -183,6 +182,7 @@ node* ghostOf(ghostCopy& g, const node& n) {
     g.states.push_back(std::move(st));
   }
   c.parent = c.first = c.last = c.next = nullptr;
+  c.slot = kNoSlot;
   c.nchild = 0;
   c.serial = 0;
   c.listRow = false;

@@ -20,7 +20,7 @@ engine* liveEngine(const node& n) { return n.committed() ? n.c->rt : nullptr; }
 
 // Built in the current or previous frame and committed since.
 bool builtLately(const engine& rt, const state& st) {
-  return st.born != rt.frame && st.lookedSeen + 1 >= rt.frame;
+  return st.born != rt.frame && rt.lookedSeenOf(st) + 1 >= rt.frame;
 }
 
 scene::Rect grown(scene::Rect r, const margins& m) {

@@ -274,7 +274,7 @@ void resolveMenu(engine& rt) {
   uint64_t id = m.asked;
   m.asked = 0;
   state* st = menuStateOf(rt, id);
-  if (st == nullptr || m.button || st->seen != rt.frame || st->editor == nullptr) return;
+  if (st == nullptr || m.button || rt.seenOf(*st) != rt.frame || st->editor == nullptr) return;
   editMenu(rt, *st, m.x, m.y, m.text);
 }
 

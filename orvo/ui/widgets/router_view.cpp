@@ -202,8 +202,8 @@ void routerBuild::level(context& c, Router& r, node* outlet, routeView& v, Route
     v.focusing = false;
     if (rt.focused == 0) {
       auto remembered = rt.states.find(entry.focus);
-      bool built = entry.focus != 0 && remembered != rt.states.end() &&
-                   remembered->second->seen == rt.frame && remembered->second->pass == rt.pass;
+      bool built =
+          entry.focus != 0 && remembered != rt.states.end() && rt.builtInPass(*remembered->second);
       focusOn(rt, built ? entry.focus : keyedId(outlet->id, Key(key)));
     }
   }

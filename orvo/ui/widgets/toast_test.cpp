@@ -79,7 +79,7 @@ class Toasts : public apitest::apiFixture {
     int at = 0;
     std::vector<const state*> found;
     for (const auto& [id, st] : rt->states) {
-      if (st->role == RoleStatus && st->seen == rt->frame) found.push_back(st.get());
+      if (st->role == RoleStatus && rt->seenOf(*st) == rt->frame) found.push_back(st.get());
     }
     std::sort(found.begin(), found.end(),
               [](const state* a, const state* b) { return a->y < b->y; });

@@ -48,7 +48,7 @@ class Tooltips : public apitest::apiFixture {
   int shown() {
     int at = -1;
     for (const auto& [id, st] : rt->states) {
-      if (st->role != kRoleTooltip || st->seen != rt->frame) continue;
+      if (st->role != kRoleTooltip || rt->seenOf(*st) != rt->frame) continue;
       EXPECT_EQ(at, -1) << "one tooltip at most";
       for (int i = 0; i < 2; i++) {
         if (st->anchor == ids[i]) at = i;
