@@ -224,22 +224,22 @@ class engine {
   // The slot of st, the state lookState just answered for hint; reads st
   // only when the lookup did not take the hint.
   uint32_t slotOf(const state* st, uint32_t hint) const {
-    return hint < slots.size() && slots[hint].st == st ? hint : st->slot;
+    return slotHolding(hint, st) != nullptr ? hint : st->slot;
   }
   // The slot of the state of the element that came right after the one of
   // state `from` in slot `fromSlot` in the last build (sibling), or first
   // under it (!sibling); kNoSlot when unknown. It and linkSlot run for every
   // element built: defined here, so that the build inlines them.
   uint32_t slotHint(const state* from, uint32_t fromSlot, bool sibling) const {
-    if (from == nullptr || fromSlot >= slots.size() || slots[fromSlot].st != from) return kNoSlot;
-    return sibling ? slots[fromSlot].next : slots[fromSlot].first;
+    const stateSlot* s = slotHolding(fromSlot, from);
+    if (s == nullptr) return kNoSlot;
+    return sibling ? s->next : s->first;
   }
   // Records that the element in slot `to` came right after the one of
   // `from` (sibling) or first under it (!sibling), for the next build's
   // hints.
   void linkSlot(const state* from, uint32_t fromSlot, bool sibling, uint32_t to) {
-    if (from == nullptr || fromSlot >= slots.size() || slots[fromSlot].st != from) return;
-    (sibling ? slots[fromSlot].next : slots[fromSlot].first) = to;
+    if (stateSlot* s = slotHolding(fromSlot, from)) (sibling ? s->next : s->first) = to;
   }
   // Whether every state has a slot, so that walks over all states can go
   // through the dense table (states put in the map by hand have none).
@@ -288,14 +288,17 @@ class engine {
   // free entries, reused first.
   std::vector<stateSlot> slots;
   std::vector<uint32_t> freeSlots;
+  // The entry of `slot` when it holds st, a state; null otherwise.
+  const stateSlot* slotHolding(uint32_t slot, const state* st) const {
+    return st != nullptr && slot < slots.size() && slots[slot].st == st ? &slots[slot] : nullptr;
+  }
+  stateSlot* slotHolding(uint32_t slot, const state* st) {
+    return const_cast<stateSlot*>(std::as_const(*this).slotHolding(slot, st));
+  }
   // The slot table's entry of st; null for a state without one (put in the
   // map by hand and not built yet, or an exit's copy).
-  stateSlot* slotEntry(const state& st) {
-    return st.slot < slots.size() && slots[st.slot].st == &st ? &slots[st.slot] : nullptr;
-  }
-  const stateSlot* slotEntry(const state& st) const {
-    return st.slot < slots.size() && slots[st.slot].st == &st ? &slots[st.slot] : nullptr;
-  }
+  const stateSlot* slotEntry(const state& st) const { return slotHolding(st.slot, &st); }
+  stateSlot* slotEntry(const state& st) { return slotHolding(st.slot, &st); }
   // The frame in which st's element was last built, 0 for never; whether it
   // was built in the current pass; and its frame and pass as they were
   // before its latest lookup (0 for a state made by that lookup).

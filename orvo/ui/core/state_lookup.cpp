@@ -32,7 +32,7 @@ std::pair<state*, bool> engine::lookStateByID(uint64_t id) {
     st->rt = this;
     lookups.hashed++;
     // A state put in the map by hand gets its slot when it is first built.
-    if (st->slot >= slots.size() || slots[st->slot].st != st) takeSlot(*st);
+    if (slotEntry(*st) == nullptr) takeSlot(*st);
   } else {
     std::unique_ptr<state> fresh;
     if (!free.empty()) {
@@ -91,7 +91,7 @@ void engine::packSlots() {
 }
 
 void engine::recycle(std::unique_ptr<state> st) {
-  if (st->slot < slots.size() && slots[st->slot].st == st.get()) {
+  if (slotEntry(*st) != nullptr) {
     // Links that still name the slot fail on the id check once it is reused.
     slots[st->slot] = stateSlot{};
     freeSlots.push_back(st->slot);
@@ -127,8 +127,7 @@ bool engine::keptAlive(const state& st) const {
 }
 
 void engine::prune() {
-  auto built = [this](const state& st) { return builtInPass(st); };
-  if (pressed != nullptr && (pressLost || !built(*pressed))) {
+  if (pressed != nullptr && (pressLost || !builtInPass(*pressed))) {
     if (pressLost) {
       endPressOf(pressLost, pressLostX, pressLostY);
     } else {
@@ -158,7 +157,7 @@ void engine::prune() {
     }
   } else {
     for (auto it = states.begin(); it != states.end();) {
-      if (built(*it->second) || keptAlive(*it->second)) {
+      if (builtInPass(*it->second) || keptAlive(*it->second)) {
         ++it;
         continue;
       }
@@ -184,7 +183,7 @@ void engine::prune() {
   // kept (a router page) or dropped.
   if (focused != 0) {
     auto found = states.find(focused);
-    if (found == states.end() || !built(*found->second)) focused = 0;
+    if (found == states.end() || !builtInPass(*found->second)) focused = 0;
   }
 }
 
