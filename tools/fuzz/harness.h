@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+#include "base/files.h"
+
 namespace kuvo::fuzz {
 
 struct Harness {
@@ -32,8 +35,27 @@ std::span<const Harness> OtherHarnesses();
 // The harness of that name, or null.
 const Harness* Find(std::string_view name);
 
-// The harnesses of each area, in the order Harnesses lists them.
 namespace detail {
+
+// A folder of its own in the temporary folder, removed with everything in
+// it when it goes: for one input, or for the process as a static.
+class scratchFolder {
+ public:
+  explicit scratchFolder(std::string_view pattern) {
+    base::Result<std::string> made = base::MkdirTemp("", pattern);
+    if (!made) base::Fatal("fuzz: " + made.error().Message());
+    dir_ = *made;
+  }
+  ~scratchFolder() { (void)base::RemoveAll(dir_); }
+  scratchFolder(const scratchFolder&) = delete;
+  scratchFolder& operator=(const scratchFolder&) = delete;
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+// The harnesses of each area, in the order Harnesses lists them.
 std::string sseStream(std::string_view input);
 std::string streamFrames(std::string_view input);
 std::string engineRecords(std::string_view input);

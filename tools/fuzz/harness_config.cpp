@@ -2,8 +2,6 @@
 // file, and the tiny preference files (language, appearance and the rest).
 // The first byte picks which.
 
-#include <string>
-
 #include "apps/mac/config/drafts.h"
 #include "apps/mac/config/preferences.h"
 #include "base/files.h"
@@ -30,19 +28,8 @@ std::string draftsFile(std::string_view input) {
 std::string preferenceFile(std::string_view input) {
   // One folder for the process, taken away when it ends: every replay of
   // the corpus and every fuzzing run would otherwise leave one behind.
-  struct scratch {
-    std::string dir;
-    scratch() {
-      base::Result<std::string> made = base::MkdirTemp("", "fuzz-prefs-*");
-      if (!made) base::Fatal("fuzz preferences: " + made.error().Message());
-      dir = *made;
-    }
-    ~scratch() { (void)base::RemoveAll(dir); }
-    scratch(const scratch&) = delete;
-    scratch& operator=(const scratch&) = delete;
-  };
-  static const scratch folder;
-  static const std::string path = folder.dir + "/language";
+  static const scratchFolder folder("fuzz-prefs-*");
+  static const std::string path = folder.dir() + "/language";
   if (!base::WriteFile(path, input, 0600)) return "cannot write the preference file";
   std::string value = mac::readPreference(path);
   if (value.size() > input.size()) return "a preference longer than its file";

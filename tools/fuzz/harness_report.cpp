@@ -14,15 +14,17 @@
 namespace kuvo::fuzz::detail {
 namespace {
 
-// One log folder for the process, its files replaced for each input.
+// One log folder for the process, its files replaced for each input, taken
+// away when the process ends.
 const std::string& logFolder() {
-  static const std::string dir = [] {
-    base::Result<std::string> made = base::MkdirTemp("", "fuzz-report-*");
-    if (!made || !base::MkdirAll(*made + "/crashes", 0700))
+  static const scratchFolder folder("fuzz-report-*");
+  static const bool made = [] {
+    if (!base::MkdirAll(folder.dir() + "/crashes", 0700))
       base::Fatal("fuzz report: cannot make the log folder");
-    return *made;
+    return true;
   }();
-  return dir;
+  (void)made;
+  return folder.dir();
 }
 
 std::string crashReport(std::string_view input, const std::string& name) {

@@ -38,9 +38,12 @@ TEST(EnglishDemo, ARoundTypedWithXKeysEndsOnADoneScreenThatMatchesTheEngine) {
   }
   base::Result<std::string> dir = base::MkdirTemp("", "kuvo-english-demo-*");
   ASSERT_TRUE(dir);
+  // The page's voice keeps the audio it fetched in a temporary folder for as
+  // long as it runs: inside the test's folder, it goes with it.
   base::Command demo{
       .Path = "xvfb-run",
       .Args = {"-a", "-s", "-screen 0 1440x900x24 -nolisten tcp", ENGLISH_DEMO, *dir},
+      .Env = base::Environment::InheritWith({"TMPDIR=" + *dir}),
       .Stderr = base::Output::Inherit()};
   auto [limited, cancel] =
       base::WithTimeout(base::Background(), base::testing::Patience(std::chrono::seconds(120)));

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "base/base64.h"
+#include "base/files.h"
 #include "base/json.h"
 
 namespace orvo::bridge::testing {
@@ -33,6 +35,27 @@ bool writeAll(int fd, const std::string& data) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// Whether a process of the group still runs: its exited members stay there
+// until whoever adopted them reaps them, which a container's first process
+// may do late or never.
+bool groupRunning(pid_t group) {
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator("/proc", ec)) {
+    base::Result<std::string> stat = base::ReadFileCapped(entry.path().string() + "/stat", 4096);
+    if (!stat) continue;
+    // "pid (name) state ppid pgrp ...": the name may hold anything but the
+    // last parenthesis.
+    size_t close = stat->rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, pgrp = 0;
+    if (std::sscanf(stat->c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,6 +87,9 @@ base::Result<Chromium*> Chromium::Shared() {
   std::string userData = "--user-data-dir=" + c->profile_;
   pid_t pid = fork();
   if (pid == 0) {
+    // A process group of its own, so that its end can wait for every helper
+    // process it starts: they write to the profile as they shut down.
+    setpgid(0, 0);
     // The browser reads commands on fd 3 and writes answers on fd 4. The pipes
     // may already sit there (a binary started from a shell has only 0-2 open),
     // where dup2 would keep their close-on-exec flag or overwrite one with the
@@ -104,8 +130,13 @@ Chromium::~Chromium() {
   if (toBrowser_ >= 0) close(toBrowser_);
   if (fromBrowser_ >= 0) close(fromBrowser_);
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    // The helpers outlive the browser by a moment, and one of them writes the
+    // profile's session storage on its way out: removed before they are all
+    // gone, the profile came back. A helper that hangs is killed.
+    for (int i = 0; i < 500 && groupRunning(pid_); i++) usleep(10'000);
+    kill(-pid_, SIGKILL);
   }
   std::error_code ec;
   if (!profile_.empty()) std::filesystem::remove_all(profile_, ec);

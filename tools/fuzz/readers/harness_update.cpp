@@ -34,21 +34,6 @@ class StringWriter final : public update::Writer {
   std::string out;
 };
 
-// A folder of its own for one input, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    base::Result<std::string> dir = base::MkdirTemp("", "fuzz-update-*");
-    if (!dir) base::Fatal("fuzz: " + dir.error().Message());
-    dir_ = *dir;
-  }
-  ~Scratch() { (void)base::RemoveAll(dir_); }  // Leftovers in /tmp harm nothing.
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-};
-
 // The names directly inside dir, sorted.
 std::vector<std::string> namesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -105,7 +90,7 @@ std::string updatePatch(std::string_view input) {
 }
 
 std::string updateDelta(std::string_view input) {
-  Scratch scratch;
+  const scratchFolder scratch("fuzz-update-*");
   std::string old = scratch.dir() + "/Old.app";
   std::string out = scratch.dir() + "/out";
   if (!base::MkdirAll(old + "/Contents/MacOS", 0755) || !base::MkdirAll(out, 0755) ||
@@ -130,7 +115,7 @@ std::string updateDelta(std::string_view input) {
 }
 
 std::string updateArchive(std::string_view input) {
-  Scratch scratch;
+  const scratchFolder scratch("fuzz-update-*");
   std::string out = scratch.dir() + "/out";
   std::unique_ptr<update::Stream> stream = update::NewBytesStream(std::string(input));
   (void)update::ExtractArchive(*stream, out + "/bundle");

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 
+#include "apps/mac/internal/features/english/test_folder.h"
 #include "apps/mac/internal/features/english/voice.h"
 #include "base/testing/patience.h"
 
