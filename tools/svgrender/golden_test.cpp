@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/files.h"
 #include "base/testing/source_dir.h"
 #include "orvo/internal/svg/doc.h"
 #include "tools/svgrender/png_file.h"
@@ -52,10 +53,13 @@ TEST(PNG, PremultipliedBytesSurviveTheRoundTrip) {
       p.pix.insert(p.pix.end(), {v, static_cast<uint8_t>(v / 2), 0, static_cast<uint8_t>(a)});
     }
   }
-  const char* build = std::getenv("KUVO_BUILD_DIR");
-  std::string path = std::string(build ? build : "/tmp") + "/svgrender_roundtrip.png";
+  // A folder of its own: two runs of the tests at once must not share the file.
+  base::Result<std::string> dir = base::MkdirTemp("", "svgrender-png-*");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  std::string path = *dir + "/roundtrip.png";
   ASSERT_TRUE(WritePNG(path, p));
   base::Result<Picture> back = ReadPNG(path);
+  (void)base::RemoveAll(*dir);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pix, p.pix);
 }
