@@ -262,7 +262,7 @@ class engine {
   void eachBuiltState(Fn&& fn) {
     if (allSlotted()) {
       for (stateSlot& s : slots)
-        if (s.st != nullptr && s.seen == frame && s.pass == pass) fn(*s.st);
+        if (s.st != nullptr && builtNow(s)) fn(*s.st);
       return;
     }
     for (auto& [id, owned] : states)
@@ -295,6 +295,8 @@ class engine {
   stateSlot* slotHolding(uint32_t slot, const state* st) {
     return const_cast<stateSlot*>(std::as_const(*this).slotHolding(slot, st));
   }
+  // Whether the slot's state was built in the current pass.
+  bool builtNow(const stateSlot& s) const { return s.seen == frame && s.pass == pass; }
   // The slot table's entry of st; null for a state without one (put in the
   // map by hand and not built yet, or an exit's copy).
   const stateSlot* slotEntry(const state& st) const { return slotHolding(st.slot, &st); }
@@ -308,7 +310,7 @@ class engine {
   }
   bool builtInPass(const state& st) const {
     const stateSlot* s = slotEntry(st);
-    return s != nullptr && s->seen == frame && s->pass == pass;
+    return s != nullptr && builtNow(*s);
   }
   uint64_t lookedSeenOf(const state& st) const {
     const stateSlot* s = slotEntry(st);
@@ -702,7 +704,7 @@ class engine {
   // Notes that st was looked up in this pass; true when it already was and
   // had not just been made (a duplicate id).
   bool lookedUp(stateSlot& s, bool made) {
-    bool duplicate = !made && s.seen == frame && s.pass == pass;
+    bool duplicate = !made && builtNow(s);
     s.lookedSeen = s.seen;
     s.lookedPass = s.pass;
     s.seen = frame;

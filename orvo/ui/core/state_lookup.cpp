@@ -147,7 +147,7 @@ void engine::prune() {
     // built; only the others are read, and only the dropped ones hashed.
     for (size_t i = 0; i < slots.size(); i++) {
       const stateSlot& s = slots[i];
-      if (s.st == nullptr || (s.seen == frame && s.pass == pass)) continue;
+      if (s.st == nullptr || builtNow(s)) continue;
       state* st = s.st;
       if (keptAlive(*st)) continue;
       auto found = states.find(st->id);
