@@ -18,13 +18,12 @@ namespace {
 // away when the process ends.
 const std::string& logFolder() {
   static const scratchFolder folder("fuzz-report-*");
-  static const bool made = [] {
+  static const std::string& dir = []() -> const std::string& {
     if (!base::MkdirAll(folder.dir() + "/crashes", 0700))
       base::Fatal("fuzz report: cannot make the log folder");
-    return true;
+    return folder.dir();
   }();
-  (void)made;
-  return folder.dir();
+  return dir;
 }
 
 std::string crashReport(std::string_view input, const std::string& name) {

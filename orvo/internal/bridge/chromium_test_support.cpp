@@ -51,8 +51,8 @@ bool groupRunning(pid_t group) {
     size_t close = stat->rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;
-    int parent = 0, pgrp = 0;
-    if (std::sscanf(stat->c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+    int pgrp = 0;
+    if (std::sscanf(stat->c_str() + close + 1, " %c %*d %d", &state, &pgrp) != 2) continue;
     if (pgrp == group && state != 'Z' && state != 'X') return true;
   }
   return false;
