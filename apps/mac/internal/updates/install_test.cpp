@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "apps/mac/internal/updates/source.h"
@@ -59,7 +60,21 @@ class Install : public ::testing::Test {
   void TearDown() override {
     base::SetLogOutput(previous_output_);
     if (app_) appExits();
+    // An installed update's helper swaps the bundles once the application
+    // has gone and removes its work folder last. Removed under it, the
+    // folder came back empty in the temporary folder.
+    (void)base::testing::Eventually([&] { return !workFolderLeft(); },
+                                    std::chrono::milliseconds(20));
     (void)base::RemoveAll(tmp_);
+  }
+  // Whether an update's work folder is still beside the bundle.
+  bool workFolderLeft() const {
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(tmp_, ec)) {
+      if (entry.path().filename().string().starts_with(".Kuvo.app.update-")) return true;
+    }
+    return false;
   }
   void appExits() {
     (void)app_->Signal(SIGKILL);
