@@ -2,12 +2,18 @@
 // for a list of 1,000,000 keyed rows against the same frame of a 100-row list
 // with the same 800-point viewport. A virtualised list should cost what its
 // viewport costs, whatever its length: the ratio is expected close to 1.
+// Beside it, a row's arrival at a list that keeps its anchor row in place
+// (the chat when a report replaces an earlier one): every measured height
+// moves up a row and the new row is measured, with 100,000 rows measured,
+// as after the user read back through the whole history, against a
+// screenful of 200.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/ratio_reporter.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/layout/layout.h"
+#include "orvo/ui/list/list_heights.h"
 #include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
@@ -65,6 +71,30 @@ BENCHMARK(BM_MillionRowListFrame)->Unit(benchmark::kMicrosecond);
 void BM_HundredRowListFrame(benchmark::State& bench) { scrolledFrames(bench, 100); }
 BENCHMARK(BM_HundredRowListFrame)->Unit(benchmark::kMicrosecond);
 
+// The heights of a list of `measured` rows, all measured, then per
+// iteration one row's arrival: the measured rows move up one and the new
+// last row is measured; the top of a row in view is asked after it, as the
+// frame's layout asks.
+void anchoredArrivals(benchmark::State& bench, int measured) {
+  listHeights h;
+  h.resize(measured);
+  const float sizes[] = {24, 31.5f, 48, 24, 72.25f};
+  for (int r = 0; r < measured; r++) h.set(r, sizes[r % 5]);
+  int arrived = 0;
+  for (auto _ : bench) {
+    h.shift(-1);
+    h.set(measured - 1, sizes[arrived++ % 5]);
+    benchmark::DoNotOptimize(h.top(measured - 20, 4));
+  }
+  bench.counters["measured rows"] = measured;
+}
+
+void BM_ArrivalHistoryReadBack(benchmark::State& bench) { anchoredArrivals(bench, 100000); }
+BENCHMARK(BM_ArrivalHistoryReadBack)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrivalScreenful(benchmark::State& bench) { anchoredArrivals(bench, 200); }
+BENCHMARK(BM_ArrivalScreenful)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace orvo::ui
 
@@ -72,5 +102,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("frame of a 1,000,000-row list / of a 100-row list, scrolled 40 points",
                     "BM_MillionRowListFrame", "BM_HundredRowListFrame");
+  reporter.AddRatio("a row's arrival under a kept anchor, 100,000 rows measured / 200",
+                    "BM_ArrivalHistoryReadBack", "BM_ArrivalScreenful");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -19,10 +19,35 @@ double blockSum(const heightBlock& b) {
 // One step of the running sum, in float as a column's cursor moves down.
 double floatStep(double y, float h) { return static_cast<float>(y) + h; }
 
+// The block of a slot and its place there, rounding down for negative slots.
+int blockOf(int slot) { return slot >> 6; }
+int bitOf(int slot) { return slot & 63; }
+
+bool knows(const heightBlock& b, int bit) { return ((b.known >> bit) & 1) != 0; }
+
 }  // namespace
 
 size_t listHeights::position(int id) const {
   return static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+}
+
+const float* listHeights::measured(int row) const {
+  if (row < 0 || row >= n) return nullptr;
+  const int slot = row + base;
+  const size_t p = position(blockOf(slot));
+  if (p == ids.size() || ids[p] != blockOf(slot) || !knows(blocks[p], bitOf(slot))) return nullptr;
+  return &blocks[p].h[bitOf(slot)];
+}
+
+double listHeights::floatRows(int from, int to, double y) const {
+  for (int slot = from + base, end = to + base; slot < end;) {
+    const int id = blockOf(slot);
+    const heightBlock& b = blocks[position(id)];
+    for (const int stop = std::min(end, (id + 1) * 64); slot < stop; slot++) {
+      y = floatStep(y, b.h[bitOf(slot)]);
+    }
+  }
+  return y;
 }
 
 void listHeights::index() {
@@ -55,18 +80,22 @@ void listHeights::runAgain() {
   }
   // Rows above the first changed one keep their sums: the walk starts again
   // at that row's block, or where the run stopped if that is earlier.
+  // runTop is kept at every 64th row, wherever the rows' slots fall.
   size_t k = runTop.empty() ? 0 : std::min(static_cast<size_t>(stale / 64), runTop.size() - 1);
   runTop.resize(k + 1);
   double y = runTop[k];
   int row = static_cast<int>(k) * 64;
+  // The blocks of the run follow one another, so the walk steps through
+  // them rather than searching for each row's.
+  size_t p = position(blockOf(row + base));
   while (row < n) {
-    int id = row / 64;
-    if (row % 64 == 0 && static_cast<size_t>(id) > k) runTop.push_back(y);
-    // Blocks of the run are 0, 1, 2 ..., so block id sits at position id.
-    if (static_cast<size_t>(id) >= ids.size() || ids[static_cast<size_t>(id)] != id) break;
-    const heightBlock& b = blocks[static_cast<size_t>(id)];
-    if ((b.known & (uint64_t{1} << (row % 64))) == 0 || y >= kFloatSpan) break;
-    y = floatStep(y, b.h[row % 64]);
+    if (row % 64 == 0 && static_cast<size_t>(row / 64) > k) runTop.push_back(y);
+    const int slot = row + base;
+    if (p < ids.size() && ids[p] < blockOf(slot)) p++;
+    if (p == ids.size() || ids[p] != blockOf(slot)) break;
+    const heightBlock& b = blocks[p];
+    if (!knows(b, bitOf(slot)) || y >= kFloatSpan) break;
+    y = floatStep(y, b.h[bitOf(slot)]);
     row++;
   }
   run = row;
@@ -83,34 +112,31 @@ double listHeights::estimate() {
 }
 
 double listHeights::height(int row) {
-  if (row >= 0) {
-    size_t p = position(row / 64);
-    if (p < ids.size() && ids[p] == row / 64) {
-      const heightBlock& b = blocks[p];
-      if (b.known & (uint64_t{1} << (row % 64))) return b.h[row % 64];
-    }
-  }
-  return estimate();
+  const float* h = measured(row);
+  return h ? *h : estimate();
 }
 
 double listHeights::exact(int x, double e) {
-  int id = x / 64;
+  const int slot = x + base;
+  const int id = blockOf(slot);
   size_t p = position(id);
-  double y = psum[p] + e * (64.0 * id - pcount[p]) + runDrift;
-  int within = x % 64;
+  // The rows above the block: none when it holds row 0, whose slots above
+  // row 0 are no rows.
+  const int first = std::max(id * 64 - base, 0);
+  double y = psum[p] + e * (static_cast<double>(first) - pcount[p]) + runDrift;
   if (p < ids.size() && ids[p] == id) {
     const heightBlock& b = blocks[p];
-    int i = 0;
-    if (exactRow >= id * 64 && exactRow <= x && exactE == e) {
-      i = exactRow % 64;
+    int i = first + base - id * 64;
+    if (exactRow >= first && exactRow <= x && exactE == e) {
+      i = bitOf(exactRow + base);
       y = exactY;
     }
-    for (; i < within; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+    for (; i < bitOf(slot); i++) y += knows(b, i) ? b.h[i] : e;
     exactRow = x;
     exactY = y;
     exactE = e;
   } else {
-    y += e * within;
+    y += e * (x - first);
   }
   return y;
 }
@@ -119,26 +145,27 @@ double listHeights::top(int row, double gap) {
   int x = std::clamp(row, 0, n);
   double e = estimate();
   if (x == run) return runSum + x * gap;
-  int id = x / 64;
+  const int from64 = x / 64 * 64;
   if (x < run) {
-    const heightBlock& b = blocks[static_cast<size_t>(id)];
-    int from = id * 64;
-    double y = runTop[static_cast<size_t>(id)];
+    int from = from64;
+    double y = runTop[static_cast<size_t>(x / 64)];
     // The same steps from the same start: the sum is the same to the bit.
     if (cursorRow >= from && cursorRow <= x) {
       from = cursorRow;
       y = cursorY;
     }
-    for (int i = from % 64; i < x % 64; i++) y = floatStep(y, b.h[i]);
+    y = floatRows(from, x, y);
     cursorRow = x;
     cursorY = y;
     return y + x * gap;
   }
-  if (id * 64 < run) {
-    // The run ends inside this block: the exact sums go on from its end.
-    const heightBlock& b = blocks[static_cast<size_t>(id)];
+  if (from64 < run) {
+    // The run ends within these 64 rows: the exact sums go on from its end.
     double y = runSum;
-    for (int i = run % 64; i < x % 64; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+    for (int r = run; r < x; r++) {
+      const float* h = measured(r);
+      y += h ? *h : e;
+    }
     return y + x * gap;
   }
   return exact(x, e) + x * gap;
@@ -146,8 +173,7 @@ double listHeights::top(int row, double gap) {
 
 double listHeights::after(int row, double sum) {
   index();
-  if (row >= 0 && row < run)
-    return floatStep(sum, blocks[static_cast<size_t>(row / 64)].h[row % 64]);
+  if (row >= 0 && row < run) return floatStep(sum, *measured(row));
   return sum + height(row);
 }
 
@@ -175,91 +201,78 @@ int listHeights::rowAt(double y, double gap) {
 
 void listHeights::set(int row, float h) {
   if (row < 0 || row >= n) return;
-  int id = row / 64;
+  const int slot = row + base;
+  const int id = blockOf(slot);
   size_t p = position(id);
   if (p == ids.size() || ids[p] != id) {
     ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(p), id);
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p), heightBlock{});
   }
   heightBlock& b = blocks[p];
-  uint64_t bit = uint64_t{1} << (row % 64);
-  if ((b.known & bit) && b.h[row % 64] == h) return;
-  b.h[row % 64] = h;
+  uint64_t bit = uint64_t{1} << bitOf(slot);
+  if ((b.known & bit) && b.h[bitOf(slot)] == h) return;
+  b.h[bitOf(slot)] = h;
   b.known |= bit;
   b.sum = blockSum(b);
   dirty = true;
   stale = std::min(stale, row);
 }
 
-void listHeights::resize(int count) {
-  int keep = (count + 63) / 64;
-  size_t p = position(keep);
-  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(p), ids.end());
-  blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p), blocks.end());
-  if (count % 64 > 0 && !ids.empty() && ids.back() == (count - 1) / 64) {
-    heightBlock& b = blocks.back();
-    b.known &= (uint64_t{1} << (count % 64)) - 1;
-    b.sum = blockSum(b);
+void listHeights::keepSlots(int low, int high) {
+  if (low >= high) {
+    ids.clear();
+    blocks.clear();
+  } else {
+    const size_t end = position(blockOf(high - 1) + 1);
+    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(end), ids.end());
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(end), blocks.end());
+    const size_t first = position(blockOf(low));
+    ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first));
+    blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(first));
+    // Only the blocks at the ends can hold slots outside; a block left with
+    // no row measured goes, so that each kept block has one.
+    if (!ids.empty() && ids.front() == blockOf(low)) {
+      blocks.front().known &= ~uint64_t{0} << bitOf(low);
+      blocks.front().sum = blockSum(blocks.front());
+      if (blocks.front().known == 0) {
+        ids.erase(ids.begin());
+        blocks.erase(blocks.begin());
+      }
+    }
+    if (!ids.empty() && ids.back() == blockOf(high - 1)) {
+      blocks.back().known &= ~uint64_t{0} >> (63 - bitOf(high - 1));
+      blocks.back().sum = blockSum(blocks.back());
+      if (blocks.back().known == 0) {
+        ids.pop_back();
+        blocks.pop_back();
+      }
+    }
   }
-  stale = std::min({stale, n, count});
-  n = count;
+  // With nothing kept the slots start afresh, as an index made anew does.
+  if (ids.empty()) base = 0;
   dirty = true;
 }
 
+void listHeights::resize(int count) {
+  keepSlots(base, base + std::max(count, 0));
+  stale = std::min({stale, n, count});
+  n = count;
+}
+
 void listHeights::shift(int delta) {
-  // Block by block rather than row by row: a list that follows its newest
-  // rows shifts on every arrival, and its measured rows are every row the
-  // user has scrolled past, so that a walk setting each one again grew
-  // with the history read.
-  std::vector<int> oldIDs = std::move(ids);
-  std::vector<heightBlock> old = std::move(blocks);
-  ids.clear();
-  blocks.clear();
-  // The block a target row falls in, after those already made: the old
-  // blocks are in order, so their rows arrive in order.
-  auto into = [&](int id) -> heightBlock& {
-    if (ids.empty() || ids.back() != id) {
-      ids.push_back(id);
-      blocks.emplace_back();
-    }
-    return blocks.back();
-  };
-  for (size_t i = 0; i < old.size(); i++) {
-    const heightBlock& from = old[i];
-    if (from.known == 0) continue;
-    // Rows 64 x id .. + 63 land from start on: the first part in block
-    // `low`, from `at` on, and the rest at the head of the next block.
-    const int64_t start = int64_t{oldIDs[i]} * 64 + delta;
-    const auto low = static_cast<int>(start >= 0 ? start / 64 : -((-start + 63) / 64));
-    const auto at = static_cast<int>(start - int64_t{low} * 64);
-    const int head = 64 - at;  // rows of the first part
-    if (low >= 0 && (from.known << at) != 0) {
-      heightBlock& to = into(low);
-      std::copy(from.h, from.h + head, to.h + at);
-      to.known |= from.known << at;
-    }
-    if (at > 0 && (from.known >> head) != 0 && int64_t{low} + 1 >= 0) {
-      heightBlock& to = into(low + 1);
-      std::copy(from.h + head, from.h + 64, to.h);
-      to.known |= from.known >> head;
-    }
+  // Row r is at slot r + base, so moving every row moves only row 0's slot,
+  // however many rows are measured: a list that follows its newest rows
+  // shifts on every arrival, and its measured rows are every row the user
+  // has scrolled past.
+  base -= delta;
+  keepSlots(base, base + n);
+  // Slots stay well inside int: once the measured ones are far from zero,
+  // the blocks are numbered again from the first.
+  if (!ids.empty() && (ids.front() > (1 << 23) || ids.front() < -(1 << 23))) {
+    const int by = ids.front();
+    for (int& id : ids) id -= by;
+    base -= by * 64;
   }
-  // Rows that moved past the end go, and so do the blocks left with none.
-  size_t kept = 0;
-  for (size_t i = 0; i < blocks.size(); i++) {
-    heightBlock& b = blocks[i];
-    const int64_t first = int64_t{ids[i]} * 64;
-    if (first >= n) break;
-    if (n - first < 64) b.known &= (uint64_t{1} << (n - first)) - 1;
-    if (b.known == 0) continue;
-    b.sum = blockSum(b);
-    ids[kept] = ids[i];
-    blocks[kept] = b;
-    kept++;
-  }
-  ids.resize(kept);
-  blocks.resize(kept);
-  dirty = true;
   stale = 0;
 }
 

@@ -5,7 +5,10 @@
 // rows that shows twenty costs twenty heights; every other row counts at the
 // mean of the measured ones (or `def` before anything was measured). Prefix
 // sums over the blocks make the top of any row one binary search plus at most
-// 63 additions.
+// 63 additions. Row r is kept at slot r + base, in block slot / 64 (rounded
+// down, so blocks of negative slots exist too): moving every row by some
+// rows, as a list that keeps its anchor row in place does on each arrival,
+// changes base and trims the ends, whatever the number of rows measured.
 //
 // Once every row is measured, as a column's children are, the tops are the
 // running sum the column keeps, in float and in order from the top, so that
@@ -25,12 +28,13 @@ namespace orvo::ui {
 
 struct heightBlock {
   float h[64] = {};
-  uint64_t known = 0;  // bit i: row 64 x id + i was measured
+  uint64_t known = 0;  // bit i: the row at slot 64 x id + i was measured
   double sum = 0;      // of the known heights
 };
 
 struct listHeights {
   int n = 0;                        // row count
+  int base = 0;                     // the slot of row 0
   std::vector<int> ids;             // block numbers that exist, sorted
   std::vector<heightBlock> blocks;  // parallel to ids
   double def = 32;                  // estimate while nothing is measured
@@ -82,6 +86,13 @@ struct listHeights {
  private:
   // The position of block id in ids, or where it would be inserted.
   size_t position(int id) const;
+  // Where row's height is kept if it was measured, else null.
+  const float* measured(int row) const;
+  // The running sum in float from y over rows from..to-1, all in the run.
+  double floatRows(int from, int to, double y) const;
+  // Forgets the measured rows outside slots low..high-1, and the blocks
+  // left with none at either end.
+  void keepSlots(int low, int high);
   // The top of row x (0..n) without gaps by the exact block sums, before the
   // running sum's drift is added.
   double exact(int x, double e);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -74,32 +76,67 @@ TEST(ListHeights, ShiftMovesHeightsWithTheirRows) {
   h.shift(50);
   EXPECT_DOUBLE_EQ(h.height(50), 11);
   EXPECT_DOUBLE_EQ(h.height(113), 12);
-  // Rows 150 and 199 moved past the end and are gone.
+  // Rows 150 and 199 moved past the end and are gone, and their block with
+  // them; the two rows left keep theirs.
   EXPECT_DOUBLE_EQ(h.height(199), 11.5);
-  EXPECT_EQ(h.ids, (std::vector<int>{0, 1}));
+  EXPECT_EQ(h.ids.size(), 1u);
   h.shift(-50);
   EXPECT_DOUBLE_EQ(h.height(0), 11);
   EXPECT_DOUBLE_EQ(h.height(63), 12);
   EXPECT_DOUBLE_EQ(h.height(150), 11.5);
 }
 
-// Whole blocks, blocks split in two, and moves that leave rows at either
+// A list that keeps its anchor row in place moves every row up one on each
+// arrival. The heights stay where they are kept: only the block the first
+// row leaves changes, however many rows are measured.
+TEST(ListHeights, AShiftByARowLeavesTheKeptHeightsInPlace) {
+  listHeights h;
+  h.resize(10000);
+  for (int r = 0; r < 10000; r++) h.set(r, static_cast<float>(r % 7 + 20));
+  const std::vector<int> ids = h.ids;
+  const float* kept = &h.blocks[1].h[0];
+  h.shift(-1);
+  EXPECT_EQ(h.ids, ids);
+  EXPECT_EQ(&h.blocks[1].h[0], kept);
+  EXPECT_DOUBLE_EQ(h.blocks[0].sum, 1449);  // the first 64 rows' 1,469 but the one gone
+  for (int r = 0; r < 9999; r++) ASSERT_EQ(h.height(r), (r + 1) % 7 + 20) << r;
+  // The 10,000 rows' 229,994, the first one's 20 gone and the new last 30.
+  h.set(9999, 30);
+  EXPECT_DOUBLE_EQ(h.top(10000, 0), 230004);
+}
+
+// Rows moved far, and back: the slots are numbered again before they leave
+// int, and the rows keep their heights.
+TEST(ListHeights, FarMovesKeepTheHeights) {
+  listHeights h;
+  const int n = 1 << 30;
+  const int far = 3 << 28;
+  h.resize(n);
+  h.set(n - 2, 9);
+  h.set(n - 1, 7);
+  for (int i = 0; i < 3; i++) h.shift(-(1 << 28));
+  EXPECT_EQ(h.ids.front(), 0);
+  EXPECT_DOUBLE_EQ(h.height(n - 2 - far), 9);
+  EXPECT_DOUBLE_EQ(h.height(n - 1 - far), 7);
+  EXPECT_DOUBLE_EQ(h.top(n - far, 0), 8.0 * (n - far - 2) + 16);
+  h.shift(far);
+  EXPECT_DOUBLE_EQ(h.height(n - 2), 9);
+  EXPECT_DOUBLE_EQ(h.height(n - 1), 7);
+  EXPECT_DOUBLE_EQ(h.top(n, 0), 8.0 * (n - 2) + 16);
+}
+
+// Moves by whole blocks and by part of one, some leaving rows at either
 // end: the blocks kept are those with a row measured, and their sums are
 // their rows'.
 TEST(ListHeights, ShiftsKeepOnlyBlocksWithRowsInTheList) {
   struct Case {
     int delta;
-    std::vector<int> ids;
-    std::vector<double> sums;
+    int blocks;  // kept
+    double sum;  // of the heights kept
   };
   const Case cases[] = {
-      {64, {1, 2, 3}, {1 + 2, 3, 4}},
-      {-64, {0, 1}, {3, 4}},
-      {-128, {0}, {4}},
-      {1, {0, 1, 2}, {1, 2 + 3, 4}},
-      {-65, {1}, {4}},
-      {-200, {}, {}},
-      {300, {}, {}},
+      {64, 3, 1 + 2 + 3 + 4}, {-64, 2, 3 + 4}, {-128, 1, 4}, {1, 3, 1 + 2 + 3 + 4}, {-65, 1, 4},
+      {-200, 0, 0},           {300, 0, 0},
   };
   for (const Case& c : cases) {
     listHeights h;
@@ -109,10 +146,16 @@ TEST(ListHeights, ShiftsKeepOnlyBlocksWithRowsInTheList) {
     h.set(64, 3);   // block 1's first
     h.set(190, 4);  // block 2
     h.shift(c.delta);
-    EXPECT_EQ(h.ids, c.ids) << c.delta;
-    std::vector<double> sums;
-    for (const heightBlock& b : h.blocks) sums.push_back(b.sum);
-    EXPECT_EQ(sums, c.sums) << c.delta;
+    EXPECT_EQ(h.blocks.size(), static_cast<size_t>(c.blocks)) << c.delta;
+    double sum = 0;
+    for (const heightBlock& b : h.blocks) {
+      EXPECT_NE(b.known, 0u) << c.delta;
+      double rows = 0;
+      for (int i = 0; i < 64; i++) rows += (b.known >> i & 1) ? b.h[i] : 0;
+      EXPECT_EQ(b.sum, rows) << c.delta;
+      sum += b.sum;
+    }
+    EXPECT_EQ(sum, c.sum) << c.delta;
     for (auto [row, height] : {std::pair{0, 1.0}, {63, 2.0}, {64, 3.0}, {190, 4.0}}) {
       const int to = row + c.delta;
       if (to >= 0 && to < 260) {
@@ -310,17 +353,28 @@ TEST(ListHeights, AKeptIndexAnswersAsOneMadeAfreshFromItsHeights) {
         const int row = pick(-2, n + 2);
         const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step) +
                                " row " + std::to_string(row) + " of " + std::to_string(n);
-        // A wholly measured list draws as a column does, to the bit; in a
-        // list known in part, a block left with no row measured adds its
-        // estimates one by one where a fresh index multiplies them.
-        if (static_cast<int>(heights.size()) == n) {
+        // A wholly measured list draws as a column does, to the bit. In a
+        // list known in part, the estimates are added in another order: a
+        // block left with no row measured adds them one by one where a
+        // fresh index multiplies them, and after a shift the kept blocks
+        // group other rows than a fresh index's. Its tops may be a rounding
+        // apart, and so may the row found at a point on a row's edge.
+        const bool whole = static_cast<int>(heights.size()) == n;
+        if (whole) {
           ASSERT_EQ(kept.top(row, gap), afresh.top(row, gap)) << at;
         } else {
           ASSERT_NEAR(kept.top(row, gap), afresh.top(row, gap), 1e-6) << at;
         }
         ASSERT_EQ(kept.height(row), afresh.height(row)) << at;
         const double y = afresh.top(row, gap) + pick(0, 30);
-        ASSERT_EQ(kept.rowAt(y, gap), afresh.rowAt(y, gap)) << at << " y " << y;
+        const int found = kept.rowAt(y, gap);
+        const int fresh = afresh.rowAt(y, gap);
+        if (whole) {
+          ASSERT_EQ(found, fresh) << at << " y " << y;
+        } else if (found != fresh) {
+          ASSERT_LE(std::abs(afresh.top(std::max(found, fresh), gap) - y), 1e-6)
+              << at << " y " << y << " kept " << found << " afresh " << fresh;
+        }
       }
     }
   }
