@@ -4,9 +4,9 @@
 // viewport costs, whatever its length: the ratio is expected close to 1.
 // Beside it, a row's arrival at a list that keeps its anchor row in place
 // (the chat when a report replaces an earlier one): every measured height
-// moves up a row and the new row is measured, with 100,000 rows measured,
-// as after the user read back through the whole history, against a
-// screenful of 200.
+// moves up a row and the new row is measured. A list of 100,000 rows with
+// its newest 20,000 measured, as after the user read back through them, and
+// with all of them measured, each against a screenful of 200.
 
 #include <benchmark/benchmark.h>
 
@@ -71,29 +71,36 @@ BENCHMARK(BM_MillionRowListFrame)->Unit(benchmark::kMicrosecond);
 void BM_HundredRowListFrame(benchmark::State& bench) { scrolledFrames(bench, 100); }
 BENCHMARK(BM_HundredRowListFrame)->Unit(benchmark::kMicrosecond);
 
-// The heights of a list of `measured` rows, all measured, then per
-// iteration one row's arrival: the measured rows move up one and the new
-// last row is measured; the top of a row in view is asked after it, as the
-// frame's layout asks.
-void anchoredArrivals(benchmark::State& bench, int measured) {
+// The heights of a list of `rows` rows whose newest `measured` are
+// measured, then per iteration one row's arrival: the rows move up one and
+// the new last row is measured; the top of a row in view is asked after
+// it, as the frame's layout asks.
+// Each arrival measures one more row; a fixed number keeps the read-back
+// list known in part for the whole run.
+constexpr int kArrivals = 20000;
+
+void anchoredArrivals(benchmark::State& bench, int rows, int measured) {
   listHeights h;
-  h.resize(measured);
+  h.resize(rows);
   const float sizes[] = {24, 31.5f, 48, 24, 72.25f};
-  for (int r = 0; r < measured; r++) h.set(r, sizes[r % 5]);
+  for (int r = rows - measured; r < rows; r++) h.set(r, sizes[r % 5]);
   int arrived = 0;
   for (auto _ : bench) {
     h.shift(-1);
-    h.set(measured - 1, sizes[arrived++ % 5]);
-    benchmark::DoNotOptimize(h.top(measured - 20, 4));
+    h.set(rows - 1, sizes[arrived++ % 5]);
+    benchmark::DoNotOptimize(h.top(rows - 20, 4));
   }
   bench.counters["measured rows"] = measured;
 }
 
-void BM_ArrivalHistoryReadBack(benchmark::State& bench) { anchoredArrivals(bench, 100000); }
-BENCHMARK(BM_ArrivalHistoryReadBack)->Unit(benchmark::kMicrosecond);
+void BM_ArrivalReadBack(benchmark::State& bench) { anchoredArrivals(bench, 100000, 20000); }
+BENCHMARK(BM_ArrivalReadBack)->Iterations(kArrivals)->Unit(benchmark::kMicrosecond);
 
-void BM_ArrivalScreenful(benchmark::State& bench) { anchoredArrivals(bench, 200); }
-BENCHMARK(BM_ArrivalScreenful)->Unit(benchmark::kMicrosecond);
+void BM_ArrivalAllMeasured(benchmark::State& bench) { anchoredArrivals(bench, 100000, 100000); }
+BENCHMARK(BM_ArrivalAllMeasured)->Iterations(kArrivals)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrivalScreenful(benchmark::State& bench) { anchoredArrivals(bench, 200, 200); }
+BENCHMARK(BM_ArrivalScreenful)->Iterations(kArrivals)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvo::ui
@@ -102,7 +109,10 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("frame of a 1,000,000-row list / of a 100-row list, scrolled 40 points",
                     "BM_MillionRowListFrame", "BM_HundredRowListFrame");
-  reporter.AddRatio("a row's arrival under a kept anchor, 100,000 rows measured / 200",
-                    "BM_ArrivalHistoryReadBack", "BM_ArrivalScreenful");
+  reporter.AddRatio(
+      "a row's arrival under a kept anchor, the newest 20,000 of 100,000 measured / 200",
+      "BM_ArrivalReadBack", "BM_ArrivalScreenful");
+  reporter.AddRatio("a row's arrival under a kept anchor, 100,000 measured / 200",
+                    "BM_ArrivalAllMeasured", "BM_ArrivalScreenful");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

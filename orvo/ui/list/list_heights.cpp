@@ -52,12 +52,17 @@ double listHeights::floatRows(int from, int to, double y) const {
 
 void listHeights::index() {
   if (!dirty && psum.size() == blocks.size() + 1) return;
-  psum.assign(blocks.size() + 1, 0);
-  pcount.assign(blocks.size() + 1, 0);
-  for (size_t i = 0; i < blocks.size(); i++) {
+  // The sums above the first changed block stand: a list that follows its
+  // newest rows changes its last block on an arrival, and its first only
+  // when a measured row leaves at the top.
+  const size_t from = std::min({restFrom, blocks.size(), psum.empty() ? 0 : psum.size() - 1});
+  psum.resize(blocks.size() + 1);
+  pcount.resize(blocks.size() + 1);
+  for (size_t i = from; i < blocks.size(); i++) {
     psum[i + 1] = psum[i] + blocks[i].sum;
     pcount[i + 1] = pcount[i] + std::popcount(blocks[i].known);
   }
+  restFrom = SIZE_MAX;
   dirty = false;
   // The cursors' sums were taken from the heights, sums and drift being
   // replaced: none may serve the drift's own sum, and that one, taken
@@ -207,6 +212,7 @@ void listHeights::set(int row, float h) {
   if (p == ids.size() || ids[p] != id) {
     ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(p), id);
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p), heightBlock{});
+    changed(p);
   }
   heightBlock& b = blocks[p];
   uint64_t bit = uint64_t{1} << bitOf(slot);
@@ -214,42 +220,56 @@ void listHeights::set(int row, float h) {
   b.h[bitOf(slot)] = h;
   b.known |= bit;
   b.sum = blockSum(b);
-  dirty = true;
+  changed(p);
   stale = std::min(stale, row);
+}
+
+void listHeights::changed(size_t p) {
+  restFrom = std::min(restFrom, p);
+  dirty = true;
+}
+
+void listHeights::trim(size_t p, uint64_t mask) {
+  heightBlock& b = blocks[p];
+  if ((b.known & mask) == b.known) return;
+  b.known &= mask;
+  b.sum = blockSum(b);
+  changed(p);
+  // A block left with no row measured goes, so that each kept block has one.
+  if (b.known == 0) {
+    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(p));
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p));
+  }
 }
 
 void listHeights::keepSlots(int low, int high) {
   if (low >= high) {
+    if (!blocks.empty()) changed(0);
     ids.clear();
     blocks.clear();
   } else {
     const size_t end = position(blockOf(high - 1) + 1);
-    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(end), ids.end());
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(end), blocks.end());
-    const size_t first = position(blockOf(low));
-    ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first));
-    blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(first));
-    // Only the blocks at the ends can hold slots outside; a block left with
-    // no row measured goes, so that each kept block has one.
-    if (!ids.empty() && ids.front() == blockOf(low)) {
-      blocks.front().known &= ~uint64_t{0} << bitOf(low);
-      blocks.front().sum = blockSum(blocks.front());
-      if (blocks.front().known == 0) {
-        ids.erase(ids.begin());
-        blocks.erase(blocks.begin());
-      }
+    if (end < blocks.size()) {
+      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(end), ids.end());
+      blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(end), blocks.end());
+      changed(end);
     }
+    const size_t first = position(blockOf(low));
+    if (first > 0) {
+      ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first));
+      blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(first));
+      changed(0);
+    }
+    // Only the blocks at the ends can hold slots outside.
+    if (!ids.empty() && ids.front() == blockOf(low)) trim(0, ~uint64_t{0} << bitOf(low));
     if (!ids.empty() && ids.back() == blockOf(high - 1)) {
-      blocks.back().known &= ~uint64_t{0} >> (63 - bitOf(high - 1));
-      blocks.back().sum = blockSum(blocks.back());
-      if (blocks.back().known == 0) {
-        ids.pop_back();
-        blocks.pop_back();
-      }
+      trim(ids.size() - 1, ~uint64_t{0} >> (63 - bitOf(high - 1)));
     }
   }
   // With nothing kept the slots start afresh, as an index made anew does.
   if (ids.empty()) base = 0;
+  // The row count or the rows' slots changed: the running sum is walked
+  // again even where no block did.
   dirty = true;
 }
 

@@ -41,6 +41,7 @@ struct listHeights {
   std::vector<double> psum;         // prefix sums of block sums, blocks + 1 entries
   std::vector<int> pcount;          // prefix counts of known rows, blocks + 1 entries
   bool dirty = false;
+  size_t restFrom = 0;  // the first block whose sum may differ from psum's
   // The running sum in float while every row is measured: rows 0..run-1
   // are in it (none otherwise), runTop[k] is its value at row 64 x k, runSum
   // at row run, and runDrift what it is off the exact sum there.
@@ -93,6 +94,11 @@ struct listHeights {
   // Forgets the measured rows outside slots low..high-1, and the blocks
   // left with none at either end.
   void keepSlots(int low, int high);
+  // Keeps only the rows of the block at position p that mask holds.
+  void trim(size_t p, uint64_t mask);
+  // Notes that the block at position p, or the blocks' positions from p on,
+  // changed: the prefix sums are made again from there.
+  void changed(size_t p);
   // The top of row x (0..n) without gaps by the exact block sums, before the
   // running sum's drift is added.
   double exact(int x, double e);

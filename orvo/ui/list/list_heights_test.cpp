@@ -105,6 +105,25 @@ TEST(ListHeights, AShiftByARowLeavesTheKeptHeightsInPlace) {
   EXPECT_DOUBLE_EQ(h.top(10000, 0), 230004);
 }
 
+// With only the newest rows measured, as after the user read back through
+// them, an arrival changes the last block alone, and the prefix sums above
+// it stand.
+TEST(ListHeights, AnArrivalBelowRowsReadBackMakesOnlyTheLastSumAgain) {
+  listHeights kept, afresh;
+  kept.resize(10000);
+  afresh.resize(10000);
+  for (int r = 8000; r < 10000; r++) kept.set(r, static_cast<float>(r % 7 + 20));
+  kept.top(0, 0);
+  kept.shift(-1);
+  kept.set(9999, 30);
+  EXPECT_EQ(kept.restFrom, kept.blocks.size() - 1);
+  for (int r = 7999; r < 9999; r++) afresh.set(r, static_cast<float>((r + 1) % 7 + 20));
+  afresh.set(9999, 30);
+  for (int row : {0, 7999, 8500, 9999, 10000}) {
+    EXPECT_NEAR(kept.top(row, 2), afresh.top(row, 2), 1e-6) << row;
+  }
+}
+
 // Rows moved far, and back: the slots are numbered again before they leave
 // int, and the rows keep their heights.
 TEST(ListHeights, FarMovesKeepTheHeights) {
