@@ -22,6 +22,7 @@
 #include "base/testing/patience.h"
 #include "orvo/app_test_support.h"
 #include "orvo/ui/pictures/picture_files_test_support.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 
@@ -83,7 +84,7 @@ class ComposerRoad : public testing::viewFrames {
 
   locales::ScopedLocale english{"en"};
   appstate::PairedStandin standin = appstate::StartPairedStandin();
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   base::Context ctx;
   base::CancelFunc cancel;
 };

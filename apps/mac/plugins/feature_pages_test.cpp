@@ -19,6 +19,7 @@
 #include "apps/mac/views/palette.h"
 #include "apps/mac/views/shared_values.h"
 #include "apps/mac/widgets/view_test_support.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::mac {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(FeaturePages, ThePluginQuestionFollowsTheLinkAndItsFailures) {
 
 TEST_F(FeaturePages, AnAnswerFromBeforeAReconnectionIsDroppedAndAskedAgain) {
   plugins(R"([{"name": "upper"}])");
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   standin.engine->Script({.method = "GET", .path = "/api/plugins", .hold = gate.Hold()});
   appstate::Snapshot snap;
   snap.Connection = Connection::Online;

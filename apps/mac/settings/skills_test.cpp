@@ -13,6 +13,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/widgets/view_test_support.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {
@@ -323,7 +324,7 @@ TEST_F(SkillsPage, WithoutAListTheRetryReadsIt) {
 TEST_F(SkillsPage, AskingAboutASkillMakesOneTaskAtATime) {
   load(kWorld);
   const zibapi::InstalledSkill lint = app->state->Snapshot().Skills.List->Installed->at(0);
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   engine.engine->Script({.method = "POST", .path = "/api/tasks", .hold = gate.Hold()});
   app->askSkill(lint);
   gate.WaitArrived(1);

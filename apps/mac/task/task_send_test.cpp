@@ -16,6 +16,7 @@
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_test_engine.h"
 #include "apps/mac/views/formatting.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {
@@ -309,7 +310,7 @@ TEST_F(TaskSendRoad, APendingRowStaysQuietThenTurnsSentAndGivesWayToTheOwnerEntr
   EXPECT_TRUE(shows("Sending…")) << "a slow send says so from 1.5 s";
   EXPECT_FALSE(quiet);
 
-  appstate::CallGate refresh;
+  standin::zib::CallGate refresh;
   standin.engine->Script({.method = "GET", .path = "/api/tasks/7", .hold = refresh.Hold()});
   runFirst();
   frame();
@@ -326,7 +327,7 @@ TEST_F(TaskSendRoad, APendingRowStaysQuietThenTurnsSentAndGivesWayToTheOwnerEntr
 
 TEST_F(TaskSendRoad, AQuickDeliveryNeverSaysSending) {
   holdDispatch();
-  appstate::CallGate refresh;
+  standin::zib::CallGate refresh;
   standin.engine->Script({.method = "GET", .path = "/api/tasks/7", .hold = refresh.Hold()});
   view = [this](const orvo::ui::Context& ctx) { pendingRows(*app, ctx); };
   app->sendTaskMessage(7, "quick one", {}, std::nullopt);

@@ -16,6 +16,7 @@
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 #include "fmt/format.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::mac {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(AIsTab, AccountActionsAndSignInNotes) {
 }
 
 TEST_F(AIsTab, TheModelRowSpinsWhileItsSeatSwitches) {
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   standin.engine->Script({.method = "PUT", .path = "/api/seats/model", .hold = gate.Hold()});
   size_t still = iconNodes(top).size();
   app->run([this] { app->state->SetSeatModel(app->context(), "a", "claude-opus-4-1", "high"); });

@@ -13,6 +13,7 @@
 #include "apps/mac/team/team_rule.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::mac {
 namespace ui_team_rule_standin_test {
@@ -235,7 +236,7 @@ TEST_F(TeamRuleDialog, ASeatWithoutAModelBlocksSavingAndIsNamed) {
 }
 
 TEST_F(TeamRuleDialog, ADraftAnsweredAfterTheDialogWasReopenedIsIgnored) {
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   standin.engine->Script({.method = "POST", .path = "/app/team/rules/draft", .hold = gate.Hold()});
   openNew();
   app->teamForm.text = "research goes to Codex";

@@ -16,6 +16,7 @@
 #include "apps/mac/team/team.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::mac {
 namespace {
@@ -167,7 +168,7 @@ TEST_F(TeamStandin, AModelChoiceSwitchesTheSeatAndWaitsForASwitchUnderWay) {
   app->modelMenus["b"] = false;
   frame();
 
-  appstate::CallGate gate;
+  standin::zib::CallGate gate;
   standin.engine->Script({.method = "PUT", .path = "/api/seats/model", .hold = gate.Hold()});
   press("Opus 4.1 · High");
   choose("Sonnet 4.5");

@@ -7,6 +7,7 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "base/context.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::appstate {
 namespace cards_test {
@@ -91,7 +92,7 @@ TEST_F(CardsFixture, ReasonAndAnswerLimits) {
 }
 
 TEST_F(CardsFixture, ApprovalMarksAndRemovesEveryCardOfItsID) {
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "POST", .path = "/api/approvals/" + kApproval, .hold = gate.Hold()});
   Refuse(engine(), "GET", "/api/pending", 500, "");  // the engine still lists the twin
   std::thread approving([&] { EXPECT_TRUE(state().Approve(base::Background(), kApproval)); });
@@ -129,7 +130,7 @@ TEST_F(CardsFixture, FailedApprovalStaysOpenUntilTriedAgain) {
   EXPECT_FALSE(failed->Submitting);
   EXPECT_EQ(failed->Error, "Kuvo couldn’t handle the request (500).");
 
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "POST", .path = "/api/approvals/" + kOther, .hold = gate.Hold()});
   std::thread again([&] { EXPECT_TRUE(state().Approve(base::Background(), kOther)); });
   gate.WaitArrived(1);
@@ -142,7 +143,7 @@ TEST_F(CardsFixture, FailedApprovalStaysOpenUntilTriedAgain) {
 }
 
 TEST_F(CardsFixture, AnswerMarksOnlyItsSubQuestion) {
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "POST", .path = "/api/questions/" + kQuestion, .hold = gate.Hold()});
   Refuse(engine(), "GET", "/api/pending", 500, "");
   std::thread answering([&] {

@@ -8,6 +8,7 @@
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "base/context.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::appstate {
 namespace chat_test {
@@ -112,7 +113,7 @@ TEST_F(ChatFixture, FailedDeliveryIsRetriedAndKeepsItsHeldMark) {
   EXPECT_EQ(row.Error, "Kuvo couldn’t handle the request (500).");
 
   StateTestAccess::SetRotating(state(), false);
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "POST", .path = "/api/messages", .hold = gate.Hold()});
   std::thread retry([&] { state().Retry(base::Background(), *id); });
   gate.WaitArrived(1);
@@ -226,7 +227,7 @@ TEST_F(ChatFixture, AnEventPushedWhileTheNewestPageIsReadStaysBehindIt) {
   MakeState();
   state().HandleEvent(
       zibapi::StreamEvent{.ID = 1, .Event = {.ID = 1, .Kind = "in", .Text = "left out"}});
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "GET",
                    .path = "/api/history",
                    .answer = standin::zib::Answer{.body = R"({"events":[

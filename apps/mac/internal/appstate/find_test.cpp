@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/json.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::appstate {
 namespace find_test {
@@ -39,7 +40,7 @@ TEST_F(FindFixture, BlankQueryStartsNothing) {
 
 TEST_F(FindFixture, TheSearchStartedLastIsShown) {
   MakeState();
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "GET", .path = "/api/search", .hold = gate.Hold()});
   std::thread first([&] { state().Find(base::Background(), "alpha"); });
   gate.WaitArrived(1);

@@ -10,6 +10,7 @@
 
 #include "apps/mac/internal/appstate/sessions_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::appstate {
@@ -119,7 +120,7 @@ TEST_F(ReviewState, ALocalOnlyActionSaysNothing) {
 TEST_F(ReviewState, OnlyTheLastSearchIsStored) {
   State& state = Make("{}");
   Load(kWorld);
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "GET", .path = "/api/review/search", .hold = gate.Hold()});
   std::thread first([&] { state.SearchReview(base::Context(), "  alpha ", 90); });
   gate.WaitArrived(1);

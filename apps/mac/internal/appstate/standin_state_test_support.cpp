@@ -85,26 +85,6 @@ int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::st
   return calls;
 }
 
-std::function<void(const standin::zib::Call&)> CallGate::Hold() {
-  return [s = s_](const standin::zib::Call&) {
-    std::unique_lock lock(s->mu);
-    const int ticket = ++s->arrived;
-    s->cv.notify_all();
-    s->cv.wait(lock, [&] { return s->opened >= ticket; });
-  };
-}
-
-void CallGate::WaitArrived(int n) {
-  std::unique_lock lock(s_->mu);
-  s_->cv.wait(lock, [&] { return s_->arrived >= n; });
-}
-
-void CallGate::Open(int n) {
-  std::lock_guard lock(s_->mu);
-  s_->opened += n;
-  s_->cv.notify_all();
-}
-
 StandinFixture::StandinFixture() : paired_(StartPairedStandin()) {
   std::lock_guard lock(store_->mu);
   store_->stored = paired_.credentials;

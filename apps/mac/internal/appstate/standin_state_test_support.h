@@ -44,30 +44,6 @@ void Refuse(standin::zib::Engine& engine, std::string method, std::string path, 
 // The verified calls of method and path so far.
 int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::string_view path);
 
-// A gate a test holds engine calls at (through ScriptedAnswer::hold): each
-// held call waits until the test opens it. Its state is shared with the hold
-// functions the engine keeps, so an engine thread leaving the gate never
-// touches a test's stack after the test returned (the thread's reply reaches
-// the test through a socket, which ThreadSanitizer does not see as ordering).
-class CallGate {
- public:
-  // The hold function for a ScriptedAnswer.
-  std::function<void(const standin::zib::Call&)> Hold();
-  // Blocks until `n` calls arrived at the gate in all.
-  void WaitArrived(int n);
-  // Lets the next `n` waiting or later calls through.
-  void Open(int n = 1);
-
- private:
-  struct gateState {
-    std::mutex mu;
-    std::condition_variable cv;
-    int arrived = 0;
-    int opened = 0;
-  };
-  std::shared_ptr<gateState> s_ = std::make_shared<gateState>();
-};
-
 // A state over a paired stand-in engine. The state has the engine client at
 // once and no connection loop, so lists change only when a test asks;
 // Start() runs the whole loop instead.

@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "base/context.h"
+#include "standin/zib/call_gate.h"
 
 namespace kuvo::appstate {
 namespace task_messages_test {
@@ -51,7 +52,7 @@ TEST_F(TaskMessagesFixture, DeliveredMessageLeavesWithTheRefreshItStarted) {
 
 TEST_F(TaskMessagesFixture, MessageAcceptedDuringARefreshSurvivesThatRefresh) {
   const std::string id = begin(1, "late");
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "GET", .path = "/api/tasks/1", .times = 2, .hold = gate.Hold()});
   std::thread early([&] { state().RefreshTask(base::Background(), 1); });
   gate.WaitArrived(1);  // this refresh began before the engine accepted the message

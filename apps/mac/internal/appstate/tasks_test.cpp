@@ -10,6 +10,7 @@
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/context.h"
 #include "base/user_dirs.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/state_edit.h"
 
 namespace kuvo::appstate {
@@ -297,7 +298,7 @@ TEST_F(TasksFixture, OpenTaskMarksAnUnseenReportSeen) {
 }
 
 TEST_F(TasksFixture, FailedReadOfATaskNoLongerOpen) {
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "GET", .path = "/api/tasks/2", .hold = gate.Hold()});
   std::thread opening([&] { state().OpenTask(base::Background(), 2); });
   gate.WaitArrived(1);

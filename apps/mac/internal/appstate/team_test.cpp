@@ -7,6 +7,7 @@
 
 #include "apps/mac/internal/appstate/sessions_test_support.h"
 #include "base/json.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::appstate {
@@ -38,7 +39,7 @@ TEST_F(TeamState, EqualSeatStatusRedrawsOnce) {
 TEST_F(TeamState, ASeatActionWhileAnotherRunsSendsNothingButReadsAgain) {
   State& state = Make("{}");
   Load(R"({"seats":{"seats":[{"name":"max","model":"a"}]},"team":{"preference":"balanced"}})");
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "PUT", .path = "/api/seats/roles", .hold = gate.Hold()});
   std::thread roles([&] { state.SetSeatRoles(base::Context(), {"max"}, {}, {}); });
   gate.WaitArrived(1);
@@ -97,7 +98,7 @@ TEST_F(TeamState, TeamChangesOneAtATimeAndRefreshEvenWhenRefused) {
   EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 1);
   EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats"), 1);
 
-  CallGate gate;
+  standin::zib::CallGate gate;
   engine().Script({.method = "POST", .path = "/app/team/preference", .hold = gate.Hold()});
   bool first = false;
   std::thread change(

@@ -26,6 +26,7 @@
 #include "base/quote.h"
 #include "standin/relay/relay.h"
 #include "standin/tls/authority.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/relay_host.h"
 
 namespace kuvo::zibapi {
@@ -218,18 +219,13 @@ TEST_F(RelayTunnelTest, TrailingSlashDialsTheSameEndpoint) {
 }
 
 TEST_F(RelayTunnelTest, CancelWhileWaitingForTheHeadSendsCancelAndDropsLateFrames) {
-  std::promise<void> held;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  paired_.engine->Script({.path = "/api/tasks", .hold = [&](const standin::zib::Call&) {
-                            held.set_value();
-                            released.wait();
-                          }});
+  standin::zib::CallGate gate;
+  paired_.engine->Script({.path = "/api/tasks", .hold = gate.Hold()});
   useTransport();
   auto [ctx, cancel] = base::WithCancel(base::Background());
   auto waiting =
       std::async(std::launch::async, [&, ctx = ctx] { return fetch("GET", "/api/tasks", ctx); });
-  held.get_future().wait();
+  gate.WaitArrived(1);
   cancel();
   base::Result<std::string> cancelled = waiting.get();
   ASSERT_FALSE(cancelled);
@@ -238,7 +234,7 @@ TEST_F(RelayTunnelTest, CancelWhileWaitingForTheHeadSendsCancelAndDropsLateFrame
 
   // The host answers the cancelled stream after all; the client drops that
   // answer and the tunnel serves the next stream.
-  release.set_value();
+  gate.Open();
   base::Result<std::string> next = fetch("GET", "/api/me");
   ASSERT_TRUE(next) << next.error().Message();
   EXPECT_NE(next->find("active"), std::string::npos);
