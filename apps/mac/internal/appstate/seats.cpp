@@ -39,6 +39,7 @@ void State::seatStatusFrame(const base::Context& ctx, std::string_view data) {
   {
     std::lock_guard lock(mu_);
     streamArea_.seatsPushed = true;
+    ++streamArea_.seatsPushes;
     differs = seatArea_.teamSeatStatus != data;
     seatArea_.teamSeatStatus = std::string(data);
   }

@@ -106,23 +106,36 @@ void State::RefreshSessions(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
   const int64_t stamp = nowMillis();
+  uint64_t pushes = 0;
+  {
+    std::lock_guard lock(mu_);
+    pushes = streamArea_.sessionsPushes;
+  }
   base::Result<zibapi::SessionsResponse> reply = api->Sessions(ctx);
   if (ctx.Done()) return;
+  const detail::ListRead from{api.get(), pushes};
   if (!reply) {
-    applySessions({}, reply.error(), stamp, api.get());
+    applySessions({}, reply.error(), stamp, from);
     return;
   }
-  applySessions(std::move(*reply), base::Error(), stamp, api.get());
+  applySessions(std::move(*reply), base::Error(), stamp, from);
+}
+
+bool State::readStaleLocked(const detail::ListRead& from, uint64_t pushes) const {
+  if (from.api == nullptr) return false;
+  // A list pushed since the read was sent is the newer one: the stream
+  // pushes every change, so it stands until the next push.
+  return !askedCurrentLocked(from.api) || pushes != from.pushes;
 }
 
 void State::applySessions(zibapi::SessionsResponse reply, const base::Error& err, int64_t stamp,
-                          const API* asked) {
+                          const detail::ListRead& from) {
   if (err) {
     const std::string text = Describe(kDescribe, err);
     bool differs = false;
     {
       std::lock_guard lock(mu_);
-      if (asked != nullptr && !askedCurrentLocked(asked)) return;
+      if (readStaleLocked(from, streamArea_.sessionsPushes)) return;
       differs = sessionsArea_.sessionsErr != text;
       sessionsArea_.sessionsErr = text;
     }
@@ -138,8 +151,8 @@ void State::applySessions(zibapi::SessionsResponse reply, const base::Error& err
   {
     std::lock_guard lock(mu_);
     // A list read before Unpair must not bring the forgotten Macs' sessions
-    // back.
-    if (asked != nullptr && !askedCurrentLocked(asked)) return;
+    // back, nor one read before a pushed list the sessions it shows now.
+    if (readStaleLocked(from, streamArea_.sessionsPushes)) return;
     detail::SessionsArea& area = sessionsArea_;
     if (!area.closedSessions.empty()) {
       // A closed session the engine no longer lists is forgotten; the

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "apps/mac/internal/appstate/sessions_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "base/testing/patience.h"
+#include "standin/zib/call_gate.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 
@@ -217,8 +219,10 @@ TEST_F(SessionsState, ThePollFollowsTheStream) {
   Load(sessions({session(kA, "waiting", 200)}));
   engine().Data().Touch("sessions");
   ASSERT_TRUE(WaitFor([&] { return (*state.Snapshot().OwnerSessions)[0].State == "waiting"; }));
-  const int reads = CallsTo(engine(), "GET", "/api/sessions");
+  // The round the poll was in when the list came may still read it once;
+  // from the next round on it reads no more.
   clock_.BlockUntilPending(1);
+  const int reads = CallsTo(engine(), "GET", "/api/sessions");
   clock_.Advance(15s);
   clock_.BlockUntilPending(1);
   EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), reads);
@@ -235,6 +239,46 @@ TEST_F(SessionsState, ThePollFollowsTheStream) {
   EXPECT_EQ(s.SeatStatus, nullptr);
   EXPECT_EQ(s.Team.Policy, nullptr);
   EXPECT_EQ(s.Team.AIs, nullptr);
+}
+
+// A list read while the engine pushes a newer one must not replace it when
+// it returns, or the pushed list would be lost until the next push: the
+// sessions and the seat status alike. A read sent after the push is taken.
+TEST_F(SessionsState, AReadReturningAfterAPushedListLeavesThePushedOne) {
+  State& state = Make("{}");
+  const base::Context ctx;
+  Load(sessions({session(kA, "working", 100)}));
+  Load(R"({"seatStatus":{"dispatch":{"off":false}}})");
+  auto sessionState = [&] { return (*state.Snapshot().OwnerSessions)[0].State; };
+  auto dispatchOff = [&] { return state.Snapshot().SeatStatus->Dispatch.Off; };
+  struct Case {
+    const char* path;
+    std::function<void()> read;
+    const char* frame;
+    std::string pushed;
+    std::function<bool()> showsPushed;
+  };
+  const Case cases[] = {
+      {"/api/sessions", [&] { state.RefreshSessions(ctx); }, "sessions",
+       sessions({session(kA, "waiting", 200)}), [&] { return sessionState() == "waiting"; }},
+      {"/api/seats/status", [&] { state.RefreshSeatStatus(ctx); }, "seat-status",
+       R"({"dispatch":{"off":true}})", [&] { return dispatchOff(); }},
+  };
+  for (const Case& c : cases) {
+    c.read();  // the engine's list, as the poll first reads it
+    ASSERT_FALSE(c.showsPushed()) << c.path;
+    standin::zib::CallGate gate;
+    engine().Script({.method = "GET", .path = c.path, .hold = gate.Hold()});
+    std::thread read(c.read);
+    gate.WaitArrived(1);
+    state.HandleFrame(ctx, c.frame, c.pushed);
+    EXPECT_TRUE(c.showsPushed()) << c.path;
+    gate.Open();
+    read.join();
+    EXPECT_TRUE(c.showsPushed()) << c.path << ": the late read's list replaced the pushed one";
+    c.read();
+    EXPECT_FALSE(c.showsPushed()) << c.path << ": a read after the push is the engine's list";
+  }
 }
 
 TEST_F(SessionsState, MessagesReaderUsesTagsUntilTheStreamReopensAndStopsOnRefusals) {

@@ -586,6 +586,9 @@ class State {
   // client that Unpair (or a new route) replaced is dropped: the reads after
   // the change bring what is current. mu_ held.
   bool askedCurrentLocked(const API* asked) const { return linkArea_.api.get() == asked; }
+  // Whether a read's list is to be dropped: its client was replaced, or a
+  // list was pushed after it was sent (`pushes` now). mu_ held.
+  bool readStaleLocked(const detail::ListRead& from, uint64_t pushes) const;
   int64_t nowMillis() const;
   // Whether the engine is starting a new main-chat session.
   bool rotating() const;
@@ -699,8 +702,7 @@ class State {
   // Ends the watched terminal's readers and clears it. mu_ held.
   void dropTerminalLocked();
   // --- Seats and team ----------------------------------------------------------
-  // `asked` is the client that read it; null for a pushed frame.
-  void storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked = nullptr);
+  void storeSeatStatus(zibapi::SeatStatusResponse status, const detail::ListRead& from = {});
   // One change at a time in an area: unless `running` names one already,
   // names it, clears `err`, runs `call` and keeps its failure in `err` as
   // the deferred error of `kind`, telling the listeners before and after;
@@ -771,9 +773,8 @@ class State {
   void markHighlightsStale(const base::Context& ctx);
   void refreshTodos(const base::Context& ctx);
   // Applies a sessions reply read (or pushed) at `stamp` Unix milliseconds.
-  // `asked` is the client that read it; null for a pushed frame.
   void applySessions(zibapi::SessionsResponse reply, const base::Error& err, int64_t stamp,
-                     const API* asked = nullptr);
+                     const detail::ListRead& from = {});
   // Starts the sessions poll on a task of its own; it ends with pollCtx.
   void sessionsPoll(const base::Context& pollCtx);
   void applySeatStatus(std::string_view raw);

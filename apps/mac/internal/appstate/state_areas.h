@@ -84,7 +84,19 @@ struct StreamArea {
   uint64_t streamEpoch = 0;
   bool sessionsPushed = false;
   bool seatsPushed = false;
+  // The sessions and seat-status lists pushed so far: a read sent before
+  // the latest of its kind returns a list older than the pushed one.
+  uint64_t sessionsPushes = 0;
+  uint64_t seatsPushes = 0;
   std::set<std::string, std::less<>> undecodable;  // frame names logged as undecodable
+};
+
+// A read of the sessions or the seat status: the client that read it (null
+// for a pushed frame) and how many lists of its kind had been pushed when
+// it was sent.
+struct ListRead {
+  const API* api = nullptr;
+  uint64_t pushes = 0;
 };
 
 // A local task message (task_messages.cpp).

@@ -186,6 +186,7 @@ void State::sessionsFrame(const base::Context&, std::string_view data) {
   {
     std::lock_guard lock(mu_);
     streamArea_.sessionsPushed = true;
+    ++streamArea_.sessionsPushes;
   }
   const int64_t stamp =
       nowMillis() -

@@ -39,17 +39,22 @@ void State::applySeatStatus(std::string_view raw) {
 void State::RefreshSeatStatus(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
+  uint64_t pushes = 0;
+  {
+    std::lock_guard lock(mu_);
+    pushes = streamArea_.seatsPushes;
+  }
   base::Result<zibapi::SeatStatusResponse> status = api->SeatStatus(ctx);
   if (!status || ctx.Done()) return;
-  storeSeatStatus(std::move(*status), api.get());
+  storeSeatStatus(std::move(*status), {api.get(), pushes});
 }
 
-void State::storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked) {
+void State::storeSeatStatus(zibapi::SeatStatusResponse status, const detail::ListRead& from) {
   auto stored = std::make_shared<const zibapi::SeatStatusResponse>(std::move(status));
   bool same = false;
   {
     std::lock_guard lock(mu_);
-    if (asked != nullptr && !askedCurrentLocked(asked)) return;
+    if (readStaleLocked(from, streamArea_.seatsPushes)) return;
     same = sameStatus(teamArea_.seatStatus.get(), *stored);
     teamArea_.seatStatus = std::move(stored);
   }
