@@ -76,17 +76,23 @@ void State::applyPending(const std::vector<zibapi::PendingItem>& items) {
 void State::RefreshTasks(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
+  uint64_t pushes = 0;
+  {
+    std::lock_guard lock(mu_);
+    pushes = streamArea_.tasksPushes;
+  }
   base::Result<std::vector<zibapi::Task>> tasks = api->Tasks(ctx);
   if (!tasks) return;
-  setTasks(std::move(*tasks));
+  setTasks(std::move(*tasks), pushes);
 }
 
-SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks) {
+SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, uint64_t readPushes) {
   return setTasks(taskLists_->Share(std::make_unique<std::vector<zibapi::Task>>(std::move(tasks))),
-                  nullptr);
+                  nullptr, readPushes);
 }
 
-SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta) {
+SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta,
+                                         std::optional<uint64_t> readPushes) {
   std::vector<const zibapi::Task*> announce;
   std::shared_ptr<const TaskTitleMap> kept;
   std::shared_ptr<const TaskRevisionList> keptRevisions;
@@ -133,6 +139,9 @@ SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const 
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
+    // The stream pushes every change of the list, so a list pushed after
+    // the read was sent stands until the next push.
+    if (readPushes && *readPushes != streamArea_.tasksPushes) return taskArea_.tasks;
     // A pass over the list before that changed nothing, over the same
     // notes in the same order, would change nothing again: ten thousand
     // notes are not worded for each chunk of a streaming report.
@@ -191,6 +200,10 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
   if (!taken) {
     noteUndecodable("tasks", taken.error());
     return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    ++streamArea_.tasksPushes;
   }
   tasksFrames_.Keep(handleTasksFrame(ctx, std::move(*taken)));
 }

@@ -785,9 +785,12 @@ class State {
   // mu_ held.
   void forgetLinkAreasLocked();
   // Stores a new task list, numbering its records against the list held as
-  // delta says (null: compared whole); returns the list stored.
-  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks);
-  SharedList<zibapi::Task> setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta);
+  // delta says (null: compared whole); returns the list stored. A list read
+  // is given `readPushes`, the "tasks" frames pushed when it was sent: if one
+  // was pushed since, the read's list is older and the held one stays.
+  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks, uint64_t readPushes);
+  SharedList<zibapi::Task> setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta,
+                                    std::optional<uint64_t> readPushes = std::nullopt);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
 

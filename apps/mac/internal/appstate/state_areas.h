@@ -84,8 +84,9 @@ struct StreamArea {
   uint64_t streamEpoch = 0;
   bool sessionsPushed = false;
   bool seatsPushed = false;
-  // The sessions and seat-status lists pushed so far: a read sent before
-  // the latest of its kind returns a list older than the pushed one.
+  // The task, sessions and seat-status lists pushed so far: a read sent
+  // before the latest of its kind returns a list older than the pushed one.
+  uint64_t tasksPushes = 0;
   uint64_t sessionsPushes = 0;
   uint64_t seatsPushes = 0;
   std::set<std::string, std::less<>> undecodable;  // frame names logged as undecodable

@@ -151,6 +151,29 @@ TEST_F(TasksFixture, ReadPositionBelongsToOneTask) {
                                                       "/api/tasks/1"}));
 }
 
+// A list read while the engine pushes a newer one must not replace it when
+// it returns, or the pushed list would stand stale until the next change.
+// A read sent after the push is taken.
+TEST_F(TasksFixture, AReadReturningAfterAPushedListLeavesThePushedOne) {
+  state().RefreshTasks(base::Background());
+  standin::zib::CallGate gate;
+  engine().Script({.method = "GET", .path = "/api/tasks", .hold = gate.Hold()});
+  std::thread read([&] { state().RefreshTasks(base::Background()); });
+  gate.WaitArrived(1);
+  std::vector<zibapi::Task> tasks = *state().Snapshot().Tasks;
+  tasks[0].Title = "Pushed";
+  base::Result<std::string> payload = zibapi::EncodeRecord(zibapi::TaskList{.Tasks = tasks});
+  ASSERT_TRUE(payload);
+  state().HandleFrame(base::Background(), "tasks", *payload);
+  EXPECT_EQ(state().Snapshot().Tasks->at(0).Title, "Pushed");
+  gate.Open();
+  read.join();
+  EXPECT_EQ(state().Snapshot().Tasks->at(0).Title, "Pushed")
+      << "the late read's list replaced the pushed one";
+  state().RefreshTasks(base::Background());
+  EXPECT_EQ(state().Snapshot().Tasks->at(0).Title, "Fix") << "a read after the push";
+}
+
 // The snapshot's map of titles describes its task list and stays the same
 // object across "tasks" frames that change no title, as a report streaming in
 // does.
