@@ -76,11 +76,7 @@ void State::applyPending(const std::vector<zibapi::PendingItem>& items) {
 void State::RefreshTasks(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
-  uint64_t pushes = 0;
-  {
-    std::lock_guard lock(mu_);
-    pushes = streamArea_.tasksPushes;
-  }
+  const uint64_t pushes = pushesOf(&detail::StreamArea::tasksPushes);
   base::Result<std::vector<zibapi::Task>> tasks = api->Tasks(ctx);
   if (!tasks) return;
   setTasks(std::move(*tasks), pushes);

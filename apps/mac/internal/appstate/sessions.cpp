@@ -106,11 +106,7 @@ void State::RefreshSessions(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
   const int64_t stamp = nowMillis();
-  uint64_t pushes = 0;
-  {
-    std::lock_guard lock(mu_);
-    pushes = streamArea_.sessionsPushes;
-  }
+  const uint64_t pushes = pushesOf(&detail::StreamArea::sessionsPushes);
   base::Result<zibapi::SessionsResponse> reply = api->Sessions(ctx);
   if (ctx.Done()) return;
   const detail::ListRead from{api.get(), pushes};

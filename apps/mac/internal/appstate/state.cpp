@@ -114,6 +114,11 @@ std::shared_ptr<API> State::currentAPI() const {
   return linkArea_.api;
 }
 
+uint64_t State::pushesOf(uint64_t detail::StreamArea::*pushes) const {
+  std::lock_guard lock(mu_);
+  return streamArea_.*pushes;
+}
+
 int64_t State::nowMillis() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              deps_.Clock->Now().time_since_epoch())

@@ -586,6 +586,9 @@ class State {
   // client that Unpair (or a new route) replaced is dropped: the reads after
   // the change bring what is current. mu_ held.
   bool askedCurrentLocked(const API* asked) const { return linkArea_.api.get() == asked; }
+  // How many lists of a kind the stream has pushed so far (one of
+  // StreamArea's counters), taken as a read of that list is sent.
+  uint64_t pushesOf(uint64_t detail::StreamArea::*pushes) const;
   // Whether a read's list is to be dropped: its client was replaced, or a
   // list was pushed after it was sent (`pushes` now). mu_ held.
   bool readStaleLocked(const detail::ListRead& from, uint64_t pushes) const;

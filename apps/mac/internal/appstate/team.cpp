@@ -39,11 +39,7 @@ void State::applySeatStatus(std::string_view raw) {
 void State::RefreshSeatStatus(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
-  uint64_t pushes = 0;
-  {
-    std::lock_guard lock(mu_);
-    pushes = streamArea_.seatsPushes;
-  }
+  const uint64_t pushes = pushesOf(&detail::StreamArea::seatsPushes);
   base::Result<zibapi::SeatStatusResponse> status = api->SeatStatus(ctx);
   if (!status || ctx.Done()) return;
   storeSeatStatus(std::move(*status), {api.get(), pushes});
