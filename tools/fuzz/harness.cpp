@@ -26,6 +26,7 @@ constexpr std::array kOthers = {
     Harness{"config_files", detail::configFiles},
     Harness{"font_layout", detail::fontLayout},
     Harness{"search_words", detail::searchWords},
+    Harness{"code_lexers", detail::codeLexers},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orvo/ui/editor/languages.h"
+#include "orvo/ui/editor/properties_test_support.h"
 
 namespace orvo::editor {
 namespace {
@@ -78,37 +79,6 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-// Checks the layout of a state word of the language's tokenizer.
-void expectStateLayout(const Language& lang, uint64_t state, std::string_view line) {
-  const std::string_view name = lang.Name;
-  if (name == "Diff") {
-    EXPECT_EQ(state, 0u) << line;
-  } else if (name == "CSS") {
-    EXPECT_EQ(state & ~uint64_t{0xff01}, 0u) << line;
-  } else if (name == "HTML" || name == "XML") {
-    const uint64_t mode = state & 0xf;
-    EXPECT_LE(mode, 7u) << line;
-    EXPECT_LE((state >> 4) & 3, 2u) << line;
-    EXPECT_EQ(state & 0xffc0, 0u) << line;
-    if (mode != 6 && mode != 7) {
-      EXPECT_EQ(state >> 16, 0u) << line;
-    }
-    if (name == "XML") {
-      EXPECT_LT(mode, 6u) << line;
-    }
-  } else if (name == "Markdown") {
-    EXPECT_EQ(state >> 55, 0u) << line;
-    const bool fence = (state >> 40) & 1;
-    if (!fence) {
-      EXPECT_EQ(state & ~(uint64_t{1} << 54), 0u) << line;
-    }
-    EXPECT_LE((state >> 46) & 0xff, Languages().size()) << line;
-  } else {
-    // The generic lexer, also under JSON and TOML.
-    EXPECT_EQ(state >> 40, 0u) << line;
-  }
-}
-
 // Tokenizes lines from the top, checking each line's tokens and state; the
 // tokens and the state before each line are kept.
 struct propertyPass {
@@ -131,16 +101,8 @@ propertyPass runProperties(const Language& lang, const std::vector<std::string>&
     std::vector<Token> toks;
     pass.before.push_back(state);
     state = lang.Tokenizer->Tokenize(line, state, &toks);
-    int64_t at = 0;
-    for (size_t t = 0; t < toks.size(); t++) {
-      EXPECT_GT(toks[t].End, at) << lang.Name << ": " << src;
-      if (t > 0) {
-        EXPECT_NE(toks[t].Kind, toks[t - 1].Kind) << lang.Name << ": " << src;
-      }
-      at = toks[t].End;
-    }
-    EXPECT_EQ(at, static_cast<int64_t>(src.size())) << lang.Name << ": " << src;
-    expectStateLayout(lang, state, src);
+    EXPECT_EQ(tokensBroken(line, toks), "") << lang.Name << ": " << src;
+    EXPECT_EQ(stateBroken(lang, state), "") << src;
     pass.tokens.push_back(std::move(toks));
   }
   return pass;

@@ -1,5 +1,6 @@
 #include "orvo/ui/editor/special.h"
 
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
