@@ -8,10 +8,12 @@
 // 10,000 tasks next to the demo's 13, both with the same list every frame:
 // the column should cost what it shows, not what the history holds. Then the
 // column with its needs-you group unfolded over 2,000 tasks asking for the
-// user, next to the demo's 3. Last, new lists as the state model makes them
-// while a report streams, a whole copy of the records with one task's report
-// moved on and the numbers of the records' revisions, made before the frames
-// run: 10,000 tasks next to the demo's 13.
+// user, next to the demo's 3 and to 20, more than the group's share of the
+// column shows: from 17 on its rows are a list that builds only those in
+// view, and 2,000 build as many elements as 20. Last, new lists as the state
+// model makes them while a report streams, a whole copy of the records with
+// one task's report moved on and the numbers of the records' revisions, made
+// before the frames run: 10,000 tasks next to the demo's 13.
 // Text runs on the deterministic test engine.
 //
 //   build/bench/shell/nav_column_bench
@@ -107,17 +109,12 @@ void runNeeds(benchmark::State& state, int count) {
   }
   f.snap->Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
   f.s.app->needsOpen = true;
-  f.frame();
-  f.frame();
-  const int64_t copiesBefore = f.s.app->snapshotCopies;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    f.frame();
-    frames++;
-  }
+  // The elements built tell the rows in view: the demo's 3 asking rows, or
+  // as many as fill the unfolded group's share of the column.
+  bench::countPerFrame(
+      state, [&] { f.frame(); },
+      {{"snapshot copies/frame", &f.s.app->snapshotCopies}, {"built/frame", &f.s.built}});
   state.counters["asking"] = count;
-  state.counters["snapshot copies/frame"] =
-      static_cast<double>(f.s.app->snapshotCopies - copiesBefore) / static_cast<double>(frames);
 }
 
 // Two versions of the list, a copy each, one task's latest report apart
@@ -156,12 +153,14 @@ void BM_ChangedDemo(benchmark::State& state) { runChanges(state, kDemoTasks); }
 void BM_Changed10000(benchmark::State& state) { runChanges(state, 10'000); }
 void BM_NeedsDemo(benchmark::State& state) { runNeeds(state, 3); }
 void BM_NeedsLong(benchmark::State& state) { runNeeds(state, 2000); }
+void BM_NeedsScreen(benchmark::State& state) { runNeeds(state, 20); }
 
 BENCHMARK(BM_SameList)->Name("NavColumnSameList5000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewList)->Name("NavColumnNewList5000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Demo)->Name("NavColumnDemo13")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Long)->Name("NavColumn10000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsDemo)->Name("NavColumnNeedsOpen3")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NeedsScreen)->Name("NavColumnNeedsOpenScreen20")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NeedsLong)->Name("NavColumnNeedsOpen2000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedDemo)->Name("NavColumnChanged13")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Changed10000)->Name("NavColumnChanged10000")->Unit(benchmark::kMicrosecond);
@@ -174,6 +173,8 @@ int main(int argc, char** argv) {
   reporter.AddRatio("10,000 tasks / the demo's 13", "NavColumn10000", "NavColumnDemo13");
   reporter.AddRatio("needs-you unfolded: 2,000 asking / the demo's 3", "NavColumnNeedsOpen2000",
                     "NavColumnNeedsOpen3");
+  reporter.AddRatio("needs-you unfolded: 2,000 asking / a screenful of 20",
+                    "NavColumnNeedsOpen2000", "NavColumnNeedsOpenScreen20");
   reporter.AddRatio("one task changed in each new list: 10,000 tasks / the demo's 13",
                     "NavColumnChanged10000", "NavColumnChanged13");
   return bench::RunBenchmarks(argc, argv, reporter);
