@@ -8,7 +8,6 @@
 // each line.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,16 +33,6 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
-// One line's tokens, read from a copy of exactly its size, so that a read
-// past its end is caught by the address sanitizer.
-std::vector<Token> tokenize(const Language& lang, std::string_view src, uint64_t& state) {
-  auto exact = std::make_unique<char[]>(src.empty() ? 1 : src.size());
-  std::copy(src.begin(), src.end(), exact.get());
-  std::vector<Token> toks;
-  state = lang.Tokenizer->Tokenize(std::string_view(exact.get(), src.size()), state, &toks);
-  return toks;
-}
-
 std::string where(const Language& lang, size_t line, std::string_view broken) {
   return lang.Name + " line " + std::to_string(line + 1) + ": " + std::string(broken);
 }
@@ -64,7 +53,7 @@ std::string codeLexers(std::string_view input) {
     }
     const std::vector<std::string_view> lines = linesOf(text);
     for (size_t i = 0; i < lines.size(); i++) {
-      const std::vector<Token> toks = tokenize(lang, lines[i], state);
+      const std::vector<Token> toks = orvo::editor::tokenizeExact(lang, lines[i], state);
       if (std::string broken = orvo::editor::tokensBroken(lines[i], toks); !broken.empty()) {
         return where(lang, i, broken) + " (from a foreign state)";
       }
@@ -78,7 +67,7 @@ std::string codeLexers(std::string_view input) {
   uint64_t state = 0;
   for (size_t i = 0; i < lines.size(); i++) {
     before.push_back(state);
-    tokens.push_back(tokenize(lang, lines[i], state));
+    tokens.push_back(orvo::editor::tokenizeExact(lang, lines[i], state));
     if (std::string broken = orvo::editor::tokensBroken(lines[i], tokens.back()); !broken.empty()) {
       return where(lang, i, broken);
     }
@@ -89,7 +78,7 @@ std::string codeLexers(std::string_view input) {
   const size_t from = control / 2 % lines.size();
   state = before[from];
   for (size_t i = from; i < lines.size(); i++) {
-    if (tokenize(lang, lines[i], state) != tokens[i]) {
+    if (orvo::editor::tokenizeExact(lang, lines[i], state) != tokens[i]) {
       return where(lang, i,
                    "read again from line " + std::to_string(from + 1) +
                        " with its state, the tokens differ");

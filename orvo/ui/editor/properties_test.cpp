@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,17 +90,10 @@ propertyPass runProperties(const Language& lang, const std::vector<std::string>&
   propertyPass pass;
   uint64_t state = start;
   for (size_t i = from; i < lines.size(); i++) {
-    // An exact-size copy, so that a read past the line's end is caught by
-    // the address sanitizer.
     const std::string& src = lines[i];
-    auto exact = std::make_unique<char[]>(src.size() + (src.empty() ? 1 : 0));
-    std::copy(src.begin(), src.end(), exact.get());
-    const std::string_view line(exact.get(), src.size());
-
-    std::vector<Token> toks;
     pass.before.push_back(state);
-    state = lang.Tokenizer->Tokenize(line, state, &toks);
-    EXPECT_EQ(tokensBroken(line, toks), "") << lang.Name << ": " << src;
+    std::vector<Token> toks = tokenizeExact(lang, src, state);
+    EXPECT_EQ(tokensBroken(src, toks), "") << lang.Name << ": " << src;
     EXPECT_EQ(stateBroken(lang, state), "") << src;
     pass.tokens.push_back(std::move(toks));
   }

@@ -1,6 +1,17 @@
 #include "orvo/ui/editor/properties_test_support.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace orvo::editor {
+
+std::vector<Token> tokenizeExact(const Language& lang, std::string_view line, uint64_t& state) {
+  auto exact = std::make_unique<char[]>(line.empty() ? 1 : line.size());
+  std::copy(line.begin(), line.end(), exact.get());
+  std::vector<Token> toks;
+  state = lang.Tokenizer->Tokenize(std::string_view(exact.get(), line.size()), state, &toks);
+  return toks;
+}
 
 std::string tokensBroken(std::string_view line, const std::vector<Token>& toks) {
   int64_t at = 0;

@@ -16,6 +16,11 @@
 
 namespace orvo::editor {
 
+// The tokens of line from state, read from a copy of exactly its size, so
+// that a read past its end is caught by the address sanitizer; state
+// becomes the state after it.
+std::vector<Token> tokenizeExact(const Language& lang, std::string_view line, uint64_t& state);
+
 // Whether toks cover line from its first byte to its last, each token
 // longer than none and no two neighbours of one kind; empty when they do.
 std::string tokensBroken(std::string_view line, const std::vector<Token>& toks);
