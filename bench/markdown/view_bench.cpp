@@ -21,7 +21,8 @@
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
-//    build (every line tokenized, every chunk built).
+//    build (every line tokenized; the chunks of 32 lines that show, the
+//    first and the last drawn, the others left out at their height).
 //  - TableOpenCoreText: TableOpen with the application's Core Text engine
 //    (here over its stand-in and the machine's fonts) instead of the test
 //    engine, and CodeTableOpenCoreText against CodeTableFullParse the same
@@ -388,40 +389,50 @@ uint64_t chunkBuilds(const viewState& st) {
   return n;
 }
 
-void codeCounters(benchmark::State& state, uint64_t lines, uint64_t chunks) {
+// What the frames of a code benchmark did: lines tokenized, chunks whose
+// spans were built, and chunks whose elements were built.
+struct codeWork {
+  uint64_t lines = 0, chunks = 0, drawn = 0;
+};
+
+void codeCounters(benchmark::State& state, const codeWork& work) {
   const auto frames = static_cast<double>(state.iterations());
-  state.counters["lines tokenized per frame"] = static_cast<double>(lines) / frames;
-  state.counters["chunks built per frame"] = static_cast<double>(chunks) / frames;
+  state.counters["lines tokenized per frame"] = static_cast<double>(work.lines) / frames;
+  state.counters["chunks built per frame"] = static_cast<double>(work.chunks) / frames;
+  state.counters["chunks drawn per frame"] = static_cast<double>(work.drawn) / frames;
 }
 
 void BM_CodeFrameAfterLineAppend(benchmark::State& state) {
   answerWindow w(longCode());
-  uint64_t lines = 0, chunks = 0;
+  codeWork work;
   for (auto _ : state) {
     w.source += "\tv++\n";
     w.version++;
-    const uint64_t linesBefore = w.st->codeLines, chunksBefore = chunkBuilds(*w.st);
+    const uint64_t linesBefore = w.st->codeLines, chunksBefore = chunkBuilds(*w.st),
+                   drawnBefore = w.st->codeChunksBuilt;
     w.frame();
-    lines += w.st->codeLines - linesBefore;
-    chunks += chunkBuilds(*w.st) - chunksBefore;
+    work.lines += w.st->codeLines - linesBefore;
+    work.chunks += chunkBuilds(*w.st) - chunksBefore;
+    work.drawn += w.st->codeChunksBuilt - drawnBefore;
   }
-  codeCounters(state, lines, chunks);
+  codeCounters(state, work);
 }
 
 // A change before the block that is not an append: the view starts over
 // and builds the block as in its first frame.
 void BM_CodeFirstBuild(benchmark::State& state) {
   answerWindow w(longCode());
-  uint64_t lines = 0, chunks = 0;
+  codeWork work;
   for (auto _ : state) {
     w.source[0] = w.source[0] == 'a' ? 'b' : 'a';
     w.version++;
-    const uint64_t linesBefore = w.st->codeLines;
+    const uint64_t linesBefore = w.st->codeLines, drawnBefore = w.st->codeChunksBuilt;
     w.frame();
-    lines += w.st->codeLines - linesBefore;
-    chunks += chunkBuilds(*w.st);
+    work.lines += w.st->codeLines - linesBefore;
+    work.chunks += chunkBuilds(*w.st);
+    work.drawn += w.st->codeChunksBuilt - drawnBefore;
   }
-  codeCounters(state, lines, chunks);
+  codeCounters(state, work);
 }
 
 // 256 KB, 1 MB and 4 MB: the growth exponents are printed at the end.

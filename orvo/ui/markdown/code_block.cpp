@@ -4,19 +4,29 @@
 
 #include "orvo/ui/markdown/code_block.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "orvo/i18n/l10n/l10n.h"
+#include "orvo/internal/text/layout.h"
 #include "orvo/ui/access/role.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 #include "orvo/ui/editor/code_theme.h"
 #include "orvo/ui/editor/languages.h"
 #include "orvo/ui/host/services.h"
 #include "orvo/ui/layout/direction.h"
 #include "orvo/ui/markdown/icons.h"
 #include "orvo/ui/markdown/state.h"
+#include "orvo/ui/text/rich_text.h"
 
 namespace orvo::markdown {
 namespace {
@@ -25,6 +35,10 @@ constexpr ui::Align kCodeAlignCentre = 1;
 constexpr ui::Align kCodeAlignStretch = 3;
 constexpr auto kCopiedFor = std::chrono::seconds(2);
 constexpr int kCodeBoldWeight = 600;
+// The padding above the lines, and about the height of the standard box's
+// header above them, in em.
+constexpr float kCodeTopPaddingEm = 0.25f;
+constexpr float kCodeHeaderEm = 2;
 
 size_t chunksFor(int lines) {
   return lines == 0 ? 1 : static_cast<size_t>((lines + kCodeChunkLines - 1) / kCodeChunkLines);
@@ -78,9 +92,43 @@ void buildCodeChunk(codeChunk& ch, const codeState& cs, int from, int to, const 
   }
   // An empty chunk still has the height of a line.
   if (ch.spans.empty()) styled(" ", editor::TokenKind::Text);
-  ch.n = to - from;
   ch.ok = true;
   ch.builds++;
+}
+
+// The columns a line of code takes in a monospace font: East Asian wide and
+// full-width characters two, combining marks none, every other one.
+int lineColumns(std::string_view line) {
+  int columns = 0;
+  const auto n = static_cast<int32_t>(line.size());
+  for (int32_t at = 0; at < n;) {
+    UChar32 c = 0;
+    U8_NEXT(line.data(), at, n, c);
+    // ASCII, or a broken byte, which shows as one replacement character.
+    if (c < 0x80) {
+      columns++;
+      continue;
+    }
+    if ((U_GET_GC_MASK(c) & (U_GC_MN_MASK | U_GC_ME_MASK)) != 0) continue;
+    const auto width =
+        static_cast<UEastAsianWidth>(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
+    columns += width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+  }
+  return columns;
+}
+
+// The estimated height of lines [from, from + n) of cs: one line pitch each,
+// or when they wrap at inner points, as many as their columns fill.
+float chunkHeight(const codeState& cs, int from, int n, bool wrap, float inner, float advance,
+                  float pitch) {
+  if (!wrap) return static_cast<float>(std::max(n, 1)) * pitch;
+  const float perLine = std::max(1.0f, std::floor(inner / advance));
+  float lines = 0;
+  for (int j = from; j < from + n; j++) {
+    const auto columns = static_cast<float>(lineColumns(cs.lines[static_cast<size_t>(j)]));
+    lines += std::max(1.0f, std::ceil(columns / perLine));
+  }
+  return std::max(lines, 1.0f) * pitch;
 }
 
 }  // namespace
@@ -118,11 +166,15 @@ codeState& viewState::codeStateOf(int i) {
 void viewState::highlight(codeState& cs, int i) {
   const int m = doc->LineCount(i);
   const int stored = static_cast<int>(cs.lines.size());
-  int k = 0;
+  // While the document has only grown, an append reaches no line of the
+  // block before its last, which may grow or turn out to be the closing
+  // fence: the lines are compared from the one before it. A frame of a long
+  // block does not look at all its lines.
+  int k = cs.edits == doc->Edits() ? std::max(0, std::min(stored, m) - 2) : 0;
+  cs.edits = doc->Edits();
   while (k < m && k < stored && doc->Line(i, k).Text() == cs.lines[static_cast<size_t>(k)]) k++;
   const size_t count = chunksFor(m);
-  const bool drawn = std::ranges::all_of(cs.chunks, [](const codeChunk& c) { return c.ok; });
-  if (k == m && stored == m && cs.chunks.size() == count && drawn) return;
+  if (k == m && stored == m && cs.chunks.size() == count) return;
 
   cs.lines.resize(static_cast<size_t>(k));
   cs.ends.resize(static_cast<size_t>(k));
@@ -139,22 +191,151 @@ void viewState::highlight(codeState& cs, int i) {
     codeLines++;
   }
 
+  // The chunks from the one holding the first changed line are drawn again
+  // when they show.
   cs.chunks.resize(count);
-  for (size_t c = static_cast<size_t>(k / kCodeChunkLines); c < count; c++) cs.chunks[c].ok = false;
-  const editor::Theme* ct = th.CodeColors.get();
-  const ui::Color plain = ct != nullptr ? ct->Text : th.Text;
-  for (size_t c = 0; c < count; c++) {
-    if (cs.chunks[c].ok) continue;
+  for (size_t c = static_cast<size_t>(k / kCodeChunkLines); c < count; c++) {
+    codeChunk& ch = cs.chunks[c];
     const int from = static_cast<int>(c) * kCodeChunkLines;
-    buildCodeChunk(cs.chunks[c], cs, from, std::min(m, from + kCodeChunkLines), ct, plain);
+    const int to = std::min(m, from + kCodeChunkLines);
+    ch.n = to - from;
+    ch.columns = 0;
+    for (int j = from; j < to; j++)
+      ch.columns = std::max(ch.columns, lineColumns(cs.lines[static_cast<size_t>(j)]));
+    ch.ok = ch.widthLaid = false;
+    ch.rev++;
   }
 }
 
 void viewState::dropCodeChunks() {
-  // The chunks stay, marked stale, so that their build counts carry on.
+  // The chunks stay, marked stale, so that their build counts carry on; the
+  // new theme may draw code in another size.
   for (auto& [start, cs] : codes) {
-    for (codeChunk& c : cs.chunks) c.ok = false;
+    for (codeChunk& c : cs.chunks) {
+      c.ok = c.widthLaid = false;
+      c.rev++;
+    }
   }
+  codeAdvance = 0;
+}
+
+float viewState::codeDigitWidth(const ui::Context& ctx) {
+  if (codeAdvance > 0) return codeAdvance;
+  const float size = th.CodeSize * th.FontSize;
+  float w = 0;
+  if (ui::engine* rt = ctx.usable(); rt != nullptr) {
+    const ui::Span digits{.Text = "0000000000", .Font = th.CodeFont, .Size = size};
+    w = ui::measureSpansWidth(*rt, rt->passTheme, {&digits, 1}) / 10;
+  }
+  // A text system that measures nothing still leaves the estimates the
+  // advance of a usual monospace font.
+  codeAdvance = w > 0 ? w : 0.6f * size;
+  return codeAdvance;
+}
+
+void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Element lines,
+                           bool wrap) {
+  const float s = th.FontSize;
+  const float pitch = th.CodeLineHeight * th.CodeSize * s;
+  const float p = th.CodeBlockPadding * s;
+  const ui::engine* rt = ctx.alive();
+  // Where the lines start in the column: where the last frame's layout put
+  // them, else the estimate of the blocks above them in the run and of the
+  // standard box's header. Outside a run (no place to start from) every
+  // chunk is built.
+  const bool builtBefore = cs.linesFrame != 0 && cs.linesFrame + 1 == frames;
+  std::optional<float> top;
+  float inner = width - 2 * p - 2;
+  if (builtBefore && placed && rt != nullptr) {
+    auto laid = rt->states.find(cs.linesId);
+    if (laid != rt->states.end() && (laid->second->w > 0 || laid->second->h > 0)) {
+      const ui::state& ls = *laid->second;
+      top = (ls.world.Point(ls.x, ls.y).Y - placedY) / scale;
+      inner = ls.w - 2 * p;
+    }
+  }
+  const bool guessed = !top && runBlock >= 0;
+  if (guessed) top = estimatedTop(i) + kCodeHeaderEm * s;
+  cs.linesId = lines.ID();
+  cs.linesFrame = frames;
+  inner = std::max(inner, 1.0f);
+
+  const int last = static_cast<int>(cs.chunks.size()) - 1;
+  // A selection that enters, leaves or crosses the block keeps built every
+  // chunk from where it starts in the block to where it ends.
+  int pinnedFrom = cs.pinFrom, pinnedTo = cs.pinTo;
+  const int64_t key = orderKey(i);
+  if (selFrom >= 0 && selFrom <= key && selTo >= key) {
+    if (selFrom < key || pinnedFrom < 0) pinnedFrom = 0;
+    if (selTo > key || pinnedTo < 0) pinnedTo = last;
+  }
+  const float advance = codeDigitWidth(ctx);
+  const float at = wrap ? inner : 0;
+  const editor::Theme* ct = th.CodeColors.get();
+  const ui::Color plain = ct != nullptr ? ct->Text : th.Text;
+  const int start = doc->Block(i).Start;
+  float y = top.value_or(0) + kCodeTopPaddingEm * s;
+  leftOutRuns gap;
+  bool left = false;
+  for (int c = 0; c <= last; c++) {
+    codeChunk& ch = cs.chunks[static_cast<size_t>(c)];
+    chunkExtent& ce = ch.extent;
+    const int from = c * kCodeChunkLines;
+    // A chunk built in the last frame keeps its laid-out height while its
+    // lines grow; it is laid out again where it shows.
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!ce.known || ((ce.version != ch.rev || ce.width != at) && !kept))
+      ce.estimate(chunkHeight(cs, from, ch.n, wrap, inner, advance, pitch), 1, ch.rev, at);
+    if (top &&
+        !buildsRun(y, ce.height, viewTop, viewBottom, tailTop, c, pinnedFrom, pinnedTo, -1, last)) {
+      const float w = wrap ? 0 : ch.widthLaid ? ch.width : static_cast<float>(ch.columns) * advance;
+      gap.add(c, ce.height, w);
+      left = true;
+      y += ce.height;
+      continue;
+    }
+    gap.close(ctx);
+    if (!ch.ok) buildCodeChunk(ch, cs, from, from + ch.n, ct, plain);
+    // Keyed by its place, so that a chunk keeps its element (a selection's
+    // end, the layout memo's boxes) when chunks before it are left out.
+    ui::Context keyed = ctx;
+    keyed.Key(ui::Key(c));
+    ui::Element text = ui::RichTextSpans(keyed, ch.spans);
+    if (!wrap) text.NoWrap();
+    elems.push_back(elemInfo{text.ID(), i, from});
+    ce.id = text.ID();
+    ce.builtVersion = ch.rev;
+    ce.builtWidth = at;
+    ce.builtFrame = frames;
+    boundCode.emplace_back(start, static_cast<size_t>(c));
+    codeChunksBuilt++;
+    y += ce.height;
+  }
+  gap.close(ctx);
+  if (left) {
+    itemsLeft = true;
+    // The first frame of a block placed its chunks by estimates: the next
+    // one builds those its layout shows.
+    if (guessed) itemsRemeasured = true;
+  }
+}
+
+bool viewState::measureCodeChunk(const ui::Context& ctx, codeChunk& ch) {
+  const uint64_t id = ch.extent.id;
+  const bool changed = measureRun(ctx, ch.extent, /*calibrates=*/false);
+  // The width of lines laid out without wrapping, in the chunk's current
+  // lines and theme, stands for it while it is left out.
+  const ui::engine* rt = ctx.alive();
+  if (rt == nullptr || id == 0 || !ch.extent.measured || ch.extent.version != ch.rev ||
+      ch.extent.width != 0)
+    return changed;
+  auto found = rt->states.find(id);
+  if (found == rt->states.end()) return changed;
+  if (const text::Layout* l = found->second->lay.tl.get(); l != nullptr) {
+    ch.width = l->Width;
+    ch.widthLaid = true;
+  }
+  return changed;
 }
 
 ui::Element DefaultCodeBlock(const ui::Context& ctx, const CodeBlockView& v) {
@@ -197,15 +378,9 @@ ui::Element CodeBlockView::Body(const ui::Context& ctx) const {
       .FontSize(th.CodeSize * s)
       .LineHeight(th.CodeLineHeight);
   box.Children([&] {
-    ui::Element lines = ui::Column(ctx).Padding({0.25f * s, p, p, p});
+    ui::Element lines = ui::Column(ctx).Padding({kCodeTopPaddingEm * s, p, p, p});
     if (!wrap) lines.Shrink(0);
-    lines.Children([&] {
-      for (size_t c = 0; c < cs.chunks.size(); c++) {
-        ui::Element text = ui::RichTextSpans(ctx, cs.chunks[c].spans);
-        if (!wrap) text.NoWrap();
-        st->elems.push_back(elemInfo{text.ID(), Index, static_cast<int>(c) * kCodeChunkLines});
-      }
-    });
+    lines.Children([&] { st->codeChunks(ctx, cs, Index, lines, wrap); });
   });
   return box;
 }

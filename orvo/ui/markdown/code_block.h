@@ -13,7 +13,10 @@
 // Highlighting is incremental: each block keeps its lines, the tokens and
 // state word after every line and its drawn text in chunks of 32 lines, so
 // that a frame re-tokenizes only from the first changed line and rebuilds
-// only the chunks from the one holding it.
+// only the chunks from the one holding it. A chunk is drawn only where it
+// shows, as the view's runs of blocks are: a long block's chunks far from
+// the viewport are one box of their height, and of their width when the
+// code scrolls sideways.
 //
 // Main (UI) thread only, inside the view's build pass; a CodeBlockView is
 // valid only during the call it is handed to.
@@ -26,6 +29,7 @@
 #include "base/clock.h"
 #include "orvo/ui/core/element.h"
 #include "orvo/ui/editor/token.h"
+#include "orvo/ui/markdown/runs.h"
 #include "orvo/ui/textbuf/span.h"
 
 namespace orvo::markdown {
@@ -40,10 +44,19 @@ inline constexpr int kCodeChunkLines = 32;
 struct codeChunk {
   std::vector<ui::Span> spans;
   int n = 0;        // lines in the chunk
-  bool ok = false;  // the spans are up to date
+  bool ok = false;  // the spans are up to date; built when the chunk shows
   // Times the spans were built, for tests and benchmarks that check how
   // much a frame rebuilds.
   uint64_t builds = 0;
+  // The version of its lines in the view's theme, changed with either: the
+  // extent's height and the laid-out width belong to one.
+  uint64_t rev = 0;
+  int columns = 0;  // the columns of its widest line
+  chunkExtent extent;
+  // The width of its widest line as last laid out without wrapping, at rev;
+  // until then the columns estimate it.
+  float width = 0;
+  bool widthLaid = false;
 };
 
 // What the view keeps of one code block between frames, under its start.
@@ -51,10 +64,17 @@ struct codeState {
   std::string lang;                        // the language the state was made for
   const editor::Tokenizer* tok = nullptr;  // none: the lines have no tokens
   std::vector<std::string> lines;          // as last tokenized
+  uint64_t edits = 0;                      // the document's Edits() then
   std::vector<uint64_t> ends;              // the state word after each line
   std::vector<std::vector<editor::Token>> toks;
   std::vector<codeChunk> chunks;
   base::TimePoint copiedAt;  // the last click of the copy button; zero: never
+  // The lines' column and the view's flow (viewState::frames) that last
+  // built it: its layout places the chunks in the next frame.
+  uint64_t linesId = 0;
+  uint64_t linesFrame = 0;
+  // The chunks a selection holds, kept built; -1 for none.
+  int pinFrom = -1, pinTo = -1;
 };
 
 // A renderer of code blocks: builds the children of a column.

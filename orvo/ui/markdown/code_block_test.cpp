@@ -205,7 +205,9 @@ TEST_F(CodeBlocks, ChangedLineRetokenizesFromItWithTheStoredState) {
   ASSERT_TRUE(st->doc->Set(edited));
   st->highlight(cs, block);
   EXPECT_EQ(st->codeLines - before, 30u) << "lines 40 to 69";
-  EXPECT_EQ(chunkBuilds(), (std::vector<uint64_t>{1, 2, 2}));
+  std::vector<uint64_t> revs;
+  for (const codeChunk& c : cs.chunks) revs.push_back(c.rev);
+  EXPECT_EQ(revs, (std::vector<uint64_t>{1, 2, 2})) << "drawn again from the changed chunk";
   ASSERT_EQ(cs.toks[41].size(), 1u);
   EXPECT_EQ(cs.toks[41][0].Kind, editor::TokenKind::Comment) << "the comment stays open";
   EXPECT_EQ(cs.toks[39], firstPass[39]);

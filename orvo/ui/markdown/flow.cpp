@@ -76,6 +76,7 @@ void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
   selFrom = selTo = -1;
   for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
+  for (auto& [start, cs] : codes) cs.pinFrom = cs.pinTo = -1;
   // The window's selection across texts, owned by this view's column or
   // shared with an enclosing scope: its two ends, and the texts of the last
   // frame in document order.
@@ -101,6 +102,16 @@ void viewState::pinSelection(const ui::Context& ctx) {
     if (const int c = chunkOf(e.block); c >= 0) {
       pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
       pinTo = std::max(pinTo, c);
+    }
+    // A code block keeps built the chunks from the first to the last the
+    // selection reaches.
+    if (const parser::Block& b = doc->Block(e.block); b.Kind == parser::KindCodeBlock) {
+      if (auto found = codes.find(b.Start); found != codes.end()) {
+        codeState& cs = found->second;
+        const int r = e.line / kCodeChunkLines;
+        cs.pinFrom = cs.pinFrom < 0 ? r : std::min(cs.pinFrom, r);
+        cs.pinTo = std::max(cs.pinTo, r);
+      }
     }
     // Every long list holding the text (the footnotes section holding a
     // note's) keeps built the item runs from the first to the last the
@@ -297,6 +308,13 @@ void viewState::flow(const ui::Context& ctx) {
       itemsRemeasured = true;
   }
   boundItems.clear();
+  for (const auto& [start, c] : boundCode) {
+    auto found = codes.find(start);
+    if (found != codes.end() && c < found->second.chunks.size() &&
+        measureCodeChunk(ctx, found->second.chunks[c]))
+      itemsRemeasured = true;
+  }
+  boundCode.clear();
   lastLeftOut = -1;
   const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
   const int last = static_cast<int>(count) - 1;
@@ -392,12 +410,13 @@ void leftOutRuns::close(const ui::Context& ctx) {
   if (first < 0) return;
   ui::Context keyed = ctx;
   keyed.Key(ui::Key(-1 - first));
-  ui::Box(keyed).Height(height);
-  height = 0;
+  ui::Element box = ui::Box(keyed).Height(height);
+  if (width > 0) box.Width(width);
+  height = width = 0;
   first = -1;
 }
 
-bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {
+bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce, bool calibrates) {
   const ui::engine* rt = ctx.alive();
   const uint64_t id = std::exchange(ce.id, 0);
   if (rt == nullptr || id == 0) return false;
@@ -407,7 +426,7 @@ bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce) {
   const bool changed = std::abs(h - ce.height) > 0.5f;
   // Each run's first layout against the estimate of its text calibrates
   // the estimates of the runs not laid out yet.
-  if (!ce.measured && ce.raw > 0) {
+  if (calibrates && !ce.measured && ce.raw > 0) {
     laidSum += h;
     estimatedSum += ce.raw;
   }

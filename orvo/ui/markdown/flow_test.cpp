@@ -125,6 +125,19 @@ std::string manyNotes(int notes) {
   return s + "The end.";
 }
 
+// An answer that is one long Go block between two paragraphs, with one
+// line (`wide`) of 400 letters and no space, wider than any other; inItem:
+// the block is in the only item of a list.
+std::string longCode(int lines, int wide, bool inItem = false) {
+  const std::string indent = inItem ? "  " : "";
+  std::string s = "The code:\n\n" + std::string(inItem ? "- " : "") + "```go\n";
+  for (int i = 0; i < lines; i++) {
+    s += indent + (i == wide ? std::string(400, 'w') : "x := " + std::to_string(i) + " // line") +
+         "\n";
+  }
+  return s + indent + "```\n\nThe end.";
+}
+
 class longCopyHost : public ui::testing::RecordingHost {
  public:
   void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
@@ -743,6 +756,146 @@ TEST(MarkdownLongAnswer, ALongFootnotesSectionBuildsTheNotesThatShow) {
          at = text.find(" explains it", at + 1))
       explained++;
     EXPECT_EQ(explained, static_cast<size_t>(notes));
+  }
+}
+
+// A long code block draws the chunks of 32 lines near the window, the
+// first and the last; the others stand as boxes of their height and, since
+// the code scrolls sideways, of their width.
+TEST(MarkdownLongAnswer, ALongCodeBlockBuildsTheChunksThatShow) {
+  for (bool inItem : {false, true}) {
+    SCOPED_TRACE(inItem ? "in a list's item" : "at the top level");
+    // 19 chunks, the one of the wide line (320 to 351) far from either end.
+    const std::string text = longCode(600, 330, inItem);
+    longWindow whole(text, 14000);
+    whole.settle();
+    const codeState& all = whole.st->codes.begin()->second;
+    ASSERT_EQ(all.chunks.size(), 19u);
+    uint64_t before = whole.st->codeChunksBuilt;
+    whole.frame();
+    ASSERT_EQ(whole.st->codeChunksBuilt - before, 19u) << "a window that shows them all builds all";
+    const ui::state& allLines = whole.stateOfId(all.linesId);
+    ASSERT_LT(allLines.h, 13000) << "the whole block shows";
+
+    longWindow w(text);
+    w.settle();
+    const codeState& cs = w.st->codes.begin()->second;
+    auto built = [&] {
+      std::vector<int> lines;
+      for (const elemInfo& e : w.st->elems) {
+        if (w.st->doc->Block(e.block).Kind == parser::KindCodeBlock) lines.push_back(e.line);
+      }
+      return lines;
+    };
+    auto drawn = [&](int line) { return std::ranges::count(built(), line) > 0; };
+    auto lines = [&]() -> const ui::state& { return w.stateOfId(cs.linesId); };
+    EXPECT_LE(built().size(), 6u) << "those near the top and the last";
+    EXPECT_EQ(built().back(), 576);
+    EXPECT_FALSE(drawn(320));
+    // The same to a float's rounding of the sum.
+    EXPECT_NEAR(lines().h, allLines.h, 0.05f) << "left-out chunks count at their lines' height";
+    EXPECT_FLOAT_EQ(lines().w, allLines.w) << "and at their widest line's width";
+    before = w.st->codeChunksBuilt;
+    w.frame();
+    EXPECT_EQ(w.st->codeChunksBuilt - before, built().size()) << "a still frame builds the same";
+    EXPECT_FALSE(w.rt->animating);
+
+    // Scrolled down through the block, the window is covered with built
+    // code, and the height and width stay those of the whole block.
+    bool sawWide = false;
+    for (int step = 1; w.scroll.Y < w.scroll.MaxY; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+      w.frame();
+      w.settle();
+      EXPECT_LE(w.largestHole(), 40);
+      EXPECT_LE(built().size(), 8u);
+      sawWide = sawWide || drawn(320);
+      EXPECT_NEAR(lines().h, allLines.h, 0.05f);
+      EXPECT_FLOAT_EQ(lines().w, allLines.w);
+    }
+    EXPECT_TRUE(sawWide);
+    // Back at the top, the wide chunk is left out at its laid-out width.
+    w.scroll.Y = 0;
+    w.settle();
+    EXPECT_FALSE(drawn(320));
+    EXPECT_FLOAT_EQ(lines().w, allLines.w);
+
+    // Lines streamed into the block's end draw the last chunk again, not the
+    // ones that show at the top.
+    // (A shorter text starts the view over, and the block's state with it.)
+    w.source = text.substr(0, text.find("```\n\nThe end."));
+    w.settle();
+    const codeState& open = w.st->codes.begin()->second;
+    std::vector<uint64_t> builds;
+    for (const codeChunk& c : open.chunks) builds.push_back(c.builds);
+    w.source += "y := 1\n";
+    w.frame();
+    ASSERT_EQ(open.chunks.size(), builds.size());
+    for (size_t c = 0; c + 1 < builds.size(); c++) EXPECT_EQ(open.chunks[c].builds, builds[c]) << c;
+    EXPECT_EQ(open.chunks.back().builds, builds.back() + 1);
+  }
+}
+
+// Wrapped, a left-out chunk counts at the estimate of its lines' columns
+// until it has been laid out, then at its laid-out height.
+TEST(MarkdownLongAnswer, AWrappedCodeBlockKeepsItsLaidOutHeight) {
+  const std::string text = longCode(600, 330);
+  longWindow whole(text, 14000);
+  whole.opts.WrapCode = true;
+  whole.settle();
+  const float height = whole.stateOfId(whole.st->codes.begin()->second.linesId).h;
+
+  longWindow w(text);
+  w.opts.WrapCode = true;
+  w.settle();
+  const codeState& cs = w.st->codes.begin()->second;
+  for (int step = 1; w.scroll.Y < w.scroll.MaxY; step++) {
+    SCOPED_TRACE(step);
+    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+    w.frame();
+    w.settle();
+    EXPECT_LE(w.largestHole(), 40);
+  }
+  w.scroll.Y = 0;
+  w.settle();
+  EXPECT_LT(w.st->elems.size(), 8u);
+  EXPECT_NEAR(w.stateOfId(cs.linesId).h, height, 0.05f);
+}
+
+// Selecting everything keeps every chunk between the selection's ends
+// built, so that copying gives the whole code: the block alone (the ends
+// in its first and last chunks), or far below the top of a long answer
+// (the selection crosses a block that was not built when it was made).
+TEST(MarkdownLongAnswer, SelectingEverythingCopiesAllOfALongCodeBlock) {
+  for (bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "the block alone" : "far down a long answer");
+    std::string text = longCode(600, 330);
+    if (alone) {
+      text = text.substr(text.find("```go"), text.find("\n\nThe end.") - text.find("```go"));
+    } else {
+      text = longAnswer(150) + text;
+    }
+    longWindow w(text);
+    w.settle();
+    const ui::state& first = w.stateOfId(w.st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    w.frame();
+    ASSERT_EQ(w.host.written.size(), 1u);
+    const std::string copied = w.host.written[0].Read("text/plain").value();
+    std::string code;
+    for (int i = 0; i < 600; i++)
+      code += i == 330 ? std::string(400, 'w') + "\n" : "x := " + std::to_string(i) + " // line\n";
+    code.pop_back();
+    EXPECT_NE(copied.find(code), std::string::npos);
+    EXPECT_EQ(copied.starts_with("Part 0"), !alone);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
+#include "orvo/ui/markdown/runs.h"
 #include "orvo/ui/markdown/spans.h"
 #include "orvo/ui/markdown/theme.h"
 #include "orvo/ui/style/theme.h"
@@ -69,62 +70,6 @@ inline constexpr int kChunkBlocks = 2;
 // (blocks, rows) in runs of kChunkBlocks, built or left out like the
 // top-level blocks; a top-level one is a run of its own.
 inline constexpr int kLongList = 16;
-
-// What the view knows of one run of top-level blocks between frames: its
-// height, laid out when it was last built or else estimated from its text,
-// and the content version and width that height belongs to. A run far from
-// the viewport is one empty box of that height instead of its blocks.
-struct chunkExtent {
-  uint64_t version = 0;
-  float width = 0;
-  float height = 0;
-  float raw = 0;          // the estimate of its text, before calibration
-  bool known = false;     // height and version are filled in
-  bool measured = false;  // the height comes from a layout, not an estimate
-  // The element of the run while it is built, and the version and width it
-  // was built with: its layout becomes the height in the next frame.
-  uint64_t id = 0;
-  uint64_t builtVersion = 0;
-  float builtWidth = 0;
-  uint64_t builtFrame = 0;
-
-  // Takes the estimate of the run's text, h, for the given version and width
-  // until a layout measures it.
-  void estimate(float h, float calibration, uint64_t ofVersion, float atWidth) {
-    raw = h;
-    height = h * calibration;
-    version = ofVersion;
-    width = atWidth;
-    known = true;
-    measured = false;
-  }
-};
-
-// Whether run ci (at y, height tall) is built this frame: near the window or
-// the followed tail, among a selection's pinned runs, the run an anchor
-// targets, or the first or last run, which stay built so that a selection of
-// everything reaches from one end to the other and pins the rest.
-inline bool buildsRun(float y, float height, float viewTop, float viewBottom, float tailTop, int ci,
-                      int pinFrom, int pinTo, int target, int last) {
-  const bool near = (y + height >= viewTop && y <= viewBottom) || y + height >= tailTop;
-  const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
-  return near || pinned || ci == target || ci == 0 || ci == last;
-}
-
-// Runs left out one after another, between built ones: one empty box of
-// their summed height stands for them all.
-struct leftOutRuns {
-  float height = 0;
-  int first = -1;  // the first of them; -1 while none waits
-
-  void add(int ci, float runHeight) {
-    if (first < 0) first = ci;
-    height += runHeight;
-  }
-  // Writes the box of the runs added since the last call, if any. Its key is
-  // negative, apart from the runs' own (defined in flow.cpp).
-  void close(const ui::Context& ctx);
-};
 
 // A long list's items in runs, as the top-level blocks are; a long quote's
 // blocks, a long table's rows and the footnotes section's notes alike.
@@ -223,6 +168,11 @@ struct viewState {
   // root's children); the item runs built in the last frame.
   std::map<int, listRuns> lists;
   std::vector<std::pair<int, size_t>> boundItems;
+  // The code chunks built in the last frame, by their block's start.
+  std::vector<std::pair<int, size_t>> boundCode;
+  // The advance of a digit of the code font, which estimates the width of
+  // lines of code not laid out yet; 0 until measured in this theme.
+  float codeAdvance = 0;
   // The first block of the run being built (top-level or of items) and its
   // top in the column: a long list inside it estimates its own top from
   // there until a layout has placed it.
@@ -241,6 +191,9 @@ struct viewState {
   // tests and benchmarks that check how much a frame builds.
   uint64_t itemsBuilt = 0;
   uint64_t notesBuilt = 0;
+  // Code chunks whose elements were built since the state was made, for
+  // the same purpose.
+  uint64_t codeChunksBuilt = 0;
   // The part of the column (in its own coordinates) whose runs are built,
   // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
@@ -296,8 +249,9 @@ struct viewState {
   // selection or a scroll request needs) built, the others left out.
   void flow(const ui::Context& ctx);
   // The height of a built run, laid out in the last frame, into ce; whether
-  // it differs from the height ce had.
-  bool measureRun(const ui::Context& ctx, chunkExtent& ce);
+  // it differs from the height ce had. A run whose estimate is not one of
+  // the text's (a code chunk's lines) does not calibrate the others'.
+  bool measureRun(const ui::Context& ctx, chunkExtent& ce, bool calibrates = true);
   // Where block i comes in the order the view shows blocks: the flow in
   // document order, then the footnotes section's notes.
   int64_t orderKey(int i) const;
@@ -350,6 +304,9 @@ struct viewState {
   // at the top level, else where the last frame's layout put it, else an
   // estimate from the top of the run being built.
   float itemsTop(const ui::Context& ctx, int list) const;
+  // Where block i, inside the run being built, starts in the column by the
+  // estimates of the blocks before it in that run.
+  float estimatedTop(int i) const;
   // The children of long list (quote, table) `list`, kept between frames
   // and followed again only from the last two when it grew.
   const std::vector<int>& itemsOf(int list);
@@ -370,6 +327,16 @@ struct viewState {
   ui::Element codeBlock(const ui::Context& ctx, int i);
   codeState& codeStateOf(int i);
   void highlight(codeState& cs, int i);
+  // The chunks of code block i inside its lines' column: those near the
+  // viewport (and those a selection holds) built, the others one box of
+  // their laid-out or estimated height and width.
+  void codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Element lines, bool wrap);
+  // The height and width of a chunk built in the last frame, from its
+  // layout; whether its height changed.
+  bool measureCodeChunk(const ui::Context& ctx, codeChunk& ch);
+  // The advance of a digit of the code font (codeAdvance), measured once
+  // per theme.
+  float codeDigitWidth(const ui::Context& ctx);
   // Drops the drawn text of every code block, so that it is built again in
   // the colours of a new theme.
   void dropCodeChunks();

@@ -171,6 +171,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->boundRuns.clear();
     st->lists.clear();
     st->boundItems.clear();
+    st->boundCode.clear();
     st->notes.clear();
     st->noteDefs.clear();
     st->noteLabels.clear();
@@ -573,7 +574,11 @@ float viewState::itemsTop(const ui::Context& ctx, int list) const {
       return (s.world.Point(s.x, s.y).Y - placedY) / scale;
     }
   }
-  return runTop + estimatedOffset(runBlock, list);
+  return estimatedTop(list);
+}
+
+float viewState::estimatedTop(int i) const {
+  return i == runBlock ? runTop : runTop + estimatedOffset(runBlock, i);
 }
 
 const std::vector<int>& viewState::itemsOf(int list) {

@@ -295,6 +295,10 @@ class Document {
   [[nodiscard]] base::Result<void> Set(std::string_view text);
   // Adds text at the end and parses the tail. Fails like Set.
   [[nodiscard]] base::Result<void> Append(std::string_view text);
+  // Changes other than appends made since the document was made: while it
+  // stays the same, every byte before an earlier end of the source is as it
+  // was then.
+  std::uint64_t Edits() const { return edits; }
   // Replaces source bytes [start, end) with text. 0 <= start <= end <= source
   // length is the caller's to keep (anything else stops the program). Fails
   // like Set.
@@ -604,6 +608,7 @@ class Document {
   int mapStart_ = 0;
   int mapBlock_ = 0;
   WorkCounts work;
+  std::uint64_t edits = 0;
   detail::resumePoint resumeAt;
   int undoFloor = 0;  // blocks below this index are copied before a change
   int undoSegs = 0;   // and line records below this one logged

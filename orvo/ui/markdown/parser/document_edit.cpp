@@ -223,6 +223,7 @@ struct resync final {
 }  // namespace
 
 void Document::edit(int start, int end, std::string_view text) {
+  edits++;
   dropResumePoint();
   // The bytes a growing result settled on may change: its block keeps it as
   // an ordinary result, which the reparse reuses or drops like any other.
