@@ -101,6 +101,9 @@ void State::LoadLatest(const base::Context& ctx) {
   const bool older = !events.empty() && page->Oldest < events.front().ID;
   {
     std::lock_guard lock(mu_);
+    // A page read before Unpair must not bring the forgotten link's
+    // conversation back.
+    if (!askedCurrentLocked(api.get())) return;
     // An event the stream brought while the page was on its way, numbered
     // above the page, was made after the engine wrote it: the stream brings
     // it once, so it stays behind the page. The events loaded before the
@@ -145,6 +148,7 @@ void State::LoadOlder(const base::Context& ctx) {
   std::erase_if(taken, [cursor](const zibapi::Event& event) { return event.ID >= cursor; });
   {
     std::lock_guard lock(mu_);
+    if (!askedCurrentLocked(api.get())) return;  // the forgotten link's older events
     // Events pushed while the page was read stay behind it, and so does an
     // earlier one pushed before its page was read: it is held already.
     std::erase_if(taken,

@@ -36,7 +36,8 @@ void State::RefreshPending(const base::Context& ctx) {
   if (!items) return;
   {
     std::lock_guard lock(mu_);
-    if (asked < streamArea_.frames.applied) return;  // an older read that returned late
+    // Asked of the link Unpair forgot, or an older read that returned late.
+    if (!askedCurrentLocked(api.get()) || asked < streamArea_.frames.applied) return;
     streamArea_.frames.applied = asked;
   }
   applyPending(*items);
@@ -79,16 +80,17 @@ void State::RefreshTasks(const base::Context& ctx) {
   const uint64_t pushes = pushesOf(&detail::StreamArea::tasksPushes);
   base::Result<std::vector<zibapi::Task>> tasks = api->Tasks(ctx);
   if (!tasks) return;
-  setTasks(std::move(*tasks), pushes);
+  setTasks(std::move(*tasks), detail::ListRead{api.get(), pushes});
 }
 
-SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks, uint64_t readPushes) {
+SharedList<zibapi::Task> State::setTasks(std::vector<zibapi::Task> tasks,
+                                         const detail::ListRead& from) {
   return setTasks(taskLists_->Share(std::make_unique<std::vector<zibapi::Task>>(std::move(tasks))),
-                  nullptr, readPushes);
+                  nullptr, &from);
 }
 
 SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta,
-                                         std::optional<uint64_t> readPushes) {
+                                         const detail::ListRead* from) {
   std::vector<const zibapi::Task*> announce;
   std::shared_ptr<const TaskTitleMap> kept;
   std::shared_ptr<const TaskRevisionList> keptRevisions;
@@ -135,9 +137,10 @@ SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const 
   uint64_t ticket = 0;
   {
     std::lock_guard lock(mu_);
-    // The stream pushes every change of the list, so a list pushed after
-    // the read was sent stands until the next push.
-    if (readPushes && *readPushes != streamArea_.tasksPushes) return taskArea_.tasks;
+    // A list read before Unpair must not bring the forgotten link's tasks
+    // back; the stream pushes every change of the list, so a list pushed
+    // after the read was sent stands until the next push.
+    if (from != nullptr && readStaleLocked(*from, streamArea_.tasksPushes)) return taskArea_.tasks;
     // A pass over the list before that changed nothing, over the same
     // notes in the same order, would change nothing again: ten thousand
     // notes are not worded for each chunk of a streaming report.

@@ -80,6 +80,8 @@ void State::RefreshSeats(const base::Context& ctx) {
   if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
   {
     std::lock_guard lock(mu_);
+    // Seats read before Unpair are the forgotten link's.
+    if (!askedCurrentLocked(api.get())) return;
     seatArea_.seats = std::move(seats);
     seatArea_.mainSeat = std::move(main);
     seatArea_.seatRoles = reply->Roles;

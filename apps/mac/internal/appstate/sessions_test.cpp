@@ -540,25 +540,66 @@ TEST_F(SessionsState, TheStandinEngineWaitsForAWorldBeingRewritten) {
   EXPECT_EQ((*state.Snapshot().OwnerSessions)[0].State, "waiting");
 }
 
-// A sessions list or seat status asked of the engine before Unpair and
-// answered after it does not bring the forgotten link's Macs and seats back.
+// A list asked of the engine before Unpair and answered after it does not
+// bring the forgotten link's Macs, seats, tasks, approvals or conversation
+// back.
 TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
-  enum class Read { Sessions, SeatStatus };
-  for (Read read : {Read::Sessions, Read::SeatStatus}) {
-    SCOPED_TRACE(read == Read::Sessions ? "sessions" : "seat status");
+  enum class Read { Sessions, SeatStatus, Seats, Tasks, Pending, History, OlderHistory };
+  const std::pair<Read, const char*> reads[] = {
+      {Read::Sessions, "sessions"},
+      {Read::SeatStatus, "seat status"},
+      {Read::Seats, "seats"},
+      {Read::Tasks, "tasks"},
+      {Read::Pending, "pending"},
+      {Read::History, "history"},
+      {Read::OlderHistory, "older history"},
+  };
+  for (const auto& [read, name] : reads) {
+    SCOPED_TRACE(name);
     base::FakeClock clock;
     auto store = std::make_shared<MemoryStore>();
     auto engine = std::make_shared<ScriptedEngine>(clock);
     State* unpairing = nullptr;
+    auto unpair = [&] { EXPECT_TRUE(unpairing->Unpair().has_value()); };
     engine->SessionsRead = [&](const base::Context&) -> base::Result<zibapi::SessionsResponse> {
-      EXPECT_TRUE(unpairing->Unpair().has_value());
+      unpair();
       return zibapi::SessionsResponse{
           .Sessions = std::vector<zibapi::OwnerSession>{{.ID = kA, .State = "working"}},
           .Unreachable = std::vector<std::string>{"mini"}};
     };
     engine->SeatStatusRead = [&](const base::Context&) -> base::Result<zibapi::SeatStatusResponse> {
-      EXPECT_TRUE(unpairing->Unpair().has_value());
+      unpair();
       return zibapi::SeatStatusResponse{.Seats = std::vector<zibapi::SeatStatus>(1)};
+    };
+    engine->SeatsRead = [&](const base::Context&) -> base::Result<zibapi::SeatsResponse> {
+      unpair();
+      zibapi::SeatsResponse reply;
+      reply.Seats = std::vector<zibapi::Seat>(2);
+      return reply;
+    };
+    engine->TasksRead = [&](const base::Context&) -> base::Result<std::vector<zibapi::Task>> {
+      unpair();
+      return std::vector<zibapi::Task>{{.ID = 1, .Title = "forgotten"}};
+    };
+    engine->PendingRead =
+        [&](const base::Context&) -> base::Result<std::vector<zibapi::PendingItem>> {
+      unpair();
+      return std::vector<zibapi::PendingItem>{{.Target = "approval", .ID = "a1"}};
+    };
+    // The latest page holds events 5 and 6 of 1 to 6; the older page is
+    // read only when asked for.
+    engine->HistoryRead = [&](const base::Context&,
+                              int64_t before) -> base::Result<zibapi::HistoryPage> {
+      if (before == 0 && read == Read::OlderHistory) {
+        return zibapi::HistoryPage{.Events = std::vector<zibapi::Event>{{.ID = 5}, {.ID = 6}},
+                                   .Oldest = 1,
+                                   .Watermark = 6};
+      }
+      unpair();
+      std::vector<zibapi::Event> events;
+      for (int64_t id = before == 0 ? 5 : 1; id <= (before == 0 ? 6 : 4); id++)
+        events.push_back({.ID = id});
+      return zibapi::HistoryPage{.Events = std::move(events), .Oldest = 1, .Watermark = 6};
     };
     ChangeWaiter waiter;
     Deps deps = EngineDeps(store, engine, clock);
@@ -568,10 +609,30 @@ TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
     state.Start(base::Background());
     ASSERT_TRUE(waiter.WaitFor(
         state, [](const Snapshot& s) { return s.Connection == Connection::Connecting; }));
-    if (read == Read::Sessions) {
-      state.RefreshSessions(base::Background());
-    } else {
-      state.RefreshSeatStatus(base::Background());
+    switch (read) {
+      case Read::Sessions:
+        state.RefreshSessions(base::Background());
+        break;
+      case Read::SeatStatus:
+        state.RefreshSeatStatus(base::Background());
+        break;
+      case Read::Seats:
+        state.RefreshSeats(base::Background());
+        break;
+      case Read::Tasks:
+        state.RefreshTasks(base::Background());
+        break;
+      case Read::Pending:
+        state.RefreshPending(base::Background());
+        break;
+      case Read::History:
+        state.LoadLatest(base::Background());
+        break;
+      case Read::OlderHistory:
+        state.LoadLatest(base::Background());
+        ASSERT_EQ(state.Snapshot().Events->size(), 2u);
+        state.LoadOlder(base::Background());
+        break;
     }
     const Snapshot s = state.Snapshot();
     EXPECT_EQ(s.Connection, Connection::Unpaired);
@@ -579,6 +640,12 @@ TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
     EXPECT_TRUE(s.Unreachable->empty());
     EXPECT_FALSE(s.SessionsLoaded);
     EXPECT_EQ(s.SeatStatus, nullptr);
+    EXPECT_TRUE(s.Seats->empty());
+    EXPECT_TRUE(s.Tasks->empty());
+    EXPECT_TRUE(s.Pending.empty());
+    EXPECT_FALSE(s.PendingReady);
+    EXPECT_TRUE(s.Events->empty());
+    EXPECT_FALSE(s.HistoryLoaded);
   }
 }
 

@@ -789,11 +789,12 @@ class State {
   void forgetLinkAreasLocked();
   // Stores a new task list, numbering its records against the list held as
   // delta says (null: compared whole); returns the list stored. A list read
-  // is given `readPushes`, the "tasks" frames pushed when it was sent: if one
-  // was pushed since, the read's list is older and the held one stays.
-  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks, uint64_t readPushes);
+  // is given where it came from: asked of a client since replaced, or
+  // before a "tasks" frame that was pushed since, the read's list is older
+  // and the held one stays.
+  SharedList<zibapi::Task> setTasks(std::vector<zibapi::Task> tasks, const detail::ListRead& from);
   SharedList<zibapi::Task> setTasks(SharedList<zibapi::Task> stored, const TasksDelta* delta,
-                                    std::optional<uint64_t> readPushes = std::nullopt);
+                                    const detail::ListRead* from = nullptr);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
 

@@ -111,6 +111,12 @@ base::Result<std::vector<zibapi::Task>> ScriptedEngine::Tasks(const base::Contex
   return TasksRead(ctx);
 }
 
+base::Result<zibapi::HistoryPage> ScriptedEngine::History(const base::Context& ctx, int64_t before,
+                                                          int64_t limit) {
+  if (!HistoryRead) return UnscriptedAPI::History(ctx, before, limit);
+  return HistoryRead(ctx, before);
+}
+
 base::Result<zibapi::SeatsResponse> ScriptedEngine::Seats(const base::Context& ctx) {
   if (!SeatsRead) return base::Fail(base::Error::New("test: no seats"));
   return SeatsRead(ctx);

@@ -107,6 +107,8 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before,
+                                            int64_t limit) override;
   base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
   base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
   // Unscripted, the sessions list is never answered: the read waits for the
@@ -119,6 +121,9 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   // The reads; set before the engine is shared. Unset: an error.
   std::function<base::Result<std::vector<zibapi::PendingItem>>(const base::Context&)> PendingRead;
   std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
+  // Given the page's cursor (0: the latest page).
+  std::function<base::Result<zibapi::HistoryPage>(const base::Context&, int64_t before)>
+      HistoryRead;
   std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
   std::function<base::Result<zibapi::SessionsResponse>(const base::Context&)> SessionsRead;
