@@ -22,7 +22,9 @@
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized; the chunks of 32 lines that show, the
-//    first and the last drawn, the others left out at their height).
+//    first and the last drawn, the others left out at their height), and
+//    CodeScrollByScreen, the frame after the closed block is scrolled by a
+//    screen.
 //  - TableOpenCoreText: TableOpen with the application's Core Text engine
 //    (here over its stand-in and the machine's fonts) instead of the test
 //    engine, and CodeTableOpenCoreText against CodeTableFullParse the same
@@ -435,6 +437,21 @@ void BM_CodeFirstBuild(benchmark::State& state) {
   codeCounters(state, work);
 }
 
+// The closed block scrolled by a screen each frame, from its top to its
+// end and round again: the chunks that come into view are drawn.
+void BM_CodeScrollByScreen(benchmark::State& state) {
+  answerWindow w(longCode() + "```\n");
+  codeWork work;
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    const uint64_t chunksBefore = chunkBuilds(*w.st), drawnBefore = w.st->codeChunksBuilt;
+    w.frame();
+    work.chunks += chunkBuilds(*w.st) - chunksBefore;
+    work.drawn += w.st->codeChunksBuilt - drawnBefore;
+  }
+  codeCounters(state, work);
+}
+
 // 256 KB, 1 MB and 4 MB: the growth exponents are printed at the end.
 BENCHMARK(BM_FrameAfterAppend)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
@@ -443,6 +460,7 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeScrollByScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvo::markdown
@@ -497,6 +515,8 @@ int main(int argc, char** argv) {
                     "BM_CodeTableOpenCoreText", "BM_CodeTableFullParse");
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
+  reporter.AddRatio("10,000-line code block frame, scrolled by a screen / first build",
+                    "BM_CodeScrollByScreen", "BM_CodeFirstBuild");
   // How a frame's cost grows with the answer, from 256 KB to 4 MB: 0 when
   // it does not grow at all, 1 when it grows with the answer.
   reporter.AddSummary([](const bench::RatioReporter::Times& t, std::ostream& out) {
