@@ -219,6 +219,20 @@ struct longWindow {
     }
     return std::max(hole, 300 - std::min(covered, 300.0f));
   }
+  // A click on the first text drawn, then Command-A and Command-C, a frame
+  // after each.
+  void selectAllAndCopy() {
+    const ui::state& first = stateOfId(st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    frame();
+    send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    frame();
+    send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    frame();
+  }
   void send(platform::SurfaceEventKind kind, platform::Modifiers mods, platform::Key k, float x,
             float y) {
     platform::SurfaceEvent ev;
@@ -676,16 +690,7 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
       SCOPED_TRACE(list(0));
       w.opts.ShareSelection = shared;
       w.settle();
-      const ui::state& first = w.stateOfId(w.st->elems.front().id);
-      const float x = first.world.Point(first.x, first.y).X + 2;
-      const float y = first.world.Point(first.x, first.y).Y + 2;
-      w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
-      w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
-      w.frame();
-      w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
-      w.frame();
-      w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
-      w.frame();
+      w.selectAllAndCopy();
       // The answer's own selection copies its three forms; a shared one, the
       // conversation's plain text.
       std::string text = w.host.clipboard;
@@ -739,16 +744,7 @@ TEST(MarkdownLongAnswer, ALongFootnotesSectionBuildsTheNotesThatShow) {
 
     w.scroll.Y = 0;
     w.settle();
-    const ui::state& first = w.stateOfId(w.st->elems.front().id);
-    const float x = first.world.Point(first.x, first.y).X + 2;
-    const float y = first.world.Point(first.x, first.y).Y + 2;
-    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
-    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
-    w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
-    w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
-    w.frame();
+    w.selectAllAndCopy();
     ASSERT_EQ(w.host.written.size(), 1u);
     const std::string text = w.host.written[0].Read("text/plain").value();
     size_t explained = 0;
@@ -878,16 +874,7 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesAllOfALongCodeBlock) {
     }
     longWindow w(text);
     w.settle();
-    const ui::state& first = w.stateOfId(w.st->elems.front().id);
-    const float x = first.world.Point(first.x, first.y).X + 2;
-    const float y = first.world.Point(first.x, first.y).Y + 2;
-    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
-    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
-    w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
-    w.frame();
-    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
-    w.frame();
+    w.selectAllAndCopy();
     ASSERT_EQ(w.host.written.size(), 1u);
     const std::string copied = w.host.written[0].Read("text/plain").value();
     std::string code;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -544,17 +545,22 @@ TEST_F(SessionsState, TheStandinEngineWaitsForAWorldBeingRewritten) {
 // bring the forgotten link's Macs, seats, tasks, approvals or conversation
 // back.
 TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
-  enum class Read { Sessions, SeatStatus, Seats, Tasks, Pending, History, OlderHistory };
-  const std::pair<Read, const char*> reads[] = {
-      {Read::Sessions, "sessions"},
-      {Read::SeatStatus, "seat status"},
-      {Read::Seats, "seats"},
-      {Read::Tasks, "tasks"},
-      {Read::Pending, "pending"},
-      {Read::History, "history"},
-      {Read::OlderHistory, "older history"},
+  const base::Context& bg = base::Background();
+  const std::pair<const char*, std::function<void(State&)>> reads[] = {
+      {"sessions", [&](State& s) { s.RefreshSessions(bg); }},
+      {"seat status", [&](State& s) { s.RefreshSeatStatus(bg); }},
+      {"seats", [&](State& s) { s.RefreshSeats(bg); }},
+      {"tasks", [&](State& s) { s.RefreshTasks(bg); }},
+      {"pending", [&](State& s) { s.RefreshPending(bg); }},
+      {"history", [&](State& s) { s.LoadLatest(bg); }},
+      {"older history",
+       [&](State& s) {
+         s.LoadLatest(bg);
+         ASSERT_EQ(s.Snapshot().Events->size(), 2u);
+         s.LoadOlder(bg);
+       }},
   };
-  for (const auto& [read, name] : reads) {
+  for (const auto& [name, read] : reads) {
     SCOPED_TRACE(name);
     base::FakeClock clock;
     auto store = std::make_shared<MemoryStore>();
@@ -590,7 +596,7 @@ TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
     // read only when asked for.
     engine->HistoryRead = [&](const base::Context&,
                               int64_t before) -> base::Result<zibapi::HistoryPage> {
-      if (before == 0 && read == Read::OlderHistory) {
+      if (before == 0 && std::string_view(name) == "older history") {
         return zibapi::HistoryPage{.Events = std::vector<zibapi::Event>{{.ID = 5}, {.ID = 6}},
                                    .Oldest = 1,
                                    .Watermark = 6};
@@ -609,31 +615,7 @@ TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
     state.Start(base::Background());
     ASSERT_TRUE(waiter.WaitFor(
         state, [](const Snapshot& s) { return s.Connection == Connection::Connecting; }));
-    switch (read) {
-      case Read::Sessions:
-        state.RefreshSessions(base::Background());
-        break;
-      case Read::SeatStatus:
-        state.RefreshSeatStatus(base::Background());
-        break;
-      case Read::Seats:
-        state.RefreshSeats(base::Background());
-        break;
-      case Read::Tasks:
-        state.RefreshTasks(base::Background());
-        break;
-      case Read::Pending:
-        state.RefreshPending(base::Background());
-        break;
-      case Read::History:
-        state.LoadLatest(base::Background());
-        break;
-      case Read::OlderHistory:
-        state.LoadLatest(base::Background());
-        ASSERT_EQ(state.Snapshot().Events->size(), 2u);
-        state.LoadOlder(base::Background());
-        break;
-    }
+    read(state);
     const Snapshot s = state.Snapshot();
     EXPECT_EQ(s.Connection, Connection::Unpaired);
     EXPECT_TRUE(s.OwnerSessions->empty());
