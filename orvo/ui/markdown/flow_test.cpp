@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -218,6 +219,17 @@ struct longWindow {
       if (covered >= 300) break;
     }
     return std::max(hole, 300 - std::min(covered, 300.0f));
+  }
+  // Scrolls down a screen at a time to the end, settling after each, and
+  // checks each screen with check.
+  void scrollThrough(const std::function<void()>& check) {
+    for (int step = 1; scroll.Y < scroll.MaxY; step++) {
+      SCOPED_TRACE(step);
+      scroll.Y = std::min(scroll.Y + 300, scroll.MaxY);
+      frame();
+      settle();
+      check();
+    }
   }
   // A click on the first text drawn, then Command-A and Command-C, a frame
   // after each.
@@ -799,17 +811,13 @@ TEST(MarkdownLongAnswer, ALongCodeBlockBuildsTheChunksThatShow) {
     // Scrolled down through the block, the window is covered with built
     // code, and the height and width stay those of the whole block.
     bool sawWide = false;
-    for (int step = 1; w.scroll.Y < w.scroll.MaxY; step++) {
-      SCOPED_TRACE(step);
-      w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
-      w.frame();
-      w.settle();
+    w.scrollThrough([&] {
       EXPECT_LE(w.largestHole(), 40);
       EXPECT_LE(built().size(), 8u);
       sawWide = sawWide || drawn(320);
       EXPECT_NEAR(lines().h, allLines.h, 0.05f);
       EXPECT_FLOAT_EQ(lines().w, allLines.w);
-    }
+    });
     EXPECT_TRUE(sawWide);
     // Back at the top, the wide chunk is left out at its laid-out width.
     w.scroll.Y = 0;
@@ -846,13 +854,7 @@ TEST(MarkdownLongAnswer, AWrappedCodeBlockKeepsItsLaidOutHeight) {
   w.opts.WrapCode = true;
   w.settle();
   const codeState& cs = w.st->codes.begin()->second;
-  for (int step = 1; w.scroll.Y < w.scroll.MaxY; step++) {
-    SCOPED_TRACE(step);
-    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
-    w.frame();
-    w.settle();
-    EXPECT_LE(w.largestHole(), 40);
-  }
+  w.scrollThrough([&] { EXPECT_LE(w.largestHole(), 40); });
   w.scroll.Y = 0;
   w.settle();
   EXPECT_LT(w.st->elems.size(), 8u);
