@@ -174,6 +174,30 @@ TEST(CoreText, SuggestedBreaksEndAfterSpaces) {
   release(font);
 }
 
+// A tab is white space up to the next stop of the default interval (28
+// points), drawn with the font's space glyph: the font has none of its own.
+TEST(CoreText, ATabIsWhiteSpaceToTheNextStop) {
+  Id font = fontOf("DejaVu Sans Mono", 10);  // every character 6.02 wide
+  Id typesetter = typesetterOf(u"a\tb\t\tc", font, 0);
+  Id line = abi::CTTypesetterCreateLine(typesetter, CFRange{0, 0});
+  std::vector<uint16_t> ids;
+  std::vector<double> xs;
+  Id runs = abi::CTLineGetGlyphRuns(line);
+  for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
+    RunGlyphs r = glyphsOfRun(abi::CFArrayGetValueAtIndex(runs, i));
+    ids.insert(ids.end(), r.ids.begin(), r.ids.end());
+    for (const CGPoint& p : r.positions) xs.push_back(p.x);
+  }
+  ASSERT_EQ(ids.size(), 6u);
+  hb_codepoint_t space = 0;
+  ASSERT_TRUE(hb_font_get_nominal_glyph(darwin::ObjectAs<FontObject>(font).hb, ' ', &space));
+  for (size_t k : {1u, 3u, 4u}) EXPECT_EQ(ids[k], space) << k;
+  EXPECT_NEAR(xs[2], 28, 0.01) << "b at the first stop";
+  EXPECT_NEAR(xs[4], 56, 0.01) << "the second tab starts at the second stop";
+  EXPECT_NEAR(xs[5], 84, 0.01) << "and c stands at the third";
+  for (Id r : {line, typesetter, font}) release(r);
+}
+
 // The glyphs of a line: ids, pen positions and units, the units counted from
 // the line's start.
 struct LineGlyphs {

@@ -311,8 +311,13 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
   // could otherwise be the caller's pen, which would then make a trip
   // through memory between every two glyphs.
   double at = pen;
+  // A tab shows as white space, whatever glyph (most often none, the box of
+  // .notdef) its font maps it to.
+  hb_codepoint_t space = 0;
+  bool spaceKnown = false;
   for (size_t k = from; k < to; k++) {
     double advance = pos[k].x_advance * scale;
+    auto glyph = static_cast<uint16_t>(info[k].codepoint);
     // Tracking widens every cluster once, after its last glyph.
     bool clusterEnd = sp.rtl ? (k == from || info[k - 1].cluster != info[k].cluster)
                              : (k + 1 == to || info[k + 1].cluster != info[k].cluster);
@@ -320,9 +325,13 @@ void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
     if (u[info[k].cluster] == u'\t') {
       double interval = tab > 0 ? tab : kDefaultTab;
       advance = interval - std::fmod(at, interval);
+      if (!spaceKnown) {
+        hb_font_get_nominal_glyph(font.hb, ' ', &space);
+        spaceKnown = true;
+      }
+      glyph = static_cast<uint16_t>(space);
     }
-    set(static_cast<uint16_t>(info[k].codepoint),
-        CGPoint{at + pos[k].x_offset * scale, pos[k].y_offset * scale},
+    set(glyph, CGPoint{at + pos[k].x_offset * scale, pos[k].y_offset * scale},
         CGSize{advance, pos[k].y_advance * scale}, static_cast<CFIndex>(info[k].cluster));
     at += advance;
   }
