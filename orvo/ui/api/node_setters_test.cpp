@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
 
@@ -176,6 +178,17 @@ TEST(NodeSetters, ClampedValues) {
   EXPECT_EQ(n.TextStroke(-1, RGBA(1, 1, 1, 1))->rare().decor.strokeWidth, 0);
   EXPECT_EQ(n.TextShadow(1, 2, -4, RGBA(1, 1, 1, 1))->rare().decor.shadow.blur, 0);
   EXPECT_EQ(n.Cursor(0)->cursor, 1);
+}
+
+// The first positive tab size and the first pretty wrapping switch the
+// shared text system's tab stops and pretty line breaking on for the
+// process; until then its layouts have neither.
+TEST(NodeSetters, TabSizeAndPrettySwitchTheSharedTextSystemsSupportOn) {
+  node n;
+  n.TabSize(4)->Pretty();
+  const text::detail::SystemData& shared = text::detail::SystemData::of(text::System::Shared());
+  EXPECT_NE(shared.tabs, nullptr);
+  EXPECT_NE(shared.pretty, nullptr);
 }
 
 TEST(NodeSetters, TextSettersMarkWhatTheySet) {

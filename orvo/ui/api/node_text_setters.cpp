@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <mutex>
 #include <string>
 
+#include "orvo/internal/text/system.h"
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/paint/paint.h"
 #include "orvo/ui/paint/path_paint.h"
@@ -170,6 +172,12 @@ node* node::TextShadow(float x, float y, float blur, Color color) {
 node* node::TabSize(float v) {
   ts.tabSize = v > 0 ? v : 0;
   ts.set |= kTextTabSize;
+  // The first tab size asked for turns the text system's tab stops on for
+  // the process.
+  if (v > 0) {
+    static std::once_flag stops;
+    std::call_once(stops, [] { text::System::Shared().UseTabSize(); });
+  }
   return this;
 }
 
@@ -201,6 +209,10 @@ node* node::Balance() {
 node* node::Pretty() {
   pretty = true;
   noteStyle(pretty);
+  // The first one turns the text system's pretty line breaking on for the
+  // process.
+  static std::once_flag lines;
+  std::call_once(lines, [] { text::System::Shared().UsePretty(); });
   return this;
 }
 
