@@ -39,6 +39,9 @@ constexpr int kCodeBoldWeight = 600;
 // header above them, in em.
 constexpr float kCodeTopPaddingEm = 0.25f;
 constexpr float kCodeHeaderEm = 2;
+// Tab stops of code, in columns: indentation with tabs reads as it does in
+// most editors.
+constexpr int kCodeTabColumns = 4;
 
 size_t chunksFor(int lines) {
   return lines == 0 ? 1 : static_cast<size_t>((lines + kCodeChunkLines - 1) / kCodeChunkLines);
@@ -96,14 +99,19 @@ void buildCodeChunk(codeChunk& ch, const codeState& cs, int from, int to, const 
   ch.builds++;
 }
 
-// The columns a line of code takes in a monospace font: East Asian wide and
-// full-width characters two, combining marks none, every other one.
+// The columns a line of code takes in a monospace font: a tab up to the next
+// stop, East Asian wide and full-width characters two, combining marks
+// none, every other one.
 int lineColumns(std::string_view line) {
   int columns = 0;
   const auto n = static_cast<int32_t>(line.size());
   for (int32_t at = 0; at < n;) {
     UChar32 c = 0;
     U8_NEXT(line.data(), at, n, c);
+    if (c == '\t') {
+      columns += kCodeTabColumns - columns % kCodeTabColumns;
+      continue;
+    }
     // ASCII, or a broken byte, which shows as one replacement character.
     if (c < 0x80) {
       columns++;
@@ -376,7 +384,8 @@ ui::Element CodeBlockView::Body(const ui::Context& ctx) const {
       .AlignSelf(kCodeAlignStretch)
       .Font(th.CodeFont)
       .FontSize(th.CodeSize * s)
-      .LineHeight(th.CodeLineHeight);
+      .LineHeight(th.CodeLineHeight)
+      .TabSize(kCodeTabColumns);
   box.Children([&] {
     ui::Element lines = ui::Column(ctx).Padding({kCodeTopPaddingEm * s, p, p, p});
     if (!wrap) lines.Shrink(0);

@@ -17,6 +17,7 @@
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
+#include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -342,6 +343,28 @@ TEST_F(CodeBlocks, LongLinesScrollSidewaysUnlessWrapped) {
       EXPECT_LE(group->w, kWindowWidth);
     }
   }
+}
+
+// Code stops tabs every four columns: after a tab, text stands where it
+// does after four spaces, or after a letter and a tab (the test engine's
+// letters are two spaces wide).
+TEST_F(CodeBlocks, TabsStopEveryFourColumns) {
+  sys->UseTabSize();  // as the first tab size switches the shared system's on
+  source = "```\n\tx\na\ty\n    z\n```\n";
+  frame();
+  frame();
+  ASSERT_EQ(st->elems.size(), 1u);
+  const text::Layout* l = rt().states.at(st->elems[0].id)->lay.tl.get();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->Lines.size(), 3u);
+  std::vector<float> last;
+  for (const text::Line& line : l->Lines) {
+    ASSERT_FALSE(line.Glyphs.empty());
+    last.push_back(line.Glyphs.back().X);
+  }
+  EXPECT_GT(last[0], 0);
+  EXPECT_FLOAT_EQ(last[0], last[2]) << "a tab against four spaces";
+  EXPECT_FLOAT_EQ(last[1], last[2]) << "a letter and a tab";
 }
 
 TEST_F(CodeBlocks, CopyButtonCopiesEveryLineAndSaysCopiedForTwoSeconds) {
