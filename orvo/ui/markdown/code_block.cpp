@@ -323,8 +323,9 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
   if (left) {
     itemsLeft = true;
     // The first frame of a block placed its chunks by estimates: the next
-    // one builds those its layout shows.
-    if (guessed) itemsRemeasured = true;
+    // one builds those its layout shows. (Lines that a layout left without
+    // a size ask for no frame after that one.)
+    if (guessed && !builtBefore) itemsRemeasured = true;
   }
 }
 
