@@ -37,7 +37,7 @@ seconds=${seconds:-600}
 all=(sse frames records resent_lists pairing credentials markdown message plural catalog png images window_state locale
   bridge_argument update_manifest update_delta update_patch update_archive scheme_response relay
   cloud_reply orca_screen report_files pdf wav scheme_host update_feed update_signature plist
-  config_files font_layout search_words code_lexers svg)
+  config_files font_layout search_words code_lexers markdown_view svg)
 if [[ $mode == list ]]; then printf '%s\n' "${all[@]}"; exit 0; fi
 chosen=("$@")
 [[ ${#chosen[@]} -gt 0 ]] || chosen=("${all[@]}")
@@ -50,10 +50,11 @@ taskset -c "$cpus" cmake --build "$out" -j 4 --target kuvo_fuzzer
 binary=$out/tools/fuzz/kuvo_fuzzer
 
 # Inputs larger than this add time, not reach; the markdown parser and the
-# stream reader get more room for long documents and streams.
+# stream reader get more room for long documents and streams, and the markdown
+# view for long answers.
 max_len() {
   case $1 in
-    markdown | sse | catalog | report_files | pdf) echo 16384 ;;
+    markdown | markdown_view | sse | catalog | report_files | pdf) echo 16384 ;;
     png | images | wav) echo 65536 ;;
     *) echo 8192 ;;
   esac

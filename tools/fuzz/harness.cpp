@@ -27,6 +27,7 @@ constexpr std::array kOthers = {
     Harness{"font_layout", detail::fontLayout},
     Harness{"search_words", detail::searchWords},
     Harness{"code_lexers", detail::codeLexers},
+    Harness{"markdown_view", detail::markdownView},
 };
 
 }  // namespace
