@@ -284,7 +284,7 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
   const int start = doc->Block(i).Start;
   float y = top.value_or(0) + kCodeTopPaddingEm * s;
   leftOutRuns gap;
-  bool left = false;
+  bool left = false, estimatedBefore = false;
   for (int c = 0; c <= last; c++) {
     codeChunk& ch = cs.chunks[static_cast<size_t>(c)];
     chunkExtent& ce = ch.extent;
@@ -299,10 +299,12 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
       const float w = wrap ? 0 : ch.widthLaid ? ch.width : static_cast<float>(ch.columns) * advance;
       gap.add(c, ce.height, w);
       left = true;
+      itemsEstimated = itemsEstimated || estimatedBefore;
       y += ce.height;
       continue;
     }
     gap.close(ctx);
+    estimatedBefore = estimatedBefore || (!ce.measured && ce.builtFrame + 1 != frames);
     if (!ch.ok) buildCodeChunk(ch, cs, from, from + ch.n, ct, plain);
     // Keyed by its place, so that a chunk keeps its element (a selection's
     // end, the layout memo's boxes) when chunks before it are left out.

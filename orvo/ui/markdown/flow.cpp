@@ -292,7 +292,8 @@ void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) c
 void viewState::flow(const ui::Context& ctx) {
   const size_t count = runStart.size();
   remeasured = std::numeric_limits<int>::max();
-  itemsRemeasured = itemsLeft = false;
+  itemsRemeasured = itemsLeft = itemsEstimated = false;
+  estimatedBuilt = std::numeric_limits<int>::max();
   chunks.resize(count);
   frames++;
   // The layout of the runs built in the last frame, committed in their
@@ -391,6 +392,7 @@ void viewState::flow(const ui::Context& ctx) {
     // their revisions: the version the layout belongs to is the one after.
     const uint64_t shown = chunkVersion(c);
     const auto n = static_cast<uint64_t>(to - from);
+    if (!ce.measured && ce.builtFrame + 1 != frames) estimatedBuilt = std::min(estimatedBuilt, ci);
     blocksBuilt += n;
     if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
       blocksLaidOut += n;

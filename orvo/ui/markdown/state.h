@@ -178,9 +178,12 @@ struct viewState {
   // there until a layout has placed it.
   int runBlock = -1;
   float runTop = 0;
-  // This frame left out item runs; an item run's laid-out height changed.
+  // This frame left out item runs; an item run's laid-out height changed;
+  // an item run (or code chunk) built for the first time at its estimate
+  // came before one left out, which lies where that estimate put it.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
+  bool itemsEstimated = false;
   // Where the flow above the footnotes section ended in the column.
   float flowBottom = 0;
   // The selection of the last frame in the order the view shows blocks
@@ -213,6 +216,10 @@ struct viewState {
   // (-1 for none).
   int remeasured = 0;
   int lastLeftOut = -1;
+  // The first run built for the first time at its estimate rather than a
+  // laid-out height (the largest int for none): a run left out after it
+  // lies where that estimate put it.
+  int estimatedBuilt = 0;
   uint64_t frames = 0;  // flows since the state was made
   // The runs holding the selection of the last frame, kept built; -1 none.
   int pinFrom = -1, pinTo = -1;

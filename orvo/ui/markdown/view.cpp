@@ -229,9 +229,12 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // frame; once the column moved, or a run above a left-out one turned out
   // taller or shorter, the next frame builds those the new places show.
   const bool left = st->lastLeftOut >= 0 || st->itemsLeft;
+  // So does a frame that built a run for the first time at its estimate
+  // above one it left out: the next one measures it.
   if (more || !st->reveal.marks.empty() || (left && moved) ||
       (st->lastLeftOut >= 0 && st->remeasured < st->lastLeftOut) ||
-      (st->itemsLeft && st->itemsRemeasured))
+      (st->itemsLeft && st->itemsRemeasured) || st->estimatedBuilt < st->lastLeftOut ||
+      st->itemsEstimated)
     ctx.AnimationFrame();
   return col;
 }
@@ -636,6 +639,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   }
   float y = top;
   leftOutRuns gap;
+  bool estimatedBefore = false;
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
@@ -668,10 +672,12 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
                    last)) {
       gap.add(ci, ce.height);
       itemsLeft = true;
+      itemsEstimated = itemsEstimated || estimatedBefore;
       y += ce.height;
       continue;
     }
     gap.close(ctx);
+    estimatedBefore = estimatedBefore || (!ce.measured && ce.builtFrame + 1 != frames);
     ui::Context keyed = ctx;
     keyed.Key(ui::Key(ci));
     ui::Element run = ui::Column(keyed);
