@@ -315,7 +315,8 @@ std::string markdownView(std::string_view input) {
     } else {
       edited[at] = static_cast<char>(edited[at] ^ 0x20);
     }
-    w.give(edited);
+    // (A changed byte can be one the test engine cannot lay out.)
+    w.give(withoutParagraphSeparators(edited));
     frame();
     w.give(text);
     frame();
@@ -334,12 +335,13 @@ std::string markdownView(std::string_view input) {
   if (!broken.empty()) return broken;
 
   // The answer ends: once the reveal has shown it all and its fade is over,
-  // the view holds the whole text and a frame asks for no more. (Not that
-  // every still frame after it asks for none: a long footnotes section or a
-  // run built by an anchor's scroll can still be laid out again one frame
-  // later, which corpus/markdown_view keeps inputs of.)
+  // the view holds the whole text and a frame asks for no more, nor does
+  // the still frame after it: a frame that built runs at their estimates
+  // above runs it left out asks for the one that measures them.
   w.streaming = false;
   if (!w.settle()) return "frames asked for without end";
+  w.frame();
+  if (w.rt->animating) return "a still frame after the view came to rest asked for another";
   if (std::string still = w.broken(); !still.empty()) return still;
   if (w.st->doc->Source() != text) {
     return "the document holds " + std::to_string(w.st->doc->Source().size()) + " of " +
