@@ -300,6 +300,8 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
       gap.add(c, ce.height, w);
       left = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
+      if (cs.remeasuredAt == frames && cs.remeasuredFrom < static_cast<size_t>(c))
+        itemsRemeasured = true;
       y += ce.height;
       continue;
     }

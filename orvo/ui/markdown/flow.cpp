@@ -303,17 +303,24 @@ void viewState::flow(const ui::Context& ctx) {
     if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
   }
   boundRuns.clear();
+  // A long list's run (a code chunk) that changed height moves only the
+  // ones after it: a frame is asked for when one of those is left out.
+  auto noteRemeasured = [this](size_t& from, uint64_t& at, size_t c) {
+    from = at == frames ? std::min(from, c) : c;
+    at = frames;
+  };
   for (const auto& [list, c] : boundItems) {
     auto found = lists.find(list);
-    if (found != lists.end() && c < found->second.runs.size() && measure(found->second.runs[c]))
-      itemsRemeasured = true;
+    if (found == lists.end() || c >= found->second.runs.size()) continue;
+    listRuns& lr = found->second;
+    if (measure(lr.runs[c])) noteRemeasured(lr.remeasuredFrom, lr.remeasuredAt, c);
   }
   boundItems.clear();
   for (const auto& [start, c] : boundCode) {
     auto found = codes.find(start);
-    if (found != codes.end() && c < found->second.chunks.size() &&
-        measureCodeChunk(ctx, found->second.chunks[c]))
-      itemsRemeasured = true;
+    if (found == codes.end() || c >= found->second.chunks.size()) continue;
+    codeState& cs = found->second;
+    if (measureCodeChunk(ctx, cs.chunks[c])) noteRemeasured(cs.remeasuredFrom, cs.remeasuredAt, c);
   }
   boundCode.clear();
   lastLeftOut = -1;

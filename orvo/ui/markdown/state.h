@@ -81,6 +81,11 @@ struct listRuns {
   std::vector<chunkExtent> runs;
   // The item runs a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
+  // The first run whose laid-out height changed when the flow
+  // (viewState::frames) remeasuredAt began: runs left out after it lie
+  // elsewhere than that flow's estimate put them.
+  size_t remeasuredFrom = 0;
+  uint64_t remeasuredAt = 0;
   // The element holding the runs and the flow (viewState::frames) that
   // built it: a list inside another block finds its top where that layout
   // put it.
@@ -178,9 +183,10 @@ struct viewState {
   // there until a layout has placed it.
   int runBlock = -1;
   float runTop = 0;
-  // This frame left out item runs; an item run's laid-out height changed;
-  // an item run (or code chunk) built for the first time at its estimate
-  // came before one left out, which lies where that estimate put it.
+  // This frame left out item runs; it left out one after an item run (a
+  // code chunk) whose laid-out height changed; an item run (a code chunk)
+  // built for the first time at its estimate came before one left out,
+  // which lies where that estimate put it.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
   bool itemsEstimated = false;

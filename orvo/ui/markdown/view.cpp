@@ -673,6 +673,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       gap.add(ci, ce.height);
       itemsLeft = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
+      if (lr.remeasuredAt == frames && lr.remeasuredFrom < c) itemsRemeasured = true;
       y += ce.height;
       continue;
     }
