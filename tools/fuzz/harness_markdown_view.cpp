@@ -117,15 +117,7 @@ struct answerWindow {
   }
   void send(orvo::platform::SurfaceEventKind kind, orvo::platform::Modifiers mods,
             orvo::platform::Key k, float x, float y) {
-    orvo::platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.Mods = mods;
-    ev.Key = k;
-    ev.PhysicalKey = k;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
+    ui::testing::sendSurfaceEvent(*rt, kind, mods, k, x, y);
   }
   // A click on the first text drawn (when there is one), then Command-A and
   // Command-C, a frame after each.

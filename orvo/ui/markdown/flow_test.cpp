@@ -247,15 +247,7 @@ struct longWindow {
   }
   void send(platform::SurfaceEventKind kind, platform::Modifiers mods, platform::Key k, float x,
             float y) {
-    platform::SurfaceEvent ev;
-    ev.Kind = kind;
-    ev.Mods = mods;
-    ev.Key = k;
-    ev.PhysicalKey = k;
-    ev.X = x;
-    ev.Y = y;
-    ev.Clicks = 1;
-    rt->routeEvent(ev);
+    ui::testing::sendSurfaceEvent(*rt, kind, mods, k, x, y);
   }
 
   text::testengine::Engine* engine = nullptr;  // owned by sys, made at its first text

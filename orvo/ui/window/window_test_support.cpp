@@ -145,4 +145,17 @@ std::vector<std::string> LogLines::lines() const {
   return out;
 }
 
+void sendSurfaceEvent(engine& rt, platform::SurfaceEventKind kind, platform::Modifiers mods,
+                      platform::Key key, float x, float y) {
+  platform::SurfaceEvent ev;
+  ev.Kind = kind;
+  ev.Mods = mods;
+  ev.Key = key;
+  ev.PhysicalKey = key;
+  ev.X = x;
+  ev.Y = y;
+  ev.Clicks = 1;
+  rt.routeEvent(ev);
+}
+
 }  // namespace orvo::ui::testing

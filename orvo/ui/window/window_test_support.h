@@ -195,4 +195,9 @@ class LogLines {
   base::WriteFunc previous_;
 };
 
+// Routes one event to rt as a surface delivers it: a key with its
+// modifiers, or a pointer event at (x, y), counted as one click.
+void sendSurfaceEvent(engine& rt, platform::SurfaceEventKind kind, platform::Modifiers mods,
+                      platform::Key key, float x, float y);
+
 }  // namespace orvo::ui::testing
