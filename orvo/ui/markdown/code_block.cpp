@@ -269,14 +269,9 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
   inner = std::max(inner, 1.0f);
 
   const int last = static_cast<int>(cs.chunks.size()) - 1;
-  // A selection that enters, leaves or crosses the block keeps built every
-  // chunk from where it starts in the block to where it ends.
   int pinnedFrom = cs.pinFrom, pinnedTo = cs.pinTo;
   const int64_t key = orderKey(i);
-  if (selFrom >= 0 && selFrom <= key && selTo >= key) {
-    if (selFrom < key || pinnedFrom < 0) pinnedFrom = 0;
-    if (selTo > key || pinnedTo < 0) pinnedTo = last;
-  }
+  pinAcross(selFrom, selTo, key, key + 1, last, pinnedFrom, pinnedTo);
   const float advance = codeDigitWidth(ctx);
   const float at = wrap ? inner : 0;
   const editor::Theme* ct = th.CodeColors.get();
@@ -289,10 +284,7 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
     codeChunk& ch = cs.chunks[static_cast<size_t>(c)];
     chunkExtent& ce = ch.extent;
     const int from = c * kCodeChunkLines;
-    // A chunk built in the last frame keeps its laid-out height while its
-    // lines grow; it is laid out again where it shows.
-    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (!ce.known || ((ce.version != ch.rev || ce.width != at) && !kept))
+    if (!ce.known || ((ce.version != ch.rev || ce.width != at) && !ce.kept(frames)))
       ce.estimate(chunkHeight(cs, from, ch.n, wrap, inner, advance, pitch), 1, ch.rev, at);
     if (top &&
         !buildsRun(y, ce.height, viewTop, viewBottom, tailTop, c, pinnedFrom, pinnedTo, -1, last)) {
@@ -300,13 +292,12 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
       gap.add(c, ce.height, w);
       left = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
-      if (cs.remeasuredAt == frames && cs.remeasuredFrom < static_cast<size_t>(c))
-        itemsRemeasured = true;
+      if (cs.remeasured.before(static_cast<size_t>(c), frames)) itemsRemeasured = true;
       y += ce.height;
       continue;
     }
     gap.close(ctx);
-    estimatedBefore = estimatedBefore || (!ce.measured && ce.builtFrame + 1 != frames);
+    estimatedBefore = estimatedBefore || ce.firstAtEstimate(frames);
     if (!ch.ok) buildCodeChunk(ch, cs, from, from + ch.n, ct, plain);
     // Keyed by its place, so that a chunk keeps its element (a selection's
     // end, the layout memo's boxes) when chunks before it are left out.

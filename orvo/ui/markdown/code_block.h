@@ -75,10 +75,7 @@ struct codeState {
   uint64_t linesFrame = 0;
   // The chunks a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
-  // The first chunk whose laid-out height changed when the flow
-  // (viewState::frames) remeasuredAt began, as for a long list's runs.
-  size_t remeasuredFrom = 0;
-  uint64_t remeasuredAt = 0;
+  remeasuredRuns remeasured;
 };
 
 // A renderer of code blocks: builds the children of a column.

@@ -99,18 +99,12 @@ void viewState::pinSelection(const ui::Context& ctx) {
     const int64_t key = orderKey(e.block);
     selFrom = selFrom < 0 ? key : std::min(selFrom, key);
     selTo = std::max(selTo, key);
-    if (const int c = chunkOf(e.block); c >= 0) {
-      pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
-      pinTo = std::max(pinTo, c);
-    }
+    if (const int c = chunkOf(e.block); c >= 0) widenPins(pinFrom, pinTo, c);
     // A code block keeps built the chunks from the first to the last the
     // selection reaches.
     if (const parser::Block& b = doc->Block(e.block); b.Kind == parser::KindCodeBlock) {
       if (auto found = codes.find(b.Start); found != codes.end()) {
-        codeState& cs = found->second;
-        const int r = e.line / kCodeChunkLines;
-        cs.pinFrom = cs.pinFrom < 0 ? r : std::min(cs.pinFrom, r);
-        cs.pinTo = std::max(cs.pinTo, r);
+        widenPins(found->second.pinFrom, found->second.pinTo, e.line / kCodeChunkLines);
       }
     }
     // Every long list holding the text (the footnotes section holding a
@@ -122,9 +116,7 @@ void viewState::pinSelection(const ui::Context& ctx) {
       listRuns& lr = found->second;
       auto it = std::lower_bound(lr.items.begin(), lr.items.end(), x);
       if (it == lr.items.end() || *it != x) continue;
-      const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
-      lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
-      lr.pinTo = std::max(lr.pinTo, r);
+      widenPins(lr.pinFrom, lr.pinTo, static_cast<int>(it - lr.items.begin()) / kChunkBlocks);
     }
   }
 }
@@ -303,24 +295,18 @@ void viewState::flow(const ui::Context& ctx) {
     if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
   }
   boundRuns.clear();
-  // A long list's run (a code chunk) that changed height moves only the
-  // ones after it: a frame is asked for when one of those is left out.
-  auto noteRemeasured = [this](size_t& from, uint64_t& at, size_t c) {
-    from = at == frames ? std::min(from, c) : c;
-    at = frames;
-  };
   for (const auto& [list, c] : boundItems) {
     auto found = lists.find(list);
     if (found == lists.end() || c >= found->second.runs.size()) continue;
     listRuns& lr = found->second;
-    if (measure(lr.runs[c])) noteRemeasured(lr.remeasuredFrom, lr.remeasuredAt, c);
+    if (measure(lr.runs[c])) lr.remeasured.note(c, frames);
   }
   boundItems.clear();
   for (const auto& [start, c] : boundCode) {
     auto found = codes.find(start);
     if (found == codes.end() || c >= found->second.chunks.size()) continue;
     codeState& cs = found->second;
-    if (measureCodeChunk(ctx, cs.chunks[c])) noteRemeasured(cs.remeasuredFrom, cs.remeasuredAt, c);
+    if (measureCodeChunk(ctx, cs.chunks[c])) cs.remeasured.note(c, frames);
   }
   boundCode.clear();
   lastLeftOut = -1;
@@ -338,8 +324,7 @@ void viewState::flow(const ui::Context& ctx) {
     // A run that was built in the last frame keeps that height while its
     // text grows (it is laid out again if it shows); one unknown, or changed
     // while left out, counts at the estimate of its text until it is built.
-    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (ce.known && (ce.version == version || kept)) return;
+    if (ce.known && (ce.version == version || ce.kept(frames))) return;
     runMargins(c, margins);
     const auto [from, to] = runRange(c);
     float h = 0;
@@ -399,7 +384,7 @@ void viewState::flow(const ui::Context& ctx) {
     // their revisions: the version the layout belongs to is the one after.
     const uint64_t shown = chunkVersion(c);
     const auto n = static_cast<uint64_t>(to - from);
-    if (!ce.measured && ce.builtFrame + 1 != frames) estimatedBuilt = std::min(estimatedBuilt, ci);
+    if (ce.firstAtEstimate(frames)) estimatedBuilt = std::min(estimatedBuilt, ci);
     blocksBuilt += n;
     if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
       blocksLaidOut += n;

@@ -30,6 +30,14 @@ struct chunkExtent {
   float builtWidth = 0;
   uint64_t builtFrame = 0;
 
+  // Built in the last flow (viewState::frames) and measured since: its
+  // laid-out height stands while its content grows, until it is laid out
+  // again.
+  bool kept(uint64_t flow) const { return measured && builtFrame + 1 == flow; }
+  // Before it is built in this flow: built for the first time at its
+  // estimate, which no layout has measured yet.
+  bool firstAtEstimate(uint64_t flow) const { return !measured && builtFrame + 1 != flow; }
+
   // Takes the estimate of the run's text, h, for the given version and width
   // until a layout measures it.
   void estimate(float h, float calibration, uint64_t ofVersion, float atWidth) {
@@ -51,6 +59,39 @@ inline bool buildsRun(float y, float height, float viewTop, float viewBottom, fl
   const bool near = (y + height >= viewTop && y <= viewBottom) || y + height >= tailTop;
   const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
   return near || pinned || ci == target || ci == 0 || ci == last;
+}
+
+// The first of a list's runs (a code block's chunks) whose laid-out height
+// changed when a flow began: the runs left out after it lie elsewhere than
+// that flow's estimates put them, and a frame is asked for to build those
+// the new places show.
+struct remeasuredRuns {
+  size_t from = 0;
+  uint64_t flow = 0;  // the flow (viewState::frames) that measured it; 0: none
+
+  void note(size_t c, uint64_t frames) {
+    from = flow == frames ? std::min(from, c) : c;
+    flow = frames;
+  }
+  // Whether run c, left out in flow `frames`, lies after one that changed.
+  bool before(size_t c, uint64_t frames) const { return flow == frames && from < c; }
+};
+
+// Adds run r to the runs a selection holds, from..to (-1 for none).
+inline void widenPins(int& from, int& to, int r) {
+  from = from < 0 ? r : std::min(from, r);
+  to = std::max(to, r);
+}
+
+// The runs 0 to last of a list whose blocks take the keys [first, end) in the
+// order the view shows blocks, pinned by a selection between the keys selFrom
+// and selTo (-1 for none): one that enters, leaves or crosses the list keeps
+// built every run from where it starts in the list to where it ends.
+inline void pinAcross(int64_t selFrom, int64_t selTo, int64_t first, int64_t end, int last,
+                      int& from, int& to) {
+  if (selFrom < 0 || selFrom >= end || selTo < first) return;
+  if (selFrom < first || from < 0) from = 0;
+  if (selTo >= end || to < 0) to = last;
 }
 
 // Runs left out one after another, between built ones: one empty box of

@@ -81,11 +81,7 @@ struct listRuns {
   std::vector<chunkExtent> runs;
   // The item runs a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
-  // The first run whose laid-out height changed when the flow
-  // (viewState::frames) remeasuredAt began: runs left out after it lie
-  // elsewhere than that flow's estimate put them.
-  size_t remeasuredFrom = 0;
-  uint64_t remeasuredAt = 0;
+  remeasuredRuns remeasured;
   // The element holding the runs and the flow (viewState::frames) that
   // built it: a list inside another block finds its top where that layout
   // put it.

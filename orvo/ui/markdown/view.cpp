@@ -633,10 +633,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   int pinnedFrom = lr.pinFrom, pinnedTo = lr.pinTo;
   const int64_t first = list > 0 ? orderKey(list) : int64_t{1} << 32;
   const int64_t end = list > 0 ? first + (doc->Block(list).Next - list) : int64_t{2} << 32;
-  if (selFrom >= 0 && selFrom < end && selTo >= first) {
-    if (selFrom < first || pinnedFrom < 0) pinnedFrom = 0;
-    if (selTo >= end || pinnedTo < 0) pinnedTo = last;
-  }
+  pinAcross(selFrom, selTo, first, end, last, pinnedFrom, pinnedTo);
   float y = top;
   leftOutRuns gap;
   bool estimatedBefore = false;
@@ -661,8 +658,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     };
     const bool settled = ce.known && c + 2 < count;
     const uint64_t version = settled ? ce.version : itemsVersion();
-    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (!settled && (!ce.known || (ce.version != version && !kept))) {
+    if (!settled && (!ce.known || (ce.version != version && !ce.kept(frames)))) {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimateItem(k);
       ce.estimate(h, calibration(), version, width);
@@ -673,12 +669,12 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       gap.add(ci, ce.height);
       itemsLeft = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
-      if (lr.remeasuredAt == frames && lr.remeasuredFrom < c) itemsRemeasured = true;
+      if (lr.remeasured.before(c, frames)) itemsRemeasured = true;
       y += ce.height;
       continue;
     }
     gap.close(ctx);
-    estimatedBefore = estimatedBefore || (!ce.measured && ce.builtFrame + 1 != frames);
+    estimatedBefore = estimatedBefore || ce.firstAtEstimate(frames);
     ui::Context keyed = ctx;
     keyed.Key(ui::Key(ci));
     ui::Element run = ui::Column(keyed);
