@@ -41,7 +41,7 @@ Streamed streamInto(int64_t events) {
   for (int64_t id = 1; id <= events; ++id) {
     if (id == events - events / 10 + 1) tailStart = Clock::now();
     event.ID = id;
-    state.HandleEvent(zibapi::StreamEvent{.ID = id, .Event = event});
+    state.HandleEvent(base::Background(), zibapi::StreamEvent{.ID = id, .Event = event});
   }
   const Clock::time_point end = Clock::now();
   return {

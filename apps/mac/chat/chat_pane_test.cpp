@@ -92,7 +92,7 @@ class ChatPane : public testing::viewFrames {
     appstate::Snapshot snap = app->state->Snapshot();
     ASSERT_TRUE(snap.Events && !snap.Events->empty());
     const zibapi::Event& last = (*snap.Events)[snap.Events->size() - 1];
-    app->state->HandleEvent(zibapi::StreamEvent{.ID = last.ID, .Event = last});
+    app->state->HandleEvent(base::Background(), zibapi::StreamEvent{.ID = last.ID, .Event = last});
     frame();
   }
   bool shows(const std::string& text) { return textNode(text) != nullptr; }

@@ -28,7 +28,7 @@ class StreamLayout : public testing::mainWindowFrames {
     e.Event.Type = "reply";
     e.Event.CreatedAt = 1'765'000'000'000;
     e.Event.Text = text;
-    app->state->HandleEvent(e);
+    app->state->HandleEvent(base::Background(), e);
   }
   // The text layouts a frame makes.
   uint64_t layoutsOfFrame() {

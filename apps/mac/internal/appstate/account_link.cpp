@@ -32,7 +32,7 @@ const base::Error& NotConnectedError() {
 
 void detail::AccountLinkArea::Fill(appstate::Snapshot& s) const { s.Privacy = privacy; }
 
-void State::feedbackFrame(const base::Context&, std::string_view data) {
+void State::feedbackFrame(const base::Context& ctx, std::string_view data) {
   base::Result<zibapi::FeedbackFrame> frame = zibapi::DecodeRecord<zibapi::FeedbackFrame>(data);
   if (!frame) {
     noteUndecodable("feedback", frame.error());
@@ -40,6 +40,7 @@ void State::feedbackFrame(const base::Context&, std::string_view data) {
   }
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     accountLinkArea_.feedback =
         std::move(frame->Drafts).value_or(std::vector<zibapi::FeedbackDraft>{});
   }

@@ -291,9 +291,10 @@ base::Result<std::string> State::SessionImage(const base::Context& ctx, std::str
   return api->SessionImage(ctx, session, name, index);
 }
 
-void State::helloFrame(const base::Context&, std::string_view data) {
+void State::helloFrame(const base::Context& ctx, std::string_view data) {
   if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     chatArea_.chatBoundary = *watermark;
     chatArea_.chatReady = true;
     // An event at or below the boundary never notifies: the marks of those
@@ -303,10 +304,10 @@ void State::helloFrame(const base::Context&, std::string_view data) {
   } else {
     noteUndecodable("hello", watermark.error());
   }
-  setConnection(Connection::Online, "");
+  setConnection(ctx, Connection::Online, "");
 }
 
-void State::progressFrame(const base::Context&, std::string_view data) {
+void State::progressFrame(const base::Context& ctx, std::string_view data) {
   base::Result<Progress> progress = detail::DecodeProgress(data);
   if (!progress) {
     noteUndecodable("progress", progress.error());
@@ -314,6 +315,7 @@ void State::progressFrame(const base::Context&, std::string_view data) {
   }
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     chatArea_.progress = std::move(*progress);
   }
   changed();
@@ -328,6 +330,7 @@ void State::sessionFrame(const base::Context& ctx, std::string_view data) {
   bool wasRotating = false;
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     wasRotating = chatArea_.session.Rotating;
     chatArea_.session.Rotating = session->State == "rotating";
     chatArea_.session.Reason = session->Reason;

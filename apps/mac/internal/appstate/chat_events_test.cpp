@@ -88,7 +88,7 @@ TEST(ChatEvents, StreamedEventsCopyOnlyWhatChanged) {
   auto stream = [&](int64_t id, std::string text) {
     zibapi::Event pushed = event(id, std::move(text));
     pushed.Kind = "out";
-    state.HandleEvent(zibapi::StreamEvent{.ID = id, .Event = pushed});
+    state.HandleEvent(base::Background(), zibapi::StreamEvent{.ID = id, .Event = pushed});
   };
   stream(1, "first");
   const std::shared_ptr<const EventList> early = state.Snapshot().Events;

@@ -204,11 +204,13 @@ TEST_F(ChatFixture, AnEventAPageRepeatsIsLoadedOnce) {
   state().LoadLatest(base::Background());
   EXPECT_EQ(eventIDs(), (std::vector<int64_t>{6, 7}));
   state().HandleEvent(
+      base::Background(),
       zibapi::StreamEvent{.ID = 7, .Event = {.ID = 7, .Kind = "out", .Text = "done"}});
   EXPECT_EQ(eventIDs(), (std::vector<int64_t>{6, 7}));
   EXPECT_EQ(state().Snapshot().Events->back().Text.str(), "done");
 
   state().HandleEvent(
+      base::Background(),
       zibapi::StreamEvent{.ID = 3, .Event = {.ID = 3, .Kind = "out", .Text = "pushed"}});
   engine().Script({.method = "GET",
                    .path = "/api/history",
@@ -226,6 +228,7 @@ TEST_F(ChatFixture, AnEventAPageRepeatsIsLoadedOnce) {
 TEST_F(ChatFixture, AnEventPushedWhileTheNewestPageIsReadStaysBehindIt) {
   MakeState();
   state().HandleEvent(
+      base::Background(),
       zibapi::StreamEvent{.ID = 1, .Event = {.ID = 1, .Kind = "in", .Text = "left out"}});
   standin::zib::CallGate gate;
   engine().Script({.method = "GET",
@@ -237,8 +240,10 @@ TEST_F(ChatFixture, AnEventPushedWhileTheNewestPageIsReadStaysBehindIt) {
   std::thread read([&] { state().LoadLatest(base::Background()); });
   gate.WaitArrived(1);
   state().HandleEvent(
+      base::Background(),
       zibapi::StreamEvent{.ID = 3, .Event = {.ID = 3, .Kind = "out", .Text = "pushed"}});
   state().HandleEvent(
+      base::Background(),
       zibapi::StreamEvent{.ID = 4, .Event = {.ID = 4, .Kind = "in", .Text = "pushed"}});
   gate.Open();
   read.join();

@@ -194,44 +194,45 @@ void State::run(const base::Context& ctx) {
     if (!me) {
       const std::string locked = lockedError(me.error());
       if (!locked.empty()) {
-        setConnection(Connection::Disabled, locked);
+        setConnection(ctx, Connection::Disabled, locked);
         wait = deps_.PollInterval;
       } else if (refusedWith(me.error(), "revoked")) {
-        setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
+        setConnection(ctx, Connection::Expired, locales::Message("streamDeviceRevoked"));
         return;
       } else if (refusedWith(me.error(), "pending")) {
-        setConnection(Connection::Waiting, "");
+        setConnection(ctx, Connection::Waiting, "");
         wait = deps_.PollInterval;
       } else {
-        setConnection(Connection::Reconnecting, "");
+        setConnection(ctx, Connection::Reconnecting, "");
       }
     } else if (!me->Locked.empty()) {
-      setDeviceInfo(*me);
-      setConnection(Connection::Disabled, me->Locked);
+      setDeviceInfo(ctx, *me);
+      setConnection(ctx, Connection::Disabled, me->Locked);
       wait = deps_.PollInterval;
     } else if (me->Status == "active") {
-      setDeviceInfo(*me);
-      setConnection(Connection::Online, "");
+      setDeviceInfo(ctx, *me);
+      setConnection(ctx, Connection::Online, "");
       spawn("relay learning", [this, ctx, api] { learnRelay(ctx, api); });
       loadInitial(ctx);
       stream(ctx, api);
       if (ctx.Done()) return;
-      setConnection(Connection::Reconnecting, "");
+      setConnection(ctx, Connection::Reconnecting, "");
       attempt = 0;  // the counter restarts; this wait is still the one computed above
     } else if (me->Status == "pending") {
-      setDeviceInfo(*me);
-      setConnection(Connection::Waiting, "");
+      setDeviceInfo(ctx, *me);
+      setConnection(ctx, Connection::Waiting, "");
       wait = deps_.PollInterval;
     } else {
-      setConnection(Connection::Reconnecting, "");
+      setConnection(ctx, Connection::Reconnecting, "");
     }
     if (!waitOrWake(ctx, wait)) return;
   }
 }
 
-void State::setDeviceInfo(const zibapi::MeResponse& me) {
+void State::setDeviceInfo(const base::Context& link, const zibapi::MeResponse& me) {
   {
     std::lock_guard lock(mu_);
+    if (link.Done()) return;  // Unpair forgot the device
     if (!me.DeviceID.empty()) linkArea_.deviceName = me.Name;
     if (!me.Fingerprint.empty()) linkArea_.finger = me.Fingerprint;
   }
@@ -251,7 +252,7 @@ void State::learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api
 }
 
 void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
-  streamOpened();
+  streamOpened(ctx);
   startSessionsPoll(ctx);
   const base::Error err = api->Events(ctx, streamHandlers(ctx));
   {
@@ -261,9 +262,9 @@ void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
   }
   if (ctx.Done()) return;
   if (refusedWith(err, "revoked")) {
-    setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
+    setConnection(ctx, Connection::Expired, locales::Message("streamDeviceRevoked"));
   } else if (refusedWith(err, "pending")) {
-    setConnection(Connection::Waiting, "");
+    setConnection(ctx, Connection::Waiting, "");
   }
 }
 

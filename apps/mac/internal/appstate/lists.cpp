@@ -181,6 +181,7 @@ SharedList<zibapi::Task> State::setTasks(SharedList<zibapi::Task> stored, const 
 void State::HandlePendingCount(const base::Context& ctx, int count) {
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     taskArea_.frameCount = count;
   }
   changed();
@@ -202,6 +203,7 @@ void State::tasksFrame(const base::Context& ctx, std::string_view data) {
   }
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     ++streamArea_.tasksPushes;
   }
   tasksFrames_.Keep(handleTasksFrame(ctx, std::move(*taken)));
@@ -252,7 +254,8 @@ SharedList<zibapi::Task> State::handleTasksFrame(const base::Context& ctx,
   // stream of frames about other tasks, or frames that repeat it, cost no
   // read of its whole detail.
   const bool openChanged = open != 0 && detail::TaskChanged(*current, tasks, open);
-  SharedList<zibapi::Task> stored = setTasks(std::move(made), &delta);
+  const detail::ListRead pushed{.stream = &ctx};
+  SharedList<zibapi::Task> stored = setTasks(std::move(made), &delta, &pushed);
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
   if (reported) markHighlightsStale(ctx);
   if (openChanged) RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
@@ -269,13 +272,13 @@ void State::pendingFrame(const base::Context& ctx, std::string_view data) {
   markHighlightsStale(ctx);
 }
 
-void State::noticeFrame(const base::Context&, std::string_view data) {
+void State::noticeFrame(const base::Context& ctx, std::string_view data) {
   base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
   if (!notice) {
     noteUndecodable("notice", notice.error());
     return;
   }
-  if (notice->Title.empty() || !deps_.NotifyCircle) return;
+  if (notice->Title.empty() || !deps_.NotifyCircle || ctx.Done()) return;
   deps_.NotifyCircle(notice->Title, notice->Body);
 }
 

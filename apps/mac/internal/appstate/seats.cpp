@@ -20,6 +20,7 @@ void State::queueFrame(const base::Context& ctx, std::string_view data) {
   bool openChanged = false;
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     openChanged = taskArea_.taskID != 0 &&
                   detail::TaskQueueChanged(seatArea_.queue.get(), *stored, taskArea_.taskID);
     seatArea_.queue = stored;
@@ -38,12 +39,13 @@ void State::seatStatusFrame(const base::Context& ctx, std::string_view data) {
   bool differs = false;
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     streamArea_.seatsPushed = true;
     ++streamArea_.seatsPushes;
     differs = seatArea_.teamSeatStatus != data;
     seatArea_.teamSeatStatus = std::string(data);
   }
-  applySeatStatus(data);
+  storeSeatStatus(std::move(*status), {.stream = &ctx});
   if (differs) readTeam(ctx);
 }
 
@@ -56,6 +58,7 @@ void State::settingsFrame(const base::Context& ctx, std::string_view data) {
   bool differs = false;
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     differs = seatArea_.teamSettingsRev != *rev;
     seatArea_.teamSettingsRev = *rev;
   }

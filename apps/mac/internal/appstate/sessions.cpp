@@ -118,6 +118,7 @@ void State::RefreshSessions(const base::Context& ctx) {
 }
 
 bool State::readStaleLocked(const detail::ListRead& from, uint64_t pushes) const {
+  if (from.stream != nullptr) return from.stream->Done();
   if (from.api == nullptr) return false;
   // A list pushed since the read was sent is the newer one: the stream
   // pushes every change, so it stands until the next push.

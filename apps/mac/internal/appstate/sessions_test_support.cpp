@@ -12,7 +12,7 @@ void StateTestAccess::StartSessionsPoll(State& state, const base::Context& ctx) 
   state.startSessionsPoll(ctx);
 }
 
-void StateTestAccess::StreamOpened(State& state) { state.streamOpened(); }
+void StateTestAccess::StreamOpened(State& state) { state.streamOpened(base::Context()); }
 
 bool StateTestAccess::InBackground(State& state) {
   std::lock_guard lock(state.mu_);

@@ -131,10 +131,17 @@ bool State::rotating() const {
 }
 
 void State::setConnection(appstate::Connection connection, std::string note) {
+  setConnection(base::Context(), connection, std::move(note));
+}
+
+void State::setConnection(const base::Context& link, appstate::Connection connection,
+                          std::string note) {
   bool stateChanged = false;
   bool noteChanged = false;
   {
     std::lock_guard lock(mu_);
+    // Unpair and a new connection end the link's context under mu_.
+    if (link.Done()) return;
     stateChanged = linkArea_.connection != connection;
     noteChanged = linkArea_.note != note;
     linkArea_.connection = connection;

@@ -256,12 +256,13 @@ class State {
   void RefreshTaskDirs(const base::Context& ctx);
 
   // The event stream's handlers, called on the connection loop's task in
-  // stream order. HandleEvent merges one main-chat event (ids of 0 or less
-  // are ignored); HandleFrame applies a named frame whose payload is raw JSON
-  // (a payload that does not decode is logged once per frame name and
-  // dropped; an unknown name is ignored);
+  // stream order, given the stream's context: once it ended (Unpair, a new
+  // connection) what they bring is dropped. HandleEvent merges one main-chat
+  // event (ids of 0 or less are ignored); HandleFrame applies a named frame
+  // whose payload is raw JSON (a payload that does not decode is logged once
+  // per frame name and dropped; an unknown name is ignored);
   // HandleReset forgets the loaded chat and reads its latest page again.
-  void HandleEvent(const zibapi::StreamEvent& event);
+  void HandleEvent(const base::Context& ctx, const zibapi::StreamEvent& event);
   void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
   void HandleReset(const base::Context& ctx);
 
@@ -589,15 +590,19 @@ class State {
   // How many lists of a kind the stream has pushed so far (one of
   // StreamArea's counters), taken as a read of that list is sent.
   uint64_t pushesOf(uint64_t detail::StreamArea::*pushes) const;
-  // Whether a read's list is to be dropped: its client was replaced, or a
-  // list was pushed after it was sent (`pushes` now). mu_ held.
+  // Whether a list is to be dropped: a read's client was replaced, or a
+  // list was pushed after it was sent (`pushes` now); a pushed list's stream
+  // ended. mu_ held.
   bool readStaleLocked(const detail::ListRead& from, uint64_t pushes) const;
   int64_t nowMillis() const;
   // Whether the engine is starting a new main-chat session.
   bool rotating() const;
   // Sets the connection state and its note; logs a change of state and calls
-  // OnChange when either changed.
+  // OnChange when either changed. Said by the connection loop or its stream
+  // (`link` their context), nothing changes once the link ended: Unpair's
+  // "Unpaired" stands.
   void setConnection(appstate::Connection connection, std::string note);
+  void setConnection(const base::Context& link, appstate::Connection connection, std::string note);
 
  private:
   void changed() const;
@@ -637,7 +642,7 @@ class State {
   void connect();
   void run(const base::Context& ctx);
   void stream(const base::Context& ctx, const std::shared_ptr<API>& api);
-  void setDeviceInfo(const zibapi::MeResponse& me);
+  void setDeviceInfo(const base::Context& link, const zibapi::MeResponse& me);
   // Stores the relay details the engine offers when the credentials hold
   // none yet; the route stays as it is. Failures change nothing.
   void learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api);
@@ -652,7 +657,7 @@ class State {
   void applyPending(const std::vector<zibapi::PendingItem>& items);
   // Marks a new opening of the event stream: its epoch grows, the pushed
   // flags clear.
-  void streamOpened();
+  void streamOpened(const base::Context& ctx);
   // Cancels the running sessions poll and starts one under a context derived
   // from the loop's.
   void startSessionsPoll(const base::Context& ctx);
@@ -780,7 +785,6 @@ class State {
                      const detail::ListRead& from = {});
   // Starts the sessions poll on a task of its own; it ends with pollCtx.
   void sessionsPoll(const base::Context& pollCtx);
-  void applySeatStatus(std::string_view raw);
   void loadSeatStatus(const base::Context& ctx);
   void readTeam(const base::Context& ctx);
   void readSkills(const base::Context& ctx);

@@ -92,12 +92,13 @@ struct StreamArea {
   std::set<std::string, std::less<>> undecodable;  // frame names logged as undecodable
 };
 
-// A read of the sessions or the seat status: the client that read it (null
-// for a pushed frame) and how many lists of its kind had been pushed when
-// it was sent.
+// Where a list came from. A read: the client that read it and how many
+// lists of its kind had been pushed when it was sent. A pushed frame: the
+// context of the stream that brought it (api null).
 struct ListRead {
   const API* api = nullptr;
   uint64_t pushes = 0;
+  const base::Context* stream = nullptr;
 };
 
 // A local task message (task_messages.cpp).

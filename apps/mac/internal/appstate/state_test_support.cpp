@@ -93,6 +93,7 @@ base::Error ScriptedEngine::Events(const base::Context& ctx,
   if (events_.empty()) {
     lock.unlock();
     if (handlers.Connection) handlers.Connection(true);
+    if (StreamUp) StreamUp(handlers);
     ctx.Wait();
     return ctx.Err();
   }

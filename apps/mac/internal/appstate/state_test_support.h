@@ -94,7 +94,8 @@ class ScriptedSkills final : public SkillsCaller {
 };
 
 // An engine whose Me answers come from a script; Events returns at once with
-// the scripted error (or waits for the context when the script is empty).
+// the scripted error (or, when the script is empty, says the stream is up,
+// calls StreamUp and waits for the context).
 class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
@@ -131,6 +132,9 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view,
                                                    std::string_view)>
       PairCall;
+  // Called on the stream's task with its handlers, as a stream that is up
+  // would call them; unset: the stream brings nothing.
+  std::function<void(const zibapi::EventHandlers&)> StreamUp;
   // Unset: the engine offers no relay details at all.
   std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
   // The skills calls, offered only when OffersSkills is set.

@@ -2,7 +2,10 @@
 // reset, and the table that sends each named frame to the handler of its
 // area (the areas' handlers live beside their other work; those of areas
 // still to come are here). All run on the connection loop's task, one at a
-// time, in stream order; each takes mu_ for its change only.
+// time, in stream order; each takes mu_ for its change only, and there drops
+// it once the stream's context has ended: Unpair and a new connection end it
+// under mu_, so a frame decoded before Unpair and stored after it does not
+// bring the forgotten link's lists back.
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +34,9 @@ bool isChatReply(const zibapi::Event& event) {
 
 }  // namespace
 
-void State::streamOpened() {
+void State::streamOpened(const base::Context& ctx) {
   std::lock_guard lock(mu_);
+  if (ctx.Done()) return;
   ++streamArea_.streamEpoch;
   streamArea_.sessionsPushed = false;
   streamArea_.seatsPushed = false;
@@ -51,7 +55,7 @@ void State::startSessionsPoll(const base::Context& ctx) {
 zibapi::EventHandlers State::streamHandlers(const base::Context& ctx) {
   zibapi::EventHandlers handlers;
   handlers.Connection = [this, ctx](bool up) { onStreamUp(ctx, up); };
-  handlers.Event = [this](const zibapi::StreamEvent& event) { HandleEvent(event); };
+  handlers.Event = [this, ctx](const zibapi::StreamEvent& event) { HandleEvent(ctx, event); };
   handlers.Frame = [this, ctx](const zibapi::StreamFrame& frame) {
     HandleFrame(ctx, frame.Name, frame.Data);
   };
@@ -69,20 +73,21 @@ void State::onStreamUp(const base::Context& ctx, bool up) {
       std::exchange(sessionsArea_.sessionsPollCancel, nullptr)();
   }
   if (!up) {
-    setConnection(Connection::Reconnecting, "");
+    setConnection(ctx, Connection::Reconnecting, "");
     return;
   }
-  setConnection(Connection::Online, "");
-  streamOpened();
+  setConnection(ctx, Connection::Online, "");
+  streamOpened(ctx);
   startSessionsPoll(ctx);
 }
 
-void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
+void State::HandleEvent(const base::Context& ctx, const zibapi::StreamEvent& streamEvent) {
   if (streamEvent.ID <= 0) return;
   const zibapi::Event& event = streamEvent.Event;
   bool notify = false;
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     const size_t position = chatArea_.events.Merge(streamEvent.ID, event);
     findArea_.index->EventStored(chatArea_.events.List(), position);
     chatArea_.watermark = std::max(chatArea_.watermark, streamEvent.ID);
@@ -122,6 +127,7 @@ void State::applyDecisionLocked(const zibapi::Decision& decision, const std::str
 void State::HandleReset(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     chatArea_.events.Replace(nullptr);
     findArea_.index->SetEvents(chatArea_.events.List());
     chatArea_.oldest = 0;
@@ -170,13 +176,14 @@ void State::alertsFrame(const base::Context& ctx, std::string_view data) {
       std::move(frame->Alerts).value_or(std::vector<zibapi::Alert>{}));
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     highlightsArea_.alerts = std::move(alerts);
   }
   changed();
   markHighlightsStale(ctx);
 }
 
-void State::sessionsFrame(const base::Context&, std::string_view data) {
+void State::sessionsFrame(const base::Context& ctx, std::string_view data) {
   base::Result<zibapi::SessionsResponse> reply =
       zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
   if (!reply) {
@@ -185,13 +192,14 @@ void State::sessionsFrame(const base::Context&, std::string_view data) {
   }
   {
     std::lock_guard lock(mu_);
+    if (ctx.Done()) return;
     streamArea_.sessionsPushed = true;
     ++streamArea_.sessionsPushes;
   }
   const int64_t stamp =
       nowMillis() -
       std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
-  applySessions(std::move(*reply), base::Error(), stamp);
+  applySessions(std::move(*reply), base::Error(), stamp, {.stream = &ctx});
 }
 
 void State::noteUndecodable(const std::string& name, const base::Error& err) {

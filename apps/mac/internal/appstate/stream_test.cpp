@@ -3,15 +3,18 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -134,23 +137,23 @@ TEST_F(StreamFixture, HelloSetsOnlineEvenWhenItsPayloadIsBroken) {
   frame("hello", "not json");
   EXPECT_EQ(state_->Snapshot().Connection, Connection::Online);
   // No boundary was set: a reply still does not notify.
-  state_->HandleEvent(reply(5));
+  state_->HandleEvent(base::Background(), reply(5));
   EXPECT_TRUE(chatNotices().empty());
 }
 
 TEST_F(StreamFixture, ChatRepliesNotifyOnlyAboveTheHelloWatermarkAndOnce) {
-  state_->HandleEvent(reply(3));  // before any "hello"
+  state_->HandleEvent(base::Background(), reply(3));  // before any "hello"
   frame("hello", R"({"watermark":10})");
-  state_->HandleEvent(reply(10));  // at the watermark
-  state_->HandleEvent(reply(11));
-  state_->HandleEvent(reply(11));  // the same event again
+  state_->HandleEvent(base::Background(), reply(10));  // at the watermark
+  state_->HandleEvent(base::Background(), reply(11));
+  state_->HandleEvent(base::Background(), reply(11));  // the same event again
   zibapi::StreamEvent forTask = reply(12);
   forTask.Event.Tasks = {4};
-  state_->HandleEvent(forTask);
+  state_->HandleEvent(base::Background(), forTask);
   zibapi::StreamEvent fromDiscord = reply(13);
   fromDiscord.Event.Outlet = "discord-dm";
-  state_->HandleEvent(fromDiscord);
-  state_->HandleEvent(chatEvent(14, "out", ""));
+  state_->HandleEvent(base::Background(), fromDiscord);
+  state_->HandleEvent(base::Background(), chatEvent(14, "out", ""));
   EXPECT_EQ(chatNotices(), std::vector<int64_t>{11});
 }
 
@@ -158,22 +161,22 @@ TEST_F(StreamFixture, ChatRepliesNotifyOnlyAboveTheHelloWatermarkAndOnce) {
 // the marks of those at or below it, which can no longer notify.
 TEST_F(StreamFixture, AHelloForgetsTheRepliesNotifiedAtOrBelowItsWatermark) {
   frame("hello", R"({"watermark":0})");
-  for (int64_t id = 1; id <= 1000; ++id) state_->HandleEvent(reply(id));
+  for (int64_t id = 1; id <= 1000; ++id) state_->HandleEvent(base::Background(), reply(id));
   EXPECT_EQ(chatNotices().size(), 1000u);
   frame("hello", R"({"watermark":990})");
   EXPECT_LE(StateTestAccess::ChatNotifiedKept(*state_), 10u);
-  state_->HandleEvent(reply(5));
-  state_->HandleEvent(reply(995));
-  state_->HandleEvent(reply(1001));
+  state_->HandleEvent(base::Background(), reply(5));
+  state_->HandleEvent(base::Background(), reply(995));
+  state_->HandleEvent(base::Background(), reply(1001));
   EXPECT_EQ(chatNotices(), std::vector<int64_t>{1001});
 }
 
 TEST_F(StreamFixture, EventsReplaceInPlaceOrAppendAtTheEnd) {
-  state_->HandleEvent(chatEvent(5, "in", "a"));
-  state_->HandleEvent(chatEvent(9, "in", "b"));
-  state_->HandleEvent(chatEvent(5, "in", "a, edited"));
-  state_->HandleEvent(chatEvent(7, "in", "late"));
-  state_->HandleEvent(chatEvent(0, "in", "no id"));
+  state_->HandleEvent(base::Background(), chatEvent(5, "in", "a"));
+  state_->HandleEvent(base::Background(), chatEvent(9, "in", "b"));
+  state_->HandleEvent(base::Background(), chatEvent(5, "in", "a, edited"));
+  state_->HandleEvent(base::Background(), chatEvent(7, "in", "late"));
+  state_->HandleEvent(base::Background(), chatEvent(0, "in", "no id"));
   EXPECT_EQ(eventIDs(), (std::vector<int64_t>{5, 9, 7}));
   EXPECT_EQ((*state_->Snapshot().Events)[0].Text, "a, edited");
 
@@ -202,7 +205,7 @@ TEST_F(StreamFixture, DecisionsSettleTheMatchingCards) {
     event.Event.TargetID = std::move(targetID);
     event.Event.Status = std::move(status);
     event.Event.Index = index;
-    state_->HandleEvent(event);
+    state_->HandleEvent(base::Background(), event);
   };
   decide(1, "approval", "a1", "approved", std::nullopt);
   decide(2, "question", "q1", "answered", std::nullopt);
@@ -461,6 +464,79 @@ TEST(StreamDecodeFailures, AreLoggedOncePerFrameName) {
   EXPECT_EQ(warnings.back(),
             "level=WARN msg=\"stream frame dropped\" frame=event error=\"unexpected end\"\n");
   EXPECT_EQ(state.Snapshot().Connection, Connection::Online);  // a broken hello still counts
+}
+
+// Unpair ends the stream's context under the state's lock: a frame, event or
+// word of the connection the stream handles after it brings none of the
+// forgotten link's lists back, and "Unpaired" stands. The same stream, not
+// unpaired, shows each of them.
+TEST(StreamAfterUnpair, BringsNothingBack) {
+  struct Frame {
+    const char* name;
+    const char* data;
+    std::function<bool(const Snapshot&)> shows;
+  };
+  const Frame frames[] = {
+      {"tasks", R"({"tasks":[{"id":1,"title":"forgotten"}]})",
+       [](const Snapshot& s) { return !s.Tasks->empty(); }},
+      {"pending", R"({"count":3})", [](const Snapshot& s) { return s.PendingCount == 3; }},
+      {"progress", R"({"phase":"working"})",
+       [](const Snapshot& s) { return s.Progress.Phase == "working"; }},
+      {"session", R"({"state":"rotating"})", [](const Snapshot& s) { return s.Session.Rotating; }},
+      {"queue", R"({"main":{"paused":true}})",
+       [](const Snapshot& s) { return s.Queue->Main.Paused; }},
+      {"seat-status", R"({"dispatch":{"off":true}})",
+       [](const Snapshot& s) { return s.SeatStatus != nullptr; }},
+      {"alerts", R"({"alerts":[{"key":"k","title":"forgotten"}]})",
+       [](const Snapshot& s) { return !s.Alerts->empty(); }},
+      {"sessions", R"({"sessions":[{"id":"0123456789abcdef","state":"working"}]})",
+       [](const Snapshot& s) { return !s.OwnerSessions->empty(); }},
+      {"hello", R"({"watermark":0})", nullptr},
+      {"settings", R"({"rev":7})", nullptr},
+      {"notice", R"({"title":"forgotten","body":""})", nullptr},
+      {"feedback", R"({"drafts":[{"id":1,"text":"forgotten"}]})", nullptr},
+  };
+  const testing::Language english("en");
+  for (const bool unpair : {false, true}) {
+    SCOPED_TRACE(unpair ? "after Unpair" : "linked");
+    base::FakeClock clock;
+    auto store = std::make_shared<MemoryStore>();
+    auto engine = std::make_shared<ScriptedEngine>(clock);
+    engine->ScriptMe({zibapi::MeResponse{.Status = "active"}});
+    std::atomic<int> circles = 0;
+    std::promise<void> handled;
+    State* state = nullptr;
+    engine->StreamUp = [&](const zibapi::EventHandlers& handlers) {
+      if (unpair) {
+        EXPECT_TRUE(state->Unpair().has_value());
+      }
+      for (const Frame& frame : frames) handlers.Frame({.Name = frame.name, .Data = frame.data});
+      handlers.Event(reply(5));
+      handlers.Connection(false);
+      handlers.Connection(true);
+      handled.set_value();
+    };
+    Deps deps = EngineDeps(store, engine, clock);
+    deps.NotifyCircle = [&](const std::string&, const std::string&) { ++circles; };
+    State made(std::move(deps));
+    state = &made;
+    made.Start(base::Background());
+    ASSERT_EQ(handled.get_future().wait_for(base::testing::Patience()), std::future_status::ready);
+    if (unpair) StateTestAccess::WaitIdle(made);  // linked, the stream stays up
+    const Snapshot s = made.Snapshot();
+    for (const Frame& frame : frames) {
+      if (frame.shows) {
+        EXPECT_EQ(frame.shows(s), !unpair) << frame.name;
+      }
+    }
+    EXPECT_EQ(s.Events->empty(), unpair);
+    EXPECT_EQ(circles.load(), unpair ? 0 : 1);
+    EXPECT_EQ(made.FeedbackDrafts().empty(), unpair);
+    EXPECT_EQ(s.Connection, unpair ? Connection::Unpaired : Connection::Online);
+    if (unpair) {
+      EXPECT_EQ(s.Note, "Unpaired");
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/locales/deferred.h"
 
 namespace kuvo::appstate {
@@ -25,16 +24,6 @@ bool sameStatus(const zibapi::SeatStatusResponse* a, const zibapi::SeatStatusRes
 void State::loadSeatStatus(const base::Context& ctx) { RefreshSeatStatus(ctx); }
 
 void State::readTeam(const base::Context& ctx) { RefreshTeam(ctx); }
-
-void State::applySeatStatus(std::string_view raw) {
-  base::Result<zibapi::SeatStatusResponse> status =
-      zibapi::DecodeRecord<zibapi::SeatStatusResponse>(raw);
-  if (!status) {
-    noteUndecodable("seat-status", status.error());
-    return;
-  }
-  storeSeatStatus(std::move(*status));
-}
 
 void State::RefreshSeatStatus(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
