@@ -329,18 +329,11 @@ std::string markdownView(std::string_view input) {
   // The answer ends: once the reveal has shown it all and its fade is over,
   // the view holds the whole text and a frame asks for no more, nor does
   // the still frame after it: a frame that built runs at their estimates
-  // above runs it left out asks for the one that measures them. (A long
-  // table can still lay its rows out again a frame later, as its column
-  // widths take in the rows it built; that is not held to here.)
+  // above runs it left out asks for the one that measures them.
   w.streaming = false;
   if (!w.settle()) return "frames asked for without end";
   w.frame();
-  const bool longTable = std::ranges::any_of(w.st->lists, [&](const auto& entry) {
-    return entry.first > 0 && entry.first < w.st->doc->Len() &&
-           w.st->doc->Block(entry.first).Kind == parser::KindTable;
-  });
-  if (w.rt->animating && !longTable)
-    return "a still frame after the view came to rest asked for another";
+  if (w.rt->animating) return "a still frame after the view came to rest asked for another";
   if (std::string still = w.broken(); !still.empty()) return still;
   if (w.st->doc->Source() != text) {
     return "the document holds " + std::to_string(w.st->doc->Source().size()) + " of " +

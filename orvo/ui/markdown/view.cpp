@@ -939,6 +939,15 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
     from = settled;
   }
   for (size_t r = from; r < rowBlocks.size(); r++) fitRow(widths, r, /*keep=*/true);
+  // A long table's row runs keep the heights they were laid out at, with
+  // the columns as wide as they were then: once a width changes, those are
+  // estimates, and a run built at one asks for the frame that measures it,
+  // as one built at its first estimate does.
+  if (inRuns && widths != ts.widths) {
+    if (auto found = lists.find(i); found != lists.end()) {
+      for (chunkExtent& ce : found->second.runs) ce.measured = false;
+    }
+  }
   ts.widths = widths;
 
   const float h = th.TableCellPadding[0] * em;
