@@ -90,6 +90,7 @@ void State::StartInBackground(const base::Context& ctx) {
 }
 
 base::Result<void> State::SetRoute(std::string_view route) {
+  std::unique_lock store(credentialsMu_);
   base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
   if (!credentials) return base::Fail(credentials.error());
   const bool relay = route == "relay";
@@ -107,6 +108,7 @@ base::Result<void> State::SetRoute(std::string_view route) {
     linkArea_.api = std::move(*client);
     linkArea_.connection = Connection::Connecting;
   }
+  store.unlock();
   changed();
   noteRoute(*credentials);
   connect();
@@ -245,9 +247,13 @@ void State::learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api
   base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
   if (!credentials || (credentials->Relay.has_value() && credentials->Relay->Valid())) return;
   base::Result<std::optional<zibapi::RelayInfo>> relay = reader->Relay(ctx);
-  if (!relay || !relay->has_value() || ctx.Done()) return;
-  credentials->Relay = std::move(**relay);
-  if (!deps_.Store->Save(*credentials)) return;
+  if (!relay || !relay->has_value()) return;
+  {
+    std::lock_guard store(credentialsMu_);
+    if (ctx.Done()) return;
+    credentials->Relay = std::move(**relay);
+    if (!deps_.Store->Save(*credentials)) return;
+  }
   noteRoute(*credentials);
 }
 

@@ -126,17 +126,26 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
   if (!paired) return base::Fail(failPairing(paired.error()));
   base::Result<std::string> encoded = zibapi::MarshalPrivateKey(key);
   if (!encoded) return base::Fail(failPairing(encoded.error()));
-  if (pairCtx.Done()) return base::Fail(failPairing(textError("stateConnectionCanceled")));
+  std::unique_lock store(credentialsMu_);
+  if (pairCtx.Done()) {
+    store.unlock();
+    return base::Fail(failPairing(textError("stateConnectionCanceled")));
+  }
   const zibapi::Credentials credentials{.URL = pairing.Origin,
                                         .DeviceID = paired->DeviceID,
                                         .PrivateKey = *encoded,
                                         .Access = pairing.Access,
                                         .Relay = pairing.Relay};
-  if (base::Result<void> saved = deps_.Store->Save(credentials); !saved)
+  if (base::Result<void> saved = deps_.Store->Save(credentials); !saved) {
+    store.unlock();
     return base::Fail(failPairing(saved.error()));
+  }
   attempt.saved = true;
   base::Result<std::shared_ptr<API>> linked = clientFor(credentials);
-  if (!linked) return base::Fail(failPairing(linked.error()));
+  if (!linked) {
+    store.unlock();
+    return base::Fail(failPairing(linked.error()));
+  }
   {
     std::unique_lock lock(mu_);
     if (pairCtx.Done()) {
@@ -158,6 +167,7 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
       linkArea_.hasBase = true;
     }
   }
+  store.unlock();
   changed();
   noteRoute(credentials);
   connect();
@@ -176,6 +186,7 @@ base::Error State::failPairing(base::Error err) {
 
 void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
   bool rolledBack = false;
+  std::unique_lock store(credentialsMu_);
   {
     std::lock_guard lock(mu_);
     if (attempt.id != linkArea_.autoID) {
@@ -212,6 +223,7 @@ void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
             locales::Message("stateCredentialsDeleteError", linkArea_.pairingError);
     }
   }
+  store.unlock();
   changed();
 }
 
@@ -224,6 +236,7 @@ base::Result<void> State::undoSaved(PairAttempt& attempt) {
 }
 
 base::Result<void> State::Unpair() {
+  std::unique_lock store(credentialsMu_);
   {
     std::lock_guard lock(mu_);
     if (linkArea_.cancel) std::exchange(linkArea_.cancel, nullptr)();
@@ -280,8 +293,10 @@ base::Result<void> State::Unpair() {
     taskArea_.taskDirs = std::make_shared<const std::vector<std::string>>();
     forgetLinkAreasLocked();
   }
+  base::Result<void> deleted = deps_.Store->Delete();
+  store.unlock();
   changed();
-  return deps_.Store->Delete();
+  return deleted;
 }
 
 }  // namespace kuvo::appstate

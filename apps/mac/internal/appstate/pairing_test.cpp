@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/mac/internal/appstate/locale_test_support.h"
@@ -234,6 +237,30 @@ TEST_F(PairingFixture, UnpairDuringTheConfirmationWait) {
   EXPECT_EQ(s.PairingError, "");
   EXPECT_EQ(s.Note, "Unpaired");
   EXPECT_FALSE(stored().has_value());
+}
+
+// Unpair while a re-pairing saves its credentials: the pairing stands and
+// Unpair then forgets it, or Unpair comes first and the pairing saves
+// nothing; neither the new credentials nor the ones before them are left in
+// the store. (Unpair is given a while to run ahead of the save, as it could
+// before the two were ordered; ordered, it waits for the save instead.)
+TEST_F(PairingFixture, UnpairWhileThePairingIsSavedLeavesNoCredentials) {
+  store(TestCredentials());
+  std::thread unpairing;
+  std::promise<void> unpaired;
+  std::atomic<bool> first = true;
+  store_->beforeSave = [&] {
+    if (!first.exchange(false)) return;
+    unpairing = std::thread([&] {
+      EXPECT_TRUE(state_->Unpair().has_value());
+      unpaired.set_value();
+    });
+    (void)unpaired.get_future().wait_for(std::chrono::milliseconds(100));
+  };
+  (void)state_->AutoPair(base::Background(), "Studio");
+  unpairing.join();
+  EXPECT_FALSE(stored().has_value()) << stored()->DeviceID;
+  EXPECT_EQ(state_->Snapshot().Connection, Connection::Unpaired);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
@@ -138,6 +141,43 @@ TEST(RelayLearning, StoresOfferedDetailsOnce) {
     EXPECT_EQ(store->stored->Route, "");
     EXPECT_EQ(asked.load(), known ? 0 : 1);
   }
+}
+
+// Unpair while the relay learnt is being saved: the save either comes
+// before Unpair deletes the credentials or not at all, so the forgotten
+// device's key does not come back to the store. (Unpair is given a while to
+// run ahead of the save, as it could before the two were ordered; ordered,
+// it waits for the save instead.)
+TEST(RelayLearning, UnpairWhileTheRelayIsSavedLeavesNoCredentials) {
+  base::FakeClock clock;
+  auto store = std::make_shared<MemoryStore>();
+  auto engine = std::make_shared<ScriptedEngine>(clock);
+  engine->RelayRead = [&](const base::Context&) -> base::Result<std::optional<zibapi::RelayInfo>> {
+    return std::optional<zibapi::RelayInfo>(validRelay());
+  };
+  engine->ScriptMe({zibapi::MeResponse{.DeviceID = "dev-1", .Status = "active"}});
+  State* state = nullptr;
+  std::thread unpairing;
+  std::promise<void> unpaired;
+  store->beforeSave = [&] {
+    unpairing = std::thread([&] {
+      EXPECT_TRUE(state->Unpair().has_value());
+      unpaired.set_value();
+    });
+    (void)unpaired.get_future().wait_for(std::chrono::milliseconds(100));
+  };
+  ChangeWaiter waiter;
+  Deps deps = EngineDeps(store, engine, clock);
+  deps.OnChange = waiter.Hook();
+  State made(std::move(deps));
+  state = &made;
+  made.Start(base::Background());
+  ASSERT_TRUE(waiter.WaitFor(
+      made, [&](const Snapshot& s) { return s.Connection == Connection::Unpaired; }));
+  unpairing.join();
+  StateTestAccess::WaitIdle(made);
+  std::lock_guard lock(store->mu);
+  EXPECT_FALSE(store->stored.has_value()) << "the relay's save brought the credentials back";
 }
 
 }  // namespace

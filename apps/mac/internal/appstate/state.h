@@ -834,6 +834,12 @@ class State {
   detail::HighlightsFeed highlightsFeed_;
   detail::AccountsArea accountsArea_;
 
+  // Held by Unpair from its cancel to its delete of the stored credentials,
+  // and by every change of them with the check that the link (or pairing)
+  // it belongs to still stands: a relay learnt, a route chosen or a pairing
+  // saved or taken back just as Unpair runs cannot put the forgotten
+  // credentials back in the store. mu_ is taken inside, never around.
+  std::mutex credentialsMu_;
   // Serialise whole team and skills reads; mu_ is taken inside, never around.
   std::mutex teamRead_;
   std::mutex skillsRead_;

@@ -23,6 +23,7 @@ base::Result<zibapi::Credentials> MemoryStore::Load() {
 }
 
 base::Result<void> MemoryStore::Save(const zibapi::Credentials& credentials) {
+  if (beforeSave) beforeSave();
   std::lock_guard lock(mu);
   stored = credentials;
   return base::Ok();

@@ -26,6 +26,8 @@ class MemoryStore final : public zibapi::Store {
   std::optional<zibapi::Credentials> stored;  // guarded by mu
   base::Error loadError;                      // guarded by mu; returned by Load when set
   base::Error deleteError;                    // guarded by mu; returned by Delete when set
+  // Called by Save, without mu, before it stores; set before the store is shared.
+  std::function<void()> beforeSave;
 };
 
 // A pair command of the engine's command line as a test plays it: it has
