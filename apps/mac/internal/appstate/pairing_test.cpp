@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/mac/internal/appstate/locale_test_support.h"
@@ -246,19 +243,10 @@ TEST_F(PairingFixture, UnpairDuringTheConfirmationWait) {
 // before the two were ordered; ordered, it waits for the save instead.)
 TEST_F(PairingFixture, UnpairWhileThePairingIsSavedLeavesNoCredentials) {
   store(TestCredentials());
-  std::thread unpairing;
-  std::promise<void> unpaired;
-  std::atomic<bool> first = true;
-  store_->beforeSave = [&] {
-    if (!first.exchange(false)) return;
-    unpairing = std::thread([&] {
-      EXPECT_TRUE(state_->Unpair().has_value());
-      unpaired.set_value();
-    });
-    (void)unpaired.get_future().wait_for(std::chrono::milliseconds(100));
-  };
+  State* state = state_.get();
+  UnpairAtSave unpairing(*store_, state);
   (void)state_->AutoPair(base::Background(), "Studio");
-  unpairing.join();
+  unpairing.Join();
   EXPECT_FALSE(stored().has_value()) << stored()->DeviceID;
   EXPECT_EQ(state_->Snapshot().Connection, Connection::Unpaired);
 }

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <string>
-#include <thread>
 
 #include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
@@ -157,15 +154,7 @@ TEST(RelayLearning, UnpairWhileTheRelayIsSavedLeavesNoCredentials) {
   };
   engine->ScriptMe({zibapi::MeResponse{.DeviceID = "dev-1", .Status = "active"}});
   State* state = nullptr;
-  std::thread unpairing;
-  std::promise<void> unpaired;
-  store->beforeSave = [&] {
-    unpairing = std::thread([&] {
-      EXPECT_TRUE(state->Unpair().has_value());
-      unpaired.set_value();
-    });
-    (void)unpaired.get_future().wait_for(std::chrono::milliseconds(100));
-  };
+  UnpairAtSave unpairing(*store, state);
   ChangeWaiter waiter;
   Deps deps = EngineDeps(store, engine, clock);
   deps.OnChange = waiter.Hook();
@@ -174,7 +163,7 @@ TEST(RelayLearning, UnpairWhileTheRelayIsSavedLeavesNoCredentials) {
   made.Start(base::Background());
   ASSERT_TRUE(waiter.WaitFor(
       made, [&](const Snapshot& s) { return s.Connection == Connection::Unpaired; }));
-  unpairing.join();
+  unpairing.Join();
   StateTestAccess::WaitIdle(made);
   std::lock_guard lock(store->mu);
   EXPECT_FALSE(store->stored.has_value()) << "the relay's save brought the credentials back";

@@ -1,6 +1,7 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -172,6 +173,21 @@ void ScriptedEngine::WaitMeCalls(size_t n) {
                  calls_.size(), n);
     std::abort();
   }
+}
+
+UnpairAtSave::UnpairAtSave(MemoryStore& store, State* const& state) {
+  store.beforeSave = [this, &state] {
+    if (!armed_.exchange(false)) return;
+    thread_ = std::thread([this, &state] {
+      EXPECT_TRUE(state->Unpair().has_value());
+      done_.set_value();
+    });
+    (void)done_.get_future().wait_for(std::chrono::milliseconds(100));
+  };
+}
+
+void UnpairAtSave::Join() {
+  if (thread_.joinable()) thread_.join();
 }
 
 Deps EngineDeps(const std::shared_ptr<MemoryStore>& store,

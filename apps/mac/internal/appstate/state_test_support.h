@@ -4,11 +4,14 @@
 // engine, and a door to the state's fields for the areas whose loaders come
 // later.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "apps/mac/internal/appstate/api_test_support.h"
@@ -163,6 +166,24 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
 // credentials, and every client made is the engine.
 Deps EngineDeps(const std::shared_ptr<MemoryStore>& store,
                 const std::shared_ptr<ScriptedEngine>& engine, base::Clock& clock);
+
+// Makes the first Save of `store` start Unpair of *state (read then) on a
+// thread of its own and give it a tenth of a second to run before the save
+// goes on, as it could if nothing ordered the two; Join waits for that
+// Unpair. Made before the store is shared.
+class UnpairAtSave {
+ public:
+  UnpairAtSave(MemoryStore& store, State* const& state);
+  ~UnpairAtSave() { Join(); }
+  UnpairAtSave(const UnpairAtSave&) = delete;
+  UnpairAtSave& operator=(const UnpairAtSave&) = delete;
+  void Join();
+
+ private:
+  std::thread thread_;
+  std::promise<void> done_;
+  std::atomic<bool> armed_ = true;
+};
 
 // Counts OnChange calls so a test can wait for the state to reach a point
 // that background tasks bring it to. Install with Hook() before New.
