@@ -284,10 +284,17 @@ void viewState::codeChunks(const ui::Context& ctx, codeState& cs, int i, ui::Ele
     codeChunk& ch = cs.chunks[static_cast<size_t>(c)];
     chunkExtent& ce = ch.extent;
     const int from = c * kCodeChunkLines;
-    if (!ce.known || ((ce.version != ch.rev || ce.width != at) && !ce.kept(frames)))
+    // A chunk built in the last frame keeps that height while its lines
+    // grow, as it is laid out again if it shows; left out, it counts at the
+    // estimate of its lines, as one unknown or changed while left out does.
+    const bool other = ce.version != ch.rev || ce.width != at;
+    auto estimateChunk = [&] {
       ce.estimate(chunkHeight(cs, from, ch.n, wrap, inner, advance, pitch), 1, ch.rev, at);
+    };
+    if (!ce.known || (other && !ce.kept(frames))) estimateChunk();
     if (top &&
         !buildsRun(y, ce.height, viewTop, viewBottom, tailTop, c, pinnedFrom, pinnedTo, -1, last)) {
+      if (other && ce.kept(frames)) estimateChunk();
       const float w = wrap ? 0 : ch.widthLaid ? ch.width : static_cast<float>(ch.columns) * advance;
       gap.add(c, ce.height, w);
       left = true;

@@ -317,14 +317,15 @@ void viewState::flow(const ui::Context& ctx) {
   leftOutRuns gap;
   // Only the runs an append may have reached are looked at again; the
   // others keep their heights without a look at their blocks.
-  auto sizeRun = [&](size_t c) {
+  auto sizeRun = [&](size_t c, bool leftOut) {
     chunkExtent& ce = chunks[c];
     if (c < dirty && ce.known) return;
     const uint64_t version = chunkVersion(c);
     // A run that was built in the last frame keeps that height while its
-    // text grows (it is laid out again if it shows); one unknown, or changed
-    // while left out, counts at the estimate of its text until it is built.
-    if (ce.known && (ce.version == version || ce.kept(frames))) return;
+    // text grows, as it is laid out again if it shows; one unknown, or
+    // changed while left out (this frame too), counts at the estimate of its
+    // text until it is built.
+    if (ce.known && (ce.version == version || (!leftOut && ce.kept(frames)))) return;
     runMargins(c, margins);
     const auto [from, to] = runRange(c);
     float h = 0;
@@ -338,20 +339,21 @@ void viewState::flow(const ui::Context& ctx) {
   if (!placed) {
     float total = 0;
     for (size_t c = 0; c < count; c++) {
-      sizeRun(c);
+      sizeRun(c, /*leftOut=*/false);
       total += chunks[c].height;
     }
     tailTop = total - (viewBottom - viewTop);
   }
   for (size_t c = 0; c < count; c++) {
     chunkExtent& ce = chunks[c];
-    sizeRun(c);
+    sizeRun(c, /*leftOut=*/false);
     const int ci = static_cast<int>(c);
     // A run of footnote definitions alone shows nothing here (the notes
     // section shows them): thousands of notes make thousands of such runs,
     // all of them near the window at once where the flow ends.
     if (!runShows[c]) continue;
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
+      sizeRun(c, /*leftOut=*/true);
       gap.add(ci, ce.height);
       lastLeftOut = ci;
       y += ce.height;

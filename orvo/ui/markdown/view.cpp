@@ -658,14 +658,19 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     };
     const bool settled = ce.known && c + 2 < count;
     const uint64_t version = settled ? ce.version : itemsVersion();
-    if (!settled && (!ce.known || (ce.version != version && !ce.kept(frames)))) {
+    // A run built in the last frame keeps that height while its items grow,
+    // as it is laid out again if it shows; left out, it counts at the
+    // estimate of its items, as one unknown or changed while left out does.
+    auto estimateRun = [&] {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimateItem(k);
       ce.estimate(h, calibration(), version, width);
-    }
+    };
+    if (!settled && (!ce.known || (ce.version != version && !ce.kept(frames)))) estimateRun();
     const int ci = static_cast<int>(c);
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinnedFrom, pinnedTo, target,
                    last)) {
+      if (ce.version != version) estimateRun();
       gap.add(ci, ce.height);
       itemsLeft = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
