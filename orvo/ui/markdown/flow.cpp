@@ -317,20 +317,26 @@ void viewState::flow(const ui::Context& ctx) {
   leftOutRuns gap;
   // Only the runs an append may have reached are looked at again; the
   // others keep their heights without a look at their blocks.
-  auto sizeRun = [&](size_t c, bool leftOut) {
-    chunkExtent& ce = chunks[c];
-    if (c < dirty && ce.known) return;
-    const uint64_t version = chunkVersion(c);
-    // A run that was built in the last frame keeps that height while its
-    // text grows, as it is laid out again if it shows; one unknown, or
-    // changed while left out (this frame too), counts at the estimate of its
-    // text until it is built.
-    if (ce.known && (ce.version == version || (!leftOut && ce.kept(frames)))) return;
+  auto estimateRun = [&](size_t c, uint64_t version) {
     runMargins(c, margins);
     const auto [from, to] = runRange(c);
     float h = 0;
     for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
-    ce.estimate(h, calibration(), version, width);
+    chunks[c].estimate(h, calibration(), version, width);
+  };
+  // A run that was built in the last frame keeps that height while its text
+  // grows, as it is laid out again if it shows: the version it holds now is
+  // returned for the frame to estimate it by if it is left out after all
+  // (0: none to take). One unknown, or changed while left out, counts at the
+  // estimate of its text until it is built.
+  auto sizeRun = [&](size_t c) -> uint64_t {
+    chunkExtent& ce = chunks[c];
+    if (c < dirty && ce.known) return 0;
+    const uint64_t version = chunkVersion(c);
+    if (ce.known && ce.version == version) return 0;
+    if (ce.known && ce.kept(frames)) return version;
+    estimateRun(c, version);
+    return 0;
   };
   // Before the column was first laid out, where the window shows it is not
   // known: a new answer shows its top when opened, and its end when it is
@@ -339,21 +345,21 @@ void viewState::flow(const ui::Context& ctx) {
   if (!placed) {
     float total = 0;
     for (size_t c = 0; c < count; c++) {
-      sizeRun(c, /*leftOut=*/false);
+      sizeRun(c);
       total += chunks[c].height;
     }
     tailTop = total - (viewBottom - viewTop);
   }
   for (size_t c = 0; c < count; c++) {
     chunkExtent& ce = chunks[c];
-    sizeRun(c, /*leftOut=*/false);
+    const uint64_t grown = sizeRun(c);
     const int ci = static_cast<int>(c);
     // A run of footnote definitions alone shows nothing here (the notes
     // section shows them): thousands of notes make thousands of such runs,
     // all of them near the window at once where the flow ends.
     if (!runShows[c]) continue;
     if (!buildsRun(y, ce.height, viewTop, viewBottom, tailTop, ci, pinFrom, pinTo, target, last)) {
-      sizeRun(c, /*leftOut=*/true);
+      if (grown != 0) estimateRun(c, grown);
       gap.add(ci, ce.height);
       lastLeftOut = ci;
       y += ce.height;
