@@ -230,11 +230,13 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // taller or shorter, the next frame builds those the new places show.
   const bool left = st->lastLeftOut >= 0 || st->itemsLeft;
   // So does a frame that built a run for the first time at its estimate
-  // above one it left out: the next one measures it.
+  // above one it left out, or above runs it built, which its height
+  // measured can move out of the window: the next one measures it.
+  const bool movesBuilt = st->estimatedBuilt < static_cast<int>(st->chunks.size()) - 1;
   if (more || !st->reveal.marks.empty() || (left && moved) ||
       (st->lastLeftOut >= 0 && st->remeasured < st->lastLeftOut) ||
       (st->itemsLeft && st->itemsRemeasured) || st->estimatedBuilt < st->lastLeftOut ||
-      st->itemsEstimated)
+      movesBuilt || st->itemsEstimated)
     ctx.AnimationFrame();
   return col;
 }
@@ -636,7 +638,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   pinAcross(selFrom, selTo, first, end, last, pinnedFrom, pinnedTo);
   float y = top;
   leftOutRuns gap;
-  bool estimatedBefore = false;
+  bool estimatedBefore = false, builtAfterEstimate = false;
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
@@ -679,6 +681,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       continue;
     }
     gap.close(ctx);
+    builtAfterEstimate = builtAfterEstimate || estimatedBefore;
     estimatedBefore = estimatedBefore || ce.firstAtEstimate(frames);
     ui::Context keyed = ctx;
     keyed.Key(ui::Key(ci));
@@ -700,6 +703,9 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   gap.close(ctx);
+  // Runs built after one built at its estimate can move out of the window
+  // once that one is measured: the next frame measures it.
+  if (builtAfterEstimate) itemsEstimated = true;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
