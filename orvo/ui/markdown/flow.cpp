@@ -121,6 +121,13 @@ void viewState::pinSelection(const ui::Context& ctx) {
   }
 }
 
+void viewState::unmeasureRuns() {
+  for (chunkExtent& ce : chunks) ce.measured = false;
+  for (auto& [list, lr] : lists) {
+    for (chunkExtent& ce : lr.runs) ce.measured = false;
+  }
+}
+
 std::pair<size_t, size_t> viewState::runRange(size_t c) const {
   return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
 }

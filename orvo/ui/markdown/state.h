@@ -271,6 +271,9 @@ struct viewState {
   // the selection or shares an enclosing one (call before elems is
   // cleared).
   void pinSelection(const ui::Context& ctx);
+  // Takes every top-level run's and long list's run's laid-out height for an
+  // estimate, to be measured again where it is built.
+  void unmeasureRuns();
   // The margin above child i of a flow and the flow's state after it.
   struct flowStep {
     bool first = true;

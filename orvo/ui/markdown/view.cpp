@@ -218,7 +218,12 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // a frame that scrolls does not walk a long answer's blocks.
   const int tail = st->topLevel();
   const bool changed = reset || st->doc->Source().size() != st->numbered;
+  const size_t notesBefore = st->notes.size();
   st->numberNotes(changed ? tail : st->doc->Len());
+  // A reference reads as its note's number once the note is defined, and as
+  // written before: runs laid out before a note came or went held text of
+  // another length, and count at those heights as estimates now.
+  if (st->notes.size() != notesBefore) st->unmeasureRuns();
   st->numbered = st->doc->Source().size();
   const bool moved = st->locate(ctx, col);
   col.Children([&] {
@@ -615,6 +620,11 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
                           const std::function<void(size_t)>& row) {
   listRuns& lr = lists[list];
   if (&items != &lr.items) lr.items = items;
+  // A list inside a run that the last frame did not build finds its top
+  // from the run's estimates (itemsTop): once laid out it lies elsewhere,
+  // and the runs it left out by the estimate are not those the window
+  // reaches there.
+  const bool topGuessed = list != runBlock && list != 0 && lr.builtFrame + 1 != frames;
   lr.id = holder.ID();
   lr.builtFrame = frames;
   const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
@@ -638,7 +648,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   pinAcross(selFrom, selTo, first, end, last, pinnedFrom, pinnedTo);
   float y = top;
   leftOutRuns gap;
-  bool estimatedBefore = false, builtAfterEstimate = false;
+  bool estimatedBefore = false, builtAfterEstimate = false, leftHere = false;
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
@@ -674,7 +684,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
                    last)) {
       if (ce.version != version) estimateRun();
       gap.add(ci, ce.height);
-      itemsLeft = true;
+      itemsLeft = leftHere = true;
       itemsEstimated = itemsEstimated || estimatedBefore;
       if (lr.remeasured.before(c, frames)) itemsRemeasured = true;
       y += ce.height;
@@ -704,8 +714,9 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   }
   gap.close(ctx);
   // Runs built after one built at its estimate can move out of the window
-  // once that one is measured: the next frame measures it.
-  if (builtAfterEstimate) itemsEstimated = true;
+  // once that one is measured, and runs left out by a guessed top may be
+  // the ones it shows: the next frame measures them and lays the list out.
+  if (builtAfterEstimate || (topGuessed && leftHere)) itemsEstimated = true;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
