@@ -123,9 +123,7 @@ void viewState::pinSelection(const ui::Context& ctx) {
 
 void viewState::unmeasureRuns() {
   for (chunkExtent& ce : chunks) ce.measured = false;
-  for (auto& [list, lr] : lists) {
-    for (chunkExtent& ce : lr.runs) ce.measured = false;
-  }
+  for (auto& [list, lr] : lists) lr.unmeasure();
 }
 
 std::pair<size_t, size_t> viewState::runRange(size_t c) const {

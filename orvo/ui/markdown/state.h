@@ -82,6 +82,11 @@ struct listRuns {
   // The item runs a selection holds, kept built; -1 for none.
   int pinFrom = -1, pinTo = -1;
   remeasuredRuns remeasured;
+  // Takes every run's laid-out height for an estimate, to be measured again
+  // where it is built.
+  void unmeasure() {
+    for (chunkExtent& ce : runs) ce.measured = false;
+  }
   // The element holding the runs and the flow (viewState::frames) that
   // built it: a list inside another block finds its top where that layout
   // put it.
@@ -180,9 +185,10 @@ struct viewState {
   int runBlock = -1;
   float runTop = 0;
   // This frame left out item runs; it left out one after an item run (a
-  // code chunk) whose laid-out height changed; an item run (a code chunk)
-  // built for the first time at its estimate came before one left out,
-  // which lies where that estimate put it.
+  // code chunk) whose laid-out height changed; an item run built for the
+  // first time at its estimate came before another (a code chunk before one
+  // left out), or a list whose top was a guess left runs out: measured, they
+  // move what comes after.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
   bool itemsEstimated = false;
@@ -219,8 +225,8 @@ struct viewState {
   int remeasured = 0;
   int lastLeftOut = -1;
   // The first run built for the first time at its estimate rather than a
-  // laid-out height (the largest int for none): a run left out after it
-  // lies where that estimate put it.
+  // laid-out height (the largest int for none): the runs after it lie where
+  // that estimate put them.
   int estimatedBuilt = 0;
   uint64_t frames = 0;  // flows since the state was made
   // The runs holding the selection of the last frame, kept built; -1 none.

@@ -235,13 +235,12 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // taller or shorter, the next frame builds those the new places show.
   const bool left = st->lastLeftOut >= 0 || st->itemsLeft;
   // So does a frame that built a run for the first time at its estimate
-  // above one it left out, or above runs it built, which its height
-  // measured can move out of the window: the next one measures it.
-  const bool movesBuilt = st->estimatedBuilt < static_cast<int>(st->chunks.size()) - 1;
+  // with runs after it, left out or built, which its height measured moves
+  // into or out of the window: the next one measures it.
+  const bool movesLater = st->estimatedBuilt < static_cast<int>(st->chunks.size()) - 1;
   if (more || !st->reveal.marks.empty() || (left && moved) ||
       (st->lastLeftOut >= 0 && st->remeasured < st->lastLeftOut) ||
-      (st->itemsLeft && st->itemsRemeasured) || st->estimatedBuilt < st->lastLeftOut ||
-      movesBuilt || st->itemsEstimated)
+      (st->itemsLeft && st->itemsRemeasured) || movesLater || st->itemsEstimated)
     ctx.AnimationFrame();
   return col;
 }
@@ -648,7 +647,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   pinAcross(selFrom, selTo, first, end, last, pinnedFrom, pinnedTo);
   float y = top;
   leftOutRuns gap;
-  bool estimatedBefore = false, builtAfterEstimate = false, leftHere = false;
+  bool estimatedBefore = false, afterEstimate = false, leftHere = false;
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
@@ -685,13 +684,13 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       if (ce.version != version) estimateRun();
       gap.add(ci, ce.height);
       itemsLeft = leftHere = true;
-      itemsEstimated = itemsEstimated || estimatedBefore;
+      afterEstimate = afterEstimate || estimatedBefore;
       if (lr.remeasured.before(c, frames)) itemsRemeasured = true;
       y += ce.height;
       continue;
     }
     gap.close(ctx);
-    builtAfterEstimate = builtAfterEstimate || estimatedBefore;
+    afterEstimate = afterEstimate || estimatedBefore;
     estimatedBefore = estimatedBefore || ce.firstAtEstimate(frames);
     ui::Context keyed = ctx;
     keyed.Key(ui::Key(ci));
@@ -713,10 +712,10 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     y += ce.measured ? ce.height : ce.raw * calibration();
   }
   gap.close(ctx);
-  // Runs built after one built at its estimate can move out of the window
+  // Runs after one built at its estimate move into or out of the window
   // once that one is measured, and runs left out by a guessed top may be
   // the ones it shows: the next frame measures them and lays the list out.
-  if (builtAfterEstimate || (topGuessed && leftHere)) itemsEstimated = true;
+  if (afterEstimate || (topGuessed && leftHere)) itemsEstimated = true;
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
@@ -966,9 +965,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
   // estimates, and a run built at one asks for the frame that measures it,
   // as one built at its first estimate does.
   if (inRuns && widths != ts.widths) {
-    if (auto found = lists.find(i); found != lists.end()) {
-      for (chunkExtent& ce : found->second.runs) ce.measured = false;
-    }
+    if (auto found = lists.find(i); found != lists.end()) found->second.unmeasure();
   }
   ts.widths = widths;
 
