@@ -118,14 +118,27 @@ struct windowFrames {
       }
     }
   }
-  // Shows a page of the window, with the reads its selection makes, and
-  // lets its first frames settle.
+  // Shows a page of the window as the user's choice of it does, which
+  // leaves the page before (the task open in the state, the terminal
+  // followed), with the reads it makes, and lets its first frames settle.
+  // The column opens at its top with the current row brought into view, as
+  // on a start. Each case so builds the same screen whichever ran before it:
+  // setting the selection alone left the last case's task open and the
+  // column where that case had scrolled it, and a screen's rows differed by
+  // a fifth from one repetition to the next.
   void show(const std::string& sel) {
-    s.app->sel = sel;
-    if (sel.starts_with("task:")) {
-      const int64_t id = std::stoll(sel.substr(5));
-      s.app->state->OpenTask(base::Background(), id);
-      s.app->state->RefreshTask(base::Background(), id);
+    s.app->navList = ui::ListState();
+    s.app->needsList = ui::ListState();
+    s.app->navShown.clear();
+    s.app->needsShown.clear();
+    if (sel == "chat") {
+      s.app->selectChat();
+    } else {
+      s.app->navChoose(sel, s.app->state->Snapshot());
+    }
+    if (s.app->sel != sel) {
+      failed = "the window did not show " + sel;
+      return;
     }
     for (int i = 0; i < 4; i++) {
       s.frame();
@@ -257,6 +270,10 @@ void runScreen(benchmark::State& state, world w, screen on) {
       f.show("chat");
       break;
   }
+  if (!f.failed.empty()) {
+    state.SkipWithError(f.failed.c_str());
+    return;
+  }
   const kuvo::appstate::Snapshot snap = f.s.app->state->Snapshot();
   bench::countPerFrame(state, [&] { timedFrame(f); },
                        {{"work started/frame", &f.started},
@@ -303,6 +320,10 @@ void runStream(benchmark::State& state, world w, stream what, pace paced = pace:
   kuvo::appstate::State& model = *f.s.app->state;
   const zibapi::EventHandlers handlers = StateTestAccess::StreamHandlers(model, base::Background());
   f.show(what == stream::kChatAnswer ? "chat" : "task:" + std::to_string(kLongTask));
+  if (!f.failed.empty()) {
+    state.SkipWithError(f.failed.c_str());
+    return;
+  }
   const std::string start = "The answer begins here.";
   std::string written = start;
   int chunks = 0;
