@@ -126,6 +126,13 @@ void viewState::unmeasureRuns() {
   for (auto& [list, lr] : lists) lr.unmeasure();
 }
 
+void viewState::staleRuns() {
+  for (chunkExtent& ce : chunks) ce.stale = ce.measured;
+  for (auto& [list, lr] : lists) {
+    for (chunkExtent& ce : lr.runs) ce.stale = ce.measured;
+  }
+}
+
 std::pair<size_t, size_t> viewState::runRange(size_t c) const {
   return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
 }
@@ -314,6 +321,8 @@ void viewState::flow(const ui::Context& ctx) {
     if (measureCodeChunk(ctx, cs.chunks[c])) cs.remeasured.note(c, frames);
   }
   boundCode.clear();
+  // The runs read above were laid out under the old numbers.
+  if (std::exchange(notesRenumbered, false)) staleRuns();
   lastLeftOut = -1;
   const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
   const int last = static_cast<int>(count) - 1;
@@ -441,6 +450,7 @@ bool viewState::measureRun(const ui::Context& ctx, chunkExtent& ce, bool calibra
   ce.version = ce.builtVersion;
   ce.width = ce.builtWidth;
   ce.known = ce.measured = true;
+  ce.stale = false;
   return changed;
 }
 

@@ -23,6 +23,10 @@ struct chunkExtent {
   float raw = 0;          // the estimate of its text, before calibration
   bool known = false;     // height and version are filled in
   bool measured = false;  // the height comes from a layout, not an estimate
+  // Measured from a layout that the text laid out has changed since (the
+  // footnotes' numbers that references read as): the height places the run,
+  // and its next layout measures it again.
+  bool stale = false;
   // The element of the run while it is built, and the version and width it
   // was built with: its layout becomes the height in the next frame.
   uint64_t id = 0;
@@ -35,8 +39,10 @@ struct chunkExtent {
   // again.
   bool kept(uint64_t flow) const { return measured && builtFrame + 1 == flow; }
   // Before it is built in this flow: built for the first time at its
-  // estimate, which no layout has measured yet.
-  bool firstAtEstimate(uint64_t flow) const { return !measured && builtFrame + 1 != flow; }
+  // estimate, or at a stale height, which no layout has measured yet.
+  bool firstAtEstimate(uint64_t flow) const {
+    return (!measured || stale) && builtFrame + 1 != flow;
+  }
 
   // Takes the estimate of the run's text, h, for the given version and width
   // until a layout measures it.
@@ -46,7 +52,7 @@ struct chunkExtent {
     version = ofVersion;
     width = atWidth;
     known = true;
-    measured = false;
+    measured = stale = false;
   }
 };
 

@@ -61,14 +61,23 @@ void viewState::aimBuilder(int block) {
   sb.linkIcon = o != nullptr ? o->LinkIcon : nullptr;
 }
 
-void viewState::numberNotes(int tail) {
+bool viewState::numberNotes(int tail) {
   // The definitions from tail on may have changed: their numbers go, and
-  // the blocks from there are looked through again.
+  // the blocks from there are looked through again. They were the last
+  // numbers given, so the numbers stand when the same labels come back in
+  // the same order.
+  std::vector<std::string> gone;
   while (!noteDefs.empty() && noteDefs.back() >= tail) {
-    if (!noteLabels.back().empty()) notes.erase(noteLabels.back());
+    if (!noteLabels.back().empty()) {
+      notes.erase(noteLabels.back());
+      gone.push_back(std::move(noteLabels.back()));
+    }
     noteDefs.pop_back();
     noteLabels.pop_back();
   }
+  std::reverse(gone.begin(), gone.end());
+  size_t again = 0;
+  bool same = true;
   for (int i = std::max(tail, 1); i < doc->Len(); i++) {
     const parser::Block& b = doc->Block(i);
     // A table's rows and cells hold no blocks, and reading one as a block
@@ -81,9 +90,14 @@ void viewState::numberNotes(int tail) {
     if (b.Kind != parser::KindFootnoteDefinition) continue;
     std::string label = parser::NormalizeLabel(b.Label());
     const bool first = notes.try_emplace(label, static_cast<int>(notes.size()) + 1).second;
+    if (first) {
+      same = same && again < gone.size() && gone[again] == label;
+      again++;
+    }
     noteDefs.push_back(i);
     noteLabels.push_back(first ? std::move(label) : std::string());
   }
+  return !same || again != gone.size();
 }
 
 int viewState::noteNumber(std::string_view label) const {

@@ -248,8 +248,8 @@ struct viewState {
 
   // Footnote numbering: numberNotes runs every frame before the blocks,
   // from tail on (the first block that may have changed since the last
-  // frame; 1 after a reset).
-  void numberNotes(int tail = 1);
+  // frame; 1 after a reset); whether a label's number came, went or moved.
+  bool numberNotes(int tail = 1);
   int noteNumber(std::string_view label) const;
 
   // The view (view.cpp): the theme of this frame and the elements of the
@@ -280,6 +280,11 @@ struct viewState {
   // Takes every top-level run's and long list's run's laid-out height for an
   // estimate, to be measured again where it is built.
   void unmeasureRuns();
+  // Marks the runs measured now stale (chunkExtent::stale).
+  void staleRuns();
+  // The footnote numbers changed in this frame: the runs the flow measures
+  // from the last frame's layout, made under the old numbers, are stale.
+  bool notesRenumbered = false;
   // The margin above child i of a flow and the flow's state after it.
   struct flowStep {
     bool first = true;

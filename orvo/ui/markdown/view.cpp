@@ -218,12 +218,13 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // a frame that scrolls does not walk a long answer's blocks.
   const int tail = st->topLevel();
   const bool changed = reset || st->doc->Source().size() != st->numbered;
-  const size_t notesBefore = st->notes.size();
-  st->numberNotes(changed ? tail : st->doc->Len());
   // A reference reads as its note's number once the note is defined, and as
-  // written before: runs laid out before a note came or went held text of
-  // another length, and count at those heights as estimates now.
-  if (st->notes.size() != notesBefore) st->unmeasureRuns();
+  // written before: runs laid out before a number came, went or moved held
+  // text of another length, and count at those heights as estimates now.
+  // The flow still measures the runs the last frame laid out, under the old
+  // numbers: it marks those stale, to be measured again once laid out.
+  st->notesRenumbered = st->numberNotes(changed ? tail : st->doc->Len());
+  if (st->notesRenumbered) st->unmeasureRuns();
   st->numbered = st->doc->Source().size();
   const bool moved = st->locate(ctx, col);
   col.Children([&] {
@@ -627,6 +628,10 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
   lr.id = holder.ID();
   lr.builtFrame = frames;
   const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
+  // An append reaches the last two items the list had when it was last
+  // built, which lie in its last two runs then: the runs before those are
+  // as they were, though a long append may have put runs after them.
+  const size_t untouched = std::min(count, lr.runs.size());
   lr.runs.resize(count);
   // The item holding the block a scroll was asked for.
   int target = -1;
@@ -652,8 +657,8 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
     chunkExtent& ce = lr.runs[c];
-    // An append reaches at most the last items of a list: earlier runs that
-    // have a height keep it without a look at their items.
+    // Runs the appends since then did not reach keep their height without a
+    // look at their items.
     auto itemsVersion = [&] {
       uint64_t version = 0xcbf29ce484222325ull;
       auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
@@ -667,7 +672,7 @@ void viewState::listItems(const ui::Context& ctx, ui::Element holder, int list, 
       }
       return version;
     };
-    const bool settled = ce.known && c + 2 < count;
+    const bool settled = ce.known && c + 2 < untouched;
     const uint64_t version = settled ? ce.version : itemsVersion();
     // A run built in the last frame keeps that height while its items grow,
     // as it is laid out again if it shows; left out, it counts at the
