@@ -37,7 +37,7 @@ seconds=${seconds:-600}
 all=(sse frames records resent_lists pairing credentials markdown message plural catalog png images window_state locale
   bridge_argument update_manifest update_delta update_patch update_archive scheme_response relay
   cloud_reply orca_screen report_files pdf wav scheme_host update_feed update_signature plist
-  config_files font_layout search_words code_lexers markdown_view svg)
+  config_files font_layout search_words code_lexers markdown_view text_editing svg)
 if [[ $mode == list ]]; then printf '%s\n' "${all[@]}"; exit 0; fi
 chosen=("$@")
 [[ ${#chosen[@]} -gt 0 ]] || chosen=("${all[@]}")

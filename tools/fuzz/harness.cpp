@@ -28,6 +28,7 @@ constexpr std::array kOthers = {
     Harness{"search_words", detail::searchWords},
     Harness{"code_lexers", detail::codeLexers},
     Harness{"markdown_view", detail::markdownView},
+    Harness{"text_editing", detail::textEditing},
 };
 
 }  // namespace

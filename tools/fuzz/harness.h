@@ -91,6 +91,7 @@ std::string fontLayout(std::string_view input);
 std::string searchWords(std::string_view input);
 std::string codeLexers(std::string_view input);
 std::string markdownView(std::string_view input);
+std::string textEditing(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz

@@ -233,30 +233,12 @@ struct answerWindow {
   markdown::viewState* st = nullptr;
 };
 
-// The text with the characters that end a paragraph for the bidi algorithm
-// inside a line (U+001C to U+001E, U+0085, U+2029) as spaces: the test
-// text engine hands each line to ICU's bidi whole, which refuses a line
-// across such a boundary, and stops the program. That is the test engine's
-// limit, not the view's, and would end every run of this harness early.
-std::string withoutParagraphSeparators(std::string_view in) {
-  std::string out(in);
-  for (size_t i = 0; i < out.size(); i++) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x1c && c <= 0x1e) out[i] = ' ';
-    if (c == 0xc2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) == 0x85) {
-      out.replace(i, 2, "  ");
-    }
-    if (c == 0xe2 && out.compare(i, 3, "\xe2\x80\xa9") == 0) out.replace(i, 3, "   ");
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string markdownView(std::string_view input) {
   if (input.size() < kControlBytes) return "";
   auto byte = [&](size_t i) { return static_cast<unsigned char>(input[i]); };
-  const std::string text = withoutParagraphSeparators(input.substr(kControlBytes, kMaxText));
+  const std::string text(input.substr(kControlBytes, kMaxText));
   const unsigned char flags = byte(1);
   const int arrival = flags >> 4 & 3;
   const unsigned char selectAt = byte(7) & 3;
@@ -307,8 +289,7 @@ std::string markdownView(std::string_view input) {
     } else {
       edited[at] = static_cast<char>(edited[at] ^ 0x20);
     }
-    // (A changed byte can be one the test engine cannot lay out.)
-    w.give(withoutParagraphSeparators(edited));
+    w.give(edited);
     frame();
     w.give(text);
     frame();

@@ -63,7 +63,9 @@ void editor::process(const Services& services, std::optional<std::pair<float, fl
         break;
       case editEvent::markedKind: {
         if (readOnly) break;
-        compose = ev.text;
+        // Invalid bytes as U+FFFD, as in typed text: the composition is
+        // counted in runes, drawn and handed back to the input method.
+        compose = base::ValidUTF8(ev.text) ? ev.text : base::ToValidUTF8(ev.text, "\uFFFD");
         composeCaret = std::clamp(ev.caret, 0, runeCount(compose));
         auto [start, end] = selection();
         if (!compose.empty() && start != end) deleteRange(start, end);

@@ -47,7 +47,7 @@ class widgetTextInput : public TextInputClient {
   std::pair<platform::TextRange, bool> MarkedRange() override;
   void ReplaceText(const platform::TextRange* range, std::string_view text) override;
   platform::TextSelection Selection() override;
-  void SetMarkedText(const platform::TextRange* range, std::string_view text,
+  void SetMarkedText(const platform::TextRange* range, std::string_view marked,
                      platform::TextRange selected) override;
   std::pair<std::string, platform::TextRange> TextForRange(platform::TextRange range) override;
   void UnmarkText() override;

@@ -95,6 +95,27 @@ TEST_F(TextClients, OffsetsCountUTF16Units) {
   }
 }
 
+// A caller's string with invalid bytes (a draft read from a damaged file)
+// is kept as it is; each such byte is a character of its own to the caret,
+// so the input method is handed a U+FFFD for each, and the text it reads is
+// as long as the ranges it is told.
+TEST_F(TextClients, InvalidBytesOfTheCallersStringCountOneUnitEach) {
+  std::string s = "new\xff\xfe text";
+  uint64_t id = field(&s);
+  platform::TextInputClient& c = focus(id);
+  auto [text, covered] = c.TextForRange({0, 100});
+  EXPECT_EQ(text, "new\uFFFD\uFFFD text");
+  EXPECT_EQ(covered, (platform::TextRange{0, 10}));
+  EXPECT_EQ(c.TextForRange({3, 5}).first, "\uFFFD\uFFFD");
+  c.SetMarkedText(nullptr, "ka", {2, 2});
+  EXPECT_EQ(c.TextForRange({0, 100}).second, (platform::TextRange{0, 12}));
+  EXPECT_EQ(c.TextForRange({0, 100}).first, "new\uFFFD\uFFFD textka");
+  rt->focused = 0;
+  frame();
+  EXPECT_EQ(s, "new\xff\xfe textka")
+      << "the caller's bytes stay; the composition lands at the caret";
+}
+
 TEST_F(TextClients, PasswordFieldsGiveOutOnlyTheComposition) {
   std::string s = "secret";
   uint64_t id = field(&s, [](Element f) { f.Password(); });
@@ -106,6 +127,27 @@ TEST_F(TextClients, PasswordFieldsGiveOutOnlyTheComposition) {
   EXPECT_EQ(c.TextForRange({0, 10}).first, "ni");
   EXPECT_EQ(c.MarkedRange(), (platform::TextRange{0, 2}));
   EXPECT_EQ(c.Selection().Range, (platform::TextRange{2, 2}));
+}
+
+// An input method's composition with bytes that are no text (nothing but a
+// broken platform sends them) is text with U+FFFD in their place, wherever
+// it is shown or handed back.
+TEST_F(TextClients, ACompositionOfInvalidBytesIsMadeText) {
+  for (bool password : {false, true}) {
+    SCOPED_TRACE(password ? "a password field" : "a plain field");
+    std::string s;
+    uint64_t id = field(&s, [&](Element f) {
+      if (password) f.Password();
+    });
+    platform::TextInputClient& c = focus(id);
+    c.SetMarkedText(nullptr, "k\xe3\x81", {3, 3});
+    EXPECT_EQ(c.TextForRange({0, 10}).first, "k\uFFFD");
+    EXPECT_EQ(c.MarkedRange(), (platform::TextRange{0, 2}));
+    EXPECT_EQ(c.Selection().Range, (platform::TextRange{2, 2}));
+    rt->focused = 0;
+    frame();
+    EXPECT_EQ(s, "k\uFFFD");
+  }
 }
 
 TEST_F(TextClients, CompositionsAreOneUndoStep) {

@@ -213,8 +213,17 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
     auto [first, last] = lineClusters[li];
     int64_t start = clusters[first].start;
     int64_t end = clusters[last - 1].end;
-    ubidi_setLine(para.p, unitOf[static_cast<size_t>(start)], unitOf[static_cast<size_t>(end)],
-                  line.p, &err);
+    const int32_t lineStart = unitOf[static_cast<size_t>(start)];
+    const int32_t lineEnd = unitOf[static_cast<size_t>(end)];
+    ubidi_setLine(para.p, lineStart, lineEnd, line.p, &err);
+    if (U_FAILURE(err)) {
+      // A paragraph separator inside the line (U+2029, U+001C, a lone CR in
+      // a text area): ICU makes a line of one paragraph only, so the line's
+      // own text is ordered alone, as a platform's typesetter orders it.
+      err = U_ZERO_ERROR;
+      ubidi_setPara(line.p, reinterpret_cast<const UChar*>(units.data() + lineStart),
+                    lineEnd - lineStart, rtl ? 1 : 0, nullptr, &err);
+    }
     int32_t count = ubidi_countRuns(line.p, &err);
     if (U_FAILURE(err)) base::Fatal("testengine: ICU bidi failed");
 
