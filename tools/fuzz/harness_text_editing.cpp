@@ -48,11 +48,11 @@ constexpr int kMaxOps = 96;
 constexpr size_t kMaxPiece = 24;
 constexpr auto kFrameTime = std::chrono::milliseconds(16);
 constexpr platform::Key kKeys[] = {
-    platform::KeyArrowLeft, platform::KeyArrowRight, platform::KeyArrowUp, platform::KeyArrowDown,
+    platform::KeyArrowLeft, platform::KeyArrowRight, platform::KeyArrowUp,   platform::KeyArrowDown,
     platform::KeyHome,      platform::KeyEnd,        platform::KeyBackspace, platform::KeyDelete,
-    platform::KeyEnter,     platform::KeyTab,        platform::KeyPageUp,  platform::KeyPageDown,
-    platform::KeyA,         platform::KeyZ,          platform::KeyX,       platform::KeyC,
-    platform::KeyV,         platform::KeySpace,      platform::KeyEscape,  platform::KeyK};
+    platform::KeyEnter,     platform::KeyTab,        platform::KeyPageUp,    platform::KeyPageDown,
+    platform::KeyA,         platform::KeyZ,          platform::KeyX,         platform::KeyC,
+    platform::KeyV,         platform::KeySpace,      platform::KeyEscape,    platform::KeyK};
 
 // The field alone in a window.
 struct fieldWindow {
@@ -155,7 +155,8 @@ struct reader {
     return static_cast<signed char>(b);
   }
   std::string text() {
-    const size_t n = std::min<size_t>(byte() % (kMaxPiece + 1), in.size() - std::min(at, in.size()));
+    const size_t n =
+        std::min<size_t>(byte() % (kMaxPiece + 1), in.size() - std::min(at, in.size()));
     std::string s(in.substr(at, n));
     at += n;
     return s;
@@ -184,6 +185,10 @@ std::string textEditing(std::string_view input) {
   // it with no edit to undo. A string set after edits joins the last edit's
   // step, which gives back the user's text before it.
   std::string base = w.value;
+  // The same as the caller gave it: the field holds a string with invalid
+  // bytes as text, with U+FFFD in their place, and the bound string keeps
+  // the caller's bytes until an edit.
+  std::string given = base;
   // What the caller's strings may bring that the field itself never makes.
   bool callerInvalid = false;
   size_t callerRunes = 0;
@@ -300,7 +305,10 @@ std::string textEditing(std::string_view input) {
         w.value = r.text();
         callerInvalid = callerInvalid || !base::ValidUTF8(w.value);
         callerRunes = std::max(callerRunes, base::RuneCount(w.value));
-        if (fresh) base = w.value;
+        if (fresh) {
+          given = w.value;
+          base = base::ValidUTF8(given) ? given : base::ToValidUTF8(given, "\uFFFD");
+        }
         w.frame();
         check();
         break;
@@ -321,19 +329,19 @@ std::string textEditing(std::string_view input) {
   if (!callerInvalid && !base::ValidUTF8(w.value)) return "the field wrote invalid UTF-8";
   if (limit > 0 && callerRunes <= static_cast<size_t>(limit) &&
       base::RuneCount(w.value) > static_cast<size_t>(limit)) {
-    return "the field holds " + std::to_string(base::RuneCount(w.value)) + " runes over a limit of " +
-           std::to_string(limit);
+    return "the field holds " + std::to_string(base::RuneCount(w.value)) +
+           " runes over a limit of " + std::to_string(limit);
   }
-  if (readOnly && w.value != base) return "a read-only field changed";
+  if (readOnly && w.value != given) return "a read-only field changed";
 
   // Every edit since the caller last set the string is undone, one step at
   // a time.
   w.focus();
-  for (int i = 0; i <= 2 * kMaxOps && w.value != base; i++) {
+  for (int i = 0; i <= 2 * kMaxOps && w.value != base && w.value != given; i++) {
     w.key(platform::KeyZ, platform::ModSuper);
     w.frame();
   }
-  if (w.value != base) {
+  if (w.value != base && w.value != given) {
     return "undoing every edit left " + std::to_string(w.value.size()) + " bytes where " +
            std::to_string(base.size()) + " were";
   }

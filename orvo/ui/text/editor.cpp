@@ -169,7 +169,13 @@ void editor::commitCompose() {
   compositionActive = false;
 }
 
-void editor::setText(std::string_view text) {
+void editor::setText(std::string_view raw) {
+  // Invalid bytes as U+FFFD, as in typed text: deleting a rune between two
+  // stray bytes would join them into one, and the runes counted for the
+  // caret, the paragraphs and the history would no longer be the text's.
+  const bool valid = base::ValidUTF8(raw);
+  const std::string made = valid ? std::string() : base::ToValidUTF8(raw, "\uFFFD");
+  const std::string_view text = valid ? raw : std::string_view(made);
   compositionActive = false;
   // As after an edit: the word or line a drag started from may be gone.
   dragging = false;
@@ -182,6 +188,12 @@ void editor::setText(std::string_view text) {
   }
   redo.clear();
   buf.set(text);
+  if (valid) {
+    loadedRaw.clear();
+  } else {
+    loadedRaw.assign(raw.data(), raw.size());
+  }
+  loadedVersion = buf.version;
   ui::editorSelection& sel = editorSelection;
   sel.visualSelection = false;
   sel.caret = std::min(sel.caret, buf.n);

@@ -168,6 +168,10 @@ struct editor {
   std::shared_ptr<widgetTextInput> client;
   std::string nativeValue;
   bool nativeDirty = false;
+  // The application's string that setText made text, and the buffer's
+  // version it left (shows).
+  std::string loadedRaw;
+  uint64_t loadedVersion = 0;
   // This build's highlighted ranges, merged into disjoint runs once apart;
   // the spans last made from them, kept for reuse from frame to frame.
   std::vector<TextRange> ranges;
@@ -226,6 +230,14 @@ struct editor {
   std::function<void()> consumePass;
 
   std::string String() const { return buf.string(); }
+  // Whether value is what the editor holds: its text, or a string of the
+  // application's that it loaded with invalid bytes made U+FFFD, while no
+  // edit has changed it since. The bound string keeps the application's
+  // bytes until the user edits it.
+  bool shows(std::string_view value) const {
+    return buf.version == loadedVersion && !loadedRaw.empty() ? value == loadedRaw
+                                                              : value == String();
+  }
   // (start, end) of the selection.
   std::pair<int, int> selection() const;
 

@@ -204,6 +204,23 @@ TEST(Editor, PastedInvalidBytesStayRunesOfTheirOwn) {
   EXPECT_EQ(b.ed.String(), "\uFFFD");
 }
 
+// The application's string (a draft read back from a damaged file) with a
+// stray lead byte and stray continuation bytes around a letter: deleting the
+// letter joined them into one rune, so undo put it back at the wrong place.
+TEST(Editor, InvalidBytesOfTheApplicationsTextStayRunesOfTheirOwn) {
+  editorBench b;
+  b.ed.setText(
+      "a\xE3-\x81\x98"
+      "b");
+  EXPECT_EQ(b.ed.String(), "a\uFFFD-\uFFFDb");
+  b.select(2, 3);
+  b.press(0, platform::KeyBackspace);
+  EXPECT_EQ(b.ed.String(), "a\uFFFD\uFFFDb");
+  EXPECT_EQ(b.ed.buf.n, 4);
+  b.run("undo");
+  EXPECT_EQ(b.ed.String(), "a\uFFFD-\uFFFDb");
+}
+
 TEST(Editor, MaxLengthKeepsWholeRunesThatFit) {
   editorBench b;
   b.ed.maxLength = 5;

@@ -112,7 +112,7 @@ void widgetTextInput::prepare() {
 void widgetTextInput::publish() {
   if (ed->document != nullptr) {
     ed->publishBuffer();
-  } else if (ed->value != nullptr && !ed->nativeDirty && *ed->value != ed->String()) {
+  } else if (ed->value != nullptr && !ed->nativeDirty && !ed->shows(*ed->value)) {
     ed->nativeValue = *ed->value;
     ed->nativeDirty = true;
   }

@@ -96,24 +96,23 @@ TEST_F(TextClients, OffsetsCountUTF16Units) {
 }
 
 // A caller's string with invalid bytes (a draft read from a damaged file)
-// is kept as it is; each such byte is a character of its own to the caret,
-// so the input method is handed a U+FFFD for each, and the text it reads is
-// as long as the ranges it is told.
-TEST_F(TextClients, InvalidBytesOfTheCallersStringCountOneUnitEach) {
+// is shown as text, with U+FFFD for each run of them, and the input method
+// is handed that text; the caller's bytes stay until the user edits them.
+TEST_F(TextClients, ACallersStringWithInvalidBytesIsShownAsText) {
   std::string s = "new\xff\xfe text";
   uint64_t id = field(&s);
   platform::TextInputClient& c = focus(id);
   auto [text, covered] = c.TextForRange({0, 100});
-  EXPECT_EQ(text, "new\uFFFD\uFFFD text");
-  EXPECT_EQ(covered, (platform::TextRange{0, 10}));
-  EXPECT_EQ(c.TextForRange({3, 5}).first, "\uFFFD\uFFFD");
+  EXPECT_EQ(text, "new\uFFFD text");
+  EXPECT_EQ(covered, (platform::TextRange{0, 9}));
+  frame();
+  EXPECT_EQ(s, "new\xff\xfe text");
+  EXPECT_EQ(c.TextForRange({0, 100}).first, "new\uFFFD text") << "the string is not loaded again";
   c.SetMarkedText(nullptr, "ka", {2, 2});
-  EXPECT_EQ(c.TextForRange({0, 100}).second, (platform::TextRange{0, 12}));
-  EXPECT_EQ(c.TextForRange({0, 100}).first, "new\uFFFD\uFFFD textka");
+  EXPECT_EQ(c.TextForRange({0, 100}).second, (platform::TextRange{0, 11}));
   rt->focused = 0;
   frame();
-  EXPECT_EQ(s, "new\xff\xfe textka")
-      << "the caller's bytes stay; the composition lands at the caret";
+  EXPECT_EQ(s, "new\uFFFD textka");
 }
 
 TEST_F(TextClients, PasswordFieldsGiveOutOnlyTheComposition) {

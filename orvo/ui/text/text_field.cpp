@@ -186,7 +186,7 @@ void keepTypedText(engine& rt) {
     if (ed->queue.empty() && !native) continue;
     // As a build would: an assignment by the application wins over the
     // input method's edits, and the queued ones apply on top of it.
-    if (!native && ed->String() != *ed->value) loadValue(*ed, *ed->value);
+    if (!native && !ed->shows(*ed->value)) loadValue(*ed, *ed->value);
     ed->onPaste = nullptr;
     ed->submit = nullptr;
     ed->process(rt.publicContext.Services());
@@ -229,7 +229,7 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
     // string since; then its value wins.
     bool native = ed.nativeDirty && *value == ed.nativeValue;
     if (!native) ed.nativeDirty = false;
-    if (!native && ed.String() != *value) loadValue(ed, *value);
+    if (!native && !ed.shows(*value)) loadValue(ed, *value);
   }
   ed.shown = editorOptions{ed.readOnly, ed.password, ed.maxLength, ed.onPaste, ed.onTextKey};
   ed.readOnly = false;
