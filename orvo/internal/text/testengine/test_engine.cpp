@@ -238,9 +238,15 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
       int64_t from = index[static_cast<size_t>(unitOf[static_cast<size_t>(start)] + logical)];
       int64_t to =
           index[static_cast<size_t>(unitOf[static_cast<size_t>(start)] + logical + length)];
+      // The run's clusters, found in the line's (in logical order) rather
+      // than by a look at every one of them per run, which made a line of
+      // many bidi runs cost its runs times its clusters.
       std::vector<size_t> order;
-      for (size_t c = first; c < last; c++) {
-        if (clusters[c].start >= from && clusters[c].start < to) order.push_back(c);
+      auto lineEnd = clusters.begin() + static_cast<std::ptrdiff_t>(last);
+      auto c = std::lower_bound(clusters.begin() + static_cast<std::ptrdiff_t>(first), lineEnd,
+                                from, [](const cluster& cl, int64_t at) { return cl.start < at; });
+      for (; c != lineEnd && c->start < to; ++c) {
+        order.push_back(static_cast<size_t>(c - clusters.begin()));
       }
       if (runRTL) std::reverse(order.begin(), order.end());
       for (size_t c : order) {
