@@ -46,6 +46,9 @@ constexpr size_t kControlBytes = 2;
 // history holds, so that every step stays undoable.
 constexpr int kMaxOps = 96;
 constexpr size_t kMaxPiece = 24;
+// Pasting what was copied doubles the text: past this many runes each
+// operation takes longer, without reaching further.
+constexpr int kMaxRunes = 8192;
 constexpr auto kFrameTime = std::chrono::milliseconds(16);
 constexpr platform::Key kKeys[] = {
     platform::KeyArrowLeft, platform::KeyArrowRight, platform::KeyArrowUp,   platform::KeyArrowDown,
@@ -192,7 +195,11 @@ std::string textEditing(std::string_view input) {
   // What the caller's strings may bring that the field itself never makes.
   bool callerInvalid = false;
   size_t callerRunes = 0;
-  for (int op = 0; op < kMaxOps && !r.done() && broken.empty(); op++) {
+  auto tooLong = [&] {
+    const ui::state* st = w.own();
+    return st != nullptr && st->editor != nullptr && st->editor->buf.n > kMaxRunes;
+  };
+  for (int op = 0; op < kMaxOps && !r.done() && broken.empty() && !tooLong(); op++) {
     platform::SurfaceEvent ev;
     switch (r.byte() % 14) {
       case 0:  // typed text
