@@ -129,6 +129,13 @@ std::string ToValidUTF8(std::string_view s, std::string_view replacement) {
   return out;
 }
 
+std::string ToValidUTF8EachByte(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const RuneAt& at : Runes(s)) AppendRune(out, at.rune);
+  return out;
+}
+
 size_t RuneCount(std::string_view s) {
   size_t count = 0;
   for (size_t i = 0; i < s.size(); ++count) {

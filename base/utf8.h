@@ -48,6 +48,8 @@ inline bool RuneStart(unsigned char b) { return (b & 0xC0) != 0x80; }
 bool ValidUTF8(std::string_view s);
 // s with each run of invalid bytes replaced by one copy of replacement.
 std::string ToValidUTF8(std::string_view s, std::string_view replacement);
+// s with each invalid byte as its own U+FFFD: as many runes as s counts.
+std::string ToValidUTF8EachByte(std::string_view s);
 
 // Number of runes in s.
 size_t RuneCount(std::string_view s);

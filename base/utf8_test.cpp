@@ -76,6 +76,7 @@ TEST(UTF8, ValidAndToValid) {
             "a?b?c");
   EXPECT_EQ(ToValidUTF8("\xC3\xA9\xED\xA0\x80", "\xEF\xBF\xBD"), "\xC3\xA9\xEF\xBF\xBD");
   EXPECT_EQ(ToValidUTF8("\xFF", ""), "");
+  EXPECT_EQ(ToValidUTF8EachByte("a\xFF\xFE\xC3\xA9"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
 }
 
 // "a" (1 byte), "é" (2), "😀" (4, two UTF-16 units), an invalid byte (1), "z".

@@ -314,7 +314,7 @@ std::string textEditing(std::string_view input) {
         callerRunes = std::max(callerRunes, base::RuneCount(w.value));
         if (fresh) {
           given = w.value;
-          base = base::ValidUTF8(given) ? given : base::ToValidUTF8(given, "\uFFFD");
+          base = ui::asText(given);
         }
         w.frame();
         check();

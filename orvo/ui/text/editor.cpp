@@ -22,6 +22,10 @@ std::string joinCarriageReturns(std::string_view text) {
 
 }  // namespace
 
+std::string asText(std::string_view raw) {
+  return base::ValidUTF8(raw) ? std::string(raw) : base::ToValidUTF8(raw, "\uFFFD");
+}
+
 std::string undoStep::before(std::string_view current) const {
   if (!changes.empty() && changes.front().app) return changes.front().removed;
   std::string text(current);
@@ -63,9 +67,7 @@ void editor::process(const Services& services, std::optional<std::pair<float, fl
         break;
       case editEvent::markedKind: {
         if (readOnly) break;
-        // Invalid bytes as U+FFFD, as in typed text: the composition is
-        // counted in runes, drawn and handed back to the input method.
-        compose = base::ValidUTF8(ev.text) ? ev.text : base::ToValidUTF8(ev.text, "\uFFFD");
+        compose = asText(ev.text);
         composeCaret = std::clamp(ev.caret, 0, runeCount(compose));
         auto [start, end] = selection();
         if (!compose.empty() && start != end) deleteRange(start, end);
@@ -112,11 +114,7 @@ void editor::deleteRange(int a, int b) {
 void editor::replace(int a, int b, std::string_view raw) {
   a = std::clamp(a, 0, buf.n);
   b = std::clamp(b, a, buf.n);
-  // Invalid bytes are written as U+FFFD: a stray lead byte pasted beside a
-  // stray continuation byte would join it into one rune, and the runes
-  // counted for the caret, the paragraphs and the history would no longer
-  // be the text's.
-  std::string text = base::ValidUTF8(raw) ? std::string(raw) : base::ToValidUTF8(raw, "\uFFFD");
+  std::string text = asText(raw);
   if (!multiline)
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
@@ -170,12 +168,8 @@ void editor::commitCompose() {
 }
 
 void editor::setText(std::string_view raw) {
-  // Invalid bytes as U+FFFD, as in typed text: deleting a rune between two
-  // stray bytes would join them into one, and the runes counted for the
-  // caret, the paragraphs and the history would no longer be the text's.
-  const bool valid = base::ValidUTF8(raw);
-  const std::string made = valid ? std::string() : base::ToValidUTF8(raw, "\uFFFD");
-  const std::string_view text = valid ? raw : std::string_view(made);
+  // As typed text is (asText); the bound string keeps raw until an edit.
+  const std::string text = asText(raw);
   compositionActive = false;
   // As after an edit: the word or line a drag started from may be gone.
   dragging = false;
@@ -184,11 +178,11 @@ void editor::setText(std::string_view raw) {
     std::string before = last.before(buf.string());
     last.changes.clear();
     last.bytes = before.size() + text.size();
-    last.changes.push_back(change{0, std::move(before), std::string(text), /*app=*/true});
+    last.changes.push_back(change{0, std::move(before), text, /*app=*/true});
   }
   redo.clear();
   buf.set(text);
-  if (valid) {
+  if (text == raw) {
     loadedRaw.clear();
   } else {
     loadedRaw.assign(raw.data(), raw.size());

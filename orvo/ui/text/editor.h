@@ -130,6 +130,12 @@ inline constexpr int kUndoLimit = 200;
 inline constexpr size_t kUndoBytes = size_t{64} << 20;
 inline constexpr base::Duration kCoalesceWindow = std::chrono::seconds(1);
 
+// raw as the editor holds text: each run of invalid bytes as one U+FFFD. A
+// stray lead byte beside a stray continuation byte would otherwise join them
+// into one rune once the text between them goes, and the runes counted for
+// the caret, the paragraphs and the history would no longer be the text's.
+std::string asText(std::string_view raw);
+
 struct editor {
   buffer buf;
   ui::graphemes graphemes;
@@ -235,8 +241,8 @@ struct editor {
   // edit has changed it since. The bound string keeps the application's
   // bytes until the user edits it.
   bool shows(std::string_view value) const {
-    return buf.version == loadedVersion && !loadedRaw.empty() ? value == loadedRaw
-                                                              : value == String();
+    return (buf.version == loadedVersion && !loadedRaw.empty()) ? value == loadedRaw
+                                                                : value == String();
   }
   // (start, end) of the selection.
   std::pair<int, int> selection() const;

@@ -40,23 +40,6 @@ int unitsOfRunes(std::string_view s, int runes) {
   return unitsOf(s.substr(0, base::ByteOffsetOfRune(s, static_cast<size_t>(std::max(runes, 0)))));
 }
 
-// s with each invalid byte as one U+FFFD: the editor counts such a byte as a
-// rune of one UTF-16 unit, and the ranges the input method is told are
-// counted so; a replacement per run of them would hand it a shorter text
-// than the ranges say.
-std::string validPerByte(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (const base::RuneAt& at : base::Runes(s)) {
-    if (at.rune == base::kRuneError && at.width == 1) {
-      out += "\uFFFD";
-    } else {
-      out.append(s.substr(at.offset, static_cast<size_t>(at.width)));
-    }
-  }
-  return out;
-}
-
 platform::TextRange ordered(platform::TextRange r) {
   return {std::max(0, std::min(r.Start, r.End)), std::max(0, std::max(r.Start, r.End))};
 }
@@ -151,7 +134,9 @@ std::pair<std::string, platform::TextRange> widgetTextInput::TextForRange(platfo
     }
     if (c > caret + c0) text += ed->buf.slice(std::max(b - c0, caret), c - c0);
   }
-  if (!base::ValidUTF8(text)) text = validPerByte(text);
+  // A document's text may hold invalid bytes, each counted as one unit in
+  // the ranges above.
+  if (!base::ValidUTF8(text)) text = base::ToValidUTF8EachByte(text);
   return {std::move(text), got};
 }
 
@@ -220,13 +205,11 @@ void widgetTextInput::SetMarkedText(const platform::TextRange* range, std::strin
                                     platform::TextRange selected) {
   if (ed == nullptr) return;
   prepare();
-  // Invalid bytes as U+FFFD, as in typed text: the composition is counted
-  // in runes, drawn, and handed back to the input method (in a password
-  // field too).
-  const std::string valid =
-      base::ValidUTF8(marked) ? std::string(marked) : base::ToValidUTF8(marked, "\uFFFD");
-  const std::string_view text = valid;
   if (ed->readOnly) return;
+  // The composition is counted in runes, drawn, and handed back to the
+  // input method (in a password field too).
+  const std::string valid = asText(marked);
+  const std::string_view text = valid;
   if (text.empty() && range == nullptr && ed->compose.empty()) return;
   if (ed->compose.empty() || range != nullptr) {
     auto [start, end] = ed->selection();

@@ -41,12 +41,9 @@ std::pair<std::string, platform::TextRange> TextSnapshot::TextForRange(
     platform::TextRange range) const {
   int a = RuneOffset(std::min(range.Start, range.End));
   int b = RuneOffset(std::max(range.Start, range.End));
-  std::string raw = Slice(a, b);
-  std::string text;
-  text.reserve(raw.size());
   // Each invalid byte becomes its own U+FFFD, matching how it was counted.
-  for (const base::RuneAt& at : base::Runes(raw)) base::AppendRune(text, at.rune);
-  return {std::move(text), platform::TextRange{UTF16Offset(a), UTF16Offset(b)}};
+  return {base::ToValidUTF8EachByte(Slice(a, b)),
+          platform::TextRange{UTF16Offset(a), UTF16Offset(b)}};
 }
 
 std::pair<int, int> TextSnapshot::LineRange(int k) const {
