@@ -38,11 +38,17 @@ Answer detail(EngineState& data, const Call& call) {
     const base::Json& all = edit.Timeline(id);
     bool byTime = from > 0;
     for (const base::Json& entry : all) byTime = byTime && entry.value("id", int64_t{0}) < from;
-    // Written entry by entry from the stored timeline: a copy of a long
-    // timeline's records for each read made and freed megabytes per chunk
-    // of a streaming report.
+    // Written from the stored timeline: a copy of a long timeline's records
+    // for each read made and freed megabytes per chunk of a streaming
+    // report. The whole timeline is written in one go, entry by entry only
+    // when a position leaves some out.
     base::Result<std::string> head = base::EncodeJSON(task);
     if (!head) return Refusal(500, "internal");
+    if (from <= 0) {
+      base::Result<std::string> timeline = base::EncodeJSON(all);
+      if (!timeline) return Refusal(500, "internal");
+      return Answer{.body = "{\"task\":" + *head + ",\"timeline\":" + *timeline + "}"};
+    }
     std::string body = "{\"task\":" + *head + ",\"timeline\":[";
     bool first = true;
     for (const base::Json& entry : all) {

@@ -103,30 +103,42 @@ void StateEdit::Touch(std::string_view frame, int64_t task) {
 }
 
 std::string StateEdit::payloadOf(std::string_view frame) {
+  // A frame that carries whole lists is written around each list's own text
+  // rather than around a copy of the lists: a long history's task list is
+  // pushed for each chunk of a streaming report, and copying its records
+  // took longer than writing them.
+  if (frame == "tasks") return membersText({"tasks"});
+  if (frame == "sessions") return membersText({"sessions", "unreachable"});
+  if (frame == "alerts") return membersText({"alerts"});
+  if (frame == "feedback") return membersText({{"drafts", "feedback"}});
   base::Json payload = base::Json::object();
-  if (frame == "tasks") {
-    payload["tasks"] = Member("tasks");
-  } else if (frame == "queue") {
+  if (frame == "queue") {
     return textOf(Member("queue", base::Json::object()));
   } else if (frame == "pending") {
     int64_t count = 0;
     for (const base::Json& item : Member("pending")) count += isOpenPending(item) ? 1 : 0;
     payload["count"] = count;
-  } else if (frame == "sessions") {
-    payload["sessions"] = Member("sessions");
-    payload["unreachable"] = Member("unreachable");
   } else if (frame == "seat-status") {
     return textOf(Member("seatStatus", base::Json::object()));
   } else if (frame == "settings") {
     payload["rev"] = Member("settingsRev", 0);
-  } else if (frame == "alerts") {
-    payload["alerts"] = Member("alerts");
-  } else if (frame == "feedback") {
-    payload["drafts"] = Member("feedback");
   } else {
     return textOf(Member(frame, base::Json::object()));
   }
   return textOf(payload);
+}
+
+std::string StateEdit::membersText(std::initializer_list<memberName> members) {
+  std::string text = "{";
+  for (const memberName& member : members) {
+    if (text.size() > 1) text += ',';
+    text += '"';
+    text += member.key;
+    text += "\":";
+    text += textOf(Member(member.member));
+  }
+  text += '}';
+  return text;
 }
 
 std::vector<Change> StateEdit::TakeChanges() {

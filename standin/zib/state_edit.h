@@ -14,6 +14,7 @@
 // Thread contract: an edit exists only inside Edit, under the state's lock.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -72,6 +73,17 @@ class StateEdit {
 
  private:
   std::string payloadOf(std::string_view frame);
+  // A frame's key and the world's member it holds; the same name when given
+  // once.
+  struct memberName {
+    memberName(const char* both) : key(both), member(both) {}
+    memberName(const char* key, const char* member) : key(key), member(member) {}
+    std::string_view key;
+    std::string_view member;
+  };
+  // An object of the members' texts under their keys, in the order given;
+  // the keys are the frames' own names and need no quoting.
+  std::string membersText(std::initializer_list<memberName> members);
 
   EngineState::World& world_;
   base::Clock& clock_;

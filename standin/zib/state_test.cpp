@@ -68,5 +68,33 @@ TEST(State, FramePayloadsAreTakenAtTheEndOfTheEdit) {
   EXPECT_EQ(seen[1].data, R"({"tasks":[]})");
 }
 
+// The frames that carry whole lists are written around the lists' own texts,
+// under the frame's keys: what the application reads of each.
+TEST(State, ListFramesHoldTheirMembersUnderTheFramesKeys) {
+  base::FakeClock clock;
+  EngineState state(clock);
+  ASSERT_TRUE(state.Load(R"({"tasks": [{"id": 1, "title": "a \"b\""}, {"id": 2}],
+                             "sessions": [{"id": "s"}], "alerts": [{"kind": "disk"}],
+                             "feedback": [{"id": "d"}]})"));
+  std::vector<Change> seen;
+  state.Subscribe([&](const Change& change) { seen.push_back(change); });
+  const struct {
+    const char* frame;
+    const char* data;
+  } cases[] = {
+      {"tasks", R"({"tasks":[{"id":1,"title":"a \"b\""},{"id":2}]})"},
+      // A member the world never had reads as an empty list.
+      {"sessions", R"({"sessions":[{"id":"s"}],"unreachable":[]})"},
+      {"alerts", R"({"alerts":[{"kind":"disk"}]})"},
+      {"feedback", R"({"drafts":[{"id":"d"}]})"},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    state.Touch(c.frame);
+    ASSERT_EQ(seen.size(), 1u) << c.frame;
+    EXPECT_EQ(seen[0].data, c.data) << c.frame;
+  }
+}
+
 }  // namespace
 }  // namespace standin::zib
