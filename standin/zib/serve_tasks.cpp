@@ -33,15 +33,11 @@ Answer withTask(EngineState& data, const Call& call,
 Answer detail(EngineState& data, const Call& call) {
   const int64_t from = NumberOf(QueryValue(call, "from").value_or("0")).value_or(0);
   return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
-    // A position past every entry's number is a time, as a search jump asks
-    // for the entries from a found message's time on.
-    const base::Json& all = edit.Timeline(id);
-    bool byTime = from > 0;
-    for (const base::Json& entry : all) byTime = byTime && entry.value("id", int64_t{0}) < from;
     // Written from the stored timeline: a copy of a long timeline's records
     // for each read made and freed megabytes per chunk of a streaming
     // report. The whole timeline is written in one go, entry by entry only
     // when a position leaves some out.
+    const base::Json& all = edit.Timeline(id);
     base::Result<std::string> head = base::EncodeJSON(task);
     if (!head) return Refusal(500, "internal");
     if (from <= 0) {
@@ -49,6 +45,10 @@ Answer detail(EngineState& data, const Call& call) {
       if (!timeline) return Refusal(500, "internal");
       return Answer{.body = "{\"task\":" + *head + ",\"timeline\":" + *timeline + "}"};
     }
+    // A position past every entry's number is a time, as a search jump asks
+    // for the entries from a found message's time on.
+    bool byTime = true;
+    for (const base::Json& entry : all) byTime = byTime && entry.value("id", int64_t{0}) < from;
     std::string body = "{\"task\":" + *head + ",\"timeline\":[";
     bool first = true;
     for (const base::Json& entry : all) {
