@@ -54,7 +54,13 @@ Element Element::Bind(Handle& h) const {
   handleBinding* b = binding(h, n->c->rt, /*create=*/true);
   if (b == nullptr) return *this;
   ui::node* held = b->element.node();
-  if (held != nullptr && held != n) base::Fatal("ui: Handle bound to two controls in one build");
+  if (held != nullptr && held != n) {
+    // Elements of one id are one element to the engine: a key given twice
+    // under one parent (a record listed twice) shares its state and is
+    // reported as such. The first keeps the handle, as it keeps the focus.
+    if (held->id == n->id) return *this;
+    base::Fatal("ui: Handle bound to two controls in one build");
+  }
   b->element = *this;
   return *this;
 }

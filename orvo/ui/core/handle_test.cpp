@@ -89,6 +89,29 @@ TEST_F(Handles, BoundsAreTheCommittedBox) {
   EXPECT_EQ(Handle().Bounds(rt->publicContext), Rect{});
 }
 
+TEST_F(Handles, ElementsOfOneKeyKeepTheFirstsBinding) {
+  // Rows of a list whose data names one record twice: the two copies share
+  // a key, and so one state; each binds the handle as if it were the only one.
+  Handle h;
+  uint64_t id = 0;
+  view = [&](Context& ctx) {
+    Element first;
+    for (int copy = 0; copy < 2; copy++) {
+      Context keyed = ctx;
+      keyed.Key("row");
+      Element row = Box(keyed).Focusable().Height(10).Bind(h);
+      if (copy == 0) first = row;
+    }
+    EXPECT_EQ(ctx.Resolve(h), first);
+    id = first.ID();
+  };
+  frame();
+  h.Focus(rt->publicContext);
+  frame();
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(rt->focused, id);
+}
+
 using HandlesDeathTest = Handles;
 
 TEST_F(HandlesDeathTest, BindingTwoElementsInOneBuildStops) {

@@ -1,0 +1,105 @@
+// The main window over an engine whose lists and texts are not what a sound
+// one sends. A record listed twice (a task, an approval, a question, a
+// waiting and a working agent session) draws as rows of one key, which share
+// one element state: choosing such a row, by the keyboard or from the pages,
+// draws the window as with a single copy rather than stopping the program.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/main_window_test_support.h"
+#include "fmt/format.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+using appstate::StateTestAccess;
+
+class HostileEngine : public testing::mainWindowFrames {
+ protected:
+  void SetUp() override {
+    mainWindowFrames::SetUp();
+    // The window's whole height, as the window gives it to its view.
+    view = [this](const ui::Context& ctx) {
+      ui::Column(ctx).Width(host.windowSize.w).Height(host.windowSize.h).Children([&] {
+        app->mainView(ctx);
+      });
+    };
+  }
+};
+
+class ListedTwice : public HostileEngine {
+ protected:
+  void SetUp() override {
+    HostileEngine::SetUp();
+    const int64_t at = 1'765'700'000'000;
+    const std::string task = fmt::format(
+        R"({{"id": 1, "title": "Fix upload", "status": "running", "createdAt": {}}})", at);
+    const std::string approval = fmt::format(
+        R"({{"target": "approval", "id": "a1", "createdAt": {}, "eventId": 31,)"
+        R"( "approval": {{"id": "a1", "tool": "Bash", "preview": "npm test", "task": 1}}}})",
+        at);
+    const std::string question = fmt::format(
+        R"({{"target": "question", "id": "q1", "index": 0, "createdAt": {}, "eventId": 32,)"
+        R"( "question": {{"id": "q1", "item": {{"question": "Which branch?",)"
+        R"( "options": [{{"label": "main"}}, {{"label": "dev"}}]}}}}}})",
+        at);
+    ASSERT_TRUE(standin.engine->Data().Load(
+        fmt::format(R"({{"tasks": [{0}, {0}], "pending": [{1}, {1}, {2}, {2}]}})", task,
+                    approval, question)));
+    app->state->RefreshTasks(base::Background());
+    app->state->RefreshPending(base::Background());
+    zibapi::OwnerSession session;
+    session.ID = "s1";
+    session.Host = "local";
+    session.Agent = "claude";
+    session.Repo = "/src/app";
+    session.State = "waiting";
+    session.Since = at;
+    session.Title = "Flaky test";
+    zibapi::OwnerSession working = session;
+    working.ID = "s2";
+    working.State = "working";
+    StateTestAccess::SetOwnerSessions(*app->state, {session, working, session, working});
+    joinTasks();
+    frame();
+  }
+};
+
+TEST_F(ListedTwice, ChoosingARecordListedTwiceDrawsTheWindow) {
+  appstate::Snapshot snap = app->state->Snapshot();
+  ASSERT_EQ(snap.Tasks->size(), 2u) << "the engine's list as it came";
+  ASSERT_EQ(snap.Pending.size(), 4u);
+  // The key chosen, and the row then current: a waiting session's row
+  // stands among what needs the user.
+  const std::pair<std::string, std::string> rows[] = {
+      {"task:1", "task:1"},
+      {cardSel(snap.Pending[0].Key()), cardSel(snap.Pending[0].Key())},
+      {cardSel(snap.Pending[2].Key()), cardSel(snap.Pending[2].Key())},
+      {"session:s1", "waiting-session:s1"},
+      {"session:s2", "session:s2"},
+  };
+  for (const auto& [key, current] : rows) {
+    SCOPED_TRACE(key);
+    app->navChoose(key, app->state->Snapshot());
+    for (int i = 0; i < 3; i++) {
+      joinTasks();
+      frame();
+    }
+    EXPECT_EQ(app->navCurrent(), current);
+  }
+  // The keyboard goes on from a copy to the next record, as from a single row.
+  app->navChoose("task:1", app->state->Snapshot());
+  frame();
+  app->navMove(-1, app->state->Snapshot());
+  frame();
+  EXPECT_EQ(app->navCurrent(), "session:s2");
+}
+
+}  // namespace
+}  // namespace kuvo::mac
