@@ -142,7 +142,7 @@ void App::approvalBody(const ui::Context& ctx, const std::string& key, const app
   cardError(ctx, card);
   ui::Row(ctx).Gap(8).Padding({2, 0, 0, 0}).Children([&] {
     ui::Element reject = outlineButton(ctx, locales::CardsReject()).Disabled(card.Submitting);
-    if (key == cardFocusKey) reject.Bind(cardFocus);
+    if (key == cardFocusKey) bindFirst(ctx, reject, cardFocus);
     if (reject.Clicked()) rejectOpen[key] = !rejectOpen[key];
     if (primaryButton(ctx, locales::CardsApprove()).Disabled(card.Submitting).Clicked()) {
       approve(/*allow=*/true, "", card);
@@ -203,7 +203,7 @@ void App::questionBody(const ui::Context& ctx, const std::string& key, const app
     ui::Element button =
         ui::ButtonBase(ctx).FillWidth().Padding({9, 12}).Radius({6}).Border(1, p.buttonLine);
     if (picked) button.Background(p.accentSoft);
-    if (i == 0 && key == cardFocusKey) button.Bind(cardFocus);
+    if (i == 0 && key == cardFocusKey) bindFirst(ctx, button, cardFocus);
     button.Children([&] {
       // An option may hold a word wider than the card (a path, a hash): at
       // no minimum width it is cut to the button rather than running past it.
@@ -257,7 +257,7 @@ void App::questionBody(const ui::Context& ctx, const std::string& key, const app
     ui::Element field = fieldInput(ctx, &text, locales::CardsOtherAnswer()).Grow(1);
     field.OnPaste(
         [this, files](std::string_view pastedText) { return pastedText.empty() && pasted(files); });
-    if (options.empty() && key == cardFocusKey) field.Bind(cardFocus);
+    if (options.empty() && key == cardFocusKey) bindFirst(ctx, field, cardFocus);
     leaveOnEscape(ctx, field, text);
     bool blocked = card.Submitting || !files->ready() ||
                    (base::TrimSpace(text).empty() && files->items.empty());
@@ -285,7 +285,7 @@ void App::planBody(const ui::Context& ctx, const std::string& key, const appstat
     ui::Element area = fieldArea(ctx, &text, locales::CardsChangeHint(), 1, 4).FillWidth();
     area.OnPaste(
         [this, files](std::string_view pastedText) { return pastedText.empty() && pasted(files); });
-    if (key == cardFocusKey) area.Bind(cardFocus);
+    if (key == cardFocusKey) bindFirst(ctx, area, cardFocus);
     leaveOnEscape(ctx, area, text);
     ui::Row(ctx).Gap(8).Children([&] {
       if (iconButton(ctx, icons().paperclip, locales::CardsAttach())

@@ -160,7 +160,7 @@ ui::Element App::navRow(const ui::Context& ctx, const std::string& key) {
   ui::Element row = ui::ButtonBase(keyed);
   row.FillWidth().Padding({10, 12}).Radius({0});
   insetRing(row, 6);
-  if (current) row.Bind(navFocus);
+  if (current) bindFirst(ctx, row, navFocus);
   const palette& p = colors(ctx);
   if (chosen) {
     row.Background(navChosen(p));

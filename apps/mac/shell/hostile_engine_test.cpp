@@ -1,7 +1,7 @@
 // The main window over an engine whose lists and texts are not what a sound
 // one sends. A record listed twice (a task, an approval, a question, a
-// waiting and a working agent session) draws as rows of one key, which share
-// one element state: choosing such a row, by the keyboard or from the pages,
+// waiting and a working agent session, or two tasks of one number) draws as
+// rows of one key: choosing such a row, by the keyboard or from the pages,
 // draws the window as with a single copy rather than stopping the program.
 
 #include <gtest/gtest.h>
@@ -99,6 +99,27 @@ TEST_F(ListedTwice, ChoosingARecordListedTwiceDrawsTheWindow) {
   app->navMove(-1, app->state->Snapshot());
   frame();
   EXPECT_EQ(app->navCurrent(), "session:s2");
+}
+
+// Two tasks of one number, one working and one waiting, stand in two groups
+// of the column, each row under a parent of its own.
+TEST_F(HostileEngine, TwoTasksOfOneNumberInTwoGroups) {
+  ASSERT_TRUE(standin.engine->Data().Load(
+      R"({"tasks": [{"id": 1, "title": "Fix upload", "status": "running",)"
+      R"( "displayState": "working", "createdAt": 1765692000000},)"
+      R"( {"id": 1, "title": "Tidy docs", "status": "idle", "displayState": "waiting",)"
+      R"( "createdAt": 1765691000000}]})"));
+  app->state->RefreshTasks(base::Background());
+  joinTasks();
+  frame();
+  app->navChoose("task:1", app->state->Snapshot());
+  for (int i = 0; i < 3; i++) {
+    joinTasks();
+    frame();
+  }
+  EXPECT_EQ(app->sel, "task:1");
+  EXPECT_NE(textNode("Fix upload"), nullptr);
+  EXPECT_NE(textNode("Tidy docs"), nullptr);
 }
 
 }  // namespace

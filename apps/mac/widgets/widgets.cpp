@@ -132,6 +132,11 @@ ui::Element insetRing(ui::Element e, float radius) {
   });
 }
 
+ui::Element bindFirst(const ui::Context& ctx, ui::Element e, ui::Handle& handle) {
+  if (!ctx.Resolve(handle).Valid()) e.Bind(handle);
+  return e;
+}
+
 ui::Element App::spinner(const ui::Context& ctx) {
   if (front) return ui::Spinner(ctx);
   ui::Theme t = ctx.Theme();

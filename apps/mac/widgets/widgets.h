@@ -64,5 +64,11 @@ orvo::ui::Element dot(const orvo::ui::Context& ctx, float diameter, Color colour
 // edges with the given corner radius, shown only for keyboard focus; for
 // elements whose edges touch a clipping parent. Returns the element.
 orvo::ui::Element insetRing(orvo::ui::Element e, float radius);
+// Binds the handle to the element unless an element built before it in this
+// pass holds it. For the row or control of a record, which the engine may
+// list twice: its copies draw alike, and the first keeps the handle, as one
+// element must. Returns the element.
+orvo::ui::Element bindFirst(const orvo::ui::Context& ctx, orvo::ui::Element e,
+                            orvo::ui::Handle& handle);
 
 }  // namespace kuvo::mac
