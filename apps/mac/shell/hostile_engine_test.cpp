@@ -3,6 +3,7 @@
 // waiting and a working agent session, or two tasks of one number) draws as
 // rows of one key: choosing such a row, by the keyboard or from the pages,
 // draws the window as with a single copy rather than stopping the program.
+// Alerts of any length and number leave the columns under them in reach.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/main_window_test_support.h"
+#include "base/json.h"
 #include "fmt/format.h"
 
 namespace kuvo::mac {
@@ -120,6 +122,29 @@ TEST_F(HostileEngine, TwoTasksOfOneNumberInTwoGroups) {
   EXPECT_EQ(app->sel, "task:1");
   EXPECT_NE(textNode("Fix upload"), nullptr);
   EXPECT_NE(textNode("Tidy docs"), nullptr);
+}
+
+TEST_F(HostileEngine, LongAndManyAlertBarsLeaveTheColumnsInReach) {
+  const std::string fix = "Run the repair. " + std::string(4000, 'x');
+  base::Json alerts = base::Json::array();
+  for (int i = 0; i < 40; i++) {
+    alerts.push_back({{"key", "a" + std::to_string(i)},
+                      {"level", "error"},
+                      {"title", "Alert " + std::to_string(i) + " " + std::string(500, 'y')},
+                      {"fix", fix}});
+  }
+  app->state->HandleFrame(base::Background(), "alerts", base::Json{{"alerts", alerts}}.dump());
+  frame();
+  frame();
+  const ui::node* heading = textNode(fix);
+  ASSERT_NE(heading, nullptr) << "a bar keeps its whole text";
+  const ui::node* bar = heading->parent;
+  const ui::node* bars = bar->parent;
+  ASSERT_NE(bars->next, nullptr);
+  const float height = static_cast<float>(host.windowSize.h);
+  EXPECT_LE(bar->Bounds().H, 120) << "a few lines of each text";
+  EXPECT_LE(bars->Bounds().H, 0.3f * height + 0.5f);
+  EXPECT_GE(bars->next->Bounds().H, 0.7f * height - 0.5f) << "the row of the columns";
 }
 
 }  // namespace

@@ -228,14 +228,17 @@ TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {
   frame(Connection::Online);
   const palette& p = themes()[0].light;
   ASSERT_NE(first(), nullptr);
-  ui::node* bar = first()->first;
+  ui::node* bars = first()->first;
+  ASSERT_NE(bars, nullptr);
+  ui::node* bar = bars->first;
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->bg, p.amber);
   ASSERT_NE(bar->next, nullptr);
   EXPECT_EQ(bar->next->bg, p.danger);
+  EXPECT_EQ(bar->next->next, nullptr);
   // Then the row of the three columns.
-  ASSERT_NE(bar->next->next, nullptr);
-  EXPECT_EQ(bar->next->next->next, nullptr);
+  ASSERT_NE(bars->next, nullptr);
+  EXPECT_EQ(bars->next->next, nullptr);
 }
 
 TEST_F(MainView, ACardFocusEndsOnceItsTimeIsOver) {

@@ -22,6 +22,9 @@ using appstate::Connection;
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
+// The most of the window's height the engine's alert bars take together.
+constexpr float kAlertBarsShare = 0.3f;
+
 }  // namespace
 
 void App::createMainWindow() {
@@ -268,13 +271,19 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
 void App::alertBars(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (!snap.Alerts || snap.Alerts->empty()) return;
   const palette& p = colors(ctx);
-  for (const zibapi::Alert& alert : *snap.Alerts) {
-    ui::Color ground = alert.Level == "warn" ? p.amber : p.danger;
-    ui::Column(ctx).FillWidth().Padding({8, 16}).Gap(2).Background(ground).Children([&] {
-      ui::Text(ctx, alert.Title).Bold().FontSize(13).TextColor(p.onAccent);
-      ui::Text(ctx, alert.Fix).FontSize(12).TextColor(p.onAccent);
-    });
-  }
+  // The engine's alerts are its texts, of any length and in any number: a
+  // bar keeps to a few lines (its whole text stays its accessible one) and
+  // the bars to a share of the window, scrolling beyond it, so that the
+  // columns under them stay in reach.
+  ui::Scroll(ctx).FillWidth().MaxHeightPercent(kAlertBarsShare * 100).Children([&] {
+    for (const zibapi::Alert& alert : *snap.Alerts) {
+      ui::Color ground = alert.Level == "warn" ? p.amber : p.danger;
+      ui::Column(ctx).FillWidth().Padding({8, 16}).Gap(2).Background(ground).Children([&] {
+        ui::Text(ctx, alert.Title).Bold().FontSize(13).TextColor(p.onAccent).MaxLines(2);
+        ui::Text(ctx, alert.Fix).FontSize(12).TextColor(p.onAccent).MaxLines(4);
+      });
+    }
+  });
 }
 
 void App::rightPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
