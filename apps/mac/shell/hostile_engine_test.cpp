@@ -51,9 +51,8 @@ class ListedTwice : public HostileEngine {
         R"( "question": {{"id": "q1", "item": {{"question": "Which branch?",)"
         R"( "options": [{{"label": "main"}}, {{"label": "dev"}}]}}}}}})",
         at);
-    ASSERT_TRUE(standin.engine->Data().Load(
-        fmt::format(R"({{"tasks": [{0}, {0}], "pending": [{1}, {1}, {2}, {2}]}})", task,
-                    approval, question)));
+    ASSERT_TRUE(standin.engine->Data().Load(fmt::format(
+        R"({{"tasks": [{0}, {0}], "pending": [{1}, {1}, {2}, {2}]}})", task, approval, question)));
     app->state->RefreshTasks(base::Background());
     app->state->RefreshPending(base::Background());
     zibapi::OwnerSession session;
