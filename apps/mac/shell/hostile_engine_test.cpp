@@ -4,16 +4,23 @@
 // rows of one key: choosing such a row, by the keyboard or from the pages,
 // draws the window as with a single copy rather than stopping the program.
 // Alerts of any length and number leave the columns under them in reach.
+// Last, the demo's world with its values turned into an outside party's
+// worst, seed by seed: every row of the column is chosen and its page drawn.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "apps/mac/nav/nav.h"
 #include "apps/mac/shell/main_window_test_support.h"
+#include "base/files.h"
 #include "base/json.h"
+#include "base/testing/source_dir.h"
 #include "fmt/format.h"
 
 namespace kuvo::mac {
@@ -145,6 +152,120 @@ TEST_F(HostileEngine, LongAndManyAlertBarsLeaveTheColumnsInReach) {
   EXPECT_LE(bars->Bounds().H, 0.3f * height + 0.5f);
   EXPECT_GE(bars->next->Bounds().H, 0.7f * height - 0.5f) << "the row of the columns";
 }
+
+// The demo's world with a share of its values swapped for the worst an
+// outside party could send in their place: numbers at their limits, texts
+// empty, long, of joining and reordering code points and of control
+// characters, flags turned, and records of a list listed again.
+class worldMutator {
+ public:
+  explicit worldMutator(uint32_t seed) : random_(seed) {}
+
+  void mutate(base::Json& v) {
+    if (v.is_boolean()) {
+      if (roll()) v = !v.get<bool>();
+    } else if (v.is_number_integer()) {
+      if (roll()) v = pick(integers());
+    } else if (v.is_number_float()) {
+      if (roll()) v = pick(std::vector<double>{0.0, -1.0, 1e308, -1e308, 5e-324});
+    } else if (v.is_string()) {
+      if (roll()) v = pick(texts());
+    } else if (v.is_array()) {
+      for (base::Json& item : v) mutate(item);
+      if (!v.empty() && roll()) {
+        const size_t n = v.size();
+        for (int again = 0; again < 2; again++) v.push_back(v[below(n)]);
+      }
+    } else if (v.is_object()) {
+      for (auto& [key, item] : v.items()) mutate(item);
+    }
+  }
+
+ private:
+  static const std::vector<int64_t>& integers() {
+    static const std::vector<int64_t> values = {0,
+                                                -1,
+                                                1,
+                                                std::numeric_limits<int64_t>::min(),
+                                                std::numeric_limits<int64_t>::max(),
+                                                int64_t{1} << 53,
+                                                -(int64_t{1} << 53),
+                                                253'402'300'800'000,
+                                                -62'135'596'800'000,
+                                                2'147'483'648};
+    return values;
+  }
+  static const std::vector<std::string>& texts() {
+    static const std::vector<std::string> values = {"",
+                                                    " ",
+                                                    "\n\n\n",
+                                                    std::string(5000, 'x'),
+                                                    "\u202e\u2066abc",
+                                                    std::string("a\0b", 3),
+                                                    "\x1b[31m\x01",
+                                                    "e\u0301e\u0301e\u0301",
+                                                    "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                                    "\u2028\u2029",
+                                                    "\ufeff",
+                                                    "\ufffd",
+                                                    "# h\n```\n" + std::string(300, 'a'),
+                                                    "[x](javascript:alert(1))",
+                                                    "../../../../etc/passwd",
+                                                    "%s%n{0}{}",
+                                                    "working",
+                                                    "waiting",
+                                                    "done",
+                                                    "error",
+                                                    "approval",
+                                                    "question"};
+    return values;
+  }
+  bool roll() { return std::uniform_real_distribution<double>(0, 1)(random_) < kRate; }
+  size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+  template <class T>
+  const T& pick(const std::vector<T>& values) {
+    return values[below(values.size())];
+  }
+
+  static constexpr double kRate = 0.2;
+  std::mt19937 random_;
+};
+
+class HostileWorlds : public HostileEngine, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(HostileWorlds, EveryRowOfAMutatedWorldDrawsItsPage) {
+  base::Result<std::string> demo =
+      base::ReadFileCapped(base::testing::SourcePath("standin/zib/demo_world.json"), 1 << 20);
+  ASSERT_TRUE(demo) << demo.error().Message();
+  base::Json world = base::Json::parse(*demo);
+  worldMutator(GetParam()).mutate(world);
+  // The stand-in takes what its own records can hold; a world it turns away
+  // has no rows to walk.
+  if (!standin.engine->Data().Load(world.dump())) GTEST_SKIP() << "a world the stand-in refuses";
+  app->state->RefreshTasks(base::Background());
+  app->state->RefreshPending(base::Background());
+  app->state->RefreshSessions(base::Background());
+  app->state->LoadLatest(base::Background());
+  joinTasks();
+  frame();
+  const std::vector<std::string> order = app->navOrder(app->state->Snapshot());
+  EXPECT_GT(order.size(), 2u) << "rows beside the new task and Highlights";
+  for (const std::string& key : order) {
+    SCOPED_TRACE(key);
+    app->navChoose(key, app->state->Snapshot());
+    for (int i = 0; i < 2; i++) {
+      joinTasks();
+      frame();
+    }
+    EXPECT_FALSE(app->navCurrent().empty());
+  }
+  app->selectChat();
+  joinTasks();
+  frame();
+  EXPECT_EQ(app->sel, "chat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostileWorlds, ::testing::Range(1u, 17u));
 
 }  // namespace
 }  // namespace kuvo::mac
