@@ -5,7 +5,8 @@
 // draws the window as with a single copy rather than stopping the program.
 // Alerts of any length and number leave the columns under them in reach.
 // Last, the demo's world with its values turned into an outside party's
-// worst, seed by seed: every row of the column is chosen and its page drawn.
+// worst, seed by seed: every row of the column is chosen and its page drawn,
+// and every tab of the settings window.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "apps/mac/nav/nav.h"
+#include "apps/mac/settings/settings_nav.h"
 #include "apps/mac/shell/main_window_test_support.h"
 #include "base/files.h"
 #include "base/json.h"
@@ -231,23 +233,31 @@ class worldMutator {
   std::mt19937 random_;
 };
 
-class HostileWorlds : public HostileEngine, public ::testing::WithParamInterface<uint32_t> {};
+class HostileWorlds : public HostileEngine, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  // Serves the seed's world and reads what the window shows first; false
+  // for a world the stand-in turns away, which takes what its own records
+  // can hold.
+  bool serveMutatedWorld() {
+    base::Result<std::string> demo =
+        base::ReadFileCapped(base::testing::SourcePath("standin/zib/demo_world.json"), 1 << 20);
+    EXPECT_TRUE(demo) << demo.error().Message();
+    if (!demo) return false;
+    base::Json world = base::Json::parse(*demo);
+    worldMutator(GetParam()).mutate(world);
+    if (!standin.engine->Data().Load(world.dump())) return false;
+    app->state->RefreshTasks(base::Background());
+    app->state->RefreshPending(base::Background());
+    app->state->RefreshSessions(base::Background());
+    app->state->LoadLatest(base::Background());
+    joinTasks();
+    frame();
+    return true;
+  }
+};
 
 TEST_P(HostileWorlds, EveryRowOfAMutatedWorldDrawsItsPage) {
-  base::Result<std::string> demo =
-      base::ReadFileCapped(base::testing::SourcePath("standin/zib/demo_world.json"), 1 << 20);
-  ASSERT_TRUE(demo) << demo.error().Message();
-  base::Json world = base::Json::parse(*demo);
-  worldMutator(GetParam()).mutate(world);
-  // The stand-in takes what its own records can hold; a world it turns away
-  // has no rows to walk.
-  if (!standin.engine->Data().Load(world.dump())) GTEST_SKIP() << "a world the stand-in refuses";
-  app->state->RefreshTasks(base::Background());
-  app->state->RefreshPending(base::Background());
-  app->state->RefreshSessions(base::Background());
-  app->state->LoadLatest(base::Background());
-  joinTasks();
-  frame();
+  if (!serveMutatedWorld()) GTEST_SKIP() << "a world the stand-in refuses";
   const std::vector<std::string> order = app->navOrder(app->state->Snapshot());
   EXPECT_GT(order.size(), 2u) << "rows beside the new task and Highlights";
   for (const std::string& key : order) {
@@ -263,6 +273,27 @@ TEST_P(HostileWorlds, EveryRowOfAMutatedWorldDrawsItsPage) {
   joinTasks();
   frame();
   EXPECT_EQ(app->sel, "chat");
+}
+
+TEST_P(HostileWorlds, EveryTabOfTheSettingsWindowDrawsAMutatedWorld) {
+  if (!serveMutatedWorld()) GTEST_SKIP() << "a world the stand-in refuses";
+  view = [this](const ui::Context& ctx) {
+    ui::Column(ctx).Width(host.windowSize.w).Height(host.windowSize.h).Children([&] {
+      app->settingsView(ctx);
+    });
+  };
+  for (const std::string& tab : settingsTabs(/*usersShown=*/true, /*reports=*/true)) {
+    SCOPED_TRACE(tab);
+    app->settingsTab = tab;
+    // The permissions tab checks the records again every few seconds of
+    // the fake clock, which stands still: the tab draws what is read.
+    if (tab != "permissions") app->refreshSettingsTab(tab);
+    for (int i = 0; i < 2; i++) {
+      joinTasks();
+      frame();
+    }
+    EXPECT_EQ(app->settingsTab, tab);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HostileWorlds, ::testing::Range(1u, 17u));
