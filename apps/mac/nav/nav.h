@@ -44,8 +44,8 @@ inline constexpr float kNavListAtLeast = 72;
 std::string taskSel(int64_t id);            // "task:" + id
 std::string reportSel(int64_t id);          // "report:" + id
 std::string cardSel(std::string_view key);  // "card:" + key
-// The decimal id after prefix; 0 unless key is prefix followed by a decimal
-// number alone.
+// The decimal id after prefix, with its sign; 0 unless key is prefix
+// followed by such a number alone.
 int64_t keyID(std::string_view key, std::string_view prefix);
 // keys in their order with each key once, at its first place: a record the
 // engine lists twice would otherwise stand twice in a keyboard order, whose

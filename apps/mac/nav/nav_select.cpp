@@ -36,7 +36,7 @@ int64_t keyID(std::string_view key, std::string_view prefix) {
   std::string_view rest = key.substr(prefix.size());
   int64_t id = 0;
   auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
-  if (rest.empty() || rest[0] == '-' || ec != std::errc() || end != rest.data() + rest.size()) {
+  if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size()) {
     return 0;
   }
   return id;

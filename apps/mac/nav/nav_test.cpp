@@ -94,9 +94,19 @@ class Nav : public testing::appFixture {
   }
 };
 
+// A number the engine gives below zero reads back as itself, so that its
+// task's page is the one shown.
 TEST_F(Nav, SelectedTaskReadsOnlyADecimalTaskKey) {
   const std::pair<std::string, int64_t> cases[] = {
-      {"task:12", 12}, {"task:12x", 0}, {"task:", 0}, {"task:-3", 0}, {"chat", 0}, {"report:4", 0},
+      {"task:12", 12},
+      {"task:12x", 0},
+      {"task:", 0},
+      {"task:-3", -3},
+      {"task:-", 0},
+      {"task:-9223372036854775808", std::numeric_limits<int64_t>::min()},
+      {"task:9223372036854775808", 0},
+      {"chat", 0},
+      {"report:4", 0},
   };
   for (const auto& [key, id] : cases) {
     app->sel = key;

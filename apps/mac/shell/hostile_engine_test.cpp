@@ -132,6 +132,27 @@ TEST_F(HostileEngine, TwoTasksOfOneNumberInTwoGroups) {
   EXPECT_NE(textNode("Tidy docs"), nullptr);
 }
 
+// A task the engine numbers below zero: its row opens its own page, and the
+// keyboard goes on from it to the next row.
+TEST_F(HostileEngine, ATaskNumberedBelowZeroOpensItsPage) {
+  ASSERT_TRUE(standin.engine->Data().Load(
+      R"({"tasks": [{"id": -5, "title": "Below zero", "status": "running",)"
+      R"( "createdAt": 1765692000000},)"
+      R"( {"id": 2, "title": "Above zero", "status": "running", "createdAt": 1765691000000}]})"));
+  app->state->RefreshTasks(base::Background());
+  joinTasks();
+  frame();
+  app->navChoose("task:-5", app->state->Snapshot());
+  for (int i = 0; i < 3; i++) {
+    joinTasks();
+    frame();
+  }
+  EXPECT_EQ(app->selectedTask(), -5);
+  EXPECT_EQ(app->state->Snapshot().TaskID, -5) << "the page reads its own task";
+  app->navMove(+1, app->state->Snapshot());
+  EXPECT_EQ(app->navCurrent(), "task:2");
+}
+
 TEST_F(HostileEngine, LongAndManyAlertBarsLeaveTheColumnsInReach) {
   const std::string fix = "Run the repair. " + std::string(4000, 'x');
   base::Json alerts = base::Json::array();
