@@ -16,8 +16,19 @@ void* operator new(size_t size) {
   throw std::bad_alloc();
 }
 
+// The standard library asks for some buffers without exceptions
+// (std::stable_partition's, say) and gives them back through the plain
+// operator delete above: left to the runtime's own, they would be counted
+// apart and, under AddressSanitizer, freed by another allocator than the
+// one that made them.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace base::testing {
 
