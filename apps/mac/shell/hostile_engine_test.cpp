@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/mac/nav/nav.h"
@@ -41,6 +42,22 @@ class HostileEngine : public testing::mainWindowFrames {
         app->mainView(ctx);
       });
     };
+  }
+  // Serves a world of tasks alone and reads its list.
+  void serveTasks(std::string_view world) {
+    ASSERT_TRUE(standin.engine->Data().Load(world));
+    app->state->RefreshTasks(base::Background());
+    joinTasks();
+    frame();
+  }
+  // Chooses a row as the keyboard or a page does, then runs the reads and
+  // frames that follow.
+  void choose(const std::string& key) {
+    app->navChoose(key, app->state->Snapshot());
+    for (int i = 0; i < 3; i++) {
+      joinTasks();
+      frame();
+    }
   }
 };
 
@@ -96,16 +113,11 @@ TEST_F(ListedTwice, ChoosingARecordListedTwiceDrawsTheWindow) {
   };
   for (const auto& [key, current] : rows) {
     SCOPED_TRACE(key);
-    app->navChoose(key, app->state->Snapshot());
-    for (int i = 0; i < 3; i++) {
-      joinTasks();
-      frame();
-    }
+    choose(key);
     EXPECT_EQ(app->navCurrent(), current);
   }
   // The keyboard goes on from a copy to the next record, as from a single row.
-  app->navChoose("task:1", app->state->Snapshot());
-  frame();
+  choose("task:1");
   app->navMove(-1, app->state->Snapshot());
   frame();
   EXPECT_EQ(app->navCurrent(), "session:s2");
@@ -114,19 +126,11 @@ TEST_F(ListedTwice, ChoosingARecordListedTwiceDrawsTheWindow) {
 // Two tasks of one number, one working and one waiting, stand in two groups
 // of the column, each row under a parent of its own.
 TEST_F(HostileEngine, TwoTasksOfOneNumberInTwoGroups) {
-  ASSERT_TRUE(standin.engine->Data().Load(
-      R"({"tasks": [{"id": 1, "title": "Fix upload", "status": "running",)"
-      R"( "displayState": "working", "createdAt": 1765692000000},)"
-      R"( {"id": 1, "title": "Tidy docs", "status": "idle", "displayState": "waiting",)"
-      R"( "createdAt": 1765691000000}]})"));
-  app->state->RefreshTasks(base::Background());
-  joinTasks();
-  frame();
-  app->navChoose("task:1", app->state->Snapshot());
-  for (int i = 0; i < 3; i++) {
-    joinTasks();
-    frame();
-  }
+  serveTasks(R"({"tasks": [{"id": 1, "title": "Fix upload", "status": "running",)"
+             R"( "displayState": "working", "createdAt": 1765692000000},)"
+             R"( {"id": 1, "title": "Tidy docs", "status": "idle", "displayState": "waiting",)"
+             R"( "createdAt": 1765691000000}]})");
+  choose("task:1");
   EXPECT_EQ(app->sel, "task:1");
   EXPECT_NE(textNode("Fix upload"), nullptr);
   EXPECT_NE(textNode("Tidy docs"), nullptr);
@@ -135,18 +139,11 @@ TEST_F(HostileEngine, TwoTasksOfOneNumberInTwoGroups) {
 // A task the engine numbers below zero: its row opens its own page, and the
 // keyboard goes on from it to the next row.
 TEST_F(HostileEngine, ATaskNumberedBelowZeroOpensItsPage) {
-  ASSERT_TRUE(standin.engine->Data().Load(
+  serveTasks(
       R"({"tasks": [{"id": -5, "title": "Below zero", "status": "running",)"
       R"( "createdAt": 1765692000000},)"
-      R"( {"id": 2, "title": "Above zero", "status": "running", "createdAt": 1765691000000}]})"));
-  app->state->RefreshTasks(base::Background());
-  joinTasks();
-  frame();
-  app->navChoose("task:-5", app->state->Snapshot());
-  for (int i = 0; i < 3; i++) {
-    joinTasks();
-    frame();
-  }
+      R"( {"id": 2, "title": "Above zero", "status": "running", "createdAt": 1765691000000}]})");
+  choose("task:-5");
   EXPECT_EQ(app->selectedTask(), -5);
   EXPECT_EQ(app->state->Snapshot().TaskID, -5) << "the page reads its own task";
   app->navMove(+1, app->state->Snapshot());
@@ -283,11 +280,7 @@ TEST_P(HostileWorlds, EveryRowOfAMutatedWorldDrawsItsPage) {
   EXPECT_GT(order.size(), 2u) << "rows beside the new task and Highlights";
   for (const std::string& key : order) {
     SCOPED_TRACE(key);
-    app->navChoose(key, app->state->Snapshot());
-    for (int i = 0; i < 2; i++) {
-      joinTasks();
-      frame();
-    }
+    choose(key);
     EXPECT_FALSE(app->navCurrent().empty());
   }
   app->selectChat();
