@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <random>
 #include <string>
 #include <string_view>

@@ -208,8 +208,7 @@ void widgetTextInput::SetMarkedText(const platform::TextRange* range, std::strin
   if (ed->readOnly) return;
   // The composition is counted in runes, drawn, and handed back to the
   // input method (in a password field too).
-  const std::string valid = asText(marked);
-  const std::string_view text = valid;
+  const std::string text = asText(marked);
   if (text.empty() && range == nullptr && ed->compose.empty()) return;
   if (ed->compose.empty() || range != nullptr) {
     auto [start, end] = ed->selection();
@@ -230,7 +229,7 @@ void widgetTextInput::SetMarkedText(const platform::TextRange* range, std::strin
       ed->replace(start, end, "");
     }
   }
-  ed->compose = std::string(text);
+  ed->compose = text;
   int k = unitsOf(text);
   platform::TextRange sel = ordered(selected);
   int lo = unitsOfRunes(text, runesBefore(text, std::min(sel.Start, k)));
